@@ -1,0 +1,282 @@
+#include "common/json.h"
+
+#include "common/excepciones.h"
+
+#include <cmath>
+
+namespace svc {
+
+namespace {
+
+QString nombreDelTipo(const boost::json::value &v) {
+    switch (v.kind()) {
+    case boost::json::kind::null: return QStringLiteral("null");
+    case boost::json::kind::bool_: return QStringLiteral("bool");
+    case boost::json::kind::int64:
+    case boost::json::kind::uint64: return QStringLiteral("int");
+    case boost::json::kind::double_: return QStringLiteral("double");
+    case boost::json::kind::string: return QStringLiteral("String");
+    case boost::json::kind::array: return QStringLiteral("List");
+    case boost::json::kind::object: return QStringLiteral("Map");
+    }
+    return QStringLiteral("?");
+}
+
+[[noreturn]] void tipoEquivocado(const boost::json::value &v, const char *esperado) {
+    throw TypeError(QStringLiteral("type '%1' is not a subtype of type '%2'")
+                        .arg(nombreDelTipo(v), QString::fromLatin1(esperado)));
+}
+
+const boost::json::value &objetoVacio() {
+    static const boost::json::value vacio{boost::json::object{}};
+    return vacio;
+}
+
+// Whether two keys are equal ignoring case, without allocating for the common ASCII keys.
+bool igualesSinCaso(const boost::json::string_view a, QStringView b) {
+    const QString aa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
+    return aa.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool igualesExactas(const boost::json::string_view a, QStringView b) {
+    // Keys are ASCII in practice; compare byte-wise first and fall back to a decoded compare.
+    if (static_cast<qsizetype>(a.size()) == b.size()) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            const char16_t c = b[i].unicode();
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (static_cast<unsigned char>(a[static_cast<size_t>(i)]) != c)
+                return false;
+        }
+        if (ascii)
+            return true;
+    }
+    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())) == b;
+}
+
+} // namespace
+
+QString desdeJson(const boost::json::string &texto) {
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
+boost::json::value aJson(const QString &texto) {
+    const QByteArray u = texto.toUtf8();
+    return boost::json::value(boost::json::string_view(u.constData(), static_cast<size_t>(u.size())));
+}
+
+JsonValor JsonValor::parse(const QByteArray &utf8) {
+    boost::json::error_code ec;
+    boost::json::parse_options opciones; // strict: UTF-8 is validated by the parser
+    boost::json::value v = boost::json::parse(
+        boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec, {}, opciones);
+    if (ec)
+        throw FormatException(QStringLiteral("JSON no válido: %1").arg(QString::fromStdString(ec.message())));
+    auto doc = std::make_shared<const boost::json::value>(std::move(v));
+    const boost::json::value *raiz = doc.get();
+    return JsonValor(std::move(doc), raiz);
+}
+
+QString JsonValor::comoTexto() const {
+    if (!_valor || !_valor->is_string())
+        tipoEquivocado(_valor ? *_valor : boost::json::value(), "String");
+    return desdeJson(_valor->get_string());
+}
+
+bool JsonValor::comoLogico() const {
+    if (!_valor || !_valor->is_bool())
+        tipoEquivocado(_valor ? *_valor : boost::json::value(), "bool");
+    return _valor->get_bool();
+}
+
+qint64 JsonValor::comoEntero() const {
+    if (_valor) {
+        if (_valor->is_int64())
+            return _valor->get_int64();
+        if (_valor->is_uint64())
+            return static_cast<qint64>(_valor->get_uint64());
+        if (_valor->is_double()) {
+            const double d = _valor->get_double();
+            if (std::isfinite(d))
+                return static_cast<qint64>(std::trunc(d));
+        }
+    }
+    tipoEquivocado(_valor ? *_valor : boost::json::value(), "int");
+}
+
+double JsonValor::comoReal() const {
+    if (_valor) {
+        if (_valor->is_double())
+            return _valor->get_double();
+        if (_valor->is_int64())
+            return static_cast<double>(_valor->get_int64());
+        if (_valor->is_uint64())
+            return static_cast<double>(_valor->get_uint64());
+    }
+    tipoEquivocado(_valor ? *_valor : boost::json::value(), "num");
+}
+
+QList<JsonValor> JsonValor::comoLista() const {
+    if (!_valor || !_valor->is_array())
+        tipoEquivocado(_valor ? *_valor : boost::json::value(), "List");
+    QList<JsonValor> r;
+    const auto &a = _valor->get_array();
+    r.reserve(static_cast<qsizetype>(a.size()));
+    for (const auto &e : a)
+        r.append(JsonValor(_doc, &e));
+    return r;
+}
+
+Json JsonValor::comoObjeto() const {
+    if (!_valor || !_valor->is_object())
+        tipoEquivocado(_valor ? *_valor : boost::json::value(), "Map");
+    return Json(_doc, _valor);
+}
+
+Json::Json() : _valor(&objetoVacio()) {}
+
+Json Json::decode(const QByteArray &utf8) {
+    JsonValor v = JsonValor::parse(utf8);
+    if (!v.esObjeto())
+        tipoEquivocado(*v.crudo(), "Map");
+    return v.comoObjeto();
+}
+
+JsonValor Json::operator[](QStringView clave) const {
+    const auto &objeto = _valor->get_object();
+    for (const auto &e : objeto)
+        if (igualesExactas(e.key(), clave))
+            return JsonValor(_doc, &e.value());
+    for (const auto &e : objeto)
+        if (igualesSinCaso(e.key(), clave))
+            return JsonValor(_doc, &e.value());
+    return {};
+}
+
+std::optional<QString> Json::texto(QStringView clave) const {
+    const JsonValor v = (*this)[clave];
+    if (v.esNulo())
+        return std::nullopt;
+    return v.comoTexto();
+}
+
+std::optional<qint64> Json::entero(QStringView clave) const {
+    const JsonValor v = (*this)[clave];
+    if (v.esNulo())
+        return std::nullopt;
+    return v.comoEntero();
+}
+
+std::optional<double> Json::real(QStringView clave) const {
+    const JsonValor v = (*this)[clave];
+    if (v.esNulo())
+        return std::nullopt;
+    return v.comoReal();
+}
+
+bool Json::logico(QStringView clave) const {
+    const JsonValor v = (*this)[clave];
+    if (v.esNulo())
+        return false;
+    return v.comoLogico();
+}
+
+QList<Json> Json::lista(QStringView clave) const {
+    const JsonValor v = (*this)[clave];
+    QList<Json> r;
+    if (v.esNulo())
+        return r;
+    const auto elementos = v.comoLista();
+    r.reserve(elementos.size());
+    for (const auto &e : elementos)
+        r.append(e.comoObjeto());
+    return r;
+}
+
+std::optional<Json> Json::objeto(QStringView clave) const {
+    const JsonValor v = (*this)[clave];
+    if (!v.esObjeto())
+        return std::nullopt;
+    return v.comoObjeto();
+}
+
+std::optional<QByteArray> Json::bytes(QStringView clave) const {
+    const auto t = texto(clave);
+    if (!t || t->isEmpty())
+        return std::nullopt;
+    auto r = QByteArray::fromBase64Encoding(t->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    bool ascii = true;
+    for (QChar c : *t)
+        if (c.unicode() >= 0x80)
+            ascii = false;
+    if (!r || !ascii || t->size() % 4 != 0)
+        throw FormatException(QStringLiteral("Base64 no válido"));
+    return *r;
+}
+
+QStringList Json::textos(QStringView clave) const {
+    const JsonValor v = (*this)[clave];
+    QStringList r;
+    if (v.esNulo())
+        return r;
+    for (const auto &e : v.comoLista())
+        r.append(e.comoTexto());
+    return r;
+}
+
+CuerpoJson &CuerpoJson::poner(std::string_view clave, const QString &valor) {
+    _objeto[clave] = aJson(valor);
+    return *this;
+}
+CuerpoJson &CuerpoJson::poner(std::string_view clave, qint64 valor) {
+    _objeto[clave] = valor;
+    return *this;
+}
+CuerpoJson &CuerpoJson::poner(std::string_view clave, double valor) {
+    _objeto[clave] = valor;
+    return *this;
+}
+CuerpoJson &CuerpoJson::poner(std::string_view clave, bool valor) {
+    _objeto[clave] = valor;
+    return *this;
+}
+CuerpoJson &CuerpoJson::poner(std::string_view clave, const QStringList &valores) {
+    boost::json::array a;
+    a.reserve(static_cast<size_t>(valores.size()));
+    for (const auto &v : valores)
+        a.push_back(aJson(v));
+    _objeto[clave] = std::move(a);
+    return *this;
+}
+CuerpoJson &CuerpoJson::poner(std::string_view clave, const CuerpoJson &objeto) {
+    _objeto[clave] = objeto._objeto;
+    return *this;
+}
+CuerpoJson &CuerpoJson::poner(std::string_view clave, boost::json::value valor) {
+    _objeto[clave] = std::move(valor);
+    return *this;
+}
+CuerpoJson &CuerpoJson::ponerNulo(std::string_view clave) {
+    _objeto[clave] = nullptr;
+    return *this;
+}
+CuerpoJson &CuerpoJson::quitar(std::string_view clave) {
+    // boost::json::object::erase moves the last entry into the gap; rebuild to keep the order.
+    boost::json::object resto;
+    resto.reserve(_objeto.size());
+    for (const auto &e : _objeto)
+        if (e.key() != clave)
+            resto.emplace(e.key(), e.value());
+    _objeto = std::move(resto);
+    return *this;
+}
+
+QByteArray CuerpoJson::utf8() const {
+    const std::string s = boost::json::serialize(_objeto);
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace svc

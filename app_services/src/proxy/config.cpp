@@ -1,0 +1,26 @@
+#include "proxy/config.h"
+
+#include "utilities/http_client_api.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc {
+
+AppConfig AppConfig::fromJson(const Json &j) {
+    AppConfig c;
+    c.allowUserRegister = j.logico(u"AllowUserRegister");
+    c.userRegisterType = j.texto(u"UserRegisterType").value_or(u"COMPANY"_s);
+    c.allowRecoveryMailAccount = j.logico(u"AllowRecoveryMailAccount");
+    (void)j.texto(u"ApplicationId");
+    (void)j.texto(u"DefaultCulture");
+    (void)j.texto(u"Brand");
+    (void)j.texto(u"BrandName");
+    return c;
+}
+
+QCoro::Task<ResponseModel<AppConfig>> Config::get() {
+    const auto r = co_await HttpClientApi::get(u"/api/config"_s, {.withClient = false});
+    co_return ResponseModel<AppConfig>::fromJson(HttpClientApi::readObject(r));
+}
+
+} // namespace svc

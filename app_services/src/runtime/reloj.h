@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace svc {
+
+// The clock corrected by the server's time; screens use it for "now" and "today".
+class Reloj {
+public:
+    static QCoro::Task<> sincronizar();
+    static QDateTime ahora();
+    static QDate hoy();
+
+    static qint64 desfaseMs();
+    static std::optional<QString> ultimoServidorSincronizado();
+
+    // Tests replace the local "now".
+    static void _fijarAhoraLocalParaPruebas(std::function<QDateTime()> ahora);
+    static void _reiniciarParaPruebas();
+};
+
+} // namespace svc

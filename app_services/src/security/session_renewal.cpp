@@ -1,0 +1,81 @@
+#include "security/session_renewal.h"
+
+#include "common/compartido.h"
+#include "runtime/errores.h"
+#include "security/session.h"
+
+namespace svc {
+
+namespace {
+struct Estado {
+    SessionRenewal::Renovador renovador;
+    SessionRenewal::AlFallar alFallar;
+    std::optional<QFuture<bool>> enCurso;
+};
+
+Estado &estado() {
+    static Estado e;
+    return e;
+}
+
+QCoro::Task<bool> unaRenovacion(SessionRenewal::Renovador renovador) {
+    bool ok = false;
+    try {
+        ok = co_await renovador();
+    } catch (const std::exception &e) {
+        Errores::anotar(e);
+        ok = false;
+    }
+    if (!ok)
+        co_await SessionRenewal::notifyFailed();
+    // Cleared here, before any waiter resumes, so that a 401 arriving from now on starts afresh.
+    estado().enCurso.reset();
+    co_return ok;
+}
+} // namespace
+
+void SessionRenewal::setRenovador(Renovador r) { estado().renovador = std::move(r); }
+void SessionRenewal::setAlFallarLaRenovacion(AlFallar a) { estado().alFallar = std::move(a); }
+bool SessionRenewal::renovacionEnCurso() { return estado().enCurso.has_value(); }
+
+QCoro::Task<bool> SessionRenewal::tryRenew(std::optional<QString> tokenUsado) {
+    auto &e = estado();
+    if (e.enCurso) {
+        const QFuture<bool> f = *e.enCurso;
+        co_return co_await f;
+    }
+    if (!e.renovador) {
+        co_await notifyFailed();
+        co_return false;
+    }
+    if (Session::current().authToken != tokenUsado)
+        co_return true;
+    const QFuture<bool> f = compartir(unaRenovacion(e.renovador));
+    if (!f.isFinished())
+        e.enCurso = f;
+    bool ok = false;
+    try {
+        ok = co_await f;
+    } catch (...) {
+        ok = false;
+    }
+    co_return ok;
+}
+
+QCoro::Task<> SessionRenewal::notifyFailed() {
+    const auto accion = estado().alFallar;
+    if (!accion)
+        co_return;
+    try {
+        co_await accion();
+    } catch (const std::exception &e) {
+        Errores::anotar(e);
+    } catch (...) {
+    }
+}
+
+void SessionRenewal::_reiniciarParaPruebas() {
+    estado() = Estado{};
+}
+
+} // namespace svc

@@ -1,0 +1,62 @@
+# Shared compile settings for every target of the project.
+function(tavia_opciones objetivo)
+  target_compile_definitions(${objetivo} PRIVATE
+    QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER
+    QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+  target_compile_options(${objetivo} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(TAVIA_WERROR)
+    target_compile_options(${objetivo} PRIVATE -Werror)
+  endif()
+  if(TAVIA_SANITIZERS)
+    target_compile_options(${objetivo} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${objetivo} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Precompiled Qt headers: built once in tavia_pch_base and reused by every target.
+set(TAVIA_PCH_HEADERS
+  <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QDateTime>
+  <QtCore/QByteArray> <QtCore/QTimer> <QtCore/QPointer> <QtCore/QUrl> <QtNetwork/QNetworkReply>
+  <QtGui/QPainter> <QtWidgets/QWidget>
+  <boost/json.hpp> <qcoro6/qcoro/qcorotask.h> <optional> <memory> <functional> <vector>)
+
+function(tavia_pch_base)
+  file(WRITE ${CMAKE_BINARY_DIR}/tavia_pch_base.cpp "// precompiled header holder\n")
+  add_library(tavia_pch_base STATIC ${CMAKE_BINARY_DIR}/tavia_pch_base.cpp)
+  tavia_opciones(tavia_pch_base)
+  target_link_libraries(tavia_pch_base PUBLIC Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets
+    Boost::json QCoro6::Core)
+  target_precompile_headers(tavia_pch_base PRIVATE ${TAVIA_PCH_HEADERS})
+
+  # QtTest defines macros of its own, so the tests share a second one.
+  file(WRITE ${CMAKE_BINARY_DIR}/tavia_pch_pruebas.cpp "// precompiled header holder\n")
+  add_library(tavia_pch_pruebas STATIC ${CMAKE_BINARY_DIR}/tavia_pch_pruebas.cpp)
+  tavia_opciones(tavia_pch_pruebas)
+  target_link_libraries(tavia_pch_pruebas PUBLIC Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets Qt6::Test
+    Boost::json QCoro6::Core)
+  target_precompile_headers(tavia_pch_pruebas PRIVATE ${TAVIA_PCH_HEADERS} <QtTest/QTest> <QtTest/QSignalSpy>)
+endfunction()
+
+# Targets with Qt Gui and Widgets reuse the shared header; libraries below them build their own.
+function(tavia_pch objetivo)
+  target_precompile_headers(${objetivo} REUSE_FROM tavia_pch_base)
+endfunction()
+
+function(tavia_pch_nucleo objetivo)
+  target_precompile_headers(${objetivo} PRIVATE
+    <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QDateTime> <QtCore/QByteArray>
+    <QtCore/QUrl> <boost/json.hpp> <qcoro6/qcoro/qcorotask.h> <optional> <memory> <functional>)
+endfunction()
+
+# One QtTest executable, run by CTest headless.
+function(tavia_prueba nombre)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${nombre} ${P_SOURCES})
+  tavia_opciones(${nombre})
+  target_link_libraries(${nombre} PRIVATE Qt6::Test Qt6::Gui Qt6::Widgets ${P_LIBS})
+  target_precompile_headers(${nombre} REUSE_FROM tavia_pch_pruebas)
+  add_test(NAME ${nombre} COMMAND ${nombre})
+  set_tests_properties(${nombre} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;LANG=C.UTF-8;TZ=America/Guayaquil"
+    TIMEOUT 300)
+endfunction()
