@@ -17,9 +17,9 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-export TAVIA_DIRECTORIO="http://127.0.0.1:$puerto/directorio"
+export TAVIA_DIRECTORIO="http://127.0.0.1:$((puerto + 1))"
 export TAVIA_CODIGO_DE_VALIDACION="PRUEBAEC"
 export TAVIA_CLIENT_SECRET="clave-de-prueba"
-export TAVIA_SITIO="http://127.0.0.1:$puerto/sitio"
-export TAVIA_ACTUALIZACIONES="http://127.0.0.1:$puerto/actualizaciones"
+export TAVIA_SITIO="http://127.0.0.1:$((puerto + 2))"
+export TAVIA_ACTUALIZACIONES="http://127.0.0.1:$((puerto + 2))/actualizaciones"
 build/dev/src/tavia "$@"

@@ -57,18 +57,20 @@ ApplicationClientResult ApplicationClientResult::fromJson(const Json &j) {
 }
 
 QCoro::Task<ResponseModel<SignInResult>> Account::signIn(AccountResult cuenta, bool renovando) {
-    const auto r = co_await HttpClientApi::post(u"/api/account/SignIn"_s,
-                                                {.body = cuenta.toJson(), .renovando = renovando});
+    OpcionesPost opciones{.body = cuenta.toJson(), .renovando = renovando};
+    const auto r = co_await HttpClientApi::post(u"/api/account/SignIn"_s, std::move(opciones));
     co_return ResponseModel<SignInResult>::fromJson(HttpClientApi::readObject(r));
 }
 
 QCoro::Task<ResponseModel<bool>> Account::validity(AccountResult cuenta) {
-    const auto r = co_await HttpClientApi::post(u"/api/account/Validity"_s, {.body = cuenta.toJson()});
+    OpcionesPost opciones{.body = cuenta.toJson()};
+    const auto r = co_await HttpClientApi::post(u"/api/account/Validity"_s, std::move(opciones));
     co_return ResponseModel<bool>::fromJson(HttpClientApi::readObject(r), lectores::logico);
 }
 
 QCoro::Task<QList<OrganizationResult>> Account::getOrganizationsByUser(QString logonName) {
-    // GCC 12 rejects braced lists of Qt values inside coroutines; the query is built by append.
+    // GCC 12 miscompiles braced temporaries inside coroutines (rejected, or destroyed twice):
+    // lists are built by append and option structs are named locals, moved into the call.
     Query query;
     query.append({u"LogonName"_s, logonName});
     OpcionesGet opciones{.query = std::move(query), .withClient = false};
@@ -80,14 +82,15 @@ QCoro::Task<QList<OrganizationResult>> Account::getOrganizationsByUser(QString l
 }
 
 QCoro::Task<ResponseModel<JsonValor>> Account::requestPasswordRecovery(ResetPassword peticion) {
-    const auto r = co_await HttpClientApi::post(u"/api/account/RequestPasswordRecovery"_s,
-                                                {.body = peticion.toJson()});
+    OpcionesPost opciones{.body = peticion.toJson()};
+    const auto r = co_await HttpClientApi::post(u"/api/account/RequestPasswordRecovery"_s, std::move(opciones));
     co_return ResponseModel<JsonValor>::fromJson(HttpClientApi::readObject(r), lectores::crudo);
 }
 
 QCoro::Task<ResponseModel<JsonValor>> Account::executePasswordRecoveryByCode(RecoveryPassword peticion) {
-    const auto r = co_await HttpClientApi::post(u"/api/account/ExecutePasswordRecoveryByCode"_s,
-                                                {.body = peticion.toJson()});
+    OpcionesPost opciones{.body = peticion.toJson()};
+    const auto r =
+        co_await HttpClientApi::post(u"/api/account/ExecutePasswordRecoveryByCode"_s, std::move(opciones));
     co_return ResponseModel<JsonValor>::fromJson(HttpClientApi::readObject(r), lectores::crudo);
 }
 

@@ -19,7 +19,8 @@ AppConfig AppConfig::fromJson(const Json &j) {
 }
 
 QCoro::Task<ResponseModel<AppConfig>> Config::get() {
-    const auto r = co_await HttpClientApi::get(u"/api/config"_s, {.withClient = false});
+    OpcionesGet opciones{.withClient = false};
+    const auto r = co_await HttpClientApi::get(u"/api/config"_s, std::move(opciones));
     co_return ResponseModel<AppConfig>::fromJson(HttpClientApi::readObject(r));
 }
 

@@ -32,7 +32,8 @@ QCoro::Task<> Reloj::sincronizar() {
     if (!servidor || servidor->isEmpty() || estado().ultimo == servidor)
         co_return;
     try {
-        const auto r = co_await HttpClientApi::get(u"/api/general/GetDateTime"_s, {.withClient = false});
+        OpcionesGet opciones{.withClient = false};
+        const auto r = co_await HttpClientApi::get(u"/api/general/GetDateTime"_s, std::move(opciones));
         const auto sobre = ResponseModel<QDateTime>::fromJson(
             HttpClientApi::readObject(r), [](const JsonValor &v) -> std::optional<QDateTime> {
                 if (!v.esTexto())

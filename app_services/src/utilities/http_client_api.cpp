@@ -119,10 +119,15 @@ QCoro::Task<Respuesta> enviarUnaVez(const Peticion &p) {
         crudo = nam.sendCustomRequest(req, p.metodo, p.body.value_or(QByteArray()));
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(crudo, [](QNetworkReply *r) { r->deleteLater(); });
 
+    // Counts itself so that tests can see no limit outlives its request.
+    struct Limite : QTimer {
+        Limite() { RequestTimeout::_contarTemporizador(1); }
+        ~Limite() override { RequestTimeout::_contarTemporizador(-1); }
+    };
     bool vencida = false;
-    std::unique_ptr<QTimer> limite;
+    std::unique_ptr<Limite> limite;
     if (!RequestTimeout::isUnlimited(p.uri)) {
-        limite = std::make_unique<QTimer>();
+        limite = std::make_unique<Limite>();
         limite->setSingleShot(true);
         QObject::connect(limite.get(), &QTimer::timeout, reply.get(), [&vencida, r = reply.get()] {
             vencida = true;

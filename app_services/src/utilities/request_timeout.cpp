@@ -27,6 +27,16 @@ int RequestTimeout::msEfectivos() {
                             : static_cast<int>(std::chrono::milliseconds(defaultTimeout).count());
 }
 
+namespace {
+int &vivos() {
+    static int n = 0;
+    return n;
+}
+} // namespace
+
+int RequestTimeout::temporizadoresVivos() { return vivos(); }
+void RequestTimeout::_contarTemporizador(int delta) { vivos() += delta; }
+
 void RequestTimeout::_fijarParaPruebas(int ms) { msDePrueba() = ms; }
 
 } // namespace svc

@@ -17,6 +17,9 @@ public:
     static bool isUnlimited(const QUrl &uri);
 
     static int msEfectivos();
+    // Limit timers alive right now; a finished request leaves none.
+    static int temporizadoresVivos();
+    static void _contarTemporizador(int delta);
     static void _fijarParaPruebas(int ms); // 0 restores 30 s
 };
 

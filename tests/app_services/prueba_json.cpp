@@ -1,0 +1,194 @@
+#include "common/excepciones.h"
+#include "common/iso8601.h"
+#include "common/json.h"
+#include "common/response_model.h"
+#include "runtime/errores.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using svc::Json;
+
+class PruebaJson : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void busqueda_data();
+    void busqueda();
+    void lecturas_data();
+    void lecturas();
+    void utf8Roto();
+    void sobre();
+    void cuerpoEnOrden();
+    void iso8601_data();
+    void iso8601();
+    void lineaDeErrores();
+};
+
+void PruebaJson::busqueda_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("esperado"); // serialized value, or "ausente"
+    QTest::newRow("exacta") << QByteArray(R"({"Data": 1, "data": 2})") << u"1"_s;
+    QTest::newRow("sin caso") << QByteArray(R"({"data": 5})") << u"5"_s;
+    QTest::newRow("primera sin caso") << QByteArray(R"({"DATA": 1, "data": 2})") << u"1"_s;
+    QTest::newRow("exacta nula gana") << QByteArray(R"({"Data": null, "data": 5})") << u"null"_s;
+    QTest::newRow("ausente") << QByteArray(R"({"Otra": 5})") << u"ausente"_s;
+}
+
+void PruebaJson::busqueda() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, esperado);
+    const auto v = Json::decode(json)[u"Data"];
+    const QString obtenido =
+        v.presente() ? QString::fromStdString(boost::json::serialize(*v.crudo())) : u"ausente"_s;
+    QCOMPARE(obtenido, esperado);
+}
+
+void PruebaJson::lecturas_data() {
+    QTest::addColumn<QString>("lectura");
+    QTest::addColumn<QByteArray>("valor");
+    QTest::addColumn<QString>("esperado"); // "TypeError", "FormatException" or the value read
+
+    auto fila = [](const char *nombre, const QString &l, const char *v, const QString &e) {
+        QTest::newRow(nombre) << l << QByteArray(v) << e;
+    };
+    fila("entero 3.0", u"entero"_s, "3.0", u"3"_s);
+    fila("entero 7.99", u"entero"_s, "7.99", u"7"_s);
+    fila("entero -2.9", u"entero"_s, "-2.9", u"-2"_s);
+    fila("entero texto", u"entero"_s, R"("3")", u"TypeError"_s);
+    fila("entero bool", u"entero"_s, "true", u"TypeError"_s);
+    fila("entero nulo", u"entero"_s, "null", u"none"_s);
+    fila("logico ausente", u"logico"_s, "", u"false"_s);
+    fila("logico 1", u"logico"_s, "1", u"TypeError"_s);
+    fila("logico texto", u"logico"_s, R"("true")", u"TypeError"_s);
+    fila("texto numero", u"texto"_s, "12", u"TypeError"_s);
+    fila("texto", u"texto"_s, R"("Quito")", u"Quito"_s);
+    fila("lista nula", u"lista"_s, "null", u"0"_s);
+    fila("lista de numeros", u"lista"_s, "[1, 2]", u"TypeError"_s);
+    fila("lista de objeto vacio", u"lista"_s, "[{}]", u"1"_s);
+    fila("lista objeto", u"lista"_s, "{}", u"TypeError"_s);
+    fila("objeto lista", u"objeto"_s, "[1]", u"none"_s);
+    fila("objeto", u"objeto"_s, R"({"a": 1})", u"1"_s);
+    fila("bytes vacio", u"bytes"_s, R"("")", u"none"_s);
+    fila("bytes base64", u"bytes"_s, R"("SG9sYQ==")", u"Hola"_s);
+    fila("bytes roto", u"bytes"_s, R"("no es base64!")", u"FormatException"_s);
+}
+
+void PruebaJson::lecturas() {
+    QFETCH(QString, lectura);
+    QFETCH(QByteArray, valor);
+    QFETCH(QString, esperado);
+    const Json j = Json::decode(valor.isEmpty() ? QByteArray("{}") : QByteArray("{\"k\": " + valor + "}"));
+    QString obtenido;
+    try {
+        if (lectura == u"entero") {
+            const auto v = j.entero(u"k");
+            obtenido = v ? QString::number(*v) : u"none"_s;
+        } else if (lectura == u"logico") {
+            obtenido = j.logico(u"k") ? u"true"_s : u"false"_s;
+        } else if (lectura == u"texto") {
+            obtenido = j.texto(u"k").value_or(u"none"_s);
+        } else if (lectura == u"lista") {
+            obtenido = QString::number(j.lista(u"k").size());
+        } else if (lectura == u"objeto") {
+            const auto o = j.objeto(u"k");
+            obtenido = o ? QString::number(o->enteroO(u"a")) : u"none"_s;
+        } else if (lectura == u"bytes") {
+            const auto b = j.bytes(u"k");
+            obtenido = b ? QString::fromUtf8(*b) : u"none"_s;
+        }
+    } catch (const svc::Error &e) {
+        obtenido = e.tipo();
+    }
+    QCOMPARE(obtenido, esperado);
+}
+
+void PruebaJson::utf8Roto() {
+    QVERIFY_THROWS_EXCEPTION(svc::FormatException, Json::decode(QByteArray("{\"a\": \"\xC3\x28\"}")));
+    QVERIFY_THROWS_EXCEPTION(svc::FormatException, Json::decode(QByteArray("{\"a\": ")));
+    QVERIFY_THROWS_EXCEPTION(svc::FormatException, Json::decode(QByteArray()));
+    QVERIFY_THROWS_EXCEPTION(svc::TypeError, Json::decode(QByteArray("[1]")));
+    QCOMPARE(Json::decode(QByteArray("{\"a\": \"Cañar\"}")).texto(u"a"), u"Cañar"_s);
+}
+
+struct Registro {
+    QString nombre;
+    static Registro fromJson(const Json &j) { return {j.textoO(u"Nombre")}; }
+};
+
+void PruebaJson::sobre() {
+    const auto r = svc::ResponseModel<Registro>::fromJson(Json::decode(QByteArray(
+        R"({"Messages": [{"TextMessage": "Cuidado", "MessageType": 2}, {"MessageType": 7}], "data": {"Nombre": "Código Civil"}})")));
+    QVERIFY(r.isValid());
+    QCOMPARE(r.message()->text, u"Cuidado"_s);
+    QCOMPARE(r.messages[1].type, svc::MessageType::information);
+    QCOMPARE(r.messages[1].text, QString());
+    QCOMPARE(r.data->nombre, u"Código Civil"_s);
+
+    const auto conError = svc::ResponseModel<Registro>::fromJson(
+        Json::decode(QByteArray(R"({"Messages": [{"TextMessage": "No", "MessageType": 1}], "Data": [1]})")));
+    QVERIFY(conError.hasErrors());
+    QVERIFY(!conError.data);
+
+    QVERIFY_THROWS_EXCEPTION(svc::TypeError, svc::ResponseModel<Registro>::fromJson(Json::decode(
+                                                 QByteArray(R"({"Messages": [{"MessageType": "1"}]})"))));
+    QVERIFY_THROWS_EXCEPTION(svc::TypeError, svc::ResponseModel<bool>::fromJson(
+                                                 Json::decode(QByteArray(R"({"Data": "true"})")), svc::lectores::logico));
+    QCOMPARE(svc::messageTypeTexto(svc::MessageType::warning), u"MessageType.warning"_s);
+}
+
+void PruebaJson::cuerpoEnOrden() {
+    svc::CuerpoJson c;
+    c.poner("Texto", u"despido intempestivo"_s).ponerNulo("Anio").poner("Materia", QStringList{u"36"_s});
+    c.poner("Tope", 30).poner("Anio", 2023);
+    QCOMPARE(c.utf8(), QByteArray(R"({"Texto":"despido intempestivo","Anio":2023,"Materia":["36"],"Tope":30})"));
+    c.quitar("Anio");
+    QCOMPARE(c.utf8(), QByteArray(R"({"Texto":"despido intempestivo","Materia":["36"],"Tope":30})"));
+}
+
+void PruebaJson::iso8601_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("fecha");    // as written, or "none"
+    QTest::addColumn<qint64>("utcMs");     // instant when the text has a zone; -1 for local
+    const qint64 base = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
+    QTest::newRow("solo fecha") << u"2025-03-01"_s << u"2025-03-01"_s << qint64(-1);
+    QTest::newRow("T local") << u"2025-03-01T10:00:00"_s << u"2025-03-01"_s << qint64(-1);
+    QTest::newRow("blanco") << u"2025-03-01 10:00"_s << u"2025-03-01"_s << qint64(-1);
+    QTest::newRow("Z") << u"2025-03-01T10:00:00Z"_s << u"2025-03-01"_s << base;
+    QTest::newRow("fraccion larga") << u"2025-03-01T10:00:00.1234567Z"_s << u"2025-03-01"_s << base + 123;
+    QTest::newRow("-05:00") << u"2025-03-01T05:00:00-05:00"_s << u"2025-03-01"_s << base;
+    QTest::newRow("+0130") << u"2025-03-01T11:30:00+0130"_s << u"2025-03-01"_s << base;
+    QTest::newRow("Z cerca de medianoche") << u"2025-03-01T23:30:00Z"_s << u"2025-03-01"_s
+                                           << base + 13 * 3600 * 1000 + 30 * 60 * 1000;
+    QTest::newRow("basura") << u"ayer"_s << u"none"_s << qint64(-1);
+    QTest::newRow("mes 13") << u"2025-13-01"_s << u"none"_s << qint64(-1);
+    QTest::newRow("zona rota") << u"2025-03-01T10:00:00+5"_s << u"none"_s << qint64(-1);
+}
+
+void PruebaJson::iso8601() {
+    QFETCH(QString, texto);
+    QFETCH(QString, fecha);
+    QFETCH(qint64, utcMs);
+    const auto f = svc::iso8601::fecha(texto);
+    QCOMPARE(f ? f->toString(Qt::ISODate) : u"none"_s, fecha);
+    if (!f)
+        return;
+    const auto fh = svc::iso8601::fechaHora(texto);
+    QVERIFY(fh);
+    if (utcMs >= 0)
+        QCOMPARE(fh->toMSecsSinceEpoch(), utcMs);
+    else
+        QCOMPARE(fh->timeSpec(), Qt::LocalTime);
+}
+
+void PruebaJson::lineaDeErrores() {
+    QStringList lineas;
+    svc::Errores::_capturarParaPruebas([&lineas](const QString &l) { lineas.append(l); });
+    svc::Errores::anotar(svc::TimeoutException(u"/api/radar/tablero"_s, 30));
+    svc::Errores::anotar(svc::ApiException(500, QUrl(u"http://127.0.0.1/api/x?secreto=1"_s)));
+    svc::Errores::_capturarParaPruebas({});
+    QCOMPARE(lineas.value(0), u"[app] TimeoutException: La llamada a /api/radar/tablero pasó de 30 s."_s);
+    QCOMPARE(lineas.value(1), u"[app] ApiException: ApiException(500, /api/x)"_s);
+}
+
+QTEST_GUILESS_MAIN(PruebaJson)
+#include "prueba_json.moc"

@@ -1,0 +1,10 @@
+#include "servicio.h"
+
+namespace prueba {
+
+// One line per area; each area keeps its routes and fixtures apart.
+void registrarAreas(ServicioDePrueba &s) {
+    registrarCuenta(s);
+}
+
+} // namespace prueba
