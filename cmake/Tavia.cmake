@@ -54,7 +54,9 @@ function(tavia_prueba nombre)
   add_executable(${nombre} ${P_SOURCES})
   tavia_opciones(${nombre})
   target_link_libraries(${nombre} PRIVATE Qt6::Test Qt6::Gui Qt6::Widgets ${P_LIBS})
-  target_precompile_headers(${nombre} REUSE_FROM tavia_pch_pruebas)
+  # QtTest defines each test's own folders as macros, which a shared header cannot match; the
+  # tests share the program's header instead.
+  target_precompile_headers(${nombre} REUSE_FROM tavia_pch_base)
   add_test(NAME ${nombre} COMMAND ${nombre})
   set_tests_properties(${nombre} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;LANG=C.UTF-8;TZ=America/Guayaquil"

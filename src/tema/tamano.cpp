@@ -1,0 +1,38 @@
+#include "tema/tamano.h"
+
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+Tamano::Clase Tamano::de(QSizeF v) {
+    if (qMin(v.width(), v.height()) < 600)
+        return telefono;
+    return v.width() > v.height() ? ipadHorizontal : ipadVertical;
+}
+
+QSizeF Tamano::ventanaDe(const QWidget *w) { return w ? QSizeF(w->window()->size()) : QSizeF(); }
+
+Tamano::Clase Tamano::de(const QWidget *w) { return de(ventanaDe(w)); }
+
+QString Tamano::texto(Clase c) {
+    switch (c) {
+    case telefono:
+        return u"Tamano.telefono"_s;
+    case ipadVertical:
+        return u"Tamano.ipadVertical"_s;
+    case ipadHorizontal:
+        return u"Tamano.ipadHorizontal"_s;
+    }
+    return {};
+}
+
+bool esTableta(qreal ancho) { return ancho >= 768; }
+bool esTableta(const QWidget *w) { return esTableta(Tamano::ventanaDe(w).width()); }
+bool esAncha(qreal ancho) { return ancho >= 1024; }
+bool esAncha(const QWidget *w) { return esAncha(Tamano::ventanaDe(w).width()); }
+qreal margenLateral(Tamano::Clase c) { return c == Tamano::telefono ? 16 : 26; }
+qreal margenLateral(const QWidget *w) { return margenLateral(Tamano::de(w)); }
+
+} // namespace tavia

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+
+class QWidget;
+
+namespace tavia {
+
+// The screen class, read from the size of the window a widget sits in.
+struct Tamano {
+    enum Clase { telefono, ipadVertical, ipadHorizontal };
+
+    static Clase de(QSizeF ventana);
+    static Clase de(const QWidget *w);
+    static QString texto(Clase c); // "Tamano.telefono", …
+
+    static QSizeF ventanaDe(const QWidget *w);
+};
+
+bool esTableta(qreal anchoDeVentana);
+bool esTableta(const QWidget *w);
+bool esAncha(qreal anchoDeVentana);
+bool esAncha(const QWidget *w);
+qreal margenLateral(Tamano::Clase c);
+qreal margenLateral(const QWidget *w);
+
+} // namespace tavia
