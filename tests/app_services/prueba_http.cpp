@@ -208,7 +208,7 @@ void PruebaHttp::dosRechazosUnaSolaRenovacion() {
     QCOMPARE(ra.status, 200);
     QCOMPARE(rb.status, 200);
     QCOMPARE(c.renovaciones, 1);
-    for (const QString ruta : {u"/api/a"_s, u"/api/b"_s}) {
+    for (const QString &ruta : {u"/api/a"_s, u"/api/b"_s}) {
         const auto reg = e.servicio().registroDe(ruta);
         QCOMPARE(reg.size(), 2);
         QCOMPARE(reg[1].cabecera("AuthToken"), nuevo.toUtf8());
