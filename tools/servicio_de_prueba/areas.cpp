@@ -5,6 +5,7 @@ namespace prueba {
 // One line per area; each area keeps its routes and fixtures apart.
 void registrarAreas(ServicioDePrueba &s) {
     registrarCuenta(s);
+    registrarRadar(s);
 }
 
 } // namespace prueba

@@ -1,0 +1,257 @@
+// Case tracking: the board, case files, alert settings and the daily e-mail preview.
+#include "servicio.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace prueba {
+
+namespace {
+
+// The fixture is written around one day; every date in it moves by the days between that day and
+// today, so that "moved today" and "quiet for months" stay true whenever the fake runs.
+void moverFechas(boost::json::value &v, qint64 dias) {
+    if (v.is_object()) {
+        for (auto &e : v.as_object()) {
+            const std::string_view k = e.key();
+            if (e.value().is_string() && (k == "Fecha" || k == "DetectadaEl" || k == "FechaIngreso" ||
+                                           k == "SeSigueDesde" || k == "SilenciadaDesde" || k == "Desde" ||
+                                           k == "Hasta")) {
+                const QString t = desdeJson(e.value());
+                const QDate d = QDate::fromString(t.left(10), u"yyyy-MM-dd"_s);
+                if (d.isValid())
+                    e.value() = texto(d.addDays(dias).toString(u"yyyy-MM-dd"_s) + t.mid(10));
+            } else {
+                moverFechas(e.value(), dias);
+            }
+        }
+    } else if (v.is_array()) {
+        for (auto &e : v.as_array())
+            moverFechas(e, dias);
+    }
+}
+
+boost::json::object &radar(ServicioDePrueba &s) {
+    auto &e = s.estado(u"radar"_s);
+    if (e.empty()) {
+        boost::json::value datos = ServicioDePrueba::fixture(u"radar/radar.json"_s);
+        const QDate dia = QDate::fromString(desdeJson(datos.at("Hoy")), u"yyyy-MM-dd"_s);
+        moverFechas(datos, dia.daysTo(QDate::currentDate()));
+        e = std::move(datos.as_object());
+    }
+    return e;
+}
+
+// The number as the service keeps it: without dashes or blanks.
+QString normalizado(const QString &idJuicio) {
+    QString r = idJuicio;
+    r.remove(u'-');
+    r.remove(u' ');
+    return r;
+}
+
+boost::json::object *causaSeguida(boost::json::object &e, const QString &id) {
+    for (auto &c : e["Causas"].as_array())
+        if (desdeJson(c.at("IdJuicio")) == id)
+            return &c.as_object();
+    return nullptr;
+}
+
+boost::json::value tablero(boost::json::object &e) {
+    boost::json::object t = e["Tablero"].as_object();
+    const QString hoy = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    qint64 movidas = 0, quietas = 0;
+    for (const auto &c : e["Causas"].as_array()) {
+        const auto &o = c.as_object();
+        if (const auto *u = o.if_contains("Ultima"); u && u->is_object())
+            if (const auto *d = u->as_object().if_contains("DetectadaEl"); d && desdeJson(*d).startsWith(hoy))
+                ++movidas;
+        if (const auto *d = o.if_contains("DiasQuieta"); d && d->is_int64() && d->as_int64() > 90)
+            ++quietas;
+    }
+    t["EnSeguimiento"] = e["Causas"].as_array().size();
+    t["SeMovieron"] = movidas;
+    t["Quietas"] = quietas;
+    t["Causas"] = e["Causas"];
+    return t;
+}
+
+boost::json::object seguimiento(const QString &id, bool vigilada, const QString &aviso) {
+    boost::json::object o;
+    o["IdJuicio"] = texto(id);
+    o["Vigilada"] = vigilada;
+    o["Aviso"] = texto(aviso);
+    return o;
+}
+
+QString idDelCuerpo(const Peticion &p) {
+    const auto cuerpo = p.json();
+    return cuerpo.contains("IdJuicio") ? desdeJson(cuerpo.at("IdJuicio")) : QString();
+}
+
+} // namespace
+
+void registrarRadar(ServicioDePrueba &s) {
+    s.ruta(Base::api, "GET", u"/api/radar/tablero"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        return Respuesta::sobre(tablero(radar(s)));
+    });
+
+    s.ruta(Base::api, "POST", u"/api/radar/seguir"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        auto &e = radar(s);
+        const QString id = normalizado(idDelCuerpo(p));
+        static const QRegularExpression catorce(u"^\\d{14}$"_s);
+        if (!catorce.match(id).hasMatch())
+            return Respuesta::rechazo(u"El número de juicio debe tener 14 dígitos, por ejemplo 09332-2025-00145."_s);
+        if (causaSeguida(e, id))
+            return Respuesta::sobre(seguimiento(id, true, u"Ya sigue la causa "_s + id + u"."_s));
+        const auto &muestra = e["Tablero"].as_object();
+        boost::json::object nueva;
+        nueva["IdJuicio"] = texto(id);
+        nueva["CuantasActuaciones"] = 0;
+        nueva["SeSigueDesde"] = texto(QDateTime::currentDateTime().toString(u"yyyy-MM-dd'T'HH:mm:ss"_s));
+        nueva["CargaEs"] = "Estamos trayendo el expediente de esta causa; sus movimientos aparecerán en unos minutos.";
+        nueva["SinRevisar"] = false;
+        e["Causas"].as_array().push_back(nueva);
+        boost::json::object ficha = nueva;
+        ficha["Movimientos"] = boost::json::array();
+        ficha["Recorrido"] = boost::json::array();
+        ficha["Sorteos"] = boost::json::array();
+        if (const auto *c = muestra.if_contains("ComoSeRecoge"))
+            ficha["ComoSeRecoge"] = *c;
+        e["Fichas"].as_object()[id.toStdString()] = ficha;
+        return Respuesta::sobre(
+            seguimiento(id, true, u"Empezamos a seguir la causa "_s + id + u"; traeremos su expediente en unos minutos."_s));
+    });
+
+    s.ruta(Base::api, "POST", u"/api/radar/dejar"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        auto &e = radar(s);
+        const QString id = normalizado(idDelCuerpo(p));
+        auto &causas = e["Causas"].as_array();
+        for (auto it = causas.begin(); it != causas.end(); ++it)
+            if (desdeJson(it->at("IdJuicio")) == id) {
+                causas.erase(it);
+                break;
+            }
+        return Respuesta::sobre(seguimiento(id, false, u"Dejó de seguir la causa "_s + id + u"."_s));
+    });
+
+    s.ruta(Base::api, "POST", u"/api/radar/revisado"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        auto &e = radar(s);
+        const QString id = normalizado(idDelCuerpo(p));
+        auto *c = causaSeguida(e, id);
+        if (!c)
+            return Respuesta::rechazo(u"No sigue la causa "_s + id + u"."_s);
+        (*c)["SinRevisar"] = false;
+        if (auto *f = e["Fichas"].as_object().if_contains(id.toStdString()))
+            f->as_object()["SinRevisar"] = false;
+        return Respuesta::sobre(seguimiento(id, true, QString()));
+    });
+
+    s.ruta(Base::api, "GET", u"/api/radar/causa/{id}"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        auto &e = radar(s);
+        const QString id = normalizado(p.parametro(u"id"_s));
+        const auto *f = e["Fichas"].as_object().if_contains(id.toStdString());
+        const auto *c = causaSeguida(e, id);
+        if (!f || !c)
+            return Respuesta::rechazo(u"No sigue la causa "_s + p.parametro(u"id"_s) + u"."_s, 404);
+        boost::json::object ficha = f->as_object();
+        for (const auto &k : {"SinRevisar", "SilenciadaDesde", "AvisoDelSilencio"}) {
+            if (const auto *v = c->if_contains(k))
+                ficha[k] = *v;
+            else
+                ficha.erase(k);
+        }
+        return Respuesta::sobre(ficha);
+    });
+
+    s.ruta(Base::api, "GET", u"/api/radar/avisos"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        return Respuesta::sobre(radar(s)["Avisos"]);
+    });
+
+    s.ruta(Base::api, "POST", u"/api/radar/avisos"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        auto &avisos = radar(s)["Avisos"].as_object();
+        const auto cuerpo = p.json();
+        if (const auto *h = cuerpo.if_contains("Hora")) {
+            bool valida = false;
+            for (const auto &x : avisos["Horas"].as_array())
+                valida = valida || x == *h;
+            if (!valida)
+                return Respuesta::rechazo(u"Elija una de las horas ofrecidas para el correo diario."_s);
+            avisos["Hora"] = *h;
+        }
+        for (const auto &k : {"Correo", "Telefono", "Movimientos", "Resoluciones"})
+            if (const auto *v = cuerpo.if_contains(k); v && v->is_bool())
+                avisos[k] = *v;
+        return Respuesta::sobre(avisos);
+    });
+
+    s.ruta(Base::api, "POST", u"/api/radar/silenciar"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        auto &e = radar(s);
+        const QString id = normalizado(idDelCuerpo(p));
+        auto *c = causaSeguida(e, id);
+        if (!c)
+            return Respuesta::rechazo(u"No sigue la causa "_s + id + u"."_s);
+        const QDateTime ahora = QDateTime::currentDateTime();
+        const QString desde = ahora.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s);
+        (*c)["SilenciadaDesde"] = texto(desde);
+        (*c)["AvisoDelSilencio"] = texto(u"No recibe el correo diario de esta causa desde el "_s +
+                                         ahora.toString(u"dd/MM/yyyy"_s) + u"."_s);
+        auto &avisos = e["Avisos"].as_object();
+        auto &silenciadas = avisos["Silenciadas"].as_array();
+        bool ya = false;
+        for (const auto &x : silenciadas)
+            ya = ya || desdeJson(x.at("IdJuicio")) == id;
+        if (!ya) {
+            boost::json::object o;
+            o["IdJuicio"] = texto(id);
+            o["SilenciadaDesde"] = texto(desde);
+            silenciadas.push_back(o);
+        }
+        return Respuesta::sobre(avisos);
+    });
+
+    s.ruta(Base::api, "POST", u"/api/radar/reactivar"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        auto &e = radar(s);
+        const QString id = normalizado(idDelCuerpo(p));
+        if (auto *c = causaSeguida(e, id)) {
+            c->erase("SilenciadaDesde");
+            c->erase("AvisoDelSilencio");
+        }
+        auto &avisos = e["Avisos"].as_object();
+        boost::json::array quedan;
+        for (const auto &x : avisos["Silenciadas"].as_array())
+            if (desdeJson(x.at("IdJuicio")) != id)
+                quedan.push_back(x);
+        avisos["Silenciadas"] = std::move(quedan);
+        return Respuesta::sobre(avisos);
+    });
+
+    s.ruta(Base::api, "GET", u"/api/radar/asi-llega"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        return Respuesta::sobre(radar(s)["AsiLlega"]);
+    });
+}
+
+} // namespace prueba
