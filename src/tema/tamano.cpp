@@ -36,3 +36,36 @@ qreal margenLateral(Tamano::Clase c) { return c == Tamano::telefono ? 16 : 26; }
 qreal margenLateral(const QWidget *w) { return margenLateral(Tamano::de(w)); }
 
 } // namespace tavia
+
+#include <QEvent>
+
+namespace tavia {
+
+VigiaDeVentana::VigiaDeVentana(QWidget *w, std::function<void()> alCambiar)
+    : QObject(w), _w(w), _alCambiar(std::move(alCambiar)) {
+    _w->installEventFilter(this);
+    _seguir();
+}
+
+void VigiaDeVentana::_seguir() {
+    QWidget *v = _w->window();
+    if (v == _ventana)
+        return;
+    if (_ventana && _ventana != _w)
+        _ventana->removeEventFilter(this);
+    _ventana = v;
+    if (_ventana != _w)
+        _ventana->installEventFilter(this);
+}
+
+bool VigiaDeVentana::eventFilter(QObject *o, QEvent *e) {
+    if (o == _w && e->type() == QEvent::ParentChange) {
+        _seguir();
+        _alCambiar();
+    } else if (o == _ventana && e->type() == QEvent::Resize) {
+        _alCambiar();
+    }
+    return false;
+}
+
+} // namespace tavia

@@ -26,3 +26,27 @@ qreal margenLateral(Tamano::Clase c);
 qreal margenLateral(const QWidget *w);
 
 } // namespace tavia
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace tavia {
+
+// Calls back whenever the window a widget sits in changes size (or the widget moves to another
+// window), for pieces whose layout depends on the screen class rather than on their own size.
+class VigiaDeVentana : public QObject {
+public:
+    VigiaDeVentana(QWidget *w, std::function<void()> alCambiar);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void _seguir();
+    QWidget *_w;
+    QPointer<QWidget> _ventana;
+    std::function<void()> _alCambiar;
+};
+
+} // namespace tavia

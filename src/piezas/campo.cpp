@@ -1,0 +1,212 @@
+#include "piezas/campo.h"
+
+#include "piezas/caja.h"
+#include "piezas/texto.h"
+#include "tema/letra.h"
+#include "tema/tema.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleHints>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+namespace {
+
+class EstiloSinCursor : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric m, const QStyleOption *o, const QWidget *w) const override {
+        if (m == PM_TextCursorWidth)
+            return 0;
+        return QProxyStyle::pixelMetric(m, o, w);
+    }
+    int styleHint(StyleHint h, const QStyleOption *o, const QWidget *w, QStyleHintReturn *r) const override {
+        if (h == SH_LineEdit_PasswordCharacter)
+            return 0x2022; // •
+        if (h == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(h, o, w, r);
+    }
+};
+
+// The box of the field, whose border follows the field's state.
+class CajaDeCampo : public QWidget {
+public:
+    CajaDeCampo(Campo *campo, QWidget *padre) : QWidget(padre), _campo(campo) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        Aspecto{Tinta(&Colores::hundido), Tinta(_campo->colorDelBorde()), 10}.pintar(p, rect(), Colores::de(this));
+    }
+
+private:
+    Campo *_campo;
+};
+
+} // namespace
+
+EntradaDeCampo::EntradaDeCampo(QWidget *padre) : QLineEdit(padre) {
+    auto *estilo = new EstiloSinCursor;
+    estilo->setParent(this);
+    setStyle(estilo);
+    setFrame(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    _ponerPaleta();
+    connect(&Tema::instancia(), &Tema::cambio, this, &EntradaDeCampo::_ponerPaleta);
+    const int ms = QGuiApplication::styleHints()->cursorFlashTime();
+    _parpadeo.setInterval(ms > 0 ? ms / 2 : 530);
+    connect(&_parpadeo, &QTimer::timeout, this, [this] {
+        _cursorVisible = !_cursorVisible;
+        update();
+    });
+    connect(this, &QLineEdit::cursorPositionChanged, this, &EntradaDeCampo::_despertar);
+    connect(this, &QLineEdit::textChanged, this, &EntradaDeCampo::_despertar);
+}
+
+void EntradaDeCampo::_ponerPaleta() {
+    // The box paints the fill; an inactive field keeps its ink (it only stops taking input).
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Disabled, QPalette::Text, Colores::de(this).tinta);
+    setPalette(p);
+}
+
+void EntradaDeCampo::_despertar() {
+    _cursorVisible = true;
+    if (hasFocus() && QGuiApplication::styleHints()->cursorFlashTime() > 0)
+        _parpadeo.start();
+    update();
+}
+
+void EntradaDeCampo::focusInEvent(QFocusEvent *e) {
+    QLineEdit::focusInEvent(e);
+    _despertar();
+}
+
+void EntradaDeCampo::focusOutEvent(QFocusEvent *e) {
+    QLineEdit::focusOutEvent(e);
+    _parpadeo.stop();
+    update();
+}
+
+void EntradaDeCampo::paintEvent(QPaintEvent *e) {
+    QLineEdit::paintEvent(e);
+    if (!hasFocus() || !_cursorVisible || isReadOnly() || hasSelectedText())
+        return;
+    const QRect r = cursorRect();
+    QPainter p(this);
+    const qreal alto = QFontMetricsF(font()).height();
+    const QRectF cursor(r.center().x() - 0.5, r.center().y() - alto / 2, 2, alto);
+    p.fillRect(cursor, Colores::de(this).magenta);
+}
+
+OjoDeClave::OjoDeClave(std::function<void()> alPulsar, QWidget *padre)
+    : Pulsable(nullptr, std::move(alPulsar), u"Mostrar la contraseña"_s, 0, padre) {
+    setFixedSize(44, 44);
+    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+}
+
+void OjoDeClave::setTachado(bool tachado) {
+    _tachado = tachado;
+    setEtiqueta(tachado ? u"Ocultar la contraseña"_s : u"Mostrar la contraseña"_s);
+    update();
+}
+
+void OjoDeClave::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A 16 × 16 icon at the right edge, drawn on a 24-unit grid.
+    const qreal lado = 16;
+    p.translate(width() - lado, (height() - lado) / 2);
+    p.scale(lado / 24, lado / 24);
+    QPen pluma(Colores::de(this).tenue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pluma);
+    p.setBrush(Qt::NoBrush);
+    QPainterPath ojo(QPointF(2, 12));
+    ojo.cubicTo(QPointF(2, 12), QPointF(5, 5), QPointF(12, 5));
+    ojo.cubicTo(QPointF(19, 5), QPointF(22, 12), QPointF(22, 12));
+    ojo.cubicTo(QPointF(22, 12), QPointF(19, 19), QPointF(12, 19));
+    ojo.cubicTo(QPointF(5, 19), QPointF(2, 12), QPointF(2, 12));
+    ojo.closeSubpath();
+    p.drawPath(ojo);
+    p.drawEllipse(QPointF(12, 12), 3, 3);
+    if (_tachado)
+        p.drawLine(QPointF(3, 21), QPointF(21, 3));
+}
+
+Campo::Campo(const QString &titulo, const OpcionesDeCampo &opciones, QWidget *padre)
+    : QWidget(padre), _opciones(opciones) {
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(6);
+    _titulo = new Texto(titulo, Letra::manrope(12, {.color = &Colores::texto, .peso = 600}), this);
+    columna->addWidget(_titulo);
+
+    _caja = new CajaDeCampo(this, this);
+    auto *fila = new QHBoxLayout(_caja);
+    fila->setContentsMargins(15, 1, 15, 1); // 14 of padding plus the border's pixel
+    fila->setSpacing(0);
+    _entrada = new EntradaDeCampo(_caja);
+    _entrada->setFont(Letra::manrope(14).fuente);
+    _entrada->setTextMargins(0, 13, 0, 13);
+    _entrada->setPlaceholderText(opciones.pista);
+    _entrada->setInputMethodHints(opciones.teclado | (opciones.esClave ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
+                                                                       : Qt::ImhNone));
+    if (opciones.largoMaximo)
+        _entrada->setMaxLength(*opciones.largoMaximo);
+    fila->addWidget(_entrada, 1);
+    if (opciones.esClave) {
+        _entrada->setEchoMode(QLineEdit::Password);
+        _ojo = new OjoDeClave([this] { _ponerVisible(!_visible); }, _caja);
+        fila->addWidget(_ojo, 0, Qt::AlignVCenter);
+    }
+    columna->addWidget(_caja);
+    if (opciones.alEnviar)
+        connect(_entrada, &QLineEdit::returnPressed, this, [this] {
+            if (_opciones.alEnviar)
+                _opciones.alEnviar();
+        });
+    // The border follows the focus.
+    connect(qApp, &QApplication::focusChanged, _caja, [this](QWidget *antes, QWidget *ahora) {
+        if (antes == _entrada || ahora == _entrada)
+            _caja->update();
+    });
+    connect(&Tema::instancia(), &Tema::cambio, _caja, qOverload<>(&QWidget::update));
+    setActivo(opciones.activo);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QColor Campo::colorDelBorde() const {
+    const Colores &c = Colores::de(this);
+    if (_opciones.conError)
+        return c.rojo;
+    if (_entrada->hasFocus())
+        return marca::violeta();
+    return c.borde;
+}
+
+void Campo::setConError(bool conError) {
+    _opciones.conError = conError;
+    _caja->update();
+}
+
+void Campo::setActivo(bool activo) {
+    _opciones.activo = activo;
+    _entrada->setEnabled(activo);
+}
+
+void Campo::_ponerVisible(bool visible) {
+    _visible = visible;
+    _entrada->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
+    if (_ojo)
+        _ojo->setTachado(visible);
+}
+
+} // namespace tavia

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "piezas/pulsable.h"
+
+#include <QLineEdit>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+namespace tavia {
+
+class Texto;
+
+struct OpcionesDeCampo {
+    QString pista;
+    bool esClave = false;
+    QStringList autorrelleno;                  // "email", "username", "password", …
+    Qt::InputMethodHints teclado = Qt::ImhNone; // plain text when none
+    Qt::EnterKeyType accion = Qt::EnterKeyDefault;
+    std::function<void()> alEnviar;
+    std::optional<int> largoMaximo;
+    bool activo = true;
+    bool conError = false;
+};
+
+// The entry of a Campo: Qt's own caret is hidden and a magenta one is drawn in its place.
+class EntradaDeCampo : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EntradaDeCampo(QWidget *padre = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    void _despertar();
+    void _ponerPaleta();
+    QTimer _parpadeo;
+    bool _cursorVisible = true;
+};
+
+// The eye of a password field: shows or hides the password.
+class OjoDeClave : public Pulsable {
+    Q_OBJECT
+public:
+    explicit OjoDeClave(std::function<void()> alPulsar, QWidget *padre = nullptr);
+    void setTachado(bool tachado);
+    bool tachado() const { return _tachado; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool _tachado = false;
+};
+
+// A labelled text field of the forms: label, then a sunken box whose border turns violet with
+// the focus and red with an error; a password field carries the eye.
+class Campo : public QWidget {
+    Q_OBJECT
+public:
+    Campo(const QString &titulo, const OpcionesDeCampo &opciones = {}, QWidget *padre = nullptr);
+
+    QLineEdit *controlador() const { return _entrada; }
+    QString texto() const { return _entrada->text(); }
+    void setTexto(const QString &t) { _entrada->setText(t); }
+
+    void setConError(bool conError);
+    bool conError() const { return _opciones.conError; }
+    void setActivo(bool activo);
+    bool activo() const { return _opciones.activo; }
+    bool esClave() const { return _opciones.esClave; }
+    QStringList autorrelleno() const { return _opciones.autorrelleno; }
+
+    // Whether the password is shown (password fields only).
+    bool claveVisible() const { return _visible; }
+    OjoDeClave *ojo() const { return _ojo; }
+    // The border colour now: red with an error, violet with the focus, the standard border else.
+    QColor colorDelBorde() const;
+
+private:
+    void _ponerVisible(bool visible);
+
+    OpcionesDeCampo _opciones;
+    Texto *_titulo;
+    QWidget *_caja;
+    EntradaDeCampo *_entrada;
+    OjoDeClave *_ojo = nullptr;
+    bool _visible = false;
+};
+
+} // namespace tavia

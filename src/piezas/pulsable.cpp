@@ -1,0 +1,136 @@
+#include "piezas/pulsable.h"
+
+#include "piezas/accesible.h"
+#include "tema/tema.h"
+
+#include <QGraphicsEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tavia {
+
+// Draws the widget (children included) scaled about its centre; switched off at scale 1 so a
+// resting tap target costs nothing.
+class EfectoDeEscala : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    qreal escala = 1.0;
+
+protected:
+    void draw(QPainter *p) override {
+        QPoint desplazamiento;
+        const QPixmap imagen = sourcePixmap(Qt::LogicalCoordinates, &desplazamiento, QGraphicsEffect::NoPad);
+        if (imagen.isNull())
+            return;
+        const QRectF caja = sourceBoundingRect(Qt::LogicalCoordinates);
+        p->save();
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->translate(caja.center());
+        p->scale(escala, escala);
+        p->translate(-caja.center());
+        p->drawPixmap(desplazamiento, imagen);
+        p->restore();
+    }
+};
+
+Pulsable::Pulsable(QWidget *hijo, std::function<void()> alPulsar, const QString &etiqueta, qreal altoMinimo,
+                   QWidget *padre)
+    : QWidget(padre), _hijo(hijo) {
+    accesible::instalar();
+    setAccessibleName(etiqueta);
+    setMinimumHeight(qCeil(altoMinimo));
+    if (_hijo) {
+        auto *capa = new QVBoxLayout(this);
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->setSpacing(0);
+        capa->addWidget(_hijo);
+    }
+    setAlPulsar(std::move(alPulsar));
+    _animacion.setDuration(kMsDeEscala);
+    _animacion.setEasingCurve(QEasingCurve::Linear);
+    connect(&_animacion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { _ponerEscala(v.toReal()); });
+}
+
+void Pulsable::setAlPulsar(std::function<void()> alPulsar) {
+    _alPulsar = std::move(alPulsar);
+    if (_alPulsar)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void Pulsable::setEtiqueta(const QString &etiqueta) { setAccessibleName(etiqueta); }
+
+void Pulsable::pulsar() {
+    if (_alPulsar) {
+        // The action may delete this widget: copy it first.
+        auto accion = _alPulsar;
+        Q_EMIT pulsado();
+        accion();
+    }
+}
+
+void Pulsable::_ponerEscala(qreal escala) {
+    _escala = escala;
+    if (!_efecto) {
+        if (escala == 1.0)
+            return;
+        _efecto = new EfectoDeEscala(this);
+        setGraphicsEffect(_efecto);
+    }
+    _efecto->escala = escala;
+    _efecto->setEnabled(escala != 1.0);
+    _efecto->update();
+}
+
+void Pulsable::_apretar(bool apretado) {
+    if (apretado == _apretado)
+        return;
+    _apretado = apretado;
+    const qreal destino = apretado ? kEscalaApretada : 1.0;
+    _animacion.stop();
+    if (Tema::instancia().menosMovimiento() || !isVisible()) {
+        _ponerEscala(destino);
+        return;
+    }
+    _animacion.setStartValue(_escala);
+    _animacion.setEndValue(destino);
+    _animacion.start();
+}
+
+void Pulsable::mousePressEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton || !tocaEn(e->position())) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    _apretar(true);
+    e->accept();
+}
+
+void Pulsable::mouseMoveEvent(QMouseEvent *e) {
+    if (_apretado && !tocaEn(e->position()))
+        _apretar(false); // dragged off: the press is cancelled
+    e->accept();
+}
+
+void Pulsable::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(e);
+        return;
+    }
+    const bool toque = _apretado && tocaEn(e->position());
+    _apretar(false);
+    e->accept();
+    if (toque)
+        pulsar();
+}
+
+void Pulsable::hideEvent(QHideEvent *e) {
+    _animacion.stop();
+    _apretado = false;
+    _ponerEscala(1.0);
+    QWidget::hideEvent(e);
+}
+
+} // namespace tavia

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+
+namespace tavia {
+
+// The one tap target of the program: the whole box takes the press, the content shrinks to
+// 0.98 while pressed (120 ms, linear), and a release inside runs the action. Without an action
+// it still shows the press and does nothing. For assistive technology it is a button named by
+// its label. Use it around a content widget, or derive from it and paint.
+class Pulsable : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal kEscalaApretada = 0.98;
+    static constexpr int kMsDeEscala = 120;
+
+    explicit Pulsable(QWidget *hijo = nullptr, std::function<void()> alPulsar = {}, const QString &etiqueta = {},
+                      qreal altoMinimo = 0, QWidget *padre = nullptr);
+
+    QWidget *hijo() const { return _hijo; }
+    void setAlPulsar(std::function<void()> alPulsar);
+    bool tieneAccion() const { return bool(_alPulsar); }
+    void setEtiqueta(const QString &etiqueta);
+    QString etiqueta() const { return accessibleName(); }
+    qreal altoMinimo() const { return minimumHeight(); }
+
+    bool apretado() const { return _apretado; }
+    qreal escala() const { return _escala; }
+
+    // Runs the action as a tap would (also what assistive technology's "press" does).
+    void pulsar();
+
+Q_SIGNALS:
+    void pulsado();
+
+protected:
+    // Where a press counts as this target's; the whole box unless a piece says otherwise.
+    virtual bool tocaEn(const QPointF &p) const { return rect().contains(p.toPoint()); }
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+
+private:
+    void _apretar(bool apretado);
+    void _ponerEscala(qreal escala);
+
+    QWidget *_hijo = nullptr;
+    std::function<void()> _alPulsar;
+    bool _apretado = false;
+    qreal _escala = 1.0;
+    QVariantAnimation _animacion;
+    class EfectoDeEscala *_efecto = nullptr;
+};
+
+} // namespace tavia

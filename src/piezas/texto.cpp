@@ -1,0 +1,193 @@
+#include "piezas/texto.h"
+
+#include "tema/tema.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+namespace {
+
+const QString kElipsis = u"…"_s;
+
+QString paraMaquetar(QString t) {
+    t.replace(u"\r\n"_s, u"\n"_s);
+    t.replace(u'\n', QChar::LineSeparator);
+    return t;
+}
+
+} // namespace
+
+Texto::Texto(const QString &texto, const Estilo &estilo, QWidget *padre)
+    : QWidget(padre), _texto(texto), _estilo(estilo) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QSizePolicy sp = sizePolicy();
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+    setFont(_estilo.fuente);
+    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+}
+
+void Texto::setTexto(const QString &texto) {
+    if (texto == _texto)
+        return;
+    _texto = texto;
+    _cambio();
+}
+
+void Texto::setEstilo(const Estilo &estilo) {
+    _estilo = estilo;
+    setFont(_estilo.fuente);
+    _cambio();
+}
+
+void Texto::setMaximoDeLineas(int n) {
+    if (n == _maximo)
+        return;
+    _maximo = qMax(0, n);
+    _cambio();
+}
+
+void Texto::setAlineacion(Qt::Alignment a) {
+    _alineacion = a;
+    _cache.ancho = -1;
+    update();
+}
+
+void Texto::_cambio() {
+    _cache.ancho = -1;
+    updateGeometry();
+    update();
+    const bool seSale = _maqueta(width()).cortado;
+    if (seSale != _seSale) {
+        _seSale = seSale;
+        Q_EMIT seSaleCambio(_seSale);
+    }
+}
+
+const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
+    ancho = qMax<qreal>(ancho, 1);
+    if (_cache.ancho == ancho && _cache.layout)
+        return _cache;
+    Maqueta &m = _cache;
+    m.ancho = ancho;
+    m.layout = std::make_unique<QTextLayout>(paraMaquetar(_texto), _estilo.fuente);
+    QTextOption opcion(_alineacion);
+    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m.layout->setTextOption(opcion);
+    const qreal alto = _estilo.altoDeLinea();
+    const qreal base = _estilo.lineaBase();
+    m.layout->beginLayout();
+    int n = 0;
+    m.cortado = false;
+    while (true) {
+        QTextLine linea = m.layout->createLine();
+        if (!linea.isValid())
+            break;
+        if (_maximo > 0 && n == _maximo) {
+            m.cortado = true;
+            break;
+        }
+        linea.setLineWidth(ancho);
+        linea.setPosition(QPointF(0, n * alto + base - linea.ascent()));
+        ++n;
+    }
+    m.layout->endLayout();
+    m.visibles = n;
+    m.alto = n * alto;
+    m.ultima.clear();
+    if (m.cortado && n > 0) {
+        // The last line keeps what fits of its own text before "…".
+        const QTextLine ultima = m.layout->lineAt(n - 1);
+        const QString resto = paraMaquetar(_texto).mid(ultima.textStart());
+        // Not the word-wrapped line: the ellipsis goes where the letters stop fitting.
+        QString linea = resto.left(ultima.textLength() * 2 + 16);
+        const qsizetype salto = linea.indexOf(QChar::LineSeparator);
+        if (salto >= 0)
+            linea.truncate(salto);
+        const QFontMetricsF fm(_estilo.fuente);
+        QTextBoundaryFinder letras(QTextBoundaryFinder::Grapheme, linea);
+        QList<qsizetype> cortes;
+        letras.toEnd();
+        for (qsizetype p = letras.position(); p > 0; p = letras.toPreviousBoundary())
+            cortes.append(p);
+        QString elegida;
+        for (qsizetype corte : cortes) {
+            QString prueba = linea.left(corte);
+            while (!prueba.isEmpty() && prueba.back().isSpace())
+                prueba.chop(1);
+            prueba += kElipsis;
+            if (fm.horizontalAdvance(prueba) <= ancho) {
+                elegida = prueba;
+                break;
+            }
+        }
+        m.ultima = elegida.isEmpty() ? kElipsis : elegida;
+    }
+    return m;
+}
+
+int Texto::lineas() const { return _maqueta(width()).visibles; }
+
+int Texto::heightForWidth(int w) const {
+    // Measuring at another width must not disturb the layout being painted.
+    Maqueta guardada = std::move(_cache);
+    _cache = {};
+    const int h = qCeil(_maqueta(w).alto);
+    _cache = std::move(guardada);
+    return h;
+}
+
+QSize Texto::sizeHint() const {
+    const QFontMetricsF fm(_estilo.fuente);
+    qreal ancho = 0;
+    for (const QString &linea : _texto.split(u'\n'))
+        ancho = qMax(ancho, fm.horizontalAdvance(linea));
+    ancho = qCeil(ancho) + 1;
+    return QSize(int(ancho), heightForWidth(int(ancho)));
+}
+
+QSize Texto::minimumSizeHint() const { return QSize(0, qCeil(_estilo.altoDeLinea())); }
+
+void Texto::resizeEvent(QResizeEvent *) {
+    const bool seSale = _maqueta(width()).cortado;
+    if (seSale != _seSale) {
+        _seSale = seSale;
+        Q_EMIT seSaleCambio(_seSale);
+    }
+}
+
+void Texto::changeEvent(QEvent *e) {
+    if (e->type() == QEvent::FontChange && font() != _estilo.fuente)
+        setFont(_estilo.fuente);
+    QWidget::changeEvent(e);
+}
+
+void Texto::paintEvent(QPaintEvent *) {
+    const Maqueta &m = _maqueta(width());
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(_estilo.colorEn(Colores::de(this), palette().color(QPalette::WindowText)));
+    p.setFont(_estilo.fuente);
+    const int hasta = m.cortado ? m.visibles - 1 : m.visibles;
+    for (int i = 0; i < hasta; ++i)
+        m.layout->lineAt(i).draw(&p, QPointF(0, 0));
+    if (m.cortado && m.visibles > 0) {
+        const QTextLine ultima = m.layout->lineAt(m.visibles - 1);
+        const QFontMetricsF fm(_estilo.fuente);
+        qreal x = 0;
+        const qreal ancho = fm.horizontalAdvance(m.ultima);
+        if (_alineacion & Qt::AlignHCenter)
+            x = (width() - ancho) / 2;
+        else if (_alineacion & Qt::AlignRight)
+            x = width() - ancho;
+        p.drawText(QPointF(x, ultima.y() + ultima.ascent()), m.ultima);
+    }
+}
+
+} // namespace tavia

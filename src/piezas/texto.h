@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tema/letra.h"
+
+#include <QTextLayout>
+#include <QWidget>
+#include <memory>
+
+namespace tavia {
+
+// Plain text in one of our styles, where QLabel falls short: fractional sizes with our line
+// height, a cut after a number of lines with an ellipsis, and a report of whether the text
+// needed more lines than it was given (for "Ver más"). The text is never read as markup.
+class Texto : public QWidget {
+    Q_OBJECT
+public:
+    explicit Texto(const QString &texto = {}, const Estilo &estilo = Letra::manrope(14), QWidget *padre = nullptr);
+
+    void setTexto(const QString &texto);
+    QString texto() const { return _texto; }
+    void setEstilo(const Estilo &estilo);
+    const Estilo &estilo() const { return _estilo; }
+    // 0: as many lines as the text needs.
+    void setMaximoDeLineas(int n);
+    int maximoDeLineas() const { return _maximo; }
+    void setAlineacion(Qt::Alignment a);
+
+    // Whether the text needed more than maximoDeLineas lines at the current width.
+    bool seSale() const { return _seSale; }
+    // Lines drawn at the current width (after the cut).
+    int lineas() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+
+Q_SIGNALS:
+    void seSaleCambio(bool seSale);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    struct Maqueta {
+        qreal ancho = -1;
+        std::unique_ptr<QTextLayout> layout;
+        int visibles = 0;     // lines shown
+        bool cortado = false; // more lines than shown
+        QString ultima;       // the last line with its ellipsis, when cut
+        qreal alto = 0;
+    };
+    const Maqueta &_maqueta(qreal ancho) const;
+    void _cambio();
+
+    QString _texto;
+    Estilo _estilo;
+    int _maximo = 0;
+    Qt::Alignment _alineacion = Qt::AlignLeft;
+    bool _seSale = false;
+    mutable Maqueta _cache;
+};
+
+} // namespace tavia
