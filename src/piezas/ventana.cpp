@@ -1,0 +1,328 @@
+#include "piezas/ventana.h"
+
+#include "common/excepciones.h"
+#include "tema/colores.h"
+#include "tema/tema.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QSettings>
+#include <QWindow>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+namespace {
+int &esperaDePrueba() {
+    static int ms = 0;
+    return ms;
+}
+
+constexpr int kAnchoDelBoton = 46;
+constexpr int kBordeParaRedimensionar = 6;
+
+QString numero(double x) {
+    if (std::isfinite(x) && x == std::floor(x) && std::abs(x) < 1e15)
+        return QString::number(x, 'f', 1);
+    return QString::number(x, 'g', QLocale::FloatingPointShortest);
+}
+} // namespace
+
+std::optional<QRect> marcoGuardado(const std::optional<QString> &texto) {
+    if (!texto || texto->isEmpty())
+        return std::nullopt;
+    const QStringList partes = texto->split(u',');
+    if (partes.size() != 4)
+        return std::nullopt;
+    double n[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        n[i] = partes[i].trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(n[i]))
+            return std::nullopt;
+    }
+    if (n[2] < ventana::kAnchoMinimo || n[3] < ventana::kAltoMinimo)
+        return std::nullopt;
+    return QRect(static_cast<int>(std::lround(n[0])), static_cast<int>(std::lround(n[1])),
+                 static_cast<int>(std::lround(n[2])), static_cast<int>(std::lround(n[3])));
+}
+
+QString textoDelMarco(const QRect &m) {
+    return numero(m.x()) + u',' + numero(m.y()) + u',' + numero(m.width()) + u',' + numero(m.height());
+}
+
+Memoria::Memoria(QWidget *ventana) : QObject(ventana), _ventana(ventana) {
+    _temporizador.setSingleShot(true);
+    connect(&_temporizador, &QTimer::timeout, this, &Memoria::_escribir);
+    ventana->installEventFilter(this);
+}
+
+void Memoria::_fijarEsperaParaPruebas(int ms) { esperaDePrueba() = ms; }
+
+bool Memoria::eventFilter(QObject *objeto, QEvent *evento) {
+    if (objeto == _ventana && (evento->type() == QEvent::Move || evento->type() == QEvent::Resize))
+        _guardar();
+    return false;
+}
+
+void Memoria::_guardar() {
+    _temporizador.start(esperaDePrueba() > 0 ? esperaDePrueba() : ventana::kMsParaGuardar);
+}
+
+void Memoria::_escribir() {
+    if (!_ventana || _ventana->isMaximized() || _ventana->isMinimized() || _ventana->isFullScreen())
+        return;
+    QSettings ajustes;
+    ajustes.setValue(QString::fromLatin1(ventana::kClave), textoDelMarco(_ventana->geometry()));
+}
+
+BarraDeTitulo::BarraDeTitulo(QWidget *parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+}
+
+QSize BarraDeTitulo::sizeHint() const { return {3 * kAnchoDelBoton, ventana::kAltoDeLaBarra}; }
+
+QRect BarraDeTitulo::_rectDe(Boton b) const {
+    const int x = width() - (3 - static_cast<int>(b)) * kAnchoDelBoton;
+    return QRect(x, 0, kAnchoDelBoton, ventana::kAltoDeLaBarra);
+}
+
+BarraDeTitulo::Boton BarraDeTitulo::_botonEn(QPoint p) const {
+    for (Boton b : {minimizar, maximizar, cerrar})
+        if (_rectDe(b).contains(p))
+            return b;
+    return ninguno;
+}
+
+void BarraDeTitulo::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Colores &c = Colores::de(this);
+    const bool maximizada = window()->isMaximized();
+    for (Boton b : {minimizar, maximizar, cerrar}) {
+        const QRect r = _rectDe(b);
+        QColor trazo = c.texto;
+        if (b == _sobre) {
+            if (b == cerrar) {
+                p.fillRect(r, QColor(0xE8, 0x11, 0x23));
+                trazo = Qt::white;
+            } else {
+                p.fillRect(r, conOpacidad(c.texto, _apretado == b ? 0.16 : 0.08));
+            }
+        }
+        QPen lapiz(trazo, 1.0);
+        lapiz.setCosmetic(true);
+        p.setPen(lapiz);
+        p.setBrush(Qt::NoBrush);
+        const QPointF m = QRectF(r).center();
+        switch (b) {
+        case minimizar: p.drawLine(QPointF(m.x() - 5, m.y()), QPointF(m.x() + 5, m.y())); break;
+        case maximizar:
+            if (maximizada) {
+                p.drawRect(QRectF(m.x() - 5, m.y() - 3, 8, 8));
+                p.drawPolyline(QPolygonF({QPointF(m.x() - 3, m.y() - 3), QPointF(m.x() - 3, m.y() - 5),
+                                          QPointF(m.x() + 5, m.y() - 5), QPointF(m.x() + 5, m.y() + 3),
+                                          QPointF(m.x() + 3, m.y() + 3)}));
+            } else {
+                p.drawRect(QRectF(m.x() - 5, m.y() - 5, 10, 10));
+            }
+            break;
+        case cerrar:
+            p.drawLine(QPointF(m.x() - 5, m.y() - 5), QPointF(m.x() + 5, m.y() + 5));
+            p.drawLine(QPointF(m.x() + 5, m.y() - 5), QPointF(m.x() - 5, m.y() + 5));
+            break;
+        case ninguno: break;
+        }
+    }
+}
+
+bool BarraDeTitulo::event(QEvent *e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto *h = static_cast<QHelpEvent *>(e);
+        const Boton b = _botonEn(h->pos());
+        if (b == ninguno)
+            return true;
+    }
+    return QWidget::event(e);
+}
+
+void BarraDeTitulo::mousePressEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    _apretado = _botonEn(e->position().toPoint());
+    if (_apretado == ninguno) {
+        if (QWindow *w = window()->windowHandle())
+            w->startSystemMove();
+        return;
+    }
+    update();
+}
+
+void BarraDeTitulo::mouseReleaseEvent(QMouseEvent *e) {
+    const Boton b = _botonEn(e->position().toPoint());
+    const Boton apretado = _apretado;
+    _apretado = ninguno;
+    update();
+    if (b == ninguno || b != apretado)
+        return;
+    QWidget *w = window();
+    switch (b) {
+    case minimizar: w->showMinimized(); break;
+    case maximizar: w->isMaximized() ? w->showNormal() : w->showMaximized(); break;
+    case cerrar: w->close(); break;
+    case ninguno: break;
+    }
+}
+
+void BarraDeTitulo::mouseDoubleClickEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton && _botonEn(e->position().toPoint()) == ninguno) {
+        QWidget *w = window();
+        w->isMaximized() ? w->showNormal() : w->showMaximized();
+    }
+}
+
+void BarraDeTitulo::mouseMoveEvent(QMouseEvent *e) {
+    const Boton b = _botonEn(e->position().toPoint());
+    if (b != _sobre) {
+        _sobre = b;
+        update();
+    }
+}
+
+void BarraDeTitulo::leaveEvent(QEvent *) {
+    _sobre = ninguno;
+    update();
+}
+
+ConVentana::ConVentana(QWidget *contenido, QWidget *parent) : QWidget(parent) {
+    _barra = new BarraDeTitulo(this);
+    setMouseTracking(true);
+    if (contenido)
+        ponerContenido(contenido);
+    qApp->installEventFilter(this);
+    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+}
+
+void ConVentana::ponerContenido(QWidget *contenido) {
+    if (_contenido == contenido)
+        return;
+    if (_contenido)
+        _contenido->deleteLater();
+    _contenido = contenido;
+    if (_contenido) {
+        _contenido->setParent(this);
+        _contenido->setGeometry(0, ventana::kAltoDeLaBarra, width(), std::max(0, height() - ventana::kAltoDeLaBarra));
+        _contenido->show();
+    }
+    _barra->raise();
+}
+
+void ConVentana::resizeEvent(QResizeEvent *) {
+    if (_contenido)
+        _contenido->setGeometry(0, ventana::kAltoDeLaBarra, width(), std::max(0, height() - ventana::kAltoDeLaBarra));
+    _barra->setGeometry(0, 0, width(), ventana::kAltoDeLaBarra);
+    _barra->raise();
+}
+
+void ConVentana::paintEvent(QPaintEvent *) {
+    // The strip behind the title bar takes the page background, so the bar reads as part of it.
+    QPainter p(this);
+    p.fillRect(rect(), Colores::de(this).fondo);
+}
+
+Qt::Edges ConVentana::_bordesEn(QPoint p) const {
+    Qt::Edges bordes;
+    if (window()->isMaximized() || window()->isFullScreen())
+        return bordes;
+    const QRect r = window()->rect();
+    if (p.x() <= kBordeParaRedimensionar)
+        bordes |= Qt::LeftEdge;
+    if (p.x() >= r.width() - kBordeParaRedimensionar)
+        bordes |= Qt::RightEdge;
+    if (p.y() <= kBordeParaRedimensionar)
+        bordes |= Qt::TopEdge;
+    if (p.y() >= r.height() - kBordeParaRedimensionar)
+        bordes |= Qt::BottomEdge;
+    return bordes;
+}
+
+bool ConVentana::eventFilter(QObject *objeto, QEvent *evento) {
+    if (evento->type() != QEvent::MouseMove && evento->type() != QEvent::MouseButtonPress)
+        return false;
+    auto *w = qobject_cast<QWidget *>(objeto);
+    if (!w || w->window() != window())
+        return false;
+    auto *m = static_cast<QMouseEvent *>(evento);
+    const QPoint enVentana = window()->mapFromGlobal(m->globalPosition().toPoint());
+    const Qt::Edges bordes = _bordesEn(enVentana);
+    if (evento->type() == QEvent::MouseMove && m->buttons() == Qt::NoButton) {
+        Qt::CursorShape forma = Qt::ArrowCursor;
+        if (bordes == (Qt::LeftEdge | Qt::TopEdge) || bordes == (Qt::RightEdge | Qt::BottomEdge))
+            forma = Qt::SizeFDiagCursor;
+        else if (bordes == (Qt::RightEdge | Qt::TopEdge) || bordes == (Qt::LeftEdge | Qt::BottomEdge))
+            forma = Qt::SizeBDiagCursor;
+        else if (bordes & (Qt::LeftEdge | Qt::RightEdge))
+            forma = Qt::SizeHorCursor;
+        else if (bordes & (Qt::TopEdge | Qt::BottomEdge))
+            forma = Qt::SizeVerCursor;
+        if (bordes)
+            window()->setCursor(forma);
+        else if (window()->testAttribute(Qt::WA_SetCursor))
+            window()->unsetCursor();
+        return false;
+    }
+    if (evento->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton && bordes) {
+        if (QWindow *h = window()->windowHandle()) {
+            h->startSystemResize(bordes);
+            return true;
+        }
+    }
+    return false;
+}
+
+void prepararLaVentana(QWidget &w, QSettings &ajustes) {
+    if (ajustes.status() != QSettings::NoError)
+        throw svc::StateError(u"No se pudo leer la configuración del usuario."_s);
+    const QVariant guardado = ajustes.value(QString::fromLatin1(ventana::kClave));
+    std::optional<QRect> marco =
+        marcoGuardado(guardado.isValid() ? std::optional<QString>(guardado.toString()) : std::nullopt);
+    // A frame saved on a screen that is gone opens centred rather than out of sight.
+    if (marco) {
+        bool seVe = false;
+        for (const QScreen *s : QGuiApplication::screens())
+            if (s->availableGeometry().intersects(*marco))
+                seVe = true;
+        if (!seVe)
+            marco.reset();
+    }
+    w.setWindowFlag(Qt::FramelessWindowHint, true);
+    w.setWindowFlag(Qt::Window, true);
+    if (w.isFullScreen() || w.isMaximized() || w.isMinimized())
+        w.showNormal();
+    w.setMinimumSize(ventana::kAnchoMinimo, ventana::kAltoMinimo);
+    w.setWindowTitle(u"TavIA"_s);
+    if (marco) {
+        w.setGeometry(*marco);
+    } else {
+        w.resize(ventana::kTamanoInicial);
+        if (const QScreen *s = QGuiApplication::primaryScreen()) {
+            QRect r(QPoint(), ventana::kTamanoInicial);
+            r.moveCenter(s->availableGeometry().center());
+            w.move(r.topLeft());
+        }
+    }
+    w.show();
+    w.activateWindow();
+    new Memoria(&w);
+}
+
+} // namespace tavia

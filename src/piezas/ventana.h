@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class QSettings;
+
+namespace tavia {
+
+// The window's constants.
+namespace ventana {
+inline constexpr int kAnchoMinimo = 390;
+inline constexpr int kAltoMinimo = 600;
+inline constexpr QSize kTamanoInicial{1280, 832};
+inline constexpr int kAltoDeLaBarra = 32;
+inline constexpr int kMsParaGuardar = 500;
+inline const char *const kClave = "ventana.marco";
+} // namespace ventana
+
+// The saved frame "left,top,width,height" (any decimal form, blanks allowed); none when absent,
+// malformed or smaller than the minimum size.
+std::optional<QRect> marcoGuardado(const std::optional<QString> &texto);
+// The frame as it is saved: each number in its shortest decimal form, whole ones with ".0".
+QString textoDelMarco(const QRect &marco);
+
+// Saves the window's normal frame 500 ms after the last move or resize; a maximised or minimised
+// window writes nothing, so the last normal frame stays.
+class Memoria : public QObject {
+    Q_OBJECT
+public:
+    explicit Memoria(QWidget *ventana);
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void _guardar();
+    bool pendiente() const { return _temporizador.isActive(); }
+
+    static void _fijarEsperaParaPruebas(int ms); // 0 restores 500 ms
+
+private:
+    void _escribir();
+    QPointer<QWidget> _ventana;
+    QTimer _temporizador;
+};
+
+// The drawn title bar: 32 px across the top, transparent, with minimise, maximise/restore and
+// close, dragging the window and double-click to maximise.
+class BarraDeTitulo : public QWidget {
+    Q_OBJECT
+public:
+    explicit BarraDeTitulo(QWidget *parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void leaveEvent(QEvent *) override;
+    bool event(QEvent *e) override;
+
+private:
+    enum Boton { ninguno = -1, minimizar = 0, maximizar = 1, cerrar = 2 };
+    Boton _botonEn(QPoint p) const;
+    QRect _rectDe(Boton b) const;
+    Boton _sobre = ninguno;
+    Boton _apretado = ninguno;
+};
+
+// The frame of every page: the content below the title bar, and the bar drawn over the top.
+// As the window's central widget it also resizes the frameless window from its edges.
+class ConVentana : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConVentana(QWidget *contenido = nullptr, QWidget *parent = nullptr);
+    void ponerContenido(QWidget *contenido);
+    QWidget *contenido() const { return _contenido; }
+    BarraDeTitulo *barra() const { return _barra; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    Qt::Edges _bordesEn(QPoint enVentana) const;
+    QWidget *_contenido = nullptr;
+    BarraDeTitulo *_barra = nullptr;
+};
+
+// Prepares and shows the window: the saved frame when it is valid and meets a screen, else
+// 1280 × 832 centred; minimum 390 × 600; title "TavIA"; no system title bar. Raises when the
+// settings store cannot be read.
+void prepararLaVentana(QWidget &ventana, QSettings &ajustes);
+
+} // namespace tavia
