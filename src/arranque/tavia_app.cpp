@@ -1,0 +1,129 @@
+#include "arranque/tavia_app.h"
+
+#include "plataforma/splash_nativo.h"
+#include "runtime/errores.h"
+#include "security/session_renewal.h"
+#include "tema/colores.h"
+#include "tema/tema.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+Arrancando::Arrancando(QWidget *parent) : QWidget(parent) {
+    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+}
+
+void Arrancando::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), Colores::de(this).fondo);
+    const QPixmap marca(Tema::instancia().oscuro() ? u":/marca/splash-oscuro.png"_s : u":/marca/splash-claro.png"_s);
+    if (marca.isNull())
+        return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF t = marca.deviceIndependentSize();
+    p.drawPixmap(QPointF((width() - t.width()) / 2, (height() - t.height()) / 2), marca);
+}
+
+TaviaApp::TaviaApp(DependenciasDeLaRaiz dependencias, QWidget *parent)
+    : QWidget(parent), _d(std::move(dependencias)), _pila(new QStackedWidget(this)) {
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(_pila);
+    _pila->addWidget(new Arrancando(_pila));
+}
+
+TaviaApp::~TaviaApp() {
+    // The failure action points at this root: it must not outlive it.
+    svc::SessionRenewal::setAlFallarLaRenovacion({});
+}
+
+void TaviaApp::iniciar(const QUrl &rutaInicial) {
+    atender(rutaInicial);
+    QPointer<TaviaApp> yo(this);
+    svc::SessionRenewal::setAlFallarLaRenovacion([yo, limpiar = _d.limpiarSesion]() -> QCoro::Task<> {
+        if (limpiar)
+            limpiar();
+        if (yo)
+            yo->mostrarBienvenida();
+        co_return;
+    });
+    auto arranque = [](QPointer<TaviaApp> raiz, std::function<QCoro::Task<bool>()> arrancar) -> QCoro::Task<> {
+        bool dentro = false;
+        std::exception_ptr error;
+        try {
+            dentro = co_await arrancar();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // A failure of the credential store while checking for stored data ends on the welcome
+        // page rather than on a splash that never goes.
+        if (error)
+            svc::Errores::anotar(error);
+        if (!raiz)
+            co_return;
+        if (dentro)
+            raiz->mostrarPrincipal();
+        else
+            raiz->mostrarBienvenida();
+        if (raiz->_d.splash)
+            raiz->_d.splash->quitar();
+    };
+    arranque(yo, _d.arrancar);
+}
+
+bool TaviaApp::atender(const QUrl &ruta) {
+    if (_d.atender && ruta.isValid() && !ruta.isEmpty())
+        _d.atender(ruta);
+    return true;
+}
+
+void TaviaApp::empujar(QWidget *pagina) {
+    _pila->addWidget(pagina);
+    _pila->setCurrentWidget(pagina);
+    Q_EMIT paginaCambiada();
+}
+
+void TaviaApp::volver() {
+    if (_pila->count() <= 1)
+        return;
+    QWidget *arriba = _pila->widget(_pila->count() - 1);
+    _pila->removeWidget(arriba);
+    arriba->deleteLater();
+    _pila->setCurrentIndex(_pila->count() - 1);
+    Q_EMIT paginaCambiada();
+}
+
+void TaviaApp::reemplazarTodo(QWidget *pagina) {
+    while (_pila->count() > 0) {
+        QWidget *w = _pila->widget(0);
+        _pila->removeWidget(w);
+        w->deleteLater();
+    }
+    _pila->addWidget(pagina);
+    _pila->setCurrentWidget(pagina);
+    Q_EMIT paginaCambiada();
+}
+
+QWidget *TaviaApp::paginaActual() const { return _pila->currentWidget(); }
+int TaviaApp::profundidad() const { return _pila->count(); }
+
+void TaviaApp::mostrarBienvenida() {
+    if (_d.bienvenida)
+        reemplazarTodo(_d.bienvenida(*this));
+}
+
+void TaviaApp::mostrarAcceso(bool crear) {
+    if (_d.acceso)
+        empujar(_d.acceso(*this, crear));
+}
+
+void TaviaApp::mostrarPrincipal() {
+    if (_d.principal)
+        reemplazarTodo(_d.principal(*this));
+}
+
+} // namespace tavia
