@@ -1,6 +1,7 @@
 #include "piezas/accesible.h"
 
 #include "piezas/pulsable.h"
+#include "piezas/texto.h"
 
 #include <QAccessibleWidget>
 
@@ -19,6 +20,18 @@ public:
         if (accion == pressAction())
             if (auto *p = qobject_cast<Pulsable *>(widget()))
                 p->pulsar();
+    }
+};
+
+// Our own text widget reads like a label.
+class DeTexto : public QAccessibleWidget {
+public:
+    explicit DeTexto(QWidget *w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            if (auto *texto = qobject_cast<Texto *>(widget()))
+                return texto->texto();
+        return QAccessibleWidget::text(t);
     }
 };
 
@@ -42,6 +55,8 @@ QAccessibleInterface *fabrica(const QString &, QObject *o) {
         return new Oculto(w);
     if (qobject_cast<Pulsable *>(w))
         return new DePulsable(w);
+    if (qobject_cast<Texto *>(w))
+        return new DeTexto(w);
     return nullptr;
 }
 

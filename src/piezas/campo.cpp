@@ -72,7 +72,8 @@ EntradaDeCampo::EntradaDeCampo(QWidget *padre) : QLineEdit(padre) {
 
 void EntradaDeCampo::_ponerPaleta() {
     // The box paints the fill; an inactive field keeps its ink (it only stops taking input).
-    QPalette p = palette();
+    // Built fresh, so every other role keeps following the application's palette.
+    QPalette p;
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Disabled, QPalette::Text, Colores::de(this).tinta);
     setPalette(p);

@@ -1,5 +1,6 @@
 #include "piezas/texto.h"
 
+#include "piezas/accesible.h"
 #include "tema/tema.h"
 
 #include <QEvent>
@@ -30,6 +31,7 @@ Texto::Texto(const QString &texto, const Estilo &estilo, QWidget *padre)
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
     setFont(_estilo.fuente);
+    accesible::instalar();
     connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
 }
 

@@ -62,8 +62,13 @@ void Tema::_poner(const Colores &c) {
     if (c == _actuales && _transicion.state() != QAbstractAnimation::Running)
         return;
     _actuales = c;
-    if (_instalado)
+    if (_instalado) {
         QApplication::setPalette(paleta(_actuales, _oscuro));
+        // Windows take the new palette only when told; their children follow them.
+        QEvent aviso(QEvent::ApplicationPaletteChange);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QCoreApplication::sendEvent(w, &aviso);
+    }
     Q_EMIT cambio();
 }
 

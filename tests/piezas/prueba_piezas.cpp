@@ -266,6 +266,20 @@ private Q_SLOTS:
         QVERIFY(!Campo(u"x"_s).ojo()); // only password fields carry the eye
     }
 
+    // Qt's own entry follows a change of theme made after it was built.
+    void campoSigueAlTema() {
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        auto *c = new Campo(u"Correo"_s, {.activo = false});
+        Ventana v(c, QSize(390, 200));
+        plataforma::Apariencia::instancia().forzarOscuro(true);
+        QCOMPARE(c->controlador()->palette().color(QPalette::Active, QPalette::Text), Colores::oscuro().tinta);
+        QCOMPARE(c->controlador()->palette().color(QPalette::Disabled, QPalette::Text), Colores::oscuro().tinta);
+        QCOMPARE(c->controlador()->palette().color(QPalette::PlaceholderText), Colores::oscuro().apagado);
+        plataforma::Apariencia::instancia().forzarOscuro(false);
+        QCOMPARE(c->controlador()->palette().color(QPalette::Active, QPalette::Text), Colores::claro().tinta);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
+    }
+
     void campoLargoMaximo() {
         auto *c = new Campo(u"Código"_s, {.largoMaximo = 20});
         Ventana v(c, QSize(390, 200));

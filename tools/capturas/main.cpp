@@ -80,6 +80,7 @@ QImage tomar(const capturas::Muestra &m, QSize tamano) {
     capa->addWidget(w);
     ventana.resize(tamano);
     ventana.show();
+    QApplication::setActiveWindow(&ventana); // so a sample can show a focused field
     asentar();
     if (m.completa) {
         // Grow to the full content, keeping the screen class of the nominal size.

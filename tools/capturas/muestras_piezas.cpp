@@ -225,6 +225,7 @@ QWidget *controles() {
     auto *correo = new Campo(u"Correo electrónico"_s, {.pista = u"nombre@estudio.ec"_s, .autorrelleno = {u"email"_s}});
     auto *lleno = new Campo(u"Usuario"_s);
     lleno->setTexto(u"mperez"_s);
+    QTimer::singleShot(0, lleno->controlador(), [e = lleno->controlador()] { e->setFocus(); });
     auto *clave = new Campo(u"Contraseña"_s, {.esClave = true});
     clave->setTexto(u"secreto123"_s);
     auto *claveVista = new Campo(u"Contraseña visible"_s, {.esClave = true});
