@@ -1,6 +1,7 @@
 #include "tema/tema.h"
 
 #include "plataforma/apariencia.h"
+#include "tema/estilo.h"
 #include "tema/letra.h"
 
 #include <QApplication>
@@ -38,8 +39,7 @@ void Tema::instalar() {
         return;
     _instalado = true;
     // Fusion draws every control from the palette, so the palette alone carries the theme.
-    if (QStyle *estilo = QStyleFactory::create(u"Fusion"_s))
-        QApplication::setStyle(estilo);
+    QApplication::setStyle(new EstiloTavia);
     QApplication::setPalette(paleta(_actuales, _oscuro));
 }
 
