@@ -1,0 +1,421 @@
+#include "entorno.h"
+
+#include "common/excepciones.h"
+#include "proxy/normativa.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tavia::normativa;
+using prueba::Base;
+using prueba::Peticion;
+using prueba::Respuesta;
+
+Q_DECLARE_METATYPE(OpcionesDeBusqueda)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+
+svc::Json json(const char *texto) { return svc::Json::decode(QByteArray(texto)); }
+
+std::optional<QString> op(const char *t) {
+    if (!t)
+        return std::nullopt;
+    return QString::fromUtf8(t);
+}
+
+// An envelope whose "Data" is the given JSON text, as the service would answer it.
+Respuesta sobreCrudo(const QByteArray &data) {
+    Respuesta r;
+    r.cuerpo = R"({"Messages":[{"TextMessage":"Aviso del servicio.","MessageType":2}],"Data":)" + data + "}";
+    return r;
+}
+
+} // namespace
+
+class PruebaNormativa : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dondeSePublico_data();
+    void dondeSePublico();
+    void comoSeCita_data();
+    void comoSeCita();
+    void laUnidad_data();
+    void laUnidad();
+    void noRige_data();
+    void noRige();
+    void facetas();
+    void articuloCompleto();
+    void conMas();
+    void tiposEquivocados_data();
+    void tiposEquivocados();
+    void datosQueNoSonObjeto_data();
+    void datosQueNoSonObjeto();
+    void cuerpoDeBusqueda_data();
+    void cuerpoDeBusqueda();
+    void peticiones();
+    void segmentosRechazados_data();
+    void segmentosRechazados();
+    void errores();
+};
+
+void PruebaNormativa::dondeSePublico_data() {
+    QTest::addColumn<std::optional<QString>>("edicion");
+    QTest::addColumn<std::optional<QString>>("publicadaEn");
+    QTest::addColumn<std::optional<QString>>("registro");
+    QTest::addColumn<std::optional<qint64>>("pagina");
+    QTest::addColumn<bool>("conPagina");
+    QTest::addColumn<std::optional<QString>>("esperado");
+    const std::optional<qint64> sinPagina;
+    QTest::newRow("registro en blanco pese al texto")
+        << op("Suplemento") << op("Registro Oficial 506") << op("  ") << sinPagina << true << op(nullptr);
+    QTest::newRow("sin registro") << op(nullptr) << op(nullptr) << op(nullptr) << sinPagina << true << op(nullptr);
+    QTest::newRow("texto del servicio recortado")
+        << op("Suplemento") << op("  Registro Oficial Suplemento 506 de 22-V-2015 ") << op("506") << sinPagina
+        << true << op("Registro Oficial Suplemento 506 de 22-V-2015");
+    QTest::newRow("texto en blanco no cuenta")
+        << op("Suplemento") << op("   ") << op("506") << std::optional<qint64>(7) << true
+        << op("R.O. 506 Suplemento · pág. 7");
+    QTest::newRow("con edicion y pagina")
+        << op("Suplemento") << op(nullptr) << op("506") << std::optional<qint64>(7) << true
+        << op("R.O. 506 Suplemento · pág. 7");
+    QTest::newRow("sin la pagina pedida")
+        << op("Suplemento") << op(nullptr) << op("506") << std::optional<qint64>(7) << false
+        << op("R.O. 506 Suplemento");
+    QTest::newRow("registro solo") << op(nullptr) << op(nullptr) << op("506") << sinPagina << true << op("R.O. 506");
+    QTest::newRow("pagina sin edicion: dos blancos dentro")
+        << op(nullptr) << op(nullptr) << op("506") << std::optional<qint64>(12) << true
+        << op("R.O. 506  · pág. 12");
+    QTest::newRow("registro con blancos se deja dentro")
+        << op("Edición Especial") << op(nullptr) << op(" 31 ") << sinPagina << true
+        << op("R.O.  31  Edición Especial");
+}
+
+void PruebaNormativa::dondeSePublico() {
+    QFETCH(std::optional<QString>, edicion);
+    QFETCH(std::optional<QString>, publicadaEn);
+    QFETCH(std::optional<QString>, registro);
+    QFETCH(std::optional<qint64>, pagina);
+    QFETCH(bool, conPagina);
+    QFETCH(std::optional<QString>, esperado);
+    QCOMPARE(tavia::normativa::dondeSePublico(edicion, publicadaEn, registro, pagina, conPagina), esperado);
+}
+
+void PruebaNormativa::comoSeCita_data() {
+    QTest::addColumn<QString>("registro");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("cita");
+    QTest::newRow("indice con etiqueta") << u"indice"_s << QByteArray(R"({"Numero":"5","Etiqueta":"Disposición General Primera"})")
+                                        << u"Disposición General Primera"_s;
+    QTest::newRow("indice con numero") << u"indice"_s << QByteArray(R"({"Numero":"169"})") << u"Art. 169"_s;
+    QTest::newRow("indice sin nada") << u"indice"_s << QByteArray("{}") << u"Art."_s;
+    QTest::newRow("indice numero con blancos") << u"indice"_s << QByteArray(R"({"numero":" 12 "})") << u"Art.  12"_s;
+    QTest::newRow("vecino con etiqueta vacia") << u"vecino"_s << QByteArray(R"({"Numero":"3","Etiqueta":""})") << QString();
+    QTest::newRow("vecino con numero") << u"vecino"_s << QByteArray(R"({"Numero":"11","Lado":"siguiente"})")
+                                      << u"Art. 11"_s;
+    QTest::newRow("articulo sin numero") << u"articulo"_s << QByteArray(R"({"Norma":"codigo-civil"})") << u"Art."_s;
+    QTest::newRow("articulo con numero") << u"articulo"_s << QByteArray(R"({"Numero":"1453"})") << u"Art. 1453"_s;
+    QTest::newRow("articulo con etiqueta") << u"articulo"_s
+                                          << QByteArray(R"({"Numero":"primera","Etiqueta":"Disposición Transitoria Primera"})")
+                                          << u"Disposición Transitoria Primera"_s;
+}
+
+void PruebaNormativa::comoSeCita() {
+    QFETCH(QString, registro);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, cita);
+    const auto j = svc::Json::decode(json);
+    if (registro == u"indice")
+        QCOMPARE(ArticuloDelIndice::fromJson(j).comoSeCita(), cita);
+    else if (registro == u"vecino")
+        QCOMPARE(Vecino::fromJson(j).comoSeCita(), cita);
+    else
+        QCOMPARE(Articulo::fromJson(j).comoSeCita(), cita);
+}
+
+void PruebaNormativa::laUnidad_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("formas");
+    const QStringList articulo{u"este artículo"_s, u"Artículo"_s, u"el artículo"_s};
+    QTest::newRow("sin unidad") << QByteArray("{}") << articulo;
+    QTest::newRow("Artículo") << QByteArray(R"({"Unidad":"Artículo"})") << articulo;
+    QTest::newRow("desconocida") << QByteArray(R"({"Unidad":"capítulo"})") << articulo;
+    QTest::newRow("PÁRRAFO en mayúsculas") << QByteArray(R"({"Unidad":"PÁRRAFO"})")
+                                           << QStringList{u"este párrafo"_s, u"Párrafo"_s, u"el párrafo"_s};
+    QTest::newRow("disposición") << QByteArray(R"({"Unidad":"Disposición"})")
+                                 << QStringList{u"esta disposición"_s, u"Disposición"_s, u"la disposición"_s};
+    QTest::newRow("anexo") << QByteArray(R"({"Unidad":"anexo"})")
+                           << QStringList{u"este anexo"_s, u"Anexo"_s, u"el anexo"_s};
+    QTest::newRow("texto") << QByteArray(R"({"Unidad":"texto"})")
+                           << QStringList{u"este texto"_s, u"Texto íntegro"_s, u"el texto"_s};
+    QTest::newRow("sin tilde no es disposición") << QByteArray(R"({"Unidad":"disposicion"})") << articulo;
+}
+
+void PruebaNormativa::laUnidad() {
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, formas);
+    const auto f = Articulo::fromJson(svc::Json::decode(json)).laUnidad();
+    QCOMPARE((QStringList{f.demostrativo, f.nombre, f.conArticulo}), formas);
+}
+
+void PruebaNormativa::noRige_data() {
+    QTest::addColumn<QByteArray>("estado");
+    QTest::addColumn<bool>("noRige");
+    QTest::newRow("derogada") << QByteArray(R"({"Vigencia":"derogada"})") << true;
+    QTest::newRow("inconstitucional") << QByteArray(R"({"Vigencia":"inconstitucional"})") << true;
+    QTest::newRow("Derogada con mayúscula") << QByteArray(R"({"Vigencia":"Derogada"})") << false;
+    QTest::newRow("vigente") << QByteArray(R"({"Vigencia":"vigente","VigenciaRotulo":"Vigente"})") << false;
+    QTest::newRow("sin vigencia") << QByteArray(R"({"VigenciaRotulo":"Derogada"})") << false;
+}
+
+void PruebaNormativa::noRige() {
+    QFETCH(QByteArray, estado);
+    QFETCH(bool, noRige);
+    const auto fila = NormativaFila::fromJson(svc::Json::decode(R"({"Norma":"codigo-civil","Estado":)" + estado + "}"));
+    QVERIFY(fila.estado);
+    QCOMPARE(fila.estado->noRige(), noRige);
+}
+
+void PruebaNormativa::facetas() {
+    const auto r = NormativaResultado::fromJson(json(R"({
+        "Total": 3, "Siguiente": 30,
+        "Facetas": {
+            "Materia": [{"Valor": "civil", "Cuantas": 12, "Rotulo": "Civil"}, {"Cuantas": 2}],
+            "Tipo": [{"Valor": "codigo", "Cuantas": 4}],
+            "Estado": [],
+            "Entidades": [
+                {"Valor": "asamblea-nacional", "Nombre": "Asamblea Nacional"},
+                {"Nombre": "Entidad sin valor"},
+                {"Valor": "sri"},
+                {"Valor": "", "Nombre": "Vacía"},
+                {"Valor": "corte-constitucional", "Nombre": null}
+            ]
+        }})"));
+    QCOMPARE(r.total, 3);
+    QCOMPARE(r.siguiente, std::optional<qint64>(30));
+    QCOMPARE(r.materias.size(), 2);
+    QCOMPARE(r.materias[0].rotulo, std::optional<QString>(u"Civil"_s));
+    QCOMPARE(r.materias[1].valor, QString());
+    QCOMPARE(r.tipos.size(), 1);
+    const QList<NormativaEntidad> entidades{{u"Asamblea Nacional"_s, u"asamblea-nacional"_s},
+                                           {u"sri"_s, u"sri"_s},
+                                           {u"corte-constitucional"_s, u"corte-constitucional"_s}};
+    QCOMPARE(r.entidades, entidades);
+
+    for (const char *sinFacetas : {R"({"Filas":[]})", R"({"Facetas":[{"Materia":[]}]})", R"({"Facetas":"x"})"}) {
+        const auto v = NormativaResultado::fromJson(json(sinFacetas));
+        QVERIFY(v.materias.isEmpty() && v.tipos.isEmpty() && v.estados.isEmpty() && v.entidades.isEmpty());
+        QVERIFY(!v.siguiente);
+    }
+}
+
+void PruebaNormativa::articuloCompleto() {
+    const auto a = Articulo::fromJson(json(R"({
+        "Id": 90211, "Nombre": "Código Civil", "Norma": "codigo-civil", "Numero": "1453",
+        "Texto": "Las obligaciones nacen...", "Hermanos": [{"Id": 7, "Posicion": 2}],
+        "Vecinos": [{"Numero": "1452", "Lado": "anterior", "Id": 90210}],
+        "ALaFecha": {"Estado": "encontrada", "Registro": "46", "Pagina": 3.9},
+        "RedaccionDeHoy": "no es objeto",
+        "Pronunciamientos": [{"Causa": "17981-2019-00021", "Actuacion": 55, "NormaEntera": true}]
+    })"));
+    QCOMPARE(a.cuantosConEseNumero, 1);
+    QCOMPARE(a.hermanos.size(), 1);
+    QCOMPARE(a.hermanos[0].posicion, 2);
+    QCOMPARE(a.vecinos[0].id, std::optional<qint64>(90210));
+    QVERIFY(a.aLaFecha && a.aLaFecha->encontrada());
+    QCOMPARE(a.aLaFecha->pagina, std::optional<qint64>(3)); // a fraction is truncated
+    QVERIFY(!a.redaccionDeHoy);
+    QVERIFY(a.pronunciamientos[0].normaEntera);
+    QCOMPARE(Articulo::fromJson(json(R"({"CuantosConEseNumero": 2})")).cuantosConEseNumero, 2);
+    QVERIFY(!ALaFecha::fromJson(json(R"({"Estado": "Encontrada"})")).encontrada());
+
+    const auto fila = NormativaFila::fromJson(json(R"({"UltimaReforma": "2024-03-08", "Articulos": 2034})"));
+    QCOMPARE(fila.ultimaReforma->date(), QDate(2024, 3, 8));
+    QVERIFY(!NormativaFila::fromJson(json(R"({"UltimaReforma": "8 de marzo de 2024"})")).ultimaReforma);
+    QVERIFY(!fila.estado);
+}
+
+void PruebaNormativa::conMas() {
+    const auto primera = Articulado::fromJson(json(R"({
+        "Total": 3, "Siguiente": 2, "Articulos": [{"Id": 1}, {"Id": 2}], "VacioEs": "primera",
+        "DocumentoUrl": "normas/codigo-civil.pdf"})"));
+    const auto vacia = Articulado::fromJson(json(R"({"Total": 4, "EscaneoEs": "escaneada"})"));
+    const auto junta = primera.conMas(vacia);
+    QCOMPARE(junta.articulos.size(), 2);
+    QCOMPARE(junta.total, 4);
+    QVERIFY(!junta.siguiente);
+    QVERIFY(!junta.vacioEs && !junta.documentoUrl);
+    QCOMPARE(junta.escaneoEs, std::optional<QString>(u"escaneada"_s));
+    const auto otra = junta.conMas(Articulado::fromJson(json(R"({"Articulos": [{"Id": 3}]})")));
+    QCOMPARE(otra.articulos.size(), 3);
+    QCOMPARE(otra.articulos[2].id, 3);
+    QCOMPARE(primera.articulos.size(), 2); // the page held is not changed
+}
+
+void PruebaNormativa::tiposEquivocados_data() {
+    QTest::addColumn<QString>("registro");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("versiones con un numero") << u"norma"_s << QByteArray(R"({"Versiones": [1]})");
+    QTest::newRow("reformas como texto") << u"norma"_s << QByteArray(R"({"Reformas": "ninguna"})");
+    QTest::newRow("fecha como numero") << u"norma"_s << QByteArray(R"({"UltimaReforma": 20240308})");
+    QTest::newRow("troncal como texto") << u"norma"_s << QByteArray(R"({"Troncal": "true"})");
+    QTest::newRow("titular de hoy numerico") << u"articulo"_s << QByteArray(R"({"RedaccionDeHoy": {"Titular": 5}})");
+    QTest::newRow("id como texto") << u"articulo"_s << QByteArray(R"({"Id": "90211"})");
+    QTest::newRow("numero como numero") << u"articulo"_s << QByteArray(R"({"Numero": 12})");
+    QTest::newRow("fila que no es objeto") << u"resultado"_s << QByteArray(R"({"Filas": ["codigo-civil"]})");
+    QTest::newRow("faceta con cuantas en texto")
+        << u"resultado"_s << QByteArray(R"({"Facetas": {"Tipo": [{"Valor": "ley", "Cuantas": "3"}]}})");
+    QTest::newRow("entidad con nombre numerico")
+        << u"resultado"_s << QByteArray(R"({"Facetas": {"Entidades": [{"Valor": "sri", "Nombre": 1}]}})");
+}
+
+void PruebaNormativa::tiposEquivocados() {
+    QFETCH(QString, registro);
+    QFETCH(QByteArray, json);
+    const auto j = svc::Json::decode(json);
+    if (registro == u"norma")
+        QVERIFY_THROWS_EXCEPTION(svc::TypeError, NormativaNorma::fromJson(j));
+    else if (registro == u"articulo")
+        QVERIFY_THROWS_EXCEPTION(svc::TypeError, Articulo::fromJson(j));
+    else
+        QVERIFY_THROWS_EXCEPTION(svc::TypeError, NormativaResultado::fromJson(j));
+}
+
+void PruebaNormativa::datosQueNoSonObjeto_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("lista") << QByteArray(R"([{"Numero":"1"}])");
+    QTest::newRow("texto") << QByteArray(R"("1")");
+    QTest::newRow("nulo") << QByteArray("null");
+    QTest::newRow("numero") << QByteArray("7");
+}
+
+void PruebaNormativa::datosQueNoSonObjeto() {
+    QFETCH(QByteArray, data);
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    e.servicio().ruta(Base::api, "GET", u"/api/normativa/articulo/{id}"_s,
+                      [data](const Peticion &) { return sobreCrudo(data); });
+    const auto r = pruebas::esperar(NormativaApi().articuloPorId(90211));
+    QVERIFY(!r.data);
+    QCOMPARE(r.messages.size(), 1);
+    QCOMPARE(r.messages[0].text, u"Aviso del servicio."_s);
+}
+
+void PruebaNormativa::cuerpoDeBusqueda_data() {
+    QTest::addColumn<qint64>("tope");
+    QTest::addColumn<OpcionesDeBusqueda>("opciones");
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::newRow("sin filtros") << qint64(20) << OpcionesDeBusqueda{}
+                                 << QByteArray(R"({"Texto":"prescripción","Division":null,"Entidad":null,"Materia":null,)"
+                                               R"("Tipo":null,"Estado":null,"Troncal":null,"DeEscaneo":null,"Desde":0,"Tope":20})");
+    OpcionesDeBusqueda todas;
+    todas.division = u"normas"_s;
+    todas.entidad = u"asamblea-nacional"_s;
+    todas.materia = u"civil"_s;
+    todas.tipo = u"codigo"_s;
+    todas.estado = u"vigente"_s;
+    todas.troncal = true;
+    todas.deEscaneo = true;
+    todas.desde = 60;
+    QTest::newRow("todos") << qint64(30) << todas
+                           << QByteArray(R"({"Texto":"prescripción","Division":"normas","Entidad":"asamblea-nacional",)"
+                                         R"("Materia":"civil","Tipo":"codigo","Estado":["vigente"],"Troncal":true,)"
+                                         R"("DeEscaneo":true,"Desde":60,"Tope":30})");
+}
+
+void PruebaNormativa::cuerpoDeBusqueda() {
+    QFETCH(qint64, tope);
+    QFETCH(OpcionesDeBusqueda, opciones);
+    QFETCH(QByteArray, cuerpo);
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    e.servicio().ruta(Base::api, "POST", u"/api/normativa/buscar"_s,
+                      [](const Peticion &) { return Respuesta::sobre(boost::json::object{{"Total", 0}}); });
+    const auto r = pruebas::esperar(NormativaApi().buscar(u"prescripción"_s, tope, opciones));
+    QVERIFY(r.data);
+    const auto registro = e.servicio().registroDe(u"/api/normativa/buscar"_s);
+    QCOMPARE(registro.size(), 1);
+    QCOMPARE(registro[0].cuerpo, cuerpo);
+    QVERIFY(registro[0].cabecera("AuthToken"));
+}
+
+void PruebaNormativa::peticiones() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    for (const auto &ruta : {u"/api/normativa/norma/{slug}"_s, u"/api/normativa/norma/{slug}/articulado"_s,
+                             u"/api/normativa/norma/{slug}/buscar"_s, u"/api/normativa/norma/{slug}/articulo/{n}"_s,
+                             u"/api/normativa/articulo/{id}"_s})
+        e.servicio().ruta(Base::api, "GET", ruta, [](const Peticion &) { return Respuesta::sobre(boost::json::object{}); });
+    const NormativaApi api;
+    pruebas::esperar(api.articulado(u"codigo-civil"_s));
+    pruebas::esperar(api.articulado(u"codigo-civil"_s, 50));
+    pruebas::esperar(api.buscarEnNorma(u"codigo-civil"_s, u"buena fe"_s, 100));
+    pruebas::esperar(api.norma(u"codigo-civil"_s));
+    pruebas::esperar(api.norma(u"codigo-civil"_s, true));
+    pruebas::esperar(api.articulo(u"codigo-civil"_s, u"1453"_s));
+    pruebas::esperar(api.articulo(u"codigo civil/2"_s, u"innumerado 1"_s, u"2019-05-21T00:00:00"_s));
+    pruebas::esperar(api.articuloPorId(90211));
+    QStringList vistas;
+    for (const auto &p : e.servicio().registro()) {
+        vistas.append(p.ruta + (p.consulta.isEmpty() ? QString() : u'?' + p.consulta));
+        QVERIFY(p.cabecera("AuthToken"));
+        QCOMPARE(p.cabecera("CurrentOrganizationId"), QByteArray("0"));
+    }
+    const QStringList esperadas{
+        u"/api/normativa/norma/codigo-civil/articulado?desde=0&tope=50"_s,
+        u"/api/normativa/norma/codigo-civil/articulado?desde=50&tope=50"_s,
+        u"/api/normativa/norma/codigo-civil/buscar?texto=buena+fe&desde=100&tope=50"_s,
+        u"/api/normativa/norma/codigo-civil"_s,
+        u"/api/normativa/norma/codigo-civil?sinDocumento=true"_s,
+        u"/api/normativa/norma/codigo-civil/articulo/1453"_s,
+        u"/api/normativa/norma/codigo%20civil%2F2/articulo/innumerado%201?al=2019-05-21T00%3A00%3A00"_s,
+        u"/api/normativa/articulo/90211"_s,
+    };
+    QCOMPARE(vistas, esperadas);
+}
+
+void PruebaNormativa::segmentosRechazados_data() {
+    QTest::addColumn<QString>("slug");
+    QTest::addColumn<QString>("numero");
+    QTest::newRow("slug ..") << u".."_s << u"1"_s;
+    QTest::newRow("slug .") << u"."_s << u"1"_s;
+    QTest::newRow("numero ..") << u"codigo-civil"_s << u".."_s;
+    QTest::newRow("numero vacio") << u"codigo-civil"_s << QString();
+}
+
+void PruebaNormativa::segmentosRechazados() {
+    QFETCH(QString, slug);
+    QFETCH(QString, numero);
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    QVERIFY_THROWS_EXCEPTION(svc::StateError, pruebas::esperar(NormativaApi().articulo(slug, numero)));
+    if (numero == u"1")
+        QVERIFY_THROWS_EXCEPTION(svc::StateError, pruebas::esperar(NormativaApi().articulado(slug)));
+    QVERIFY(e.servicio().registro().isEmpty());
+}
+
+void PruebaNormativa::errores() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    e.servicio().ruta(Base::api, "GET", u"/api/normativa/norma/{slug}"_s,
+                      [](const Peticion &) { return Respuesta::sobre(boost::json::object{{"Nombre", "Código Civil"}}); });
+    e.servicio().fallar(u"/api/normativa/norma/codigo-civil"_s, {prueba::Falla::error500});
+    try {
+        pruebas::esperar(NormativaApi().norma(u"codigo-civil"_s));
+        QFAIL("sin error");
+    } catch (const svc::ApiException &error) {
+        QCOMPARE(error.statusCode(), 500);
+    }
+    e.servicio().fallar(u"/api/normativa/norma/codigo-civil"_s, {prueba::Falla::jsonRoto});
+    QVERIFY_THROWS_EXCEPTION(svc::FormatException, pruebas::esperar(NormativaApi().norma(u"codigo-civil"_s)));
+    e.servicio().fallar(u"/api/normativa/norma/codigo-civil"_s, {prueba::Falla::tiposEquivocados});
+    QVERIFY_THROWS_EXCEPTION(svc::TypeError, pruebas::esperar(NormativaApi().norma(u"codigo-civil"_s)));
+    e.servicio().fallar(u"/api/normativa/norma/codigo-civil"_s, {prueba::Falla::sobreConErrores});
+    const auto r = pruebas::esperar(NormativaApi().norma(u"codigo-civil"_s));
+    QVERIFY(r.hasErrors());
+    QVERIFY(!r.data);
+}
+
+QTEST_GUILESS_MAIN(PruebaNormativa)
+#include "prueba_normativa.moc"
