@@ -153,4 +153,11 @@ ConElIsotipo::ConElIsotipo(QWidget *titulo, QWidget *padre) : QWidget(padre) {
     fila->addWidget(titulo, 1);
 }
 
+LogoDeOtroAsistente::LogoDeOtroAsistente(QString svgClaro, QString svgOscuro, QWidget *padre)
+    : Svg(Tema::instancia().oscuro() ? svgOscuro : svgClaro, {}, 44, padre), _claro(std::move(svgClaro)),
+      _oscuro(std::move(svgOscuro)) {
+    setAccessibleName(u"ChatGPT"_s);
+    connect(&Tema::instancia(), &Tema::cambio, this, [this] { setSvg(Tema::instancia().oscuro() ? _oscuro : _claro); });
+}
+
 } // namespace tavia

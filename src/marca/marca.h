@@ -79,4 +79,16 @@ public:
     explicit ConElIsotipo(QWidget *titulo, QWidget *padre = nullptr);
 };
 
+// The logo of the outside assistant the service can be used from: its light or dark picture by
+// brightness, fitted into 44 × 44 and centred.
+class LogoDeOtroAsistente : public Svg {
+    Q_OBJECT
+public:
+    LogoDeOtroAsistente(QString svgClaro, QString svgOscuro, QWidget *padre = nullptr);
+
+private:
+    QString _claro;
+    QString _oscuro;
+};
+
 } // namespace tavia

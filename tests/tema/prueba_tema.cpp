@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QGlyphRun>
 #include <QTest>
+#include <QTextLayout>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -89,9 +91,30 @@ private Q_SLOTS:
                      QFontMetricsF(Letra::manrope(13).fuente).height()) > 0.1);
     }
 
+    // "fi" and "ffi" stay separate letters in interface text.
+    void sinLigaduras() {
+        auto glifos = [](const QFont &f, const QString &t) {
+            QTextLayout l(t, f);
+            l.beginLayout();
+            l.createLine();
+            l.endLayout();
+            qsizetype n = 0;
+            for (const QGlyphRun &r : l.glyphRuns())
+                n += r.glyphIndexes().size();
+            return n;
+        };
+        QCOMPARE(glifos(Letra::manrope(14).fuente, u"ffi"_s), 3);
+        QCOMPARE(glifos(Letra::manrope(14, {.peso = 700}).fuente, u"fi"_s), 2);
+    }
+
     void fuentesEmbebidas() {
         QVERIFY(QFontInfo(Letra::manrope(14).fuente).family() == u"Manrope"_s);
         QVERIFY(QFontInfo(Letra::mono(14).fuente).family() == u"Space Mono"_s);
+    }
+
+    void textosDeQtEnEspanol() {
+        QCOMPARE(QLocale().name(), u"es_EC"_s);
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), u"&Copiar"_s);
     }
 
     void rolesConOpacidad() {
