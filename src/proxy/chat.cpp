@@ -5,6 +5,7 @@
 #include "common/response_model.h"
 #include "runtime/errores.h"
 #include "runtime/reloj.h"
+#include "utilities/http_client_api.h"
 
 #include <QStringDecoder>
 
@@ -345,19 +346,6 @@ svc::CuerpoJson cuerpoDelReporte(const QString &motivo, const QString &nota) {
     else
         c.poner("Nota", nota.trimmed());
     return c;
-}
-
-std::optional<int> paginasDe(const svc::Respuesta &r) {
-    if (r.status != 200)
-        return std::nullopt;
-    const auto cabecera = r.header("x-qem-paginas");
-    if (!cabecera)
-        return std::nullopt;
-    bool ok = false;
-    const int n = cabecera->trimmed().toInt(&ok);
-    if (!ok || n < 1)
-        return std::nullopt;
-    return n;
 }
 
 } // namespace
@@ -769,26 +757,12 @@ QCoro::Task<ChatReporte> Chat::reportar(qint64 conversacion, qint64 turno, QStri
     co_return reporteDe(*r);
 }
 
-QCoro::Task<std::optional<svc::Respuesta>> Chat::informe(qint64 conversacion, qint64 turno) {
-    svc::OpcionesGet opciones{.withSession = true};
-    try {
-        svc::Respuesta r =
-            co_await svc::HttpClientApi::get(rutaDelTurno(conversacion, turno, u"informe"), std::move(opciones));
-        co_return std::optional<svc::Respuesta>(std::move(r));
-    } catch (const std::exception &e) {
-        svc::Errores::anotar(e);
-    }
-    co_return std::nullopt;
+QCoro::Task<std::optional<PdfDelServidor>> Chat::informe(qint64 conversacion, qint64 turno) {
+    co_return co_await PdfDelServidor::pedir(rutaDelTurno(conversacion, turno, u"informe"));
 }
 
-QCoro::Task<std::optional<int>> Chat::paginasDelInforme(qint64 conversacion, qint64 turno) {
-    try {
-        const svc::Respuesta r = co_await svc::HttpClientApi::head(rutaDelTurno(conversacion, turno, u"informe"));
-        co_return paginasDe(r);
-    } catch (const std::exception &e) {
-        svc::Errores::anotar(e);
-    }
-    co_return std::nullopt;
+QCoro::Task<std::optional<qint64>> Chat::paginasDelInforme(qint64 conversacion, qint64 turno) {
+    co_return co_await PdfDelServidor::paginas(rutaDelTurno(conversacion, turno, u"informe"));
 }
 
 } // namespace tavia::chat

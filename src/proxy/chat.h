@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/json.h"
-#include "utilities/http_client_api.h"
+#include "piezas/visor_de_pdf/pdf_del_servidor.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -235,9 +235,8 @@ public:
     static QCoro::Task<std::optional<bool>> permiso();
     static QCoro::Task<std::optional<bool>> guardarPermiso(bool acepta);
     static QCoro::Task<ChatReporte> reportar(qint64 conversacion, qint64 turno, QString motivo, QString nota);
-    // The report PDF's answer as the server sent it (none when the request failed).
-    static QCoro::Task<std::optional<svc::Respuesta>> informe(qint64 conversacion, qint64 turno);
-    static QCoro::Task<std::optional<int>> paginasDelInforme(qint64 conversacion, qint64 turno);
+    static QCoro::Task<std::optional<PdfDelServidor>> informe(qint64 conversacion, qint64 turno);
+    static QCoro::Task<std::optional<qint64>> paginasDelInforme(qint64 conversacion, qint64 turno);
 
     static ChatCuando cuandoDe(const std::optional<QString> &texto, QDate hoy);
     // Reads one opened conversation from the envelope's data; `pedida` is the id asked for.

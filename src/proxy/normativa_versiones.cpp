@@ -1,6 +1,7 @@
 #include "proxy/normativa_versiones.h"
 
-#include "common/iso8601.h"
+#include "proxy/leer.h"
+#include "proxy/normativa.h"
 #include "utilities/http_client_api.h"
 
 #include <QUrl>
@@ -11,20 +12,13 @@ namespace tavia::normativa {
 
 namespace {
 
-std::optional<QDate> fechaDe(const svc::Json &j, QStringView clave) {
-    const auto t = j.texto(clave);
-    return t ? svc::iso8601::fecha(*t) : std::nullopt;
-}
+std::optional<QDateTime> fechaDe(const svc::Json &j, QStringView clave) { return leer::fechaHora(j, clave); }
 
 template <typename T> QList<T> listaDe(const svc::Json &j, QStringView clave) {
     QList<T> r;
     for (const auto &e : j.lista(clave))
         r.append(T::fromJson(e));
     return r;
-}
-
-template <typename T> svc::ResponseModel<T> leer(const svc::Respuesta &r) {
-    return svc::ResponseModel<T>::fromJson(svc::HttpClientApi::readObject(r));
 }
 
 // Names and years are counted under "Cantidad"; a name falls back to the value.
@@ -203,39 +197,39 @@ svc::CuerpoJson NormativaVersionesApi::cuerpoDeConsultas(const std::optional<QSt
 }
 
 QCoro::Task<svc::ResponseModel<LineaDeTiempo>> NormativaVersionesApi::versiones(QString slug, QString numero,
-                                                                                std::optional<QString> al) {
+                                                                                std::optional<QString> al) const {
     const QString ruta = rutaDeVersiones(slug, numero, al);
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r = co_await svc::HttpClientApi::get(ruta, std::move(opciones));
-    co_return leer<LineaDeTiempo>(r);
+    co_return NormativaApi::leer<LineaDeTiempo>(r);
 }
 
-QCoro::Task<svc::ResponseModel<Redaccion>> NormativaVersionesApi::version(qint64 id) {
+QCoro::Task<svc::ResponseModel<Redaccion>> NormativaVersionesApi::version(qint64 id) const {
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r =
         co_await svc::HttpClientApi::get(u"/api/normativa/version/"_s + QString::number(id), std::move(opciones));
-    co_return leer<Redaccion>(r);
+    co_return NormativaApi::leer<Redaccion>(r);
 }
 
-QCoro::Task<svc::ResponseModel<Comparacion>> NormativaVersionesApi::comparar(qint64 idA, qint64 idB) {
+QCoro::Task<svc::ResponseModel<Comparacion>> NormativaVersionesApi::comparar(qint64 idA, qint64 idB) const {
     const QString ruta = u"/api/normativa/comparar/"_s + QString::number(idA) + u'/' + QString::number(idB);
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r = co_await svc::HttpClientApi::get(ruta, std::move(opciones));
-    co_return leer<Comparacion>(r);
+    co_return NormativaApi::leer<Comparacion>(r);
 }
 
 QCoro::Task<svc::ResponseModel<ConsultasResultado>>
-NormativaVersionesApi::consultas(std::optional<QString> norma, qint64 tope, FiltrosDeConsultas filtros) {
+NormativaVersionesApi::consultas(std::optional<QString> norma, qint64 tope, FiltrosDeConsultas filtros) const {
     svc::OpcionesPost opciones{.body = cuerpoDeConsultas(norma, tope, filtros), .withSession = true};
     const svc::Respuesta r = co_await svc::HttpClientApi::post(u"/api/normativa/consultas"_s, std::move(opciones));
-    co_return leer<ConsultasResultado>(r);
+    co_return NormativaApi::leer<ConsultasResultado>(r);
 }
 
-QCoro::Task<svc::ResponseModel<ConsultaFicha>> NormativaVersionesApi::consulta(qint64 id) {
+QCoro::Task<svc::ResponseModel<ConsultaFicha>> NormativaVersionesApi::consulta(qint64 id) const {
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r =
         co_await svc::HttpClientApi::get(u"/api/normativa/consulta/"_s + QString::number(id), std::move(opciones));
-    co_return leer<ConsultaFicha>(r);
+    co_return NormativaApi::leer<ConsultaFicha>(r);
 }
 
 } // namespace tavia::normativa

@@ -3,7 +3,7 @@
 #include "common/json.h"
 #include "common/response_model.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -18,8 +18,8 @@ struct Redaccion {
     qint64 id = 0;
     std::optional<QString> norma;
     std::optional<QString> numero;
-    std::optional<QDate> desde;
-    std::optional<QDate> hasta;
+    std::optional<QDateTime> desde;
+    std::optional<QDateTime> hasta;
     bool deEscaneo = false;
     std::optional<QString> registro;
     std::optional<QString> edicion;
@@ -54,8 +54,8 @@ struct TramoComparado {
 
 struct Comparada {
     qint64 id = 0;
-    std::optional<QDate> desde;
-    std::optional<QDate> hasta;
+    std::optional<QDateTime> desde;
+    std::optional<QDateTime> hasta;
     std::optional<QString> estadoCorto;
     QList<TramoComparado> tramos;
 
@@ -87,7 +87,7 @@ struct ConsultaNorma {
 struct ConsultaFila {
     qint64 consulta = 0;
     std::optional<QString> oficio;
-    std::optional<QDate> fecha;
+    std::optional<QDateTime> fecha;
     std::optional<QString> consultante;
     std::optional<QString> referencia;
     qint64 normasCitadas = 0;
@@ -150,17 +150,18 @@ struct FiltrosDeConsultas {
     QString texto;
 };
 
-// The wordings, comparison and tax-consultation calls of the legislation client. Stateless; every
-// call carries the session, and every failure (status, time-out, format) reaches the caller.
+// The wordings, comparison and tax-consultation calls of the legislation client, read as the rest of
+// `NormativaApi`. Stateless; every call carries the session, and every failure (status, time-out,
+// format) reaches the caller.
 class NormativaVersionesApi {
 public:
-    static QCoro::Task<svc::ResponseModel<LineaDeTiempo>> versiones(QString slug, QString numero,
-                                                                    std::optional<QString> al = std::nullopt);
-    static QCoro::Task<svc::ResponseModel<Redaccion>> version(qint64 id);
-    static QCoro::Task<svc::ResponseModel<Comparacion>> comparar(qint64 idA, qint64 idB);
-    static QCoro::Task<svc::ResponseModel<ConsultasResultado>> consultas(std::optional<QString> norma, qint64 tope,
-                                                                         FiltrosDeConsultas filtros = {});
-    static QCoro::Task<svc::ResponseModel<ConsultaFicha>> consulta(qint64 id);
+    QCoro::Task<svc::ResponseModel<LineaDeTiempo>> versiones(QString slug, QString numero,
+                                                                    std::optional<QString> al = std::nullopt) const;
+    QCoro::Task<svc::ResponseModel<Redaccion>> version(qint64 id) const;
+    QCoro::Task<svc::ResponseModel<Comparacion>> comparar(qint64 idA, qint64 idB) const;
+    QCoro::Task<svc::ResponseModel<ConsultasResultado>> consultas(std::optional<QString> norma, qint64 tope,
+                                                                         FiltrosDeConsultas filtros = {}) const;
+    QCoro::Task<svc::ResponseModel<ConsultaFicha>> consulta(qint64 id) const;
 
     // The request paths and body, apart so that they can be checked without a server.
     static QString rutaDeVersiones(const QString &slug, const QString &numero, const std::optional<QString> &al);

@@ -400,7 +400,7 @@ void PruebaChat::preguntarSinServidor() {
     QCOMPARE(pruebas::esperar(Chat::reportar(1, 2, u"incorrecta"_s, QString())).hecho, false);
     QCOMPARE(pruebas::esperar(Chat::permiso()), std::nullopt);
     QVERIFY(!pruebas::esperar(Chat::detener(1, 2)));
-    QCOMPARE(pruebas::esperar(Chat::informe(1, 2)), std::nullopt);
+    QVERIFY(!pruebas::esperar(Chat::informe(1, 2)));
 }
 
 void PruebaChat::reportar_data() {
@@ -516,7 +516,7 @@ void PruebaChat::paginasDelInforme() {
             r.cabeceras.append({"x-qem-paginas", cabecera});
         return r;
     });
-    QCOMPARE(pruebas::esperar(Chat::paginasDelInforme(77, 4)), paginas ? std::optional(paginas) : std::nullopt);
+    QCOMPARE(pruebas::esperar(Chat::paginasDelInforme(77, 4)), paginas ? std::optional<qint64>(paginas) : std::nullopt);
 }
 
 #endif

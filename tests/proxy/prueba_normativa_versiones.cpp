@@ -64,14 +64,14 @@ void PruebaNormativaVersiones::versionesAlaFecha() {
                                             p.parametro(u"numero"_s).toUtf8() +
                                             R"(","Desde":"2016-05-22","Hasta":"2019-12-20T00:00:00-05:00","Pagina":4.0}]})");
                       });
-    const auto r = pruebas::esperar(NormativaVersionesApi::versiones(
+    const auto r = pruebas::esperar(NormativaVersionesApi().versiones(
         u"codigo-organico-general-de-procesos"_s, u"142 A"_s, al == u"-" ? std::nullopt : std::optional(al)));
     QVERIFY(r.data);
     QVERIFY(r.data->hayHistorico);
     const Redaccion &v = r.data->versiones.at(0);
     QCOMPARE(v.numero, std::optional(u"142 A"_s));
-    QCOMPARE(v.desde, std::optional(QDate(2016, 5, 22)));
-    QCOMPARE(v.hasta, std::optional(QDate(2019, 12, 20)));
+    QCOMPARE(v.desde, std::optional(QDateTime(QDate(2016, 5, 22), QTime(0, 0), Qt::LocalTime)));
+    QCOMPARE(v.hasta, std::optional(QDateTime(QDate(2019, 12, 20), QTime(0, 0), Qt::LocalTime)));
     QCOMPARE(v.pagina, std::optional<qint64>(4));
     QCOMPARE(v.texto, std::nullopt);
     const auto enviada = e.servicio().registroDe(ruta);
@@ -101,7 +101,7 @@ void PruebaNormativaVersiones::cuerpoDeConsultas() {
         f = {2023, u"10"_s, 30, u"SRI"_s, u"impuesto a la renta"_s};
         norma = u"ley-de-regimen-tributario-interno"_s;
     }
-    const auto r = pruebas::esperar(NormativaVersionesApi::consultas(norma, 30, f));
+    const auto r = pruebas::esperar(NormativaVersionesApi().consultas(norma, 30, f));
     QCOMPARE(r.data->vacioEs, std::optional(u"No hay consultas."_s));
     QVERIFY(r.data->filas.isEmpty());
     QTEST(e.servicio().registroDe(u"/api/normativa/consultas"_s).last().cuerpo, "cuerpo");
@@ -129,7 +129,7 @@ void PruebaNormativaVersiones::anioQueNoEsNumero() {
     e.servicio().ruta(Base::api, "POST", u"/api/normativa/consultas"_s, [](const Peticion &) {
         return sobreCrudo(R"({"Total":1,"Facetas":{"Anios":[{"Valor":"2023","Cantidad":1}]}})");
     });
-    QVERIFY_THROWS_EXCEPTION(svc::TypeError, pruebas::esperar(NormativaVersionesApi::consultas(std::nullopt, 30)));
+    QVERIFY_THROWS_EXCEPTION(svc::TypeError, pruebas::esperar(NormativaVersionesApi().consultas(std::nullopt, 30)));
 }
 
 void PruebaNormativaVersiones::comoSeCita_data() {
@@ -153,7 +153,7 @@ void PruebaNormativaVersiones::fichaYComparacion() {
             "Normas":[{"Etiqueta":"Art. 10","Orden":1}],"Absolucion":"Procede la deducción.","OrigenPagina":3,
             "NombradoEnLaAbsolucion":"Art. 10"})")));
     QCOMPARE(sinNombrado.fila.consulta, 917);
-    QCOMPARE(sinNombrado.fila.fecha, std::optional(QDate(2023, 4, 18)));
+    QCOMPARE(sinNombrado.fila.fecha->date(), QDate(2023, 4, 18));
     QCOMPARE(sinNombrado.fila.normas.size(), 1);
     QCOMPARE(sinNombrado.origenPagina, std::optional<qint64>(3));
     QCOMPARE(sinNombrado.etiqueta, std::nullopt);
