@@ -6,6 +6,7 @@ namespace prueba {
 void registrarAreas(ServicioDePrueba &s) {
     registrarCuenta(s);
     registrarRadar(s);
+    registrarJurimetria(s);
 }
 
 } // namespace prueba

@@ -158,6 +158,7 @@ private:
 // Each area of the service registers its routes in a file of its own.
 void registrarCuenta(ServicioDePrueba &s);
 void registrarRadar(ServicioDePrueba &s);
+void registrarJurimetria(ServicioDePrueba &s);
 void registrarAreas(ServicioDePrueba &s);
 
 } // namespace prueba
