@@ -7,6 +7,7 @@ void registrarAreas(ServicioDePrueba &s) {
     registrarCuenta(s);
     registrarRadar(s);
     registrarJurimetria(s);
+    registrarCompendio(s);
 }
 
 } // namespace prueba

@@ -159,6 +159,7 @@ private:
 void registrarCuenta(ServicioDePrueba &s);
 void registrarRadar(ServicioDePrueba &s);
 void registrarJurimetria(ServicioDePrueba &s);
+void registrarCompendio(ServicioDePrueba &s);
 void registrarAreas(ServicioDePrueba &s);
 
 } // namespace prueba
