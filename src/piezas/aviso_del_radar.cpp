@@ -1,0 +1,21 @@
+#include "piezas/aviso_del_radar.h"
+
+#include <QCoreApplication>
+
+namespace tavia {
+
+void AvisoDelRadar::poner(int valor) {
+    if (valor == _valor)
+        return;
+    _valor = valor;
+    Q_EMIT cambio();
+}
+
+AvisoDelRadar &avisoDelRadar() {
+    static AvisoDelRadar *a = new AvisoDelRadar(QCoreApplication::instance());
+    return *a;
+}
+
+QCoro::Task<> activarLasNotificaciones() { co_return; }
+
+} // namespace tavia

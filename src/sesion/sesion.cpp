@@ -1,0 +1,178 @@
+#include "sesion/sesion.h"
+
+#include "runtime/directorio_de_ambientes.h"
+#include "runtime/errores.h"
+#include "security/session.h"
+#include "security/session_renewal.h"
+#include "sesion/materia_preferida.h"
+#include "utilities/ajustes_del_servicio.h"
+#include "utilities/http_client_api.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+namespace {
+
+// The renewal outlives no session: once the session is gone it simply fails.
+QCoro::Task<bool> renovarCon(QPointer<Sesion> sesion) {
+    if (!sesion)
+        co_return false;
+    co_return co_await sesion->_renovar();
+}
+
+svc::AccountResult cuentaDe(const QString &usuario, const QString &clave, std::optional<qint64> organizacion) {
+    return svc::AccountResult{usuario, clave, organizacion};
+}
+
+bool tieneToken(const svc::ResponseModel<svc::SignInResult> &r) {
+    return !r.hasErrors() && r.data && r.data->authToken && !r.data->authToken->isEmpty();
+}
+
+} // namespace
+
+Sesion::Sesion(svc::AppConfig config, svc::CredentialsService credenciales, QObject *parent)
+    : QObject(parent), config(std::move(config)), credenciales(std::move(credenciales)) {}
+
+QCoro::Task<bool> Sesion::arrancar() {
+    svc::HttpClientApi::setIdentidad(u"tavia-app"_s, svc::AjustesDelServicio::leer().clientSecret);
+    svc::SessionRenewal::setRenovador([yo = QPointer<Sesion>(this)] { return renovarCon(yo); });
+
+    if (!co_await svc::DirectorioDeAmbientes::enlazar())
+        co_return false;
+
+    try {
+        const auto respuesta = co_await svc::Config::get();
+        if (respuesta.isValid() && respuesta.data)
+            config = *respuesta.data;
+    } catch (...) {
+        svc::Errores::anotar(std::current_exception());
+    }
+
+    if (!co_await credenciales.doCredentialsExist())
+        co_return false;
+
+    try {
+        const QString usuario = co_await credenciales.userName();
+        const QString clave = co_await credenciales.password();
+        const auto organizacion = co_await credenciales.organizationId();
+        const auto refusal = co_await _entrar(usuario, clave, organizacion);
+        co_return !refusal.has_value();
+    } catch (...) {
+        svc::Errores::anotar(std::current_exception());
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> Sesion::_entrar(QString usuario, QString clave,
+                                                     std::optional<qint64> organizacion) {
+    auto cuenta = cuentaDe(usuario, clave, organizacion);
+    const auto r = co_await svc::Account::signIn(std::move(cuenta));
+    if (tieneToken(r)) {
+        auto &s = svc::Session::current();
+        s.authToken = r.data->authToken;
+        if (r.data->organizationId)
+            s.organization.id = *r.data->organizationId;
+        s.user.logonName = r.data->logonName;
+        s.user.name = r.data->name;
+        s.user.email = r.data->email;
+        // A new sign-in: a 401 refused under the session before it is not resent under this one.
+        svc::Session::nuevaEpoca();
+        co_return std::nullopt;
+    }
+    const auto primero = r.message();
+    co_return primero ? primero->text : QString();
+}
+
+QCoro::Task<std::optional<QString>> Sesion::entrar(QString usuario, QString clave, qint64 organizacion) {
+    const auto resultado = co_await _entrar(usuario, clave, organizacion);
+    if (!resultado) {
+        co_await credenciales.saveCredentials(organizacion, usuario, clave);
+        Q_EMIT cambio();
+    }
+    co_return resultado;
+}
+
+QCoro::Task<std::optional<QList<svc::OrganizationResult>>> Sesion::validar(QString usuario, QString clave) {
+    auto cuenta = cuentaDe(usuario, clave, std::nullopt);
+    const auto r = co_await svc::Account::validity(std::move(cuenta));
+    if (r.hasErrors() || r.data != std::optional<bool>(true))
+        co_return std::nullopt;
+    co_return co_await svc::Account::getOrganizationsByUser(usuario);
+}
+
+QCoro::Task<bool> Sesion::esperaVerificar(QString usuario, QString clave) {
+    auto cuenta = cuentaDe(usuario, clave, std::nullopt);
+    const auto r = co_await svc::Account::signIn(std::move(cuenta));
+    for (const auto &m : r.messages)
+        if (m.text == correoSinVerificar)
+            co_return true;
+    co_return false;
+}
+
+QCoro::Task<bool> Sesion::_renovar() {
+    if (!co_await credenciales.doCredentialsExist())
+        co_return false;
+    const QString usuario = co_await credenciales.userName();
+    const QString clave = co_await credenciales.password();
+    const auto organizacion = co_await credenciales.organizationId();
+    auto cuenta = cuentaDe(usuario, clave, organizacion);
+    const auto r = co_await svc::Account::signIn(std::move(cuenta), /*renovando*/ true);
+    if (!tieneToken(r))
+        co_return false;
+    svc::Session::current().authToken = r.data->authToken;
+    co_return true;
+}
+
+QCoro::Task<> Sesion::salir() {
+    // Leaving must not depend on the credential store: a failure there is logged, and the session
+    // and the user are forgotten all the same.
+    try {
+        co_await credenciales.deleteCredentials();
+    } catch (...) {
+        svc::Errores::anotar(std::current_exception());
+    }
+    svc::Session::clear();
+    olvidarMateriaPreferida();
+    Q_EMIT cambio();
+}
+
+QCoro::Task<> Sesion::claveCambiada(QString nueva) {
+    if (!co_await credenciales.doCredentialsExist())
+        co_return;
+    const auto organizacion = co_await credenciales.organizationId();
+    const QString usuario = co_await credenciales.userName();
+    co_await credenciales.saveCredentials(organizacion, usuario, nueva);
+}
+
+void Sesion::nombreGuardado(const QString &nombre) {
+    svc::Session::current().user.name = nombre;
+    Q_EMIT cambio();
+}
+
+QString Sesion::nombre() const { return svc::Session::current().user.name.value_or(QString()).trimmed(); }
+
+QString Sesion::nombreDePila() const {
+    static const QRegularExpression blancos(u"\\s+"_s);
+    const QString n = nombre();
+    if (n.isEmpty())
+        return {};
+    return n.split(blancos, Qt::SkipEmptyParts).value(0);
+}
+
+QString Sesion::inicial() const {
+    const QString pila = nombreDePila();
+    if (pila.isEmpty())
+        return {};
+    QTextBoundaryFinder grafemas(QTextBoundaryFinder::Grapheme, pila);
+    const qsizetype fin = grafemas.toNextBoundary();
+    return pila.left(fin > 0 ? fin : pila.size()).toUpper();
+}
+
+QString Sesion::correo() const { return svc::Session::current().user.email.value_or(QString()).trimmed(); }
+
+} // namespace tavia
