@@ -16,6 +16,12 @@ AvisoDelRadar &avisoDelRadar() {
     return *a;
 }
 
+void _reiniciarAvisoParaPruebas() {
+    auto &a = avisoDelRadar();
+    const QSignalBlocker mudo(&a);
+    a.poner(0);
+}
+
 QCoro::Task<> activarLasNotificaciones() { co_return; }
 
 } // namespace tavia

@@ -3,6 +3,7 @@
 
 #include "common/excepciones.h"
 #include "proxy/compendio.h"
+#include "proxy/jurimetria.h"
 
 #include <QTest>
 
@@ -70,7 +71,8 @@ void PruebaCompendio::sugerenciasYSoloEstas() {
     QCOMPARE(dos.data->rotulosPorMateria.keys(), (QStringList{u"37"_s, u"38"_s}));
     QCOMPARE(dos.data->filas[0].idMateria, std::optional<QString>(u"38"_s));
 
-    const auto cifra = boost::json::parse(R"({"Texto":null,"Materia":["37"],"Favoritas":null})").as_object();
+    tavia::jurimetria::FiltroDeLaCifra cifra;
+    cifra.cuerpo.ponerNulo("Texto").poner("Materia", QStringList{u"37"_s}).ponerNulo("Favoritas");
     const auto deLaCifra = pruebas::esperar(Compendio::causasDeLaCifra(0, cifra, QString()));
     QCOMPARE(deLaCifra.data->total, 2);
     QCOMPARE(e.servicio().registroDe(u"/api/compendio/causas"_s).last().cuerpo,
