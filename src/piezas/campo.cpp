@@ -158,6 +158,7 @@ Campo::Campo(const QString &titulo, const OpcionesDeCampo &opciones, QWidget *pa
     _entrada->setFont(Letra::manrope(14).fuente);
     _entrada->setTextMargins(0, 13, 0, 13);
     _entrada->setPlaceholderText(opciones.pista);
+    _entrada->setAccessibleName(titulo);
     _entrada->setInputMethodHints(opciones.teclado | (opciones.esClave ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
                                                                        : Qt::ImhNone));
     if (opciones.largoMaximo)
