@@ -65,6 +65,13 @@ void Texto::_cambio() {
     _cache.ancho = -1;
     updateGeometry();
     update();
+    _informar();
+}
+
+void Texto::_informar() {
+    // Only a laid-out width says whether the text fits.
+    if (width() <= 0)
+        return;
     const bool seSale = _maqueta(width()).cortado;
     if (seSale != _seSale) {
         _seSale = seSale;
@@ -156,13 +163,7 @@ QSize Texto::sizeHint() const {
 
 QSize Texto::minimumSizeHint() const { return QSize(0, qCeil(_estilo.altoDeLinea())); }
 
-void Texto::resizeEvent(QResizeEvent *) {
-    const bool seSale = _maqueta(width()).cortado;
-    if (seSale != _seSale) {
-        _seSale = seSale;
-        Q_EMIT seSaleCambio(_seSale);
-    }
-}
+void Texto::resizeEvent(QResizeEvent *) { _informar(); }
 
 void Texto::changeEvent(QEvent *e) {
     if (e->type() == QEvent::FontChange && font() != _estilo.fuente)

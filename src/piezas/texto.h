@@ -54,6 +54,7 @@ private:
     };
     const Maqueta &_maqueta(qreal ancho) const;
     void _cambio();
+    void _informar();
 
     QString _texto;
     Estilo _estilo;
