@@ -21,5 +21,7 @@ export TAVIA_DIRECTORIO="http://127.0.0.1:$((puerto + 1))"
 export TAVIA_CODIGO_DE_VALIDACION="PRUEBAEC"
 export TAVIA_CLIENT_SECRET="clave-de-prueba"
 export TAVIA_SITIO="http://127.0.0.1:$((puerto + 2))"
+# Log-in data stays in memory: the fake service's users are not worth a place in the keyring.
+export TAVIA_ALMACEN=memoria
 export TAVIA_ACTUALIZACIONES="http://127.0.0.1:$((puerto + 2))/actualizaciones"
 build/dev/src/tavia "$@"

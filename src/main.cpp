@@ -1,14 +1,116 @@
+// Start-up: the updater's hooks, the single instance, the look, the font licences, the window,
+// the application session, the root, and the background update, in that order.
+#include "arranque/licencias.h"
+#include "arranque/tavia_app.h"
+#include "piezas/enlace_pendiente.h"
+#include "piezas/suelta_el_teclado.h"
+#include "piezas/ventana.h"
+#include "plataforma/actualizador.h"
+#include "plataforma/instancia_unica.h"
+#include "plataforma/splash_nativo.h"
+#include "runtime/errores.h"
+#include "security/credentials_service.h"
+#include "security/session.h"
+#include "sesion/sesion.h"
+#include "tema/tema.h"
+#include "utilities/ajustes_del_servicio.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QLabel>
+#include <QSettings>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Until a destination's own page exists, a plain page names it.
+QWidget *paginaProvisional(const QString &nombre) {
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    auto *t = new QLabel(nombre, w);
+    t->setAlignment(Qt::AlignCenter);
+    t->setTextFormat(Qt::PlainText);
+    l->addWidget(t);
+    return w;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
+    QCoreApplication::setOrganizationName(u"TavIA"_s);
+    QCoreApplication::setApplicationName(u"TavIA"_s);
+
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos.append(QString::fromLocal8Bit(argv[i]));
+
+    // 1. The updater's hook arguments end the process before anything else happens.
+    tavia::plataforma::ActualizadorDeLinux actualizador;
+    if (!tavia::plataforma::prepararElActualizador(argumentos, actualizador,
+                                                  svc::AjustesDelServicio::leer().actualizaciones))
+        return 0;
+
+    // 2. The toolkit, and one program per user: a second start hands its radar link over and ends.
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("TavIA"));
-    QApplication::setApplicationName(QStringLiteral("TavIA"));
+    tavia::plataforma::InstanciaUnica instancia;
+    if (instancia.entregarAOtra(argumentos))
+        return 0;
+    instancia.escuchar();
+    tavia::instalarAspecto(app);
+
+    tavia::plataforma::SplashDeQt splash;
+    splash.mostrar();
+
+    // 3. Font licences.
+    tavia::registrarLicenciasDeFuentes();
+
+    // 4. The window; a failure here ends start-up.
     QWidget ventana;
-    ventana.setWindowTitle(QStringLiteral("TavIA"));
-    ventana.setMinimumSize(390, 600);
-    ventana.resize(1280, 832);
-    ventana.show();
+    ventana.setWindowTitle(u"TavIA"_s);
+    auto *marco = new tavia::ConVentana(nullptr, &ventana);
+    auto *capa = new QVBoxLayout(&ventana);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(marco);
+    try {
+        QSettings ajustes;
+        tavia::prepararLaVentana(ventana, ajustes);
+    } catch (const std::exception &e) {
+        svc::Errores::anotar(e);
+        return 1;
+    }
+
+    // 5. The application session with the start settings and the one credential store. Runs against
+    // the local fake service may keep the log-in data in memory only (TAVIA_ALMACEN=memoria), for
+    // machines without a secret service.
+    std::shared_ptr<svc::AlmacenSeguro> almacen;
+    if (qgetenv("TAVIA_ALMACEN") == "memoria")
+        almacen = std::make_shared<svc::AlmacenEnMemoria>();
+    else
+        almacen = std::make_shared<svc::AlmacenDelSistema>(u"TavIA"_s);
+    tavia::Sesion sesion(svc::AppConfig{}, svc::CredentialsService(almacen));
+
+    // 6. The root.
+    tavia::DependenciasDeLaRaiz d;
+    d.arrancar = [&sesion]() { return sesion.arrancar(); };
+    d.atender = [](const QUrl &u) {
+        if (auto enlace = tavia::EnlaceDelRadar::de(u))
+            tavia::enlacePendiente().poner(enlace);
+    };
+    d.limpiarSesion = [] { svc::Session::clear(); };
+    d.bienvenida = [](tavia::TaviaApp &) { return paginaProvisional(u"Bienvenida"_s); };
+    d.acceso = [](tavia::TaviaApp &, bool crear) { return paginaProvisional(crear ? u"Crear cuenta"_s : u"Entrar"_s); };
+    d.principal = [](tavia::TaviaApp &) { return paginaProvisional(u"Inicio"_s); };
+    d.splash = &splash;
+    auto *raiz = new tavia::TaviaApp(d);
+    marco->ponerContenido(new tavia::SueltaElTeclado(raiz));
+    QObject::connect(&instancia, &tavia::plataforma::InstanciaUnica::rutaRecibida, raiz,
+                     [raiz](const QUrl &u) { raiz->atender(u); });
+    const auto direcciones = tavia::plataforma::InstanciaUnica::direcciones(argumentos);
+    raiz->iniciar(direcciones.isEmpty() ? QUrl() : direcciones.first());
+
+    // 7. The background update, never awaited.
+    tavia::plataforma::buscarActualizacion(actualizador);
+
     return app.exec();
 }
