@@ -160,6 +160,7 @@ void registrarCuenta(ServicioDePrueba &s);
 void registrarRadar(ServicioDePrueba &s);
 void registrarJurimetria(ServicioDePrueba &s);
 void registrarCompendio(ServicioDePrueba &s);
+void registrarCausas(ServicioDePrueba &s);
 void registrarAreas(ServicioDePrueba &s);
 
 } // namespace prueba
