@@ -4,6 +4,9 @@
 #include "runtime/errores.h"
 #include "utilities/request_timeout.h"
 
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QTemporaryFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +50,9 @@ private Q_SLOTS:
     void conSesionSoloALaApi();
     void destinos_data();
     void destinos();
+    void documentosDelSitio_data();
+    void documentosDelSitio();
+    void sitioRechazaCredenciales();
 };
 
 void PruebaPdfDelServidor::aceptacion_data() {
@@ -240,5 +246,61 @@ void PruebaPdfDelServidor::destinos() {
     }
 }
 
-QTEST_GUILESS_MAIN(PruebaPdfDelServidor)
+void PruebaPdfDelServidor::documentosDelSitio_data() {
+    QTest::addColumn<QString>("direccion"); // relative to the site, or absolute with "{sitio}"
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("dice");
+    QTest::newRow("norma") << u"documentos/normativa/codigo-civil.pdf"_s << u"codigo-civil.pdf"_s << u"Código Civil"_s;
+    QTest::newRow("norma con barra delante") << u"/documentos/normativa/ley-de-caminos.pdf"_s << u"ley-de-caminos.pdf"_s
+                                             << u"Ley de Caminos"_s;
+    QTest::newRow("sentencia absoluta") << u"{sitio}/documentos/corte/sentencia-1158-17-ep-21.pdf"_s
+                                        << u"sentencia-1158-17-ep-21.pdf"_s << u"1158-17-EP/21"_s;
+    QTest::newRow("gaceta con consulta") << u"{sitio}/documentos/registro-oficial/506.pdf?pagina=3"_s << u"506.pdf"_s
+                                         << u"Registro Oficial No. 506"_s;
+    QTest::newRow("que no existe") << u"documentos/normativa/ley-inexistente.pdf"_s << QString() << QString();
+}
+
+void PruebaPdfDelServidor::documentosDelSitio() {
+    QFETCH(QString, direccion);
+    QFETCH(QString, nombre);
+    QFETCH(QString, dice);
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const auto pdf = direccion.startsWith(u"{sitio}")
+                         ? pruebas::esperar(PdfDelServidor::deDireccion(direccion.replace(u"{sitio}"_s, e.servicio().baseSitio())))
+                         : pruebas::esperar(PdfDelServidor::delSitio(direccion));
+    QCOMPARE(pdf.has_value(), !nombre.isEmpty());
+    const auto registro = e.servicio().registro();
+    QCOMPARE(registro.size(), 1);
+    QCOMPARE(registro[0].base, Base::sitio);
+    QVERIFY(!llevaIdentidadOSesion(registro[0]));
+    if (!pdf)
+        return;
+    QCOMPARE(pdf->nombre, std::optional<QString>(nombre));
+    // The sample is a real PDF that the viewer's engine opens and searches.
+    QTemporaryFile archivo;
+    QVERIFY(archivo.open());
+    archivo.write(pdf->bytes);
+    archivo.close();
+    QPdfDocument documento;
+    QCOMPARE(documento.load(archivo.fileName()), QPdfDocument::Error::None);
+    QCOMPARE(documento.pageCount(), 2);
+    QVERIFY2(documento.getAllText(0).text().contains(dice), qPrintable(documento.getAllText(0).text()));
+}
+
+void PruebaPdfDelServidor::sitioRechazaCredenciales() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    // Pretend the site were the API server: identity and session then go to it, and it refuses.
+    QVERIFY(svc::HttpClientApi::enlazar(e.servicio().baseSitio()));
+    QVERIFY(!pruebas::esperar(PdfDelServidor::pedir(u"/documentos/normativa/codigo-civil.pdf"_s)));
+    svc::OpcionesGet soloIdentidad;
+    QCOMPARE(pruebas::esperar(svc::HttpClientApi::get(u"/documentos/normativa/codigo-civil.pdf"_s, soloIdentidad)).status,
+             403);
+    svc::OpcionesGet limpia;
+    limpia.withClient = false;
+    QCOMPARE(pruebas::esperar(svc::HttpClientApi::get(u"/documentos/normativa/codigo-civil.pdf"_s, limpia)).status, 200);
+}
+
+QTEST_MAIN(PruebaPdfDelServidor)
 #include "prueba_pdf_del_servidor.moc"

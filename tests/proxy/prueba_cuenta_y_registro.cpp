@@ -55,6 +55,9 @@ private Q_SLOTS:
     void cuerposSinSesion();
     void codigosRechazados_data();
     void codigosRechazados();
+    void registroYVerificacion();
+    void recuperacionDeContrasena();
+    void paginaDeCuenta();
 };
 
 void PruebaCuentaYRegistro::resultadoDeCuenta_data() {
@@ -304,6 +307,92 @@ void PruebaCuentaYRegistro::codigosRechazados() {
     }
     QCOMPARE(*renovaciones, 0);
     QCOMPARE(e.servicio().registro().size(), 1);
+}
+
+namespace {
+
+QString textos(const svc::ResponseModel<svc::JsonValor> &r) { return r.textos(u"|"_s); }
+
+} // namespace
+
+void PruebaCuentaYRegistro::registroYVerificacion() {
+    pruebas::Entorno e;
+    const Registro registro;
+    const Codigos codigos;
+    const QString correo = u"maria.cevallos@gmail.com"_s;
+    const auto creada = pruebas::esperar(registro.crear(true, u"Cevallos.2025"_s, correo, u"María José Cevallos"_s));
+    QVERIFY(creada.isValid());
+    QVERIFY(creada.data);
+    QVERIFY(creada.data->porVerificar);
+    QCOMPARE(creada.data->usuario, correo);
+    const auto repetida = pruebas::esperar(registro.crear(true, u"Cevallos.2025"_s, correo, u"María José Cevallos"_s));
+    QVERIFY(repetida.hasErrors() && !repetida.data);
+    QVERIFY(pruebas::esperar(registro.crear(false, u"Cevallos.2025"_s, u"otra@gmail.com"_s, u"Otra"_s)).hasErrors());
+
+    QVERIFY(pruebas::esperar(codigos.pedirCodigoDeVerificacion(correo)).isValid());
+    try {
+        pruebas::esperar(codigos.pedirCodigoDeVerificacion(correo));
+        QFAIL("sin error");
+    } catch (const svc::ApiException &error) {
+        QCOMPARE(error.statusCode(), 429);
+    }
+    QCOMPARE(textos(pruebas::esperar(codigos.verificarElCorreo(correo, u"000000"_s))), u"El código no es correcto."_s);
+    QCOMPARE(textos(pruebas::esperar(codigos.verificarElCorreo(correo, u"111111"_s))),
+             u"Este código venció: valía una hora. Pide uno nuevo."_s);
+    QCOMPARE(textos(pruebas::esperar(codigos.pedirCodigoDeVerificacion(u"nadie@gmail.com"_s))),
+             u"No hay ninguna cuenta con este correo."_s);
+    const auto verificada = pruebas::esperar(codigos.verificarElCorreo(correo, u"482915"_s));
+    QVERIFY(verificada.isValid());
+    QVERIFY(verificada.data && verificada.data->comoLogico());
+}
+
+void PruebaCuentaYRegistro::recuperacionDeContrasena() {
+    pruebas::Entorno e;
+    const Codigos codigos;
+    const QString correo = u"luis.mera@meraycia.ec"_s;
+    QCOMPARE(textos(pruebas::esperar(codigos.pedirCodigoDeRecuperacion(u"nadie@meraycia.ec"_s))),
+             u"No hay ninguna cuenta con este correo."_s);
+    QVERIFY(pruebas::esperar(codigos.pedirCodigoDeRecuperacion(correo)).isValid());
+    QVERIFY_THROWS_EXCEPTION(svc::ApiException, pruebas::esperar(codigos.pedirCodigoDeRecuperacion(correo)));
+    QCOMPARE(textos(pruebas::esperar(codigos.cambiarLaContrasena(correo, u"111111"_s, u"Mera#2025"_s, u"Mera#2025"_s))),
+             u"Este código venció: valía una hora. Pide uno nuevo."_s);
+    QVERIFY(pruebas::esperar(codigos.cambiarLaContrasena(correo, u"123456"_s, u"Mera#2025"_s, u"Mera#2025"_s)).hasErrors());
+    QVERIFY(pruebas::esperar(codigos.cambiarLaContrasena(correo, u"482915"_s, u"Mera#2025"_s, u"Mera#2025"_s)).isValid());
+}
+
+void PruebaCuentaYRegistro::paginaDeCuenta() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const Cuenta cuenta;
+    const auto info = pruebas::esperar(cuenta.leerInformacionFiscal());
+    QVERIFY(info && info->identificacionFija);
+    QVERIFY(!info->apellido1);
+
+    auto cambiada = *info;
+    cambiada.identificacion = u"0991234567001"_s;
+    const auto rechazada = pruebas::esperar(cuenta.guardarInformacionFiscal(cambiada));
+    QVERIFY(!rechazada.ok);
+    QCOMPARE(rechazada.mensaje, std::optional<QString>(u"Tu identificación ya no puede cambiar: ya emitimos facturas con ella."_s));
+    auto nueva = *info;
+    nueva.telefono1 = u"042 563 411"_s;
+    const auto guardada = pruebas::esperar(cuenta.guardarInformacionFiscal(nueva));
+    QVERIFY(guardada.ok);
+    QCOMPARE(pruebas::esperar(cuenta.leerInformacionFiscal())->telefono1, nueva.telefono1);
+
+    const auto mal = pruebas::esperar(cuenta.cambiarClave(u"Otra.2024"_s, u"Clave.2025"_s, u"Clave.2025"_s));
+    QCOMPARE(mal.mensaje, std::optional<QString>(u"La contraseña actual no es correcta."_s));
+    QVERIFY(!mal.ok);
+    QVERIFY(!pruebas::esperar(cuenta.cambiarClave(u"Clave.2024"_s, u"Clave.2025"_s, u"Clave.2026"_s)).ok);
+    QVERIFY(pruebas::esperar(cuenta.cambiarClave(u"Clave.2024"_s, u"Clave.2025"_s, u"Clave.2025"_s)).ok);
+
+    QVERIFY(!pruebas::esperar(cuenta.eliminar(u"luis.mera@meraycia.ec"_s)).ok);
+    const auto baja = pruebas::esperar(cuenta.eliminar(u"ana.torres@torresasociados.ec"_s));
+    QVERIFY(baja.ok);
+    QVERIFY(baja.mensaje);
+    QVERIFY(!pruebas::esperar(cuenta.leerInformacionFiscal()));
+
+    e.servicio().caducarTokens(); // a session call refused with 401 and no way back in
+    QVERIFY_THROWS_EXCEPTION(svc::ApiException, pruebas::esperar(cuenta.eliminar(u"ana.torres@torresasociados.ec"_s)));
 }
 
 QTEST_GUILESS_MAIN(PruebaCuentaYRegistro)

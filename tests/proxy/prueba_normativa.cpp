@@ -3,6 +3,7 @@
 #include "common/excepciones.h"
 #include "proxy/normativa.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,15 @@ private Q_SLOTS:
     void segmentosRechazados_data();
     void segmentosRechazados();
     void errores();
+    void indiceDeCincuentaEnCincuenta();
+    void redacciones_data();
+    void redacciones();
+    void fechaNoValida();
+    void hermanosYVecinos();
+    void buscarNormas_data();
+    void buscarNormas();
+    void buscarEnLaNorma();
+    void normasSinTexto();
 };
 
 void PruebaNormativa::dondeSePublico_data() {
@@ -415,6 +425,270 @@ void PruebaNormativa::errores() {
     const auto r = pruebas::esperar(NormativaApi().norma(u"codigo-civil"_s));
     QVERIFY(r.hasErrors());
     QVERIFY(!r.data);
+}
+
+void PruebaNormativa::indiceDeCincuentaEnCincuenta() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const NormativaApi api;
+    const QString slug = u"codigo-organico-general-de-procesos"_s;
+    auto pagina = pruebas::esperar(api.articulado(slug));
+    QVERIFY(pagina.data);
+    Articulado indice = *pagina.data;
+    int paginas = 1;
+    while (indice.siguiente) {
+        pagina = pruebas::esperar(api.articulado(slug, *indice.siguiente));
+        QVERIFY(pagina.data);
+        QCOMPARE(pagina.data->articulos.size(), std::min<qint64>(50, indice.total - indice.articulos.size()));
+        indice = indice.conMas(*pagina.data);
+        ++paginas;
+    }
+    QVERIFY2(indice.total > 400, "a code long enough to page");
+    QCOMPARE(indice.articulos.size(), indice.total);
+    QCOMPARE(paginas, (indice.total + 49) / 50);
+    QCOMPARE(indice.documentoUrl, std::optional<QString>(u"documentos/normativa/codigo-organico-general-de-procesos.pdf"_s));
+    QSet<qint64> ids;
+    for (const auto &a : indice.articulos)
+        ids.insert(a.id);
+    QCOMPARE(ids.size(), indice.articulos.size());
+    QCOMPARE(indice.articulos[168].comoSeCita(), u"Art. 169"_s);
+    QCOMPARE(indice.articulos.last().comoSeCita(), u"Disposición Derogatoria Primera"_s);
+    const auto registro = e.servicio().registroDe(u"/api/normativa/norma/%1/articulado"_s.arg(slug));
+    QCOMPARE(registro.size(), paginas);
+    QCOMPARE(registro[0].consulta, u"desde=0&tope=50"_s);
+    QCOMPARE(registro[1].consulta, u"desde=50&tope=50"_s);
+}
+
+void PruebaNormativa::redacciones_data() {
+    QTest::addColumn<QString>("slug");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<std::optional<QString>>("al");
+    QTest::addColumn<QString>("estado");     // of the wording at the date; empty: none asked
+    QTest::addColumn<QString>("textoDice");  // a phrase of the text at that date
+    QTest::addColumn<std::optional<QString>>("publicadaALaFecha");
+    QTest::addColumn<std::optional<QString>>("publicadaHoy");
+    const std::optional<QString> sin;
+    QTest::newRow("codigo civil hoy")
+        << u"codigo-civil"_s << u"2415"_s << sin << QString() << QString() << sin
+        << std::optional<QString>(u"Registro Oficial Suplemento 46 de 24-jun.-2005"_s);
+    QTest::newRow("codigo civil en 2001")
+        << u"codigo-civil"_s << u"2415"_s << std::optional<QString>(u"2001-03-15"_s) << u"encontrada"_s
+        << u"de quince para las ordinarias"_s << std::optional<QString>(u"R.O. 104 Suplemento · pág. 210"_s)
+        << std::optional<QString>(u"Registro Oficial Suplemento 46 de 24-jun.-2005"_s);
+    QTest::newRow("procesos el dia de la reforma")
+        << u"codigo-organico-general-de-procesos"_s << u"332"_s << std::optional<QString>(u"2019-06-26T00:00:00"_s)
+        << u"encontrada"_s << u"honorarios profesionales"_s << std::optional<QString>(u"R.O. 517 Suplemento · pág. 14"_s)
+        << std::optional<QString>(u"R.O. 517 Suplemento · pág. 14"_s);
+    QTest::newRow("procesos antes de regir")
+        << u"codigo-organico-general-de-procesos"_s << u"332"_s << std::optional<QString>(u"2010-01-01"_s)
+        << u"no-vigente"_s << QString() << sin << std::optional<QString>(u"R.O. 517 Suplemento · pág. 14"_s);
+    QTest::newRow("generado sin pagina")
+        << u"codigo-organico-general-de-procesos"_s << u"200"_s << sin << QString() << QString() << sin
+        << std::optional<QString>(u"R.O. 506 Suplemento"_s);
+}
+
+void PruebaNormativa::redacciones() {
+    QFETCH(QString, slug);
+    QFETCH(QString, numero);
+    QFETCH(std::optional<QString>, al);
+    QFETCH(QString, estado);
+    QFETCH(QString, textoDice);
+    QFETCH(std::optional<QString>, publicadaALaFecha);
+    QFETCH(std::optional<QString>, publicadaHoy);
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const auto r = pruebas::esperar(NormativaApi().articulo(slug, numero, al));
+    QVERIFY(r.data);
+    const Articulo &a = *r.data;
+    QCOMPARE(a.norma, slug);
+    QCOMPARE(a.numero, numero);
+    QVERIFY(a.redaccionDeHoy);
+    QCOMPARE(a.redaccionDeHoy->texto, a.texto);
+    const auto &hoy = *a.redaccionDeHoy;
+    QCOMPARE(tavia::normativa::dondeSePublico(hoy.edicion, hoy.publicadaEn, hoy.registro, hoy.pagina), publicadaHoy);
+    QCOMPARE(a.aLaFecha.has_value(), !estado.isEmpty());
+    if (!a.aLaFecha)
+        return;
+    const auto &f = *a.aLaFecha;
+    QCOMPARE(f.estado, estado);
+    QCOMPARE(f.encontrada(), estado == u"encontrada");
+    if (!textoDice.isEmpty())
+        QVERIFY(f.texto && f.texto->contains(textoDice));
+    QCOMPARE(tavia::normativa::dondeSePublico(f.edicion, f.publicadaEn, f.registro, f.pagina), publicadaALaFecha);
+    if (!f.encontrada())
+        QVERIFY(f.porque);
+}
+
+void PruebaNormativa::fechaNoValida() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    try {
+        pruebas::esperar(NormativaApi().articulo(u"codigo-civil"_s, u"1453"_s, u"15/03/2001"_s));
+        QFAIL("sin error");
+    } catch (const svc::ApiException &error) {
+        QCOMPARE(error.statusCode(), 400);
+    }
+    // The date goes out as given, form-encoded.
+    QCOMPARE(e.servicio().registro().last().consulta, u"al=15%2F03%2F2001"_s);
+}
+
+void PruebaNormativa::hermanosYVecinos() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const NormativaApi api;
+    const auto primera = pruebas::esperar(api.articulo(u"codigo-organico-general-de-procesos"_s, u"primera"_s));
+    QVERIFY(primera.data);
+    const Articulo &a = *primera.data;
+    QCOMPARE(a.comoSeCita(), u"Disposición General Primera"_s);
+    QCOMPARE(a.laUnidad().demostrativo, u"esta disposición"_s);
+    QCOMPARE(a.cuantosConEseNumero, 3);
+    QCOMPARE(a.hermanos.size(), 2);
+    QCOMPARE(a.hermanos[0].posicion, 2);
+    QCOMPARE(a.hermanos[1].posicion, 3);
+    QCOMPARE(a.vecinos.size(), 2);
+    QCOMPARE(a.vecinos[0].lado, std::optional<QString>(u"anterior"_s));
+    QCOMPARE(a.vecinos[0].comoSeCita(), u"Art. 450"_s);
+    QCOMPARE(a.vecinos[1].comoSeCita(), u"Disposición Transitoria Primera"_s);
+    QCOMPARE(a.vecinos[1].id, std::optional<qint64>(a.hermanos[0].id));
+
+    const auto hermano = pruebas::esperar(api.articuloPorId(a.hermanos[1].id));
+    QVERIFY(hermano.data);
+    QCOMPARE(hermano.data->comoSeCita(), u"Disposición Derogatoria Primera"_s);
+    QCOMPARE(hermano.data->vecinos.size(), 1); // the last one has no next
+    QCOMPARE(hermano.data->hermanos[0].posicion, 1);
+
+    const auto primerArticulo = pruebas::esperar(api.articulo(u"codigo-civil"_s, u"1"_s));
+    QCOMPARE(primerArticulo.data->vecinos.size(), 1);
+    QCOMPARE(primerArticulo.data->vecinos[0].lado, std::optional<QString>(u"siguiente"_s));
+    QCOMPARE(primerArticulo.data->cuantosConEseNumero, 1);
+    QCOMPARE(primerArticulo.data->laUnidad().nombre, u"Artículo"_s);
+
+    const auto conSentencia = pruebas::esperar(api.articulo(u"constitucion-de-la-republica"_s, u"76"_s));
+    QCOMPARE(conSentencia.data->pronunciamientos.size(), 1);
+    const auto &p = conSentencia.data->pronunciamientos[0];
+    QVERIFY(p.causa && p.actuacion);
+    QCOMPARE(p.documento, std::optional<QString>(e.servicio().baseSitio() + u"/documentos/corte/sentencia-1158-17-ep-21.pdf"_s));
+
+    try {
+        pruebas::esperar(api.articulo(u"codigo-civil"_s, u"99999"_s));
+        QFAIL("sin error");
+    } catch (const svc::ApiException &error) {
+        QCOMPARE(error.statusCode(), 404);
+    }
+}
+
+void PruebaNormativa::buscarNormas_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<OpcionesDeBusqueda>("opciones");
+    QTest::addColumn<QStringList>("slugs");
+    OpcionesDeBusqueda normas;
+    normas.division = u"normas"_s;
+    OpcionesDeBusqueda tratados;
+    tratados.division = u"tratados"_s;
+    OpcionesDeBusqueda resoluciones;
+    resoluciones.division = u"resoluciones"_s;
+    OpcionesDeBusqueda escaneadas;
+    escaneadas.deEscaneo = true;
+    OpcionesDeBusqueda troncalesVigentes = normas;
+    troncalesVigentes.troncal = true;
+    troncalesVigentes.estado = u"vigente"_s;
+    OpcionesDeBusqueda segundaPagina = normas;
+    segundaPagina.desde = 2;
+    QTest::newRow("codigos sin tilde") << u"codigo"_s << normas
+                                       << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s};
+    QTest::newRow("tratados") << QString() << tratados
+                              << QStringList{u"convencion-americana-sobre-derechos-humanos"_s};
+    QTest::newRow("resoluciones") << u"comprobantes"_s << resoluciones
+                                  << QStringList{u"resolucion-nac-dgercgc23-00000011"_s};
+    QTest::newRow("escaneadas") << QString() << escaneadas << QStringList{u"ley-de-caminos"_s};
+    QTest::newRow("troncales vigentes") << QString() << troncalesVigentes
+                                        << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s,
+                                                       u"constitucion-de-la-republica"_s};
+    QTest::newRow("segunda pagina") << QString() << segundaPagina
+                                    << QStringList{u"constitucion-de-la-republica"_s, u"ley-de-caminos"_s,
+                                                   u"ley-organica-de-comunicacion-2013"_s};
+}
+
+void PruebaNormativa::buscarNormas() {
+    QFETCH(QString, texto);
+    QFETCH(OpcionesDeBusqueda, opciones);
+    QFETCH(QStringList, slugs);
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const auto r = pruebas::esperar(NormativaApi().buscar(texto, 30, opciones));
+    QVERIFY(r.data);
+    QStringList vistos;
+    for (const auto &f : r.data->filas) {
+        vistos.append(f.norma);
+        QVERIFY(!f.nombre.isEmpty());
+        QVERIFY(f.estado);
+        QCOMPARE(f.estado->noRige(), f.norma == u"ley-de-caminos" || f.norma == u"ley-organica-de-comunicacion-2013");
+    }
+    QCOMPARE(vistos, slugs);
+    QVERIFY(!r.data->siguiente);
+    QCOMPARE(r.data->total, opciones.desde + slugs.size());
+    QVERIFY(!r.data->materias.isEmpty() && !r.data->tipos.isEmpty() && !r.data->estados.isEmpty());
+    QVERIFY(!r.data->entidades.isEmpty());
+    for (const auto &entidad : r.data->entidades)
+        QVERIFY(!entidad.valor.isEmpty() && !entidad.texto.isEmpty());
+    if (opciones.deEscaneo)
+        QCOMPARE(r.data->totalDeEscaneo, 1);
+}
+
+void PruebaNormativa::buscarEnLaNorma() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const NormativaApi api;
+    const QString slug = u"codigo-organico-general-de-procesos"_s;
+    const auto r = pruebas::esperar(api.buscarEnNorma(slug, u"notificacion"_s, 0));
+    QVERIFY(r.data);
+    QVERIFY(r.data->total > 50);
+    QCOMPARE(r.data->articulos.size(), 50);
+    QCOMPARE(r.data->siguiente, std::optional<qint64>(50));
+    for (const auto &a : r.data->articulos)
+        QVERIFY2(a.fragmento && a.fragmento->contains(u"otificaci"), qPrintable(a.fragmento.value_or(QString())));
+    Articulado todo = *r.data;
+    while (todo.siguiente)
+        todo = todo.conMas(*pruebas::esperar(api.buscarEnNorma(slug, u"notificacion"_s, *todo.siguiente)).data);
+    QCOMPARE(todo.articulos.size(), r.data->total);
+    QCOMPARE(e.servicio().registro()[1].consulta, u"texto=notificacion&desde=50&tope=50"_s);
+
+    const auto nada = pruebas::esperar(api.buscarEnNorma(u"codigo-civil"_s, u"criptomoneda"_s, 0));
+    QCOMPARE(nada.data->total, 0);
+    QVERIFY(nada.data->vacioEs);
+}
+
+void PruebaNormativa::normasSinTexto() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const NormativaApi api;
+    const auto escaneada = pruebas::esperar(api.articulado(u"ley-de-caminos"_s));
+    QCOMPARE(escaneada.data->total, 0);
+    QVERIFY(escaneada.data->escaneoEs);
+    QVERIFY(escaneada.data->documentoUrl);
+    const auto norma = pruebas::esperar(api.norma(u"ley-de-caminos"_s));
+    QVERIFY(norma.data->fila.deEscaneo);
+    QVERIFY(!norma.data->fila.articulos);
+    QVERIFY(norma.data->fila.estado->noRige());
+    QCOMPARE(norma.data->fila.ultimaReforma->date(), QDate(1999, 9, 14));
+
+    const auto vacia = pruebas::esperar(api.articulado(u"ley-organica-de-comunicacion-2013"_s));
+    QVERIFY(vacia.data->vacioEs && !vacia.data->escaneoEs);
+    const auto declarada = pruebas::esperar(api.norma(u"ley-organica-de-comunicacion-2013"_s, true));
+    QVERIFY(!declarada.data->documentoUrl);
+    QCOMPARE(declarada.data->pronunciamientos.size(), 1);
+    QVERIFY(declarada.data->pronunciamientos[0].normaEntera);
+    QVERIFY(!declarada.data->pronunciamientos[0].actuacion);
+
+    const auto tratado = pruebas::esperar(api.norma(u"convencion-americana-sobre-derechos-humanos"_s));
+    QCOMPARE(tratado.data->fila.articulos, std::optional<qint64>(2));
+    QVERIFY(!tratado.data->fila.ultimaReforma);
+    try {
+        pruebas::esperar(api.norma(u"ley-que-no-existe"_s));
+        QFAIL("sin error");
+    } catch (const svc::ApiException &error) {
+        QCOMPARE(error.statusCode(), 404);
+    }
 }
 
 QTEST_GUILESS_MAIN(PruebaNormativa)

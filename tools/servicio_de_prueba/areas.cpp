@@ -9,6 +9,10 @@ void registrarAreas(ServicioDePrueba &s) {
     registrarRadar(s);
     registrarJurimetria(s);
     registrarCompendio(s);
+    registrarNormativa(s);
+    registrarDocumentos(s);
+    registrarRegistro(s);
+    registrarCuentaPerfil(s);
 }
 
 } // namespace prueba

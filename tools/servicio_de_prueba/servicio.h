@@ -161,6 +161,10 @@ void registrarRadar(ServicioDePrueba &s);
 void registrarJurimetria(ServicioDePrueba &s);
 void registrarCompendio(ServicioDePrueba &s);
 void registrarCausas(ServicioDePrueba &s);
+void registrarNormativa(ServicioDePrueba &s);
+void registrarDocumentos(ServicioDePrueba &s);
+void registrarRegistro(ServicioDePrueba &s);
+void registrarCuentaPerfil(ServicioDePrueba &s);
 void registrarAreas(ServicioDePrueba &s);
 
 } // namespace prueba
