@@ -23,6 +23,9 @@ private Q_SLOTS:
     void comoSeCita_data();
     void comoSeCita();
     void fichaYComparacion();
+    void redaccionesDelServicio();
+    void consultasDelServicio_data();
+    void consultasDelServicio();
 };
 
 // moc cannot read raw string literals: it only needs the class above.
@@ -170,6 +173,111 @@ void PruebaNormativaVersiones::fichaYComparacion() {
     QCOMPARE(c.nueva->tramos[2].que, std::optional(u"entra"_s));
     QCOMPARE(c.nueva->tramos[3].texto, QString());
     QCOMPARE(c.conclusionEs, std::optional(u"La reforma duplica el plazo."_s));
+}
+
+void PruebaNormativaVersiones::redaccionesDelServicio() {
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const NormativaVersionesApi api;
+    const auto linea = pruebas::esperar(api.versiones(u"codigo-del-trabajo"_s, u"188"_s, u"2016-01-01"_s));
+    QVERIFY(linea.isValid());
+    QVERIFY(linea.data->hayHistorico);
+    QCOMPARE(linea.data->versiones.size(), 3);
+    QStringList cubren;
+    for (const auto &v : linea.data->versiones)
+        if (v.cubreLaFecha)
+            cubren.append(QString::number(v.id));
+    QCOMPARE(cubren, QStringList{u"9102"_s});
+    QCOMPARE(linea.data->versiones.last().hasta, std::nullopt);
+
+    const auto escaneada = pruebas::esperar(api.version(9301));
+    QVERIFY(!escaneada.data->hayTexto);
+    QVERIFY(escaneada.data->deEscaneo);
+    QCOMPARE(escaneada.data->pagina, std::nullopt);
+
+    // Each side of the comparison, read without the other side's marks, is its own wording.
+    const auto comparada = pruebas::esperar(api.comparar(9103, 9101));
+    const auto &c = *comparada.data;
+    QCOMPARE(c.vieja->id, 9101);
+    QCOMPARE(c.nueva->id, 9103);
+    QVERIFY(c.conclusionEs);
+    const auto lado = [](const Comparada &x, const QString &fuera) {
+        QString t;
+        bool marcado = false;
+        for (const auto &tramo : x.tramos) {
+            marcado = marcado || tramo.que;
+            if (tramo.que != fuera)
+                t += tramo.texto;
+        }
+        return std::pair(t, marcado);
+    };
+    const auto vieja = lado(*c.vieja, u"entra"_s);
+    const auto nueva = lado(*c.nueva, u"sale"_s);
+    QVERIFY(vieja.second && nueva.second);
+    QCOMPARE(vieja.first, *pruebas::esperar(api.version(9101)).data->texto);
+    QCOMPARE(nueva.first, *pruebas::esperar(api.version(9103)).data->texto);
+    QVERIFY_THROWS_EXCEPTION(svc::ApiException, pruebas::esperar(api.comparar(9101, 9201)));
+}
+
+void PruebaNormativaVersiones::consultasDelServicio_data() {
+    QTest::addColumn<QString>("norma");
+    QTest::addColumn<QString>("articulo");
+    QTest::addColumn<qint64>("anio");
+    QTest::addColumn<QString>("entidad");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QList<qint64>>("consultas");
+    QTest::newRow("todas") << QString() << QString() << qint64(0) << QString() << QString()
+                           << QList<qint64>{920, 921, 918, 917, 919, 922};
+    QTest::newRow("articulo citado") << u"ley-de-regimen-tributario-interno"_s << u"9"_s << qint64(0) << QString()
+                                     << QString() << QList<qint64>{917, 922};
+    QTest::newRow("anio y entidad") << QString() << QString() << qint64(2023) << u"sri"_s << QString()
+                                    << QList<qint64>{918, 917};
+    QTest::newRow("texto") << QString() << QString() << qint64(0) << QString() << u"DEVOLUCIÓN DEL IVA"_s
+                           << QList<qint64>{920};
+    QTest::newRow("nada") << u"codigo-civil"_s << QString() << qint64(0) << QString() << QString() << QList<qint64>{};
+}
+
+void PruebaNormativaVersiones::consultasDelServicio() {
+    QFETCH(QString, norma);
+    QFETCH(QString, articulo);
+    QFETCH(qint64, anio);
+    QFETCH(QString, entidad);
+    QFETCH(QString, texto);
+    QFETCH(QList<qint64>, consultas);
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    FiltrosDeConsultas f;
+    f.texto = texto;
+    if (anio)
+        f.anio = anio;
+    if (!articulo.isEmpty())
+        f.articulo = articulo;
+    if (!entidad.isEmpty())
+        f.entidad = entidad;
+    const NormativaVersionesApi api;
+    const std::optional<QString> slug = norma.isEmpty() ? std::nullopt : std::optional(norma);
+    QList<qint64> halladas;
+    std::optional<qint64> siguiente = 0;
+    // Pages of two, as the caller pages them.
+    while (siguiente) {
+        f.desde = *siguiente;
+        const auto pagina = pruebas::esperar(api.consultas(slug, 2, f));
+        QCOMPARE(pagina.data->total, consultas.size());
+        QCOMPARE(pagina.data->vacioEs.has_value(), consultas.isEmpty());
+        qint64 enAnios = 0;
+        for (const auto &a : pagina.data->anios)
+            enAnios += a.cuantas;
+        QCOMPARE(enAnios, consultas.size());
+        for (const auto &fila : pagina.data->filas)
+            halladas.append(fila.consulta);
+        siguiente = pagina.data->siguiente;
+    }
+    QCOMPARE(halladas, consultas);
+    if (!halladas.isEmpty()) {
+        const auto ficha = pruebas::esperar(api.consulta(halladas.first()));
+        QCOMPARE(ficha.data->fila.consulta, halladas.first());
+        QVERIFY(ficha.data->absolucion);
+    }
 }
 
 #endif

@@ -13,6 +13,8 @@ void registrarAreas(ServicioDePrueba &s) {
     registrarDocumentos(s);
     registrarRegistro(s);
     registrarCuentaPerfil(s);
+    registrarChat(s);
+    registrarNormativaVersiones(s);
 }
 
 } // namespace prueba

@@ -165,6 +165,8 @@ void registrarNormativa(ServicioDePrueba &s);
 void registrarDocumentos(ServicioDePrueba &s);
 void registrarRegistro(ServicioDePrueba &s);
 void registrarCuentaPerfil(ServicioDePrueba &s);
+void registrarChat(ServicioDePrueba &s);
+void registrarNormativaVersiones(ServicioDePrueba &s);
 void registrarAreas(ServicioDePrueba &s);
 
 } // namespace prueba

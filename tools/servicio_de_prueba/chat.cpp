@@ -1,0 +1,662 @@
+// The assistant: conversations, consent, questions whose turns run from scripts and are followed by
+// long polls, stops, reports and the report PDF.
+#include "servicio.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace prueba {
+
+namespace {
+
+const QString sinPermiso = u"Para usar el asistente, acepta que tu consulta se envíe a proveedores de IA."_s;
+const QString respuestaEnCurso = u"Ya hay una respuesta en curso en esta conversación."_s;
+
+qint64 ahoraMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+QString iso(const QDateTime &t) { return t.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s); }
+QString isoMs(qint64 ms) { return iso(QDateTime::fromMSecsSinceEpoch(ms)); }
+
+QString clave(qint64 c, qint64 t) { return QString::number(c) + u'-' + QString::number(t); }
+std::string claveStd(qint64 c, qint64 t) { return clave(c, t).toStdString(); }
+
+QByteArray serializar(const boost::json::value &v) { return QByteArray::fromStdString(boost::json::serialize(v)); }
+boost::json::value comoTextoJson(const boost::json::value &v) { return texto(QString::fromUtf8(serializar(v))); }
+
+const boost::json::object &guiones() {
+    static const boost::json::object g = ServicioDePrueba::fixture(u"chat/guiones.json"_s).as_object();
+    return g;
+}
+
+// ---- scripted turns ----
+
+struct Evento {
+    qint64 trasMs = 0;
+    QString tipo;
+    std::optional<QString> contenido;
+};
+
+// The text cut into pieces of a few words, blanks kept with the word before them.
+QStringList piezas(const QString &textoCompleto, int palabrasPorPieza) {
+    static const QRegularExpression palabra(u"\\S+\\s*"_s);
+    QStringList r;
+    QString actual;
+    int enEsta = 0;
+    const qsizetype primera = textoCompleto.indexOf(QRegularExpression(u"\\S"_s));
+    if (primera > 0)
+        actual = textoCompleto.left(primera);
+    for (auto it = palabra.globalMatch(textoCompleto); it.hasNext();) {
+        actual += it.next().captured();
+        if (++enEsta == palabrasPorPieza) {
+            r.append(actual);
+            actual.clear();
+            enEsta = 0;
+        }
+    }
+    if (!actual.isEmpty())
+        r.append(actual);
+    return r;
+}
+
+// Every event of a script, at its time (ms after the start, scaled); a stop cuts it there.
+QList<Evento> eventosDelGuion(const boost::json::object &guion, double escala, std::optional<qint64> detenerTras) {
+    QList<Evento> r;
+    qint64 t = 0;
+    for (const auto &e : guion.at("antes").as_array()) {
+        const auto &o = e.as_object();
+        t = o.at("tras").as_int64();
+        const auto *c = o.if_contains("contenido");
+        r.append({t, desdeJson(o.at("tipo")), c && c->is_string() ? std::optional(desdeJson(*c)) : std::nullopt});
+    }
+    const qint64 cada = guion.at("cadaMs").as_int64();
+    const int palabras = static_cast<int>(guion.at("palabrasPorPieza").as_int64());
+    if (const auto *borrador = guion.if_contains("borrador")) {
+        for (const auto &p : piezas(desdeJson(*borrador), palabras))
+            r.append({t += cada, u"texto"_s, p});
+        r.append({t += cada, u"limpiar"_s, std::nullopt});
+    }
+    for (const auto &p : piezas(desdeJson(guion.at("respuesta")), palabras))
+        r.append({t += cada, u"texto"_s, p});
+    const auto &final = guion.at("final").as_object();
+    const auto *c = final.if_contains("contenido");
+    r.append({t += cada, desdeJson(final.at("tipo")), c ? std::optional(desdeJson(*c)) : std::nullopt});
+    for (auto &e : r)
+        e.trasMs = static_cast<qint64>(std::llround(static_cast<double>(e.trasMs) * escala));
+    if (detenerTras) {
+        QList<Evento> cortados;
+        for (const auto &e : r)
+            if (e.trasMs < *detenerTras)
+                cortados.append(e);
+        if (cortados.size() < r.size())
+            cortados.append({*detenerTras, u"detenido"_s, std::nullopt});
+        r = cortados;
+    }
+    return r;
+}
+
+struct Conversacion {
+    boost::json::object *conversacion = nullptr;
+    boost::json::object *turno = nullptr;
+};
+
+boost::json::object &chat(ServicioDePrueba &s);
+
+Conversacion buscar(ServicioDePrueba &s, qint64 c, std::optional<qint64> t = std::nullopt) {
+    for (auto &v : chat(s)["Conversaciones"].as_array()) {
+        auto &conv = v.as_object();
+        if (conv["IdConversacion"].as_int64() != c)
+            continue;
+        if (!t)
+            return {&conv, nullptr};
+        for (auto &turno : conv["Turnos"].as_array())
+            if (turno.as_object()["IdConversacionTurno"].as_int64() == *t)
+                return {&conv, &turno.as_object()};
+        return {};
+    }
+    return {};
+}
+
+QList<Evento> eventosDeLaCorrida(const boost::json::object &corrida) {
+    const auto *detener = corrida.if_contains("detenerTras");
+    return eventosDelGuion(guiones().at(corrida.at("guion").as_string()).as_object(), corrida.at("escala").to_number<double>(),
+                           detener && detener->is_int64() ? std::optional(detener->as_int64()) : std::nullopt);
+}
+
+// The verified links of an answer, with the places where each citation stands in it.
+boost::json::array enlacesCon(const boost::json::array &enlaces, const QString &respuesta) {
+    boost::json::array r;
+    for (const auto &e : enlaces) {
+        boost::json::object o = e.as_object();
+        const QString cita = desdeJson(o["cita"]);
+        boost::json::array posiciones;
+        for (qsizetype i = respuesta.indexOf(cita); i >= 0 && !cita.isEmpty(); i = respuesta.indexOf(cita, i + cita.size())) {
+            boost::json::object p;
+            p["inicio"] = i;
+            p["fin"] = i + cita.size();
+            posiciones.push_back(p);
+        }
+        o["posiciones"] = posiciones;
+        r.push_back(o);
+    }
+    return r;
+}
+
+// Writes what a finished turn leaves on the service: state, answer, report, sources and links.
+void terminar(boost::json::object &conv, boost::json::object &turno, const boost::json::object &guion,
+              const QList<Evento> &eventos, qint64 finMs) {
+    QString respuesta;
+    for (const auto &e : eventos) {
+        if (e.tipo == u"texto")
+            respuesta += e.contenido.value_or(QString());
+        else if (e.tipo == u"limpiar")
+            respuesta.clear();
+    }
+    const QString final = eventos.isEmpty() ? u"fin"_s : eventos.last().tipo;
+    turno["Estado"] = final == u"error" ? "FALLO" : final == u"detenido" ? "DETENIDO" : "LISTO";
+    turno["Respuesta"] = texto(respuesta);
+    turno["FecRespuesta"] = texto(isoMs(finMs));
+    turno["Informe"] = nullptr;
+    if (final != u"fin")
+        return;
+    if (const auto *informe = guion.if_contains("informe"))
+        turno["Informe"] = comoTextoJson(*informe);
+    const auto t = turno["IdConversacionTurno"].as_int64();
+    auto &referencias = conv["Referencias"].as_array();
+    if (const auto *lecturas = guion.if_contains("lecturas")) {
+        for (const auto &l : lecturas->as_array()) {
+            boost::json::object ref;
+            ref["IdConversacionTurno"] = t;
+            ref["Tipo"] = l.as_object().at("Tipo");
+            ref["Contenido"] = comoTextoJson(l.as_object().at("Contenido"));
+            referencias.push_back(ref);
+        }
+    }
+    if (const auto *enlaces = guion.if_contains("enlaces")) {
+        boost::json::object guardado;
+        guardado["enlaces"] = enlacesCon(enlaces->as_array(), respuesta);
+        guardado["rotulos"] = guion.at("rotulos");
+        boost::json::object ref;
+        ref["IdConversacionTurno"] = t;
+        ref["Tipo"] = "enlaces";
+        ref["Contenido"] = comoTextoJson(guardado);
+        referencias.push_back(ref);
+    }
+}
+
+// Moves every running turn on to where its clock says it is.
+void avanzar(ServicioDePrueba &s) {
+    auto &corridas = chat(s)["Corridas"].as_object();
+    const qint64 ahora = ahoraMs();
+    for (auto &[k, v] : corridas) {
+        auto &corrida = v.as_object();
+        if (corrida["terminada"].as_bool())
+            continue;
+        const QStringList partes = QString::fromUtf8(k.data(), static_cast<qsizetype>(k.size())).split(u'-');
+        const Conversacion donde = buscar(s, partes[0].toLongLong(), partes[1].toLongLong());
+        if (!donde.turno) {
+            corrida["terminada"] = true;
+            continue;
+        }
+        const qint64 inicio = corrida["inicio"].as_int64();
+        const QList<Evento> eventos = eventosDeLaCorrida(corrida);
+        const qint64 pasado = ahora - inicio;
+        if (eventos.last().trasMs <= pasado) {
+            terminar(*donde.conversacion, *donde.turno, guiones().at(corrida["guion"].as_string()).as_object(), eventos,
+                     inicio + eventos.last().trasMs);
+            corrida["terminada"] = true;
+            continue;
+        }
+        bool atendida = false;
+        for (const auto &e : eventos)
+            atendida = atendida || (e.trasMs <= pasado && e.tipo != u"espera");
+        (*donde.turno)["Estado"] = atendida ? "CURSO" : "COLA";
+    }
+}
+
+void correr(boost::json::object &estado, qint64 c, qint64 t, const QString &guion, qint64 inicio) {
+    boost::json::object corrida;
+    corrida["guion"] = texto(guion);
+    corrida["inicio"] = inicio;
+    corrida["escala"] = estado["Escala"].to_number<double>();
+    corrida["terminada"] = false;
+    estado["Corridas"].as_object()[claveStd(c, t)] = corrida;
+}
+
+boost::json::object &chat(ServicioDePrueba &s) {
+    auto &e = s.estado(u"chat"_s);
+    if (!e.empty())
+        return e;
+    e = ServicioDePrueba::fixture(u"chat/conversaciones.json"_s).as_object();
+    if (!e.contains("Escala"))
+        e["Escala"] = 1.0;
+    e["Reportes"] = boost::json::array();
+    e["Corridas"] = boost::json::object();
+    e["SiguienteConversacion"] = 1300;
+    e["SiguienteTurno"] = 5500;
+    const QDateTime ahora = QDateTime::currentDateTime();
+    std::vector<std::pair<boost::json::object *, boost::json::object *>> pendientes;
+    for (auto &v : e["Conversaciones"].as_array()) {
+        auto &conv = v.as_object();
+        const QDateTime actividad =
+            ahora.addDays(-conv["_haceDias"].as_int64()).addSecs(-3600 * conv["_haceHoras"].as_int64());
+        conv["FecActividad"] = texto(iso(actividad));
+        conv["FecCreacion"] = texto(iso(actividad.addSecs(-3600)));
+        for (auto &tv : conv["Turnos"].as_array()) {
+            auto &turno = tv.as_object();
+            turno["FecPregunta"] = texto(iso(actividad.addSecs(-120)));
+            if (!turno.contains("Respuesta"))
+                turno["Respuesta"] = "";
+            if (!turno.contains("Informe"))
+                turno["Informe"] = nullptr;
+            const QString estado = desdeJson(turno["Estado"]);
+            turno["FecRespuesta"] = estado == u"CURSO" || estado == u"COLA" ? boost::json::value(nullptr)
+                                                                             : texto(iso(actividad));
+            if (turno.contains("_guion"))
+                pendientes.emplace_back(&conv, &turno);
+        }
+    }
+    // Stored turns with a script: the finished ones are played to their end at once, the running
+    // ones start now.
+    for (auto [conv, turno] : pendientes) {
+        const QString guion = desdeJson((*turno)["_guion"]);
+        const qint64 c = (*conv)["IdConversacion"].as_int64();
+        const qint64 t = (*turno)["IdConversacionTurno"].as_int64();
+        const QString estado = desdeJson((*turno)["Estado"]);
+        turno->erase("_guion");
+        if (estado == u"CURSO" || estado == u"COLA") {
+            correr(e, c, t, guion, ahoraMs());
+            continue;
+        }
+        const auto &g = guiones().at(guion.toStdString()).as_object();
+        const QList<Evento> eventos = eventosDelGuion(g, 1.0, std::nullopt);
+        const QString fecha = desdeJson((*turno)["FecRespuesta"]);
+        terminar(*conv, *turno, g, eventos, QDateTime::fromString(fecha, Qt::ISODate).toMSecsSinceEpoch());
+    }
+    return e;
+}
+
+// ---- answers ----
+
+boost::json::object fila(const boost::json::object &conv, bool enCurso) {
+    boost::json::object f;
+    f["IdConversacion"] = conv.at("IdConversacion");
+    f["Titulo"] = conv.at("Titulo");
+    f["FecActividad"] = conv.at("FecActividad");
+    f["FecCreacion"] = conv.at("FecCreacion");
+    f["EnCurso"] = enCurso;
+    f["Fijada"] = conv.at("Fijada");
+    f["SinLeer"] = conv.at("SinLeer");
+    return f;
+}
+
+bool corre(const boost::json::object &conv) {
+    for (const auto &t : conv.at("Turnos").as_array()) {
+        const QString estado = desdeJson(t.as_object().at("Estado"));
+        if (estado == u"COLA" || estado == u"CURSO")
+            return true;
+    }
+    return false;
+}
+
+boost::json::object abierta(const boost::json::object &conv) {
+    boost::json::object cabecera;
+    cabecera["IdConversacion"] = conv.at("IdConversacion");
+    cabecera["Titulo"] = conv.at("Titulo");
+    boost::json::object d;
+    d["Cabecera"] = cabecera;
+    d["Turnos"] = conv.at("Turnos");
+    d["Referencias"] = conv.at("Referencias");
+    return d;
+}
+
+Respuesta eventosComoRespuesta(const QList<Evento> &eventos, qint64 desde, qint64 inicio) {
+    QByteArray cuerpo;
+    for (qsizetype i = 0; i < eventos.size(); ++i) {
+        const qint64 n = i + 1;
+        if (n <= desde)
+            continue;
+        boost::json::object o;
+        o["n"] = n;
+        o["tipo"] = texto(eventos[i].tipo);
+        o["contenido"] = eventos[i].contenido ? texto(*eventos[i].contenido) : boost::json::value(nullptr);
+        o["fecha"] = texto(isoMs(inicio + eventos[i].trasMs));
+        cuerpo += "data: " + serializar(o) + "\n\n";
+    }
+    Respuesta r;
+    r.cuerpo = cuerpo;
+    r.tipo = "text/event-stream; charset=utf-8";
+    return r;
+}
+
+// ---- a small PDF of its own, in Spanish ----
+
+QByteArray enPdf(const QString &linea) {
+    QByteArray b = linea.toLatin1();
+    b.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+    return b;
+}
+
+QStringList envolver(const QString &parrafo, int ancho) {
+    QStringList r;
+    QString linea;
+    for (const auto &palabra : parrafo.split(u' ', Qt::SkipEmptyParts)) {
+        if (!linea.isEmpty() && linea.size() + 1 + palabra.size() > ancho) {
+            r.append(linea);
+            linea.clear();
+        }
+        linea += (linea.isEmpty() ? QString() : u" "_s) + palabra;
+    }
+    r.append(linea);
+    return r;
+}
+
+// A valid PDF whose pages hold the given lines (Helvetica, Latin-1 text); the first line of each
+// page is drawn as its heading.
+QByteArray pdfDeMuestra(const QList<QStringList> &paginas) {
+    QByteArray pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+    QList<qsizetype> desplazamientos;
+    auto objeto = [&](const QByteArray &cuerpo) {
+        desplazamientos.append(pdf.size());
+        pdf += QByteArray::number(desplazamientos.size()) + " 0 obj\n" + cuerpo + "\nendobj\n";
+    };
+    const int n = static_cast<int>(paginas.size());
+    QByteArray hijos;
+    for (int i = 0; i < n; ++i)
+        hijos += QByteArray::number(4 + 2 * i) + " 0 R ";
+    objeto("<< /Type /Catalog /Pages 2 0 R >>");
+    objeto("<< /Type /Pages /Kids [" + hijos.trimmed() + "] /Count " + QByteArray::number(n) + " >>");
+    objeto("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    for (int i = 0; i < n; ++i) {
+        objeto("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents " + QByteArray::number(5 + 2 * i) + " 0 R >>");
+        QByteArray flujo = "BT /F1 15 Tf 56 780 Td 22 TL";
+        bool primera = true;
+        for (const auto &linea : paginas[i]) {
+            flujo += " (" + enPdf(linea) + ") Tj T*";
+            if (primera)
+                flujo += " /F1 10 Tf 14 TL";
+            primera = false;
+        }
+        flujo += " ET";
+        objeto("<< /Length " + QByteArray::number(flujo.size()) + " >>\nstream\n" + flujo + "\nendstream");
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(desplazamientos.size() + 1) + "\n0000000000 65535 f \n";
+    for (const auto d : desplazamientos)
+        pdf += QByteArray::number(d).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(desplazamientos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The report of a turn: its heading, the question and the answer without markup, 48 lines a page.
+QList<QStringList> paginasDelInforme(const boost::json::object &turno) {
+    boost::json::error_code ec;
+    const QString guardado = desdeJson(turno.at("Informe"));
+    const QByteArray utf8 = guardado.toUtf8();
+    const auto informe = boost::json::parse(boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec);
+    const QString titulo = ec || !informe.is_object() ? u"Informe"_s : desdeJson(informe.at("titulo"));
+    const QString asunto = ec || !informe.is_object() ? QString() : desdeJson(informe.at("asunto"));
+    QStringList lineas;
+    lineas.append(u"Asunto: "_s + asunto);
+    lineas.append(QString());
+    lineas.append(u"Consulta: "_s + desdeJson(turno.at("Pregunta")));
+    lineas.append(QString());
+    static const QRegularExpression marcas(u"[*#`>|]"_s);
+    QString respuesta = desdeJson(turno.at("Respuesta"));
+    respuesta.replace(marcas, QString()).replace(u'—', u'-').replace(u"…"_s, u"..."_s);
+    for (const auto &parrafo : respuesta.split(u'\n'))
+        lineas.append(envolver(parrafo.trimmed(), 92));
+    lineas.append(QString());
+    lineas.append(u"Este informe no sustituye el criterio profesional de un abogado."_s);
+    QList<QStringList> paginas;
+    constexpr int porPagina = 48;
+    for (qsizetype i = 0; i < lineas.size(); i += porPagina) {
+        QStringList pagina;
+        pagina.append(QString(titulo).replace(u"…"_s, u"..."_s) + u" (página "_s + QString::number(paginas.size() + 1) + u')');
+        pagina.append(lineas.mid(i, porPagina));
+        paginas.append(pagina);
+    }
+    return paginas;
+}
+
+Respuesta informePdf(ServicioDePrueba &s, const Peticion &p) {
+    if (auto r = s.exigirSesion(p))
+        return *r;
+    avanzar(s);
+    const qint64 c = p.parametro(u"c"_s).toLongLong();
+    const qint64 t = p.parametro(u"t"_s).toLongLong();
+    const Conversacion donde = buscar(s, c, t);
+    if (!donde.turno || (*donde.turno)["Informe"].is_null())
+        return Respuesta::rechazo(u"Esta respuesta no tiene informe."_s, 404);
+    const auto paginas = paginasDelInforme(*donde.turno);
+    Respuesta r;
+    r.cuerpo = pdfDeMuestra(paginas);
+    r.tipo = "application/pdf";
+    const QByteArray nombre = "Informe TavIA " + clave(c, t).toUtf8() + ".pdf";
+    r.cabeceras.append({"Content-Disposition", QByteArray("attachment; filename=\"" + nombre + '"')});
+    r.cabeceras.append({"x-qem-paginas", QByteArray::number(paginas.size())});
+    return r;
+}
+
+} // namespace
+
+void registrarChat(ServicioDePrueba &s) {
+    s.ruta(Base::api, "GET", u"/api/chat/conversaciones"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        avanzar(s);
+        std::vector<const boost::json::object *> convs;
+        for (const auto &v : chat(s)["Conversaciones"].as_array())
+            convs.push_back(&v.as_object());
+        std::stable_sort(convs.begin(), convs.end(), [](const auto *a, const auto *b) {
+            if (a->at("Fijada").as_bool() != b->at("Fijada").as_bool())
+                return a->at("Fijada").as_bool();
+            return desdeJson(a->at("FecActividad")) > desdeJson(b->at("FecActividad"));
+        });
+        boost::json::array lista;
+        for (const auto *c : convs)
+            lista.push_back(fila(*c, corre(*c)));
+        return Respuesta::sobre(lista);
+    });
+
+    s.ruta(Base::api, "GET", u"/api/chat/conversaciones/{c}"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        avanzar(s);
+        const Conversacion donde = buscar(s, p.parametro(u"c"_s).toLongLong());
+        if (!donde.conversacion)
+            return Respuesta::rechazo(u"La conversación no existe."_s, 404);
+        Respuesta r = Respuesta::sobre(abierta(*donde.conversacion));
+        (*donde.conversacion)["SinLeer"] = false;
+        return r;
+    });
+
+    s.ruta(Base::api, "PATCH", u"/api/chat/conversaciones/{c}"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        const Conversacion donde = buscar(s, p.parametro(u"c"_s).toLongLong());
+        if (!donde.conversacion)
+            return Respuesta::rechazo(u"La conversación no existe."_s, 404);
+        const auto cuerpo = p.json();
+        if (const auto *titulo = cuerpo.if_contains("Titulo")) {
+            if (!titulo->is_string() || desdeJson(*titulo).trimmed().isEmpty())
+                return Respuesta::rechazo(u"El título no puede quedar vacío."_s, 400);
+            (*donde.conversacion)["Titulo"] = texto(desdeJson(*titulo).trimmed());
+        }
+        if (const auto *fijada = cuerpo.if_contains("Fijada"); fijada && fijada->is_bool())
+            (*donde.conversacion)["Fijada"] = fijada->as_bool();
+        return Respuesta::vacia(204);
+    });
+
+    s.ruta(Base::api, "DELETE", u"/api/chat/conversaciones/{c}"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        auto &convs = chat(s)["Conversaciones"].as_array();
+        const qint64 c = p.parametro(u"c"_s).toLongLong();
+        for (auto it = convs.begin(); it != convs.end(); ++it) {
+            if (it->as_object()["IdConversacion"].as_int64() == c) {
+                convs.erase(it);
+                return Respuesta::vacia(204);
+            }
+        }
+        return Respuesta::rechazo(u"La conversación no existe."_s, 404);
+    });
+
+    s.ruta(Base::api, "GET", u"/api/chat/permiso"_s, [&s](const Peticion &p) {
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
+            return *r;
+        const auto *acepta = chat(s)["Permisos"].as_object().if_contains(sesion.usuario.toStdString());
+        boost::json::object d;
+        d["Acepta"] = acepta && acepta->is_bool() && acepta->as_bool();
+        return Respuesta::sobre(d);
+    });
+
+    s.ruta(Base::api, "POST", u"/api/chat/permiso"_s, [&s](const Peticion &p) {
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
+            return *r;
+        const auto cuerpo = p.json();
+        const auto *acepta = cuerpo.if_contains("Acepta");
+        if (!acepta || !acepta->is_bool())
+            return Respuesta::rechazo(u"Indica si aceptas."_s, 400);
+        chat(s)["Permisos"].as_object()[sesion.usuario.toStdString()] = acepta->as_bool();
+        boost::json::object d;
+        d["Acepta"] = acepta->as_bool();
+        return Respuesta::sobre(d);
+    });
+
+    s.ruta(Base::api, "POST", u"/api/chat/consultas"_s, [&s](const Peticion &p) {
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
+            return *r;
+        auto &e = chat(s);
+        avanzar(s);
+        const auto *acepta = e["Permisos"].as_object().if_contains(sesion.usuario.toStdString());
+        if (!acepta || !acepta->is_bool() || !acepta->as_bool())
+            return Respuesta::rechazo(sinPermiso, 403);
+        const auto cuerpo = p.json();
+        const QString pregunta = cuerpo.contains("Pregunta") ? desdeJson(cuerpo.at("Pregunta")).trimmed() : QString();
+        if (pregunta.isEmpty())
+            return Respuesta::rechazo(u"Escribe una pregunta."_s);
+        const QDateTime ahora = QDateTime::currentDateTime();
+        boost::json::object *conv = nullptr;
+        if (const auto *id = cuerpo.if_contains("IdConversacion"); id && id->is_int64()) {
+            conv = buscar(s, id->as_int64()).conversacion;
+            if (!conv)
+                return Respuesta::rechazo(u"La conversación no existe."_s, 404);
+            if (corre(*conv))
+                return Respuesta::rechazo(respuestaEnCurso, 409);
+        } else {
+            boost::json::object nueva;
+            nueva["IdConversacion"] = e["SiguienteConversacion"].as_int64()++;
+            nueva["Titulo"] = texto(pregunta.size() > 60 ? pregunta.left(57).trimmed() + u"…"_s : pregunta);
+            nueva["FecCreacion"] = texto(iso(ahora));
+            nueva["Fijada"] = false;
+            nueva["SinLeer"] = false;
+            nueva["Turnos"] = boost::json::array();
+            nueva["Referencias"] = boost::json::array();
+            conv = &e["Conversaciones"].as_array().emplace_back(std::move(nueva)).as_object();
+        }
+        (*conv)["FecActividad"] = texto(iso(ahora));
+        const qint64 t = e["SiguienteTurno"].as_int64()++;
+        boost::json::object turno;
+        turno["IdConversacionTurno"] = t;
+        turno["Estado"] = "COLA";
+        turno["Pregunta"] = texto(pregunta);
+        turno["Respuesta"] = "";
+        turno["Informe"] = nullptr;
+        turno["FecPregunta"] = texto(iso(ahora));
+        turno["FecRespuesta"] = nullptr;
+        (*conv)["Turnos"].as_array().push_back(turno);
+        const qint64 c = (*conv)["IdConversacion"].as_int64();
+        // A test picks the script of the next question; otherwise every answer is the complete one.
+        QString guion = u"completo"_s;
+        if (const auto *siguiente = e.if_contains("GuionSiguiente"); siguiente && siguiente->is_string())
+            guion = desdeJson(*siguiente);
+        correr(e, c, t, guion, ahoraMs());
+        boost::json::object d;
+        d["IdConversacion"] = c;
+        d["IdConversacionTurno"] = t;
+        return Respuesta::sobre(d);
+    });
+
+    s.ruta(Base::api, "GET", u"/api/chat/conversaciones/{c}/turnos/{t}/eventos"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        const qint64 c = p.parametro(u"c"_s).toLongLong();
+        const qint64 t = p.parametro(u"t"_s).toLongLong();
+        const qint64 desde = p.enConsulta(u"desde"_s).toLongLong();
+        if (!buscar(s, c, t).turno)
+            return Respuesta::rechazo(u"El turno no existe."_s, 404);
+        Respuesta espera = eventosComoRespuesta({}, 0, 0);
+        espera.sondeoCadaMs = 30;
+        espera.sondeo = [&s, c, t, desde]() -> std::optional<Respuesta> {
+            avanzar(s);
+            const auto *corrida = chat(s)["Corridas"].as_object().if_contains(claveStd(c, t));
+            if (!corrida) // a stored turn without a script has no events to give
+                return eventosComoRespuesta({}, 0, 0);
+            const auto &o = corrida->as_object();
+            const qint64 inicio = o.at("inicio").as_int64();
+            const qint64 pasado = ahoraMs() - inicio;
+            QList<Evento> llegados;
+            for (const auto &e : eventosDeLaCorrida(o))
+                if (e.trasMs <= pasado)
+                    llegados.append(e);
+            if (llegados.size() > desde || o.at("terminada").as_bool())
+                return eventosComoRespuesta(llegados, desde, inicio);
+            return std::nullopt;
+        };
+        return espera;
+    });
+
+    s.ruta(Base::api, "POST", u"/api/chat/conversaciones/{c}/turnos/{t}/detener"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        avanzar(s);
+        const qint64 c = p.parametro(u"c"_s).toLongLong();
+        const qint64 t = p.parametro(u"t"_s).toLongLong();
+        if (!buscar(s, c, t).turno)
+            return Respuesta::rechazo(u"El turno no existe."_s, 404);
+        auto *corrida = chat(s)["Corridas"].as_object().if_contains(claveStd(c, t));
+        if (!corrida || corrida->as_object()["terminada"].as_bool())
+            return Respuesta::rechazo(u"La respuesta ya terminó."_s, 409);
+        auto &o = corrida->as_object();
+        if (!o.contains("detenerTras"))
+            o["detenerTras"] = ahoraMs() - o["inicio"].as_int64();
+        return Respuesta::sobre(true);
+    });
+
+    s.ruta(Base::api, "POST", u"/api/chat/conversaciones/{c}/turnos/{t}/reporte"_s, [&s](const Peticion &p) {
+        if (auto r = s.exigirSesion(p))
+            return *r;
+        const qint64 c = p.parametro(u"c"_s).toLongLong();
+        const qint64 t = p.parametro(u"t"_s).toLongLong();
+        if (!buscar(s, c, t).turno)
+            return Respuesta::rechazo(u"El turno no existe."_s, 404);
+        const auto cuerpo = p.json();
+        if (!cuerpo.contains("Motivo") || desdeJson(cuerpo.at("Motivo")).isEmpty())
+            return Respuesta::rechazo(u"Elige un motivo."_s, 400);
+        auto &reportes = chat(s)["Reportes"].as_array();
+        const boost::json::value k = texto(clave(c, t));
+        if (std::find(reportes.begin(), reportes.end(), k) != reportes.end())
+            return Respuesta::rechazo(u"Ya reportaste esta respuesta."_s, 409);
+        reportes.push_back(k);
+        boost::json::array m;
+        m.push_back(mensaje(u"Gracias: revisaremos esta respuesta."_s, 4));
+        return Respuesta::sobre(true, m);
+    });
+
+    s.ruta(Base::api, "GET", u"/api/chat/conversaciones/{c}/turnos/{t}/informe"_s,
+           [&s](const Peticion &p) { return informePdf(s, p); });
+    s.ruta(Base::api, "HEAD", u"/api/chat/conversaciones/{c}/turnos/{t}/informe"_s,
+           [&s](const Peticion &p) { return informePdf(s, p); });
+}
+
+} // namespace prueba
