@@ -1,0 +1,72 @@
+// Reading a 2 MB stream of turn events into records, against a bare line split and Boost.JSON
+// parse of the same bytes.
+#include "comun.h"
+
+#include "proxy/chat.h"
+
+#include <QCoreApplication>
+
+#include <boost/json.hpp>
+
+#include <cstring>
+
+namespace {
+
+QByteArray flujoDeEventos(qsizetype tamano) {
+    const char *const piezas[] = {"Según el **art. 188 del Código del Trabajo**, el empleador ",
+                                  "que despida intempestivamente al trabajador deberá pagarle ",
+                                  "una indemnización de *tres meses* de remuneración; ",
+                                  "| Indemnización (5 años) | 5 × USD 1.200 | USD 6.000 |\n"};
+    QByteArray flujo;
+    for (qint64 n = 1; flujo.size() < tamano; ++n) {
+        boost::json::object e;
+        e["n"] = n;
+        if (n % 25 == 0) {
+            e["tipo"] = "paso";
+            e["contenido"] = "Revisando la jurisprudencia de la Corte Nacional de Justicia…";
+        } else {
+            e["tipo"] = "texto";
+            e["contenido"] = piezas[n % 4];
+        }
+        e["fecha"] = "2025-03-10T09:30:15";
+        flujo += "data: " + QByteArray::fromStdString(boost::json::serialize(e)) + "\n\n";
+    }
+    return flujo;
+}
+
+// The floor: split at line ends, parse each "data: " line, nothing more.
+qsizetype partirYLeer(const QByteArray &flujo) {
+    qsizetype objetos = 0;
+    const char *p = flujo.constData();
+    const char *const fin = p + flujo.size();
+    while (p < fin) {
+        const char *linea = p;
+        while (p < fin && *p != '\n' && *p != '\r')
+            ++p;
+        if (p - linea > 6 && std::memcmp(linea, "data: ", 6) == 0) {
+            boost::json::error_code ec;
+            const auto v = boost::json::parse(boost::json::string_view(linea + 6, size_t(p - linea - 6)), ec);
+            objetos += !ec && v.is_object();
+        }
+        if (p < fin && *p++ == '\r' && p < fin && *p == '\n')
+            ++p;
+    }
+    return objetos;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QByteArray flujo = flujoDeEventos(2 * 1024 * 1024);
+    const std::optional<QByteArray> tipo = QByteArray("text/event-stream; charset=utf-8");
+    std::printf("flujo: %.1f MB\n", flujo.size() / 1e6);
+    qsizetype esperados = 0;
+    const qint64 piso = bench::mejor(7, [&] { esperados = partirYLeer(flujo); });
+    qsizetype leidos = 0;
+    const qint64 medido = bench::mejor(7, [&] { leidos = tavia::chat::leerEventos(flujo, tipo).size(); });
+    if (leidos != esperados || leidos == 0)
+        return 1;
+    bench::informar("chat: eventos del turno en registros / partir y leer las lineas", medido, piso);
+    return 0;
+}
