@@ -1,0 +1,522 @@
+#include "piezas/hoja.h"
+
+#include "piezas/chips.h"
+#include "piezas/formato.h"
+#include "piezas/navegacion.h"
+#include "piezas/trazos.h"
+#include "tema/colores.h"
+#include "tema/letra.h"
+#include "tema/tema.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+namespace {
+
+constexpr qreal kRadioArriba = 20;
+constexpr qreal kTope = 0.70;            // of the window's height
+constexpr qreal kVelocidadDeCierre = 700; // px/s downwards closes whatever the distance
+
+// The grip at the top of the panel.
+class Asa : public QWidget {
+public:
+    explicit Asa(QWidget *padre) : QWidget(padre) { setFixedSize(38, 4); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Colores::de(this).borde);
+        p.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+};
+
+// The 30 × 30 close box, 44 high as a tap target.
+class BotonCerrar : public Pulsable {
+public:
+    BotonCerrar(std::function<void()> alPulsar, QWidget *padre)
+        : Pulsable(nullptr, std::move(alPulsar), u"Cerrar"_s, 44, padre) {
+        setFixedSize(30, 44);
+        seguirAlTema(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const Colores &c = Colores::de(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF caja(0, (height() - 30) / 2.0, 30, 30);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.acentoTenue);
+        p.drawRoundedRect(caja, 8, 8);
+        static const QString cruz = trazos::icono(u"<path d=\"M18 6 6 18M6 6l12 12\"/>"_s, 2.2);
+        trazos::pintar(p, QRectF(caja.center() - QPointF(7, 7), QSizeF(14, 14)), cruz, c.texto);
+    }
+};
+
+// The panel: surface fill, rounded top corners and the magenta line along its top edge.
+class Panel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const Colores &c = Colores::de(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        QPainterPath forma;
+        forma.moveTo(r.bottomLeft());
+        forma.lineTo(r.left(), r.top() + kRadioArriba);
+        forma.arcTo(QRectF(r.left(), r.top(), 2 * kRadioArriba, 2 * kRadioArriba), 180, -90);
+        forma.lineTo(r.right() - kRadioArriba, r.top());
+        forma.arcTo(QRectF(r.right() - 2 * kRadioArriba, r.top(), 2 * kRadioArriba, 2 * kRadioArriba), 90, -90);
+        forma.lineTo(r.bottomRight());
+        forma.closeSubpath();
+        p.fillPath(forma, c.superficie);
+        // Only the top edge carries the line, inside the panel.
+        const QRectF d = r.adjusted(0.5, 0.5, -0.5, 0);
+        const qreal k = kRadioArriba - 0.5;
+        QPainterPath linea;
+        linea.moveTo(d.left(), d.top() + k);
+        linea.arcTo(QRectF(d.left(), d.top(), 2 * k, 2 * k), 180, -90);
+        linea.lineTo(d.right() - k, d.top());
+        linea.arcTo(QRectF(d.right() - 2 * k, d.top(), 2 * k, 2 * k), 90, -90);
+        p.strokePath(linea, QPen(marca::magenta(), 1));
+    }
+};
+
+// A scroll area that reports the height its content wants, so the panel can size to it.
+class Desplazable : public QScrollArea {
+public:
+    explicit Desplazable(QWidget *hijo) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        setWidget(hijo);
+        hijo->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        QWidget *h = widget();
+        if (!h)
+            return 0;
+        return h->hasHeightForWidth() ? h->heightForWidth(w) : h->sizeHint().height();
+    }
+    QSize sizeHint() const override {
+        QWidget *h = widget();
+        return h ? h->sizeHint() : QSize();
+    }
+};
+
+} // namespace
+
+// ---- Hoja -------------------------------------------------------------------------------------
+
+Hoja::Hoja(Navegador *navegador, const QString &titulo, AlTerminar alTerminar)
+    : QWidget(navegador), _titulo(titulo), _alTerminar(std::move(alTerminar)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setAccessibleName(titulo);
+    seguirAlTema(this);
+
+    _panel = new Panel(this);
+    _panel->installEventFilter(this);
+    auto *columna = new QVBoxLayout(_panel);
+    columna->setContentsMargins(18, 14, 18, 26);
+    columna->setSpacing(0);
+    columna->addWidget(new Asa(_panel), 0, Qt::AlignHCenter);
+    columna->addSpacing(14);
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(0);
+    auto *rotulo = new provisional::Texto(titulo, Letra::manrope(13.5, {.color = &Colores::tinta, .peso = 700}));
+    rotulo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    fila->addWidget(rotulo, 1, Qt::AlignVCenter);
+    fila->addWidget(new BotonCerrar([this] { cerrar(); }, _panel));
+    columna->addLayout(fila);
+    columna->addSpacing(6);
+}
+
+Hoja *Hoja::abrir(QWidget *contexto, const Contenido &contenido, const QString &titulo, AlTerminar alTerminar) {
+    Navegador *navegador = Navegador::de(contexto);
+    if (!navegador) {
+        if (alTerminar)
+            alTerminar(std::nullopt);
+        return nullptr;
+    }
+    QPointer<QWidget> antes = QApplication::focusWidget();
+    auto *hoja = new Hoja(navegador, titulo, std::move(alTerminar));
+    if (contenido) {
+        hoja->_contenido = contenido(*hoja);
+        if (hoja->_contenido)
+            static_cast<QVBoxLayout *>(hoja->_panel->layout())->addWidget(hoja->_contenido, 1);
+    }
+    navegador->ponerEncima(hoja);
+    hoja->_colocar();
+    hoja->setFocus(Qt::PopupFocusReason);
+    // Focus goes back where it was once the sheet has gone.
+    connect(hoja, &QObject::destroyed, navegador, [antes] {
+        if (antes && antes->isVisible())
+            antes->setFocus(Qt::PopupFocusReason);
+    });
+    return hoja;
+}
+
+Hoja::~Hoja() { _terminar(std::nullopt); }
+
+void Hoja::_terminar(std::optional<QVariant> valor) {
+    if (_terminada)
+        return;
+    _terminada = true;
+    if (auto f = std::move(_alTerminar))
+        f(std::move(valor));
+}
+
+void Hoja::cerrar(std::optional<QVariant> valor) {
+    if (_terminada)
+        return;
+    _terminar(std::move(valor));
+    if (Navegador *n = qobject_cast<Navegador *>(parentWidget()))
+        n->quitar(this);
+    hide();
+    deleteLater();
+}
+
+int Hoja::altoMaximo() const {
+    const QWidget *ventana = window();
+    return int(kTope * (ventana ? ventana->height() : height()));
+}
+
+void Hoja::_colocar() {
+    const int ancho = width();
+    QLayout *capa = _panel->layout();
+    capa->activate();
+    const int deseado = capa->hasHeightForWidth() ? capa->totalHeightForWidth(ancho) : capa->totalSizeHint().height();
+    const int alto = std::min(deseado, std::min(altoMaximo(), height()));
+    _panel->setGeometry(0, height() - alto + int(_bajada), ancho, alto);
+    update();
+}
+
+void Hoja::resizeEvent(QResizeEvent *) { _colocar(); }
+
+void Hoja::paintEvent(QPaintEvent *) {
+    const Colores &c = Colores::de(this);
+    QPainter p(this);
+    p.fillRect(rect(), c.velo);
+    // The panel's shadow falls upwards: black at 0.40, 18 up, blurred 50.
+    const qreal arriba = _panel->geometry().top();
+    QLinearGradient g(0, arriba - 18 - 50, 0, arriba);
+    g.setColorAt(0, QColor(0, 0, 0, 0));
+    g.setColorAt(50.0 / 68.0, QColor(0, 0, 0, 51));
+    g.setColorAt(1, QColor(0, 0, 0, 72));
+    p.fillRect(QRectF(0, arriba - 68, width(), 68 + kRadioArriba), g);
+}
+
+void Hoja::mousePressEvent(QMouseEvent *e) {
+    _apretadoFuera = e->button() == Qt::LeftButton && !_panel->geometry().contains(e->position().toPoint());
+    e->accept();
+}
+
+void Hoja::mouseReleaseEvent(QMouseEvent *e) {
+    const bool fuera = !_panel->geometry().contains(e->position().toPoint());
+    if (_apretadoFuera && fuera && e->button() == Qt::LeftButton)
+        cerrar();
+    _apretadoFuera = false;
+    e->accept();
+}
+
+void Hoja::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        cerrar();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool Hoja::eventFilter(QObject *o, QEvent *e) {
+    if (o != _panel)
+        return QWidget::eventFilter(o, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (m->button() != Qt::LeftButton)
+            break;
+        _arrastrando = true;
+        _inicioY = m->globalPosition().y();
+        _bajada = 0;
+        _msInicio = QDateTime::currentMSecsSinceEpoch();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!_arrastrando)
+            break;
+        auto *m = static_cast<QMouseEvent *>(e);
+        _bajada = std::max<qreal>(0, m->globalPosition().y() - _inicioY);
+        _colocar();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!_arrastrando)
+            break;
+        auto *m = static_cast<QMouseEvent *>(e);
+        _arrastrando = false;
+        const qreal bajada = std::max<qreal>(0, m->globalPosition().y() - _inicioY);
+        const qreal ms = std::max<qint64>(1, QDateTime::currentMSecsSinceEpoch() - _msInicio);
+        const bool rapido = bajada > 8 && bajada / ms * 1000 > kVelocidadDeCierre;
+        if (bajada > _panel->height() / 2.0 || rapido) {
+            cerrar();
+        } else {
+            _bajada = 0;
+            _colocar();
+        }
+        return true;
+    }
+    case QEvent::LayoutRequest:
+        _colocar();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+bool Hoja::focusNextPrevChild(bool siguiente) {
+    // Keyboard focus stays within the sheet while it is open.
+    QList<QWidget *> enfocables;
+    for (QWidget *w : findChildren<QWidget *>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled() && !w->focusProxy())
+            enfocables.append(w);
+    if (enfocables.isEmpty())
+        return true;
+    const qsizetype i = enfocables.indexOf(QApplication::focusWidget());
+    const qsizetype n = enfocables.size();
+    const qsizetype j = i < 0 ? 0 : (i + (siguiente ? 1 : n - 1)) % n;
+    enfocables[j]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+// ---- The option list --------------------------------------------------------------------------
+
+namespace {
+
+constexpr qreal kRellenoFila = 11;
+constexpr qreal kAltoMinimoFila = 44;
+constexpr qreal kDesdeElTexto = 18 + 12; // tick and gap before the label
+
+Estilo estiloDeOpcion() { return Letra::manrope(13.5, {.alto = 1.35, .color = &Colores::tintaMedia}); }
+
+// The label's lines at a width, with the style's line height.
+qreal altoDelTexto(const QString &texto, qreal ancho) {
+    const Estilo e = estiloDeOpcion();
+    QTextLayout capa(texto, e.fuente);
+    QTextOption o;
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    capa.setTextOption(o);
+    capa.beginLayout();
+    int lineas = 0;
+    for (QTextLine l = capa.createLine(); l.isValid(); l = capa.createLine()) {
+        l.setLineWidth(std::max<qreal>(1, ancho));
+        ++lineas;
+    }
+    capa.endLayout();
+    return std::max(1, lineas) * e.altoDeLinea();
+}
+
+qreal altoDeFila(const QString &texto, qreal anchoDeFila) {
+    const qreal contenido = std::max<qreal>(18, altoDelTexto(texto, anchoDeFila - kDesdeElTexto));
+    return std::max(kAltoMinimoFila, 2 * kRellenoFila + contenido + 1);
+}
+
+class ModeloDeOpciones : public QAbstractListModel {
+public:
+    ModeloDeOpciones(QList<OpcionDeHoja> opciones, QObject *padre)
+        : QAbstractListModel(padre), _todas(std::move(opciones)) {
+        filtrar({});
+    }
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(_visibles.size()); }
+    QVariant data(const QModelIndex &i, int rol) const override {
+        if (!i.isValid() || i.row() >= _visibles.size())
+            return {};
+        const OpcionDeHoja &o = _todas[_visibles[i.row()]];
+        switch (rol) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return o.texto;
+        case Qt::UserRole:
+            return o.valor;
+        default:
+            return {};
+        }
+    }
+    void filtrar(const QString &filtro) {
+        const QString f = formato::sinTildes(filtro.trimmed());
+        beginResetModel();
+        _visibles.clear();
+        for (qsizetype i = 0; i < _todas.size(); ++i)
+            if (f.isEmpty() || formato::sinTildes(_todas[i].texto).contains(f))
+                _visibles.append(int(i));
+        endResetModel();
+    }
+    QStringList textosVisibles() const {
+        QStringList r;
+        for (int i : _visibles)
+            r.append(_todas[i].texto);
+        return r;
+    }
+
+private:
+    QList<OpcionDeHoja> _todas;
+    QList<int> _visibles;
+};
+
+class PintorDeOpcion : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static qreal anchoDe(const QStyleOptionViewItem &o) {
+        if (const auto *v = qobject_cast<const QAbstractItemView *>(o.widget))
+            return v->viewport()->width();
+        return o.rect.width();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override {
+        const qreal ancho = anchoDe(o);
+        return QSize(int(ancho), qCeil(altoDeFila(i.data().toString(), ancho)));
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override {
+        const Colores &c = Colores::de(qobject_cast<const QWidget *>(o.widget));
+        const QRectF r = o.rect;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->fillRect(QRectF(r.left(), r.bottom() + 1 - 1, r.width(), 1), c.bordeSuave);
+        const QString texto = i.data().toString();
+        const Estilo e = estiloDeOpcion();
+        const qreal altoTexto = altoDelTexto(texto, r.width() - kDesdeElTexto);
+        const qreal altoContenido = std::max<qreal>(18, altoTexto);
+        const qreal hueco = r.height() - 1 - 2 * kRellenoFila;
+        const qreal arriba = r.top() + kRellenoFila + (hueco - altoContenido) / 2;
+        // The unticked round tick.
+        p->setPen(QPen(c.borde, 1.5));
+        p->setBrush(Qt::NoBrush);
+        p->drawEllipse(QRectF(r.left() + 0.75, arriba + (altoContenido - 18) / 2 + 0.75, 16.5, 16.5));
+        // The label, line by line at the style's line height.
+        QTextLayout capa(texto, e.fuente);
+        QTextOption to;
+        to.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        capa.setTextOption(to);
+        capa.beginLayout();
+        qreal y = arriba + (altoContenido - altoTexto) / 2;
+        for (QTextLine l = capa.createLine(); l.isValid(); l = capa.createLine()) {
+            l.setLineWidth(std::max<qreal>(1, r.width() - kDesdeElTexto));
+            l.setPosition(QPointF(0, y + e.lineaBase() - l.ascent()));
+            y += e.altoDeLinea();
+        }
+        capa.endLayout();
+        p->setPen(e.colorEn(c, c.tintaMedia));
+        capa.draw(p, QPointF(r.left() + kDesdeElTexto, 0));
+        p->restore();
+    }
+};
+
+// The rows of a picker: painted from a model, so only the rows on screen cost anything.
+class ListaDeOpciones : public QListView {
+public:
+    ListaDeOpciones(ModeloDeOpciones *modelo, QWidget *padre) : QListView(padre), _modelo(modelo) {
+        setModel(modelo);
+        setItemDelegate(new PintorDeOpcion(this));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setResizeMode(QListView::Adjust);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setMouseTracking(false);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        connect(modelo, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        qreal total = 0;
+        for (int i = 0; i < _modelo->rowCount(); ++i)
+            total += altoDeFila(_modelo->index(i).data().toString(), w);
+        return qCeil(total);
+    }
+    QSize sizeHint() const override { return QSize(320, heightForWidth(width() > 0 ? width() : 320)); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+private:
+    ModeloDeOpciones *_modelo;
+};
+
+} // namespace
+
+QFuture<std::optional<QString>> elegirEnHoja(QWidget *contexto, const QList<OpcionDeHoja> &opciones,
+                                             const QString &titulo, bool ordenar) {
+    const QList<OpcionDeHoja> lista =
+        ordenar ? formato::ordenarParaCombo(opciones, [](const OpcionDeHoja &o) { return o.texto; }) : opciones;
+    const bool conFiltro = opciones.size() > 10;
+    return mostrarHoja<QString>(
+        contexto,
+        [lista, conFiltro, titulo](Hoja &hoja) -> QWidget * {
+            auto *caja = new QWidget;
+            caja->setObjectName(u"opciones"_s);
+            auto *columna = new QVBoxLayout(caja);
+            columna->setContentsMargins(0, 0, 0, 0);
+            columna->setSpacing(0);
+            auto *modelo = new ModeloDeOpciones(lista, caja);
+            if (conFiltro) {
+                columna->addWidget(new CajaDeFiltrar(u"Filtrar "_s + titulo.toLower() + u"…"_s,
+                                                     [modelo](const QString &t) { modelo->filtrar(t); }));
+                columna->addSpacing(8);
+            }
+            auto *filas = new ListaDeOpciones(modelo, caja);
+            columna->addWidget(filas, 1);
+            QPointer<Hoja> h(&hoja);
+            const auto elegir = [h](const QModelIndex &i) {
+                if (h && i.isValid())
+                    h->cerrar(i.data(Qt::UserRole));
+            };
+            QObject::connect(filas, &QAbstractItemView::clicked, caja, elegir);
+            QObject::connect(filas, &QAbstractItemView::activated, caja, elegir);
+            return caja;
+        },
+        titulo);
+}
+
+QFuture<void> explicarEnHoja(QWidget *contexto, const QString &texto, const QString &titulo) {
+    auto promesa = std::make_shared<QPromise<void>>();
+    promesa->start();
+    QFuture<void> futuro = promesa->future();
+    Hoja::abrir(
+        contexto,
+        [texto](Hoja &) -> QWidget * {
+            auto *caja = new QWidget;
+            auto *capa = new QVBoxLayout(caja);
+            capa->setContentsMargins(4, 12, 4, 6);
+            capa->addWidget(new provisional::Texto(texto, Letra::manrope(13, {.alto = 1.45, .color = &Colores::texto})));
+            return new Desplazable(caja);
+        },
+        titulo, [promesa](std::optional<QVariant>) { promesa->finish(); });
+    return futuro;
+}
+
+} // namespace tavia
