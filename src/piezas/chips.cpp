@@ -1,5 +1,6 @@
 #include "piezas/chips.h"
 
+#include "piezas/campo.h"
 #include "piezas/formato.h"
 #include "piezas/trazos.h"
 #include "tema/tema.h"
@@ -198,36 +199,19 @@ void Redondita::paintEvent(QPaintEvent *) {
 // ---- CajaDeFiltrar ----------------------------------------------------------------------------
 
 CajaDeFiltrar::CajaDeFiltrar(const QString &pista, std::function<void(const QString &)> alCambiar, QWidget *padre)
-    : QWidget(padre), _campo(new QLineEdit(this)) {
+    : QWidget(padre), _campo(new EntradaDeCampo(this)) {
     auto *capa = new QHBoxLayout(this);
     capa->setContentsMargins(12, 11, 12, 11);
     capa->addWidget(_campo);
-    _campo->setFrame(false);
     _campo->setPlaceholderText(pista);
     _campo->setFont(Letra::manrope(13.5).fuente);
     _campo->setTextMargins(0, 0, 0, 0);
-    _campo->setAttribute(Qt::WA_MacShowFocusRect, false);
     _campo->installEventFilter(this);
-    _ponerPaleta();
-    connect(&Tema::instancia(), &Tema::cambio, this, [this] {
-        _ponerPaleta();
-        update();
-    });
+    seguirAlTema(this);
     if (alCambiar)
         connect(_campo, &QLineEdit::textChanged, this, [f = std::move(alCambiar)](const QString &t) { f(t); });
     setFocusProxy(_campo);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void CajaDeFiltrar::_ponerPaleta() {
-    const Colores &c = Colores::de(this);
-    QPalette p = _campo->palette();
-    p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Text, c.tinta);
-    p.setColor(QPalette::PlaceholderText, c.apagado);
-    p.setColor(QPalette::Highlight, conOpacidad(marca::magenta(), 0.35));
-    p.setColor(QPalette::HighlightedText, c.tinta);
-    _campo->setPalette(p);
 }
 
 bool CajaDeFiltrar::eventFilter(QObject *o, QEvent *e) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "piezas/provisional.h"
+#include "piezas/pulsable.h"
 #include "tema/colores.h"
 #include "tema/letra.h"
 
@@ -12,7 +12,6 @@
 
 namespace tavia {
 
-using provisional::Pulsable;
 
 // ---- Decision texts -------------------------------------------------------------------------
 
@@ -108,7 +107,6 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void _ponerPaleta();
     QLineEdit *_campo;
 };
 

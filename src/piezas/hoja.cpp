@@ -3,6 +3,7 @@
 #include "piezas/chips.h"
 #include "piezas/formato.h"
 #include "piezas/navegacion.h"
+#include "piezas/texto.h"
 #include "piezas/trazos.h"
 #include "tema/colores.h"
 #include "tema/letra.h"
@@ -147,7 +148,7 @@ Hoja::Hoja(Navegador *navegador, const QString &titulo, AlTerminar alTerminar)
     columna->addSpacing(14);
     auto *fila = new QHBoxLayout;
     fila->setSpacing(0);
-    auto *rotulo = new provisional::Texto(titulo, Letra::manrope(13.5, {.color = &Colores::tinta, .peso = 700}));
+    auto *rotulo = new Texto(titulo, Letra::manrope(13.5, {.color = &Colores::tinta, .peso = 700}));
     rotulo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     fila->addWidget(rotulo, 1, Qt::AlignVCenter);
     fila->addWidget(new BotonCerrar([this] { cerrar(); }, _panel));
@@ -512,7 +513,7 @@ QFuture<void> explicarEnHoja(QWidget *contexto, const QString &texto, const QStr
             auto *caja = new QWidget;
             auto *capa = new QVBoxLayout(caja);
             capa->setContentsMargins(4, 12, 4, 6);
-            capa->addWidget(new provisional::Texto(texto, Letra::manrope(13, {.alto = 1.45, .color = &Colores::texto})));
+            capa->addWidget(new Texto(texto, Letra::manrope(13, {.alto = 1.45, .color = &Colores::texto})));
             return new Desplazable(caja);
         },
         titulo, [promesa](std::optional<QVariant>) { promesa->finish(); });

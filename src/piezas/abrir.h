@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace tavia {
+
+// Opens a cited norm, or one of its articles when `articulo` is not empty (in the wording in
+// force on `al` when given), over the current destination with the back label `desde`.
+QFuture<void> abrirNormaCitada(QWidget *contexto, const QString &desde, const QString &norma,
+                               const std::optional<QString> &articulo = std::nullopt,
+                               const std::optional<QString> &al = std::nullopt);
+
+// Opens a tax-authority consultation over the current destination.
+QFuture<void> abrirConsulta(QWidget *contexto, int id, const QString &desde);
+
+// Hands a web address to the system browser. Only http and https addresses with a host go out;
+// anything else, or an address that cannot be read, is logged and otherwise ignored. Never raises.
+QCoro::Task<> abrirFuera(QString direccion);
+
+// Tests see the addresses that would have gone to the browser; an empty function restores it.
+void capturarAperturasParaPruebas(std::function<void(const QUrl &)> destino);
+
+} // namespace tavia

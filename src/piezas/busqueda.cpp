@@ -1,0 +1,358 @@
+#include "piezas/busqueda.h"
+
+#include "marca/marca.h"
+#include "piezas/campo.h"
+#include "piezas/disposicion.h"
+#include "piezas/ir_arriba.h"
+#include "piezas/trazos.h"
+#include "tema/letra.h"
+#include "tema/tamano.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+// ---- BorrarLaBusqueda -------------------------------------------------------------------------
+
+namespace {
+
+class Cruz : public Pulsable {
+public:
+    Cruz(std::function<void()> alPulsar, QWidget *padre)
+        : Pulsable(nullptr, std::move(alPulsar), u"Borrar la búsqueda"_s, 0, padre) {
+        setFixedSize(13 + 2 * 5, 13 + 2 * 5);
+        seguirAlTema(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        trazos::pintar(p, QRectF(5, 5, 13, 13), trazos::cruz, Colores::de(this).apagado);
+    }
+};
+
+// The search button: magenta box, ink text; dimmed and inert while a search runs.
+class BotonDeBuscar : public Pulsable {
+public:
+    BotonDeBuscar(const QString &texto, QWidget *padre)
+        : Pulsable(nullptr, {}, texto, 0, padre), _texto(texto) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setApagado(bool apagado) {
+        _apagado = apagado;
+        update();
+    }
+    QSize sizeHint() const override {
+        const Estilo e = estilo();
+        return QSize(qCeil(anchoDe(_texto, e) + 36), qCeil(e.altoDeLinea() + 18));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    static Estilo estilo() { return Letra::manrope(13, {.color = marca::tinta(), .peso = 700}); }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(_apagado ? 0.6 : 1.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(marca::magenta());
+        p.drawRoundedRect(QRectF(rect()), 9, 9);
+        const Estilo e = estilo();
+        p.setFont(e.fuente);
+        p.setPen(marca::tinta());
+        p.drawText(QPointF(18, (height() - e.altoDeLinea()) / 2 + e.lineaBase()), _texto);
+    }
+
+private:
+    QString _texto;
+    bool _apagado = false;
+};
+
+} // namespace
+
+BorrarLaBusqueda::BorrarLaBusqueda(QLineEdit *controlador, std::function<void()> alBorrar, QWidget *padre)
+    : QWidget(padre), _controlador(controlador), _boton(new Cruz(std::move(alBorrar), this)) {
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(6, 0, 0, 0);
+    fila->setSpacing(0);
+    fila->addWidget(_boton);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (controlador)
+        connect(controlador, &QLineEdit::textChanged, this, &BorrarLaBusqueda::_seguir);
+    _seguir();
+}
+
+void BorrarLaBusqueda::_seguir() { setVisible(_controlador && !_controlador->text().isEmpty()); }
+
+// ---- CajaDeBusqueda ---------------------------------------------------------------------------
+
+CajaDeBusqueda::CajaDeBusqueda(const OpcionesDeBusqueda &o, QWidget *padre)
+    : QWidget(padre), _campo(new EntradaDeCampo(this)), _alBuscar(o.alBuscar) {
+    auto *fila = new QHBoxLayout(this);
+    // The border's pixel comes on top of the padding.
+    fila->setContentsMargins(15, 8, 8, 8);
+    fila->setSpacing(0);
+    fila->addWidget(new Isotipo(20, Tinta(&Colores::magenta), this), 0, Qt::AlignVCenter);
+    fila->addSpacing(12);
+    _campo->setPlaceholderText(o.pista);
+    _campo->setFont(Letra::manrope(14.5).fuente);
+    _campo->setTextMargins(0, 9, 0, 9);
+    _campo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fila->addWidget(_campo, 1, Qt::AlignVCenter);
+    _borrar = new BorrarLaBusqueda(_campo, o.alBorrar, this);
+    fila->addWidget(_borrar, 0, Qt::AlignVCenter);
+    fila->addSpacing(6);
+    _boton = new BotonDeBuscar(o.textoDelBoton, this);
+    fila->addWidget(_boton, 0, Qt::AlignVCenter);
+    connect(_campo, &QLineEdit::returnPressed, this, [this] {
+        if (_alBuscar)
+            _alBuscar();
+    });
+    if (o.alCambiar)
+        connect(_campo, &QLineEdit::textChanged, this, [f = o.alCambiar](const QString &t) { f(t); });
+    seguirAlTema(this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _ocupada = !o.ocupada;
+    setOcupada(o.ocupada);
+}
+
+void CajaDeBusqueda::setOcupada(bool ocupada) {
+    if (ocupada == _ocupada)
+        return;
+    _ocupada = ocupada;
+    auto *boton = static_cast<BotonDeBuscar *>(_boton);
+    boton->setApagado(ocupada);
+    if (ocupada)
+        boton->setAlPulsar({});
+    else
+        boton->setAlPulsar([this] {
+            if (_alBuscar)
+                _alBuscar();
+        });
+}
+
+void CajaDeBusqueda::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Colores::de(this).superficie);
+    p.setPen(QPen(marca::magenta(), 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+// ---- ListaConBuscadorFijo ---------------------------------------------------------------------
+
+void alPrincipio(Desplazamiento *controlador) {
+    if (!controlador || !controlador->enlazado())
+        return;
+    controlador->vista()->verticalScrollBar()->setValue(0);
+}
+
+namespace {
+
+QWidget *bloque(QWidget *hijo, qreal anchoMaximo) {
+    auto *caja = new QWidget;
+    auto *capa = new QVBoxLayout(caja);
+    capa->setSpacing(0);
+    capa->addWidget(new Columna(hijo, anchoMaximo));
+    return caja;
+}
+
+// The strip behind the pinned search block, painted with the page background.
+class Franja : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), Colores::de(this).fondo);
+    }
+};
+
+int altoPara(QWidget *w, int ancho) {
+    if (QLayout *l = w->layout(); l && l->hasHeightForWidth())
+        return l->totalHeightForWidth(ancho);
+    return w->sizeHint().height();
+}
+
+} // namespace
+
+ListaConBuscadorFijo::ListaConBuscadorFijo(Desplazamiento *controlador, QWidget *cabecera, QWidget *buscador,
+                                           QWidget *cuerpo, qreal anchoMaximo, QWidget *padre)
+    : QWidget(padre), _vista(new QScrollArea) {
+    _contenido = new QWidget;
+    auto *columna = new QVBoxLayout(_contenido);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    _bloqueDeCabecera = bloque(cabecera, anchoMaximo);
+    _hueco = new QWidget;
+    _hueco->setFixedHeight(0);
+    _bloqueDeCuerpo = bloque(cuerpo, anchoMaximo);
+    columna->addWidget(_bloqueDeCabecera);
+    columna->addWidget(_hueco);
+    columna->addWidget(_bloqueDeCuerpo);
+    columna->addStretch(1);
+
+    _vista->setFrameShape(QFrame::NoFrame);
+    _vista->setWidgetResizable(true);
+    _vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _vista->viewport()->setAutoFillBackground(false);
+    _vista->setWidget(_contenido);
+    _contenido->setAutoFillBackground(false);
+
+    // The search block lives over the scrolling content, in a place of its own.
+    _franja = new Franja(_vista->viewport());
+    auto *capaFranja = new QVBoxLayout(_franja);
+    capaFranja->setSpacing(0);
+    capaFranja->addWidget(new Columna(buscador, anchoMaximo));
+    _franja->raise();
+
+    _ajustarMargen();
+    new VigiaDeVentana(this, [this] { _ajustarMargen(); });
+
+    _irArriba = new ConIrArriba(_vista, 13, this);
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(_irArriba);
+
+    QScrollBar *barra = _vista->verticalScrollBar();
+    connect(barra, &QScrollBar::rangeChanged, this, [this] {
+        // A clamp after the content changed size is not the user scrolling.
+        _ajustandoRango = true;
+        QTimer::singleShot(0, this, [this] { _ajustandoRango = false; });
+    });
+    connect(barra, &QScrollBar::valueChanged, this, [this] {
+        _colocar();
+        if (_ajustandoRango)
+            return;
+        QWidget *foco = QApplication::focusWidget();
+        if (foco && isAncestorOf(foco))
+            foco->clearFocus();
+    });
+    _vista->viewport()->installEventFilter(this);
+    _contenido->installEventFilter(this);
+    _bloqueDeCabecera->installEventFilter(this);
+    _franja->installEventFilter(this);
+    if (controlador)
+        controlador->enlazar(_vista);
+}
+
+void ListaConBuscadorFijo::_ajustarMargen() {
+    const int lado = qRound(margenLateral(this));
+    _bloqueDeCabecera->layout()->setContentsMargins(lado, 4, lado, 11);
+    _franja->layout()->setContentsMargins(lado, 0, lado, 12);
+    _bloqueDeCuerpo->layout()->setContentsMargins(lado, 0, lado, 73);
+    _colocar();
+}
+
+bool ListaConBuscadorFijo::fijado() const {
+    return _vista->verticalScrollBar()->value() >= _bloqueDeCabecera->height() && _vista->verticalScrollBar()->value() > 0;
+}
+
+void ListaConBuscadorFijo::_colocar() {
+    const int ancho = _vista->viewport()->width();
+    const int alto = altoPara(_franja, ancho);
+    if (_hueco->height() != alto)
+        _hueco->setFixedHeight(alto);
+    const int desplazado = _vista->verticalScrollBar()->value();
+    const int y = std::max(0, _bloqueDeCabecera->geometry().bottom() + 1 - desplazado);
+    _franja->setGeometry(0, y, ancho, alto);
+    _franja->raise();
+}
+
+bool ListaConBuscadorFijo::eventFilter(QObject *o, QEvent *e) {
+    switch (e->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::LayoutRequest:
+        QTimer::singleShot(0, this, [this] { _colocar(); });
+        if (o == _vista->viewport() && e->type() == QEvent::Resize)
+            _colocar();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// ---- FilasDeLista -----------------------------------------------------------------------------
+
+FilasDeLista::FilasDeLista(QWidget *padre) : QListView(padre) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+}
+
+int FilasDeLista::heightForWidth(int) const {
+    if (!model())
+        return 0;
+    const int n = model()->rowCount(rootIndex());
+    if (n == 0)
+        return 0;
+    if (uniformItemSizes())
+        return n * (sizeHintForRow(0) + 2 * spacing());
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+        total += sizeHintForRow(i) + 2 * spacing();
+    return total;
+}
+
+QSize FilasDeLista::sizeHint() const { return QSize(QListView::sizeHint().width(), heightForWidth(width())); }
+
+void FilasDeLista::_medir() {
+    const int alto = heightForWidth(width());
+    if (alto != height()) {
+        setFixedHeight(alto);
+        updateGeometry();
+    }
+}
+
+void FilasDeLista::rowsInserted(const QModelIndex &padre, int desde, int hasta) {
+    QListView::rowsInserted(padre, desde, hasta);
+    QTimer::singleShot(0, this, [this] { _medir(); });
+}
+
+void FilasDeLista::rowsAboutToBeRemoved(const QModelIndex &padre, int desde, int hasta) {
+    QListView::rowsAboutToBeRemoved(padre, desde, hasta);
+    QTimer::singleShot(0, this, [this] { _medir(); });
+}
+
+void FilasDeLista::reset() {
+    QListView::reset();
+    _medir();
+}
+
+void FilasDeLista::resizeEvent(QResizeEvent *e) {
+    QListView::resizeEvent(e);
+    if (!uniformItemSizes())
+        _medir();
+}
+
+void FilasDeLista::currentChanged(const QModelIndex &actual, const QModelIndex &anterior) {
+    QListView::currentChanged(actual, anterior);
+    // The page scrolls, not the list: bring the current row into the page's view.
+    if (!actual.isValid())
+        return;
+    const QRect fila = visualRect(actual);
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            const QPoint arriba = viewport()->mapTo(area->widget(), fila.topLeft());
+            area->ensureVisible(arriba.x(), arriba.y() + fila.height() / 2, 0, fila.height() / 2 + 60);
+            break;
+        }
+}
+
+} // namespace tavia
