@@ -170,12 +170,16 @@ void PruebaPdfDelServidor::fallosSeAnotan() {
     svc::Errores::_capturarParaPruebas([&log](const QString &l) { log.append(l); });
     QVERIFY(!pruebas::esperar(PdfDelServidor::pedir(ruta)));
     QVERIFY(!pruebas::esperar(PdfDelServidor::paginas(ruta)));
+    tavia::OpcionesDePdf deArchivo;
+    deArchivo.server = u"file:///etc"_s;
+    QVERIFY(!pruebas::esperar(PdfDelServidor::pedir(u"/passwd"_s, deArchivo)));
     pruebas::Entorno::reiniciarEstadoGlobal(); // no server bound
     QVERIFY(!pruebas::esperar(PdfDelServidor::pedir(ruta)));
     svc::Errores::_capturarParaPruebas({});
-    QCOMPARE(log.size(), 3);
+    QCOMPARE(log.size(), 4);
     QVERIFY2(log[0].startsWith(u"[app] TimeoutException"), qPrintable(log[0]));
     QVERIFY2(log[2].startsWith(u"[app] StateError"), qPrintable(log[2]));
+    QVERIFY2(log[3].startsWith(u"[app] StateError"), qPrintable(log[3]));
 }
 
 void PruebaPdfDelServidor::conSesionSoloALaApi() {
@@ -257,6 +261,8 @@ void PruebaPdfDelServidor::documentosDelSitio_data() {
                                         << u"sentencia-1158-17-ep-21.pdf"_s << u"1158-17-EP/21"_s;
     QTest::newRow("gaceta con consulta") << u"{sitio}/documentos/registro-oficial/506.pdf?pagina=3"_s << u"506.pdf"_s
                                          << u"Registro Oficial No. 506"_s;
+    QTest::newRow("sentencia de la jurisprudencia") << u"sentencias/2019/09332201900123-instancia.pdf"_s
+                                                    << u"09332201900123-instancia.pdf"_s << u"09332201900123"_s;
     QTest::newRow("que no existe") << u"documentos/normativa/ley-inexistente.pdf"_s << QString() << QString();
 }
 

@@ -124,32 +124,44 @@ QString titularDe(ServicioDePrueba &s, const QString &carpeta, const QString &ba
 
 } // namespace
 
+namespace {
+
+Respuesta documento(ServicioDePrueba &s, const Peticion &p, const QString &carpeta, const QString &archivo) {
+    for (const char *h : {"ClientId", "ClientSecret", "AuthToken", "CurrentOrganizationId"})
+        if (p.cabecera(h))
+            return html(403, u"El sitio público no atiende solicitudes con credenciales de la aplicación."_s);
+    if (!archivo.endsWith(u".pdf"_s))
+        return html(404, u"No encontramos el documento."_s);
+    const QString base = archivo.chopped(4);
+    const QString titular = titularDe(s, carpeta, base);
+    if (titular.isEmpty())
+        return html(404, u"No encontramos el documento."_s);
+    QList<QStringList> paginas;
+    paginas.append({u"Documento de muestra generado por el servicio de prueba de TavIA. No es una copia del "
+                    u"documento oficial ni tiene valor legal."_s,
+                    u"Título: "_s + titular + u'.',
+                    u"Este texto sirve para comprobar la descarga, el visor y la búsqueda dentro del documento: "
+                    u"prescripción, caducidad, casación, debido proceso, motivación."_s});
+    paginas.append({u"Segunda página. La jueza o el juez velará por el cumplimiento de las garantías del "
+                    u"debido proceso y la tutela judicial efectiva."_s,
+                    u"Fin del documento de muestra."_s});
+    Respuesta r;
+    r.tipo = "application/pdf";
+    r.cuerpo = pdfDeMuestra(titular, paginas);
+    r.cabeceras.append({"Content-Disposition", "attachment; filename=\"" + archivo.toUtf8() + "\""});
+    return r;
+}
+
+} // namespace
+
 void registrarDocumentos(ServicioDePrueba &s) {
+    // Norms, court rulings, gazette issues and consultation extracts.
     s.ruta(Base::sitio, "GET", u"/documentos/{carpeta}/{archivo}"_s, [&s](const Peticion &p) {
-        for (const char *h : {"ClientId", "ClientSecret", "AuthToken", "CurrentOrganizationId"})
-            if (p.cabecera(h))
-                return html(403, u"El sitio público no atiende solicitudes con credenciales de la aplicación."_s);
-        const QString archivo = p.parametro(u"archivo"_s);
-        if (!archivo.endsWith(u".pdf"_s))
-            return html(404, u"No encontramos el documento."_s);
-        const QString base = archivo.chopped(4);
-        const QString titular = titularDe(s, p.parametro(u"carpeta"_s), base);
-        if (titular.isEmpty())
-            return html(404, u"No encontramos el documento."_s);
-        QList<QStringList> paginas;
-        paginas.append({u"Documento de muestra generado por el servicio de prueba de TavIA. No es una copia del "
-                        u"documento oficial ni tiene valor legal."_s,
-                        u"Título: "_s + titular + u'.',
-                        u"Este texto sirve para comprobar la descarga, el visor y la búsqueda dentro del documento: "
-                        u"prescripción, caducidad, casación, debido proceso, motivación."_s});
-        paginas.append({u"Segunda página. La jueza o el juez velará por el cumplimiento de las garantías del "
-                        u"debido proceso y la tutela judicial efectiva."_s,
-                        u"Fin del documento de muestra."_s});
-        Respuesta r;
-        r.tipo = "application/pdf";
-        r.cuerpo = pdfDeMuestra(titular, paginas);
-        r.cabeceras.append({"Content-Disposition", "attachment; filename=\"" + archivo.toUtf8() + "\""});
-        return r;
+        return documento(s, p, p.parametro(u"carpeta"_s), p.parametro(u"archivo"_s));
+    });
+    // The rulings of the case law, filed by year.
+    s.ruta(Base::sitio, "GET", u"/sentencias/{anio}/{archivo}"_s, [&s](const Peticion &p) {
+        return documento(s, p, u"sentencias"_s, p.parametro(u"archivo"_s));
     });
 }
 

@@ -44,6 +44,8 @@ std::optional<PdfDelServidor> PdfDelServidor::deRespuesta(const svc::Respuesta &
 QCoro::Task<std::optional<PdfDelServidor>> PdfDelServidor::pedir(QString path, OpcionesDePdf o) {
     try {
         const bool alServidorDeLaApi = o.server.isEmpty();
+        if (!alServidorDeLaApi && !HttpClientApi::esDireccionWeb(QUrl(o.server, QUrl::StrictMode)))
+            throw svc::StateError(u"Dirección de documento no válida."_s);
         svc::OpcionesGet opciones;
         opciones.query = std::move(o.query);
         opciones.server = o.server;
