@@ -263,6 +263,8 @@ void PruebaPdfDelServidor::documentosDelSitio_data() {
                                          << u"Registro Oficial No. 506"_s;
     QTest::newRow("sentencia de la jurisprudencia") << u"sentencias/2019/09332201900123-instancia.pdf"_s
                                                     << u"09332201900123-instancia.pdf"_s << u"09332201900123"_s;
+    QTest::newRow("extracto de consulta") << u"consultas/2023/extracto-917012023OCON000456.pdf"_s
+                                          << u"extracto-917012023OCON000456.pdf"_s << u"917012023OCON000456"_s;
     QTest::newRow("que no existe") << u"documentos/normativa/ley-inexistente.pdf"_s << QString() << QString();
 }
 

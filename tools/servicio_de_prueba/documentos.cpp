@@ -117,8 +117,11 @@ QString titularDe(ServicioDePrueba &s, const QString &carpeta, const QString &ba
     static const QRegularExpression numero(u"^\\d+$"_s);
     if (carpeta == u"registro-oficial" && numero.match(base).hasMatch())
         return u"Registro Oficial No. %1"_s.arg(base);
-    if (carpeta == u"sentencias" || carpeta == u"consultas")
-        return (carpeta == u"sentencias" ? u"Sentencia del proceso "_s : u"Absolución de consulta "_s) + base;
+    if (carpeta == u"sentencias")
+        return u"Sentencia del proceso "_s + base;
+    if (carpeta == u"consultas")
+        return base.startsWith(u"extracto-"_s) ? u"Extracto de la absolución de consulta "_s + base.mid(9)
+                                               : u"Absolución de consulta "_s + base;
     return {};
 }
 
@@ -159,10 +162,11 @@ void registrarDocumentos(ServicioDePrueba &s) {
     s.ruta(Base::sitio, "GET", u"/documentos/{carpeta}/{archivo}"_s, [&s](const Peticion &p) {
         return documento(s, p, p.parametro(u"carpeta"_s), p.parametro(u"archivo"_s));
     });
-    // The rulings of the case law, filed by year.
-    s.ruta(Base::sitio, "GET", u"/sentencias/{anio}/{archivo}"_s, [&s](const Peticion &p) {
-        return documento(s, p, u"sentencias"_s, p.parametro(u"archivo"_s));
-    });
+    // The rulings of the case law and the tax consultations' extracts, filed by year.
+    for (const QString carpeta : {u"sentencias"_s, u"consultas"_s})
+        s.ruta(Base::sitio, "GET", u"/%1/{anio}/{archivo}"_s.arg(carpeta), [&s, carpeta](const Peticion &p) {
+            return documento(s, p, carpeta, p.parametro(u"archivo"_s));
+        });
 }
 
 } // namespace prueba
