@@ -758,7 +758,8 @@ QCoro::Task<ChatReporte> Chat::reportar(qint64 conversacion, qint64 turno, QStri
 }
 
 QCoro::Task<std::optional<PdfDelServidor>> Chat::informe(qint64 conversacion, qint64 turno) {
-    co_return co_await PdfDelServidor::pedir(rutaDelTurno(conversacion, turno, u"informe"));
+    OpcionesDePdf opciones; // a named local: GCC 12 mishandles a defaulted braced argument here
+    co_return co_await PdfDelServidor::pedir(rutaDelTurno(conversacion, turno, u"informe"), std::move(opciones));
 }
 
 QCoro::Task<std::optional<qint64>> Chat::paginasDelInforme(qint64 conversacion, qint64 turno) {

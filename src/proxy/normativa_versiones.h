@@ -152,7 +152,8 @@ struct FiltrosDeConsultas {
 
 // The wordings, comparison and tax-consultation calls of the legislation client, read as the rest of
 // `NormativaApi`. Stateless; every call carries the session, and every failure (status, time-out,
-// format) reaches the caller.
+// format) reaches the caller. Inside a coroutine, pass the filters as a named local (GCC 12
+// mishandles braced temporaries there).
 class NormativaVersionesApi {
 public:
     QCoro::Task<svc::ResponseModel<LineaDeTiempo>> versiones(QString slug, QString numero,
