@@ -217,7 +217,7 @@ void PruebaCuenta::configuracion() {
     const auto c = pruebas::esperar(svc::Config::get());
     QVERIFY(c.data);
     QVERIFY(c.data->allowUserRegister);
-    QCOMPARE(c.data->userRegisterType, u"COMPANY"_s);
+    QCOMPARE(c.data->userRegisterType, u"USER"_s);
     QVERIFY(!e.servicio().registroDe(u"/api/config"_s).last().cabecera("ClientId"));
     e.servicio().fallar(u"/api/config"_s, {prueba::Falla::tiposEquivocados});
     QVERIFY_THROWS_EXCEPTION(svc::TypeError, pruebas::esperar(svc::Config::get()));

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "common/response_model.h"
+#include "proxy/codigos.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+
+namespace capturas {
+struct MuestraDeAcceso;
+}
+
+namespace tavia {
+
+class BotonDeFormulario;
+class Campo;
+class Enlace;
+class Parrafo;
+class Pulsable;
+class Texto;
+
+namespace codigo {
+
+// What the line under the code entry reports.
+struct Estado {
+    enum Tipo { normal, reenviado, fallo };
+    Tipo tipo = normal;
+    QString texto;        // the sentence of a failure
+    bool vencido = false; // the code has expired
+
+    static Estado deNormal() { return {}; }
+    static Estado deReenviado() { return {reenviado, {}, false}; }
+    static Estado deFallo(QString texto, bool vencido = false) { return {fallo, std::move(texto), vencido}; }
+    bool esFallo() const { return tipo == fallo; }
+    bool operator==(const Estado &) const = default;
+};
+
+inline const QString kSinRespuesta = QStringLiteral("No pudimos completarlo. Vuelve a intentarlo en unos minutos.");
+inline const QString kEsperaUnMinuto = QStringLiteral("Espera un minuto antes de volver a intentarlo.");
+inline const QString kVencido = QStringLiteral("Este código venció: valía una hora. Pide uno nuevo.");
+inline const QString kSinCuenta = QStringLiteral("No hay ninguna cuenta con este correo.");
+
+// The sentence to show for an answer of the code calls, or for the failure that replaced it.
+QString errorDe(const svc::ResponseModel<svc::JsonValor> *sobre, std::exception_ptr fallo = {});
+
+class Aviso;
+
+// The six-box code entry: six painted boxes over which an invisible field does the typing.
+class CajaDeCodigo : public QWidget {
+    Q_OBJECT
+public:
+    explicit CajaDeCodigo(std::function<void()> alCompletar = {}, QWidget *padre = nullptr);
+
+    QLineEdit *entrada() const { return _entrada; }
+    QString codigo() const { return _entrada->text(); }
+    void vaciar() { _entrada->clear(); }
+    void setFallido(bool fallido);
+    bool fallido() const { return _fallido; }
+    // The marked box: as many as the digits typed, at most the last one.
+    int activa() const;
+
+Q_SIGNALS:
+    void cambio(const QString &codigo);
+
+private:
+    class Fila;
+    void _filtrar(const QString &texto);
+
+    QLineEdit *_entrada;
+    QWidget *_fila;
+    std::function<void()> _alCompletar;
+    bool _fallido = false;
+};
+
+// The line under the code entry: the note, the resend confirmation or the failure.
+class LineaDelCodigo : public QWidget {
+    Q_OBJECT
+public:
+    explicit LineaDelCodigo(QWidget *padre = nullptr);
+    void poner(const Estado &e);
+    QString texto() const;
+
+private:
+    Texto *_nota;
+    QWidget *_reenviado;
+    Aviso *_aviso;
+};
+
+} // namespace codigo
+
+// The password recovery: the address, then the code with the new password typed twice.
+class RecuperarContrasena : public QWidget {
+    Q_OBJECT
+    friend struct ::capturas::MuestraDeAcceso; // puts the screen in a given state for its pictures
+
+public:
+    RecuperarContrasena(const QString &correo, std::function<void()> alVolver, std::function<void()> alCrearCuenta,
+                        std::function<void(const QString &)> alCambiada, Codigos codigos, QWidget *padre = nullptr);
+
+    int etapa() const { return _etapa; }
+    bool sinCuenta() const { return _sinCuenta; }
+    const codigo::Estado &estado() const { return _estado; }
+    bool enviando() const { return _enviando; }
+    bool guardando() const { return _guardando; }
+
+    Campo *campoCorreo() const { return _correo; }
+    Campo *campoNueva() const { return _nueva; }
+    Campo *campoConfirmacion() const { return _confirmacion; }
+    codigo::CajaDeCodigo *caja() const { return _caja; }
+    BotonDeFormulario *botonEnviar() const { return _enviar; }
+    BotonDeFormulario *botonGuardar() const { return _guardar; }
+    Pulsable *volver() const { return _volver; }
+    Pulsable *cambiarCorreo() const { return _cambiarCorreo; }
+    Enlace *pedirOtro() const { return _pedirOtro; }
+    codigo::Aviso *avisoSinCuenta() const { return _avisoSinCuenta; }
+    QString textoDelAviso() const;
+    QString textoDeLaLinea() const;
+
+private:
+    QCoro::Task<> _pedir(bool reenvio);
+    QCoro::Task<> _guardarClave();
+    void _refrescar();
+
+    std::function<void()> _alVolver;
+    std::function<void()> _alCrearCuenta;
+    std::function<void(const QString &)> _alCambiada;
+    Codigos _codigos;
+
+    int _etapa = 1;
+    bool _sinCuenta = false;
+    codigo::Estado _estado;
+    bool _enviando = false;
+    bool _guardando = false;
+
+    QWidget *_etapa1;
+    QWidget *_etapa2;
+    Pulsable *_volver;
+    Campo *_correo;
+    codigo::Aviso *_avisoSinCuenta;
+    codigo::Aviso *_avisoEtapa1;
+    BotonDeFormulario *_enviar;
+    Pulsable *_cambiarCorreo;
+    Parrafo *_bajada2;
+    codigo::CajaDeCodigo *_caja;
+    codigo::LineaDelCodigo *_linea;
+    Campo *_nueva;
+    Campo *_confirmacion;
+    BotonDeFormulario *_guardar;
+    Enlace *_pedirOtro;
+};
+
+// The e-mail verification by code: right after a sign-up, or for an existing account whose address
+// was never verified.
+class VerificarCorreo : public QWidget {
+    Q_OBJECT
+public:
+    VerificarCorreo(const QString &correo, bool cuentaExistente, std::function<QCoro::Task<>()> alVerificado,
+                    std::function<void()> alCorregir, std::function<void()> alVolver, Codigos codigos,
+                    QWidget *padre = nullptr);
+
+    QString correo() const { return _correo; }
+    bool cuentaExistente() const { return _cuentaExistente; }
+    const codigo::Estado &estado() const { return _estado; }
+    bool verificando() const { return _verificando; }
+    bool enviando() const { return _enviando; }
+
+    codigo::CajaDeCodigo *caja() const { return _caja; }
+    BotonDeFormulario *botonVerificar() const { return _boton; }
+    Enlace *pedirOtro() const { return _pedirOtro; }
+    Pulsable *volver() const { return _volver; }
+    Enlace *corregir() const { return _corregir; }
+    QString textoDeLaLinea() const;
+
+private:
+    QCoro::Task<> _verificar();
+    QCoro::Task<> _pedirOtroCodigo();
+    void _refrescar();
+
+    QString _correo;
+    bool _cuentaExistente;
+    std::function<QCoro::Task<>()> _alVerificado;
+    Codigos _codigos;
+
+    codigo::Estado _estado;
+    bool _verificando = false;
+    bool _enviando = false;
+
+    Pulsable *_volver = nullptr;
+    codigo::CajaDeCodigo *_caja;
+    codigo::LineaDelCodigo *_linea;
+    BotonDeFormulario *_boton;
+    Enlace *_pedirOtro;
+    Enlace *_corregir = nullptr;
+};
+
+} // namespace tavia

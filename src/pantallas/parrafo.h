@@ -1,0 +1,116 @@
+#pragma once
+
+#include "piezas/pulsable.h"
+#include "tema/letra.h"
+
+#include <QTextDocument>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QGraphicsOpacityEffect;
+
+namespace tavia {
+
+class Texto;
+
+// One piece of a paragraph: its own weight, colour and underline, and an action when it is a link.
+struct Trozo {
+    QString texto;
+    std::optional<int> peso;
+    std::optional<Tinta> color;
+    bool subrayado = false;
+    std::function<void()> alPulsar;
+};
+
+// A paragraph of pieces in one style, wrapped as one text, whose link pieces can be tapped. Built
+// through QTextCursor from plain pieces: nothing in it is read as markup.
+class Parrafo : public QWidget {
+    Q_OBJECT
+public:
+    Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre = nullptr);
+
+    QString texto() const { return _doc.toPlainText(); }
+    void setTrozos(QList<Trozo> trozos);
+    void setAlineacion(Qt::Alignment a);
+    // The link pieces' texts, in order, and a tap on one of them (assistive technology and tests).
+    QStringList enlaces() const;
+    void pulsarEnlace(int i);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void _construir();
+    int _enlaceEn(const QPointF &p) const;
+
+    QList<Trozo> _trozos;
+    Estilo _estilo;
+    Qt::Alignment _alineacion = Qt::AlignLeft;
+    mutable QTextDocument _doc;
+    int _apretado = -1;
+};
+
+class BotonMagenta;
+
+// The primary button of the signed-out forms, drawn at half opacity while it has no action when
+// `atenuar` is set.
+class BotonDeFormulario : public QWidget {
+    Q_OBJECT
+public:
+    BotonDeFormulario(const QString &texto, qreal radio, bool atenuar, QWidget *padre = nullptr);
+
+    void setTexto(const QString &texto);
+    QString texto() const;
+    void setAlPulsar(std::function<void()> alPulsar);
+    bool activo() const;
+    // Whether it is drawn dimmed now.
+    bool atenuado() const;
+    BotonMagenta *boton() const { return _boton; }
+    void pulsar();
+
+private:
+    BotonMagenta *_boton;
+    QGraphicsOpacityEffect *_opacidad;
+    bool _atenuar;
+};
+
+// A text that can be tapped: the text in its style, at least 44 high, labelled with the text.
+class Enlace : public Pulsable {
+    Q_OBJECT
+public:
+    Enlace(const QString &texto, const Estilo &estilo, std::function<void()> alPulsar, QWidget *padre = nullptr);
+    void setTexto(const QString &texto);
+    QString texto() const;
+
+private:
+    Texto *_texto;
+};
+
+// The icons of the signed-out screens: 24-unit, no fill, stroked in the slot "c".
+namespace iconosDeAcceso {
+extern const QString triangulo;
+extern const QString reloj;
+extern const QString exclamacion;
+extern const QString visto;
+extern const QString sobre;
+extern const QString chevronIzquierda;
+} // namespace iconosDeAcceso
+
+// Marks a widget as a live region for assistive technology, and tells it that the region has
+// something new to say.
+void marcarComoAviso(QWidget *w);
+void anunciar(QWidget *w);
+
+// Drops the keyboard focus when it sits inside `w`.
+void soltarElFoco(QWidget *w);
+
+} // namespace tavia
