@@ -410,6 +410,8 @@ QString RecuperarContrasena::textoDelAviso() const {
     return {};
 }
 
+Parrafo *RecuperarContrasena::avisoSinCuenta() const { return _avisoSinCuenta->parrafo(); }
+
 QString RecuperarContrasena::textoDeLaLinea() const { return _linea->texto(); }
 
 void RecuperarContrasena::_refrescar() {

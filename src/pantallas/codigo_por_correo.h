@@ -118,7 +118,8 @@ public:
     Pulsable *volver() const { return _volver; }
     Pulsable *cambiarCorreo() const { return _cambiarCorreo; }
     Enlace *pedirOtro() const { return _pedirOtro; }
-    codigo::Aviso *avisoSinCuenta() const { return _avisoSinCuenta; }
+    // The no-account notice's paragraph, with its link when sign-up is offered.
+    Parrafo *avisoSinCuenta() const;
     QString textoDelAviso() const;
     QString textoDeLaLinea() const;
 

@@ -513,11 +513,11 @@ void PruebaAcceso::recuperacionSinCuenta() {
     QCOMPARE(r->textoDelAviso(), aviso);
     QCOMPARE(r->estado(), codigo::Estado::deNormal());
     if (conAlta) {
-        r->avisoSinCuenta()->findChild<Parrafo *>()->pulsarEnlace(0);
+        r->avisoSinCuenta()->pulsarEnlace(0);
         QVERIFY(!p.pagina.paso());
         QVERIFY(p.pagina.alta());
     } else {
-        QVERIFY(r->avisoSinCuenta()->findChild<Parrafo *>()->enlaces().isEmpty());
+        QVERIFY(r->avisoSinCuenta()->enlaces().isEmpty());
     }
 }
 

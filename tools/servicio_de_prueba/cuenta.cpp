@@ -121,6 +121,12 @@ void registrarCuenta(ServicioDePrueba &s) {
             m.push_back(mensaje(*error, 1));
             return Respuesta::sobre(false, m);
         }
+        // The pair is refused while the e-mail address waits for its code, as the service does.
+        if (!(*u)["Verificado"].as_bool()) {
+            boost::json::array m;
+            m.push_back(mensaje(sinVerificar, 1));
+            return Respuesta::sobre(false, m);
+        }
         return Respuesta::sobre(true);
     });
 
