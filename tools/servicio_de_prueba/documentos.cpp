@@ -163,7 +163,7 @@ void registrarDocumentos(ServicioDePrueba &s) {
         return documento(s, p, p.parametro(u"carpeta"_s), p.parametro(u"archivo"_s));
     });
     // The rulings of the case law and the tax consultations' extracts, filed by year.
-    for (const QString carpeta : {u"sentencias"_s, u"consultas"_s})
+    for (const QString &carpeta : {u"sentencias"_s, u"consultas"_s})
         s.ruta(Base::sitio, "GET", u"/%1/{anio}/{archivo}"_s.arg(carpeta), [&s, carpeta](const Peticion &p) {
             return documento(s, p, carpeta, p.parametro(u"archivo"_s));
         });
