@@ -67,7 +67,7 @@ CabeceraDeDetalle::CabeceraDeDetalle(const QString &titulo, bool tituloMono, con
     _titulo = new Texto(titulo, estilo, this);
     _titulo->setMaximoDeLineas(2);
     columna->addWidget(_titulo);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     seguirAlTema(this);
     _leerEtiqueta();
 }

@@ -7,6 +7,7 @@
 #include "piezas/trazos.h"
 #include "tema/colores.h"
 #include "tema/letra.h"
+#include "tema/sombra.h"
 #include "tema/tema.h"
 
 #include <QAbstractListModel>
@@ -223,12 +224,8 @@ void Hoja::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), c.velo);
     // The panel's shadow falls upwards: black at 0.40, 18 up, blurred 50.
-    const qreal arriba = _panel->geometry().top();
-    QLinearGradient g(0, arriba - 18 - 50, 0, arriba);
-    g.setColorAt(0, QColor(0, 0, 0, 0));
-    g.setColorAt(50.0 / 68.0, QColor(0, 0, 0, 51));
-    g.setColorAt(1, QColor(0, 0, 0, 72));
-    p.fillRect(QRectF(0, arriba - 68, width(), 68 + kRadioArriba), g);
+    static const Sombra sombra{QColor(0, 0, 0, 102), QPointF(0, -18), 50, 0};
+    pintarSombra(p, _panel->geometry(), kRadioArriba, sombra);
 }
 
 void Hoja::mousePressEvent(QMouseEvent *e) {

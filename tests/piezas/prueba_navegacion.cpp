@@ -182,6 +182,8 @@ private Q_SLOTS:
                                      u"obligatorios para todos los jueces del país"_s));
         asentar();
         Texto *titulo = e.arriba()->cabecera()->titulo();
+        // The header is as tall as both lines, not cut to one.
+        QCOMPARE(titulo->height(), titulo->heightForWidth(titulo->width()));
         QCOMPARE(titulo->lineas(), 2);
         QVERIFY(titulo->seSale());
     }
