@@ -1,0 +1,116 @@
+// A search page with 2,000 result rows under a pinned search block, against a bare QListView over
+// the same strings: the time to show the first frame, and the repaint of one scroll step.
+#include "comun.h"
+
+#include "piezas/busqueda.h"
+#include "plataforma/apariencia.h"
+#include "tema/tema.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+
+namespace {
+
+constexpr int kFilas = 2000;
+constexpr int kPaso = 40;    // pixels per scroll step
+constexpr int kPasos = 200;  // steps per measured run
+const QSize kVentana(390, 844);
+
+QStringList filas() {
+    const QStringList materias{u"Laboral"_s, u"Civil"_s, u"Penal"_s, u"Tributario"_s};
+    QStringList r;
+    r.reserve(kFilas);
+    for (int i = 0; i < kFilas; ++i)
+        r.append(u"17230-2024-%1 · %2 · Unidad Judicial de Quito"_s.arg(i, 5, 10, QLatin1Char('0'))
+                     .arg(materias[i % materias.size()]));
+    return r;
+}
+
+struct Ventana {
+    std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
+    QAbstractScrollArea *vista = nullptr;
+    explicit Ventana(QWidget *contenido) {
+        auto *capa = new QVBoxLayout(w.get());
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(contenido);
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->resize(kVentana);
+    }
+    // Shows the window and paints its first frame.
+    void mostrar() {
+        w->show();
+        QCoreApplication::sendPostedEvents();
+        w->repaint();
+    }
+};
+
+Ventana pagina(QStringListModel &modelo) {
+    auto *caja = new CajaDeBusqueda(OpcionesDeBusqueda{.pista = u"Buscar"_s, .textoDelBoton = u"Buscar"_s});
+    auto *lista = new FilasDeLista;
+    lista->setModel(&modelo);
+    auto *cabecera = new QWidget;
+    cabecera->setFixedHeight(120);
+    auto *p = new ListaConBuscadorFijo(nullptr, cabecera, caja, lista);
+    Ventana v(p);
+    v.vista = p->vista();
+    return v;
+}
+
+Ventana desnuda(QStringListModel &modelo) {
+    auto *lista = new QListView;
+    lista->setUniformItemSizes(true);
+    lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lista->setModel(&modelo);
+    Ventana v(lista);
+    v.vista = lista;
+    return v;
+}
+
+// One run of scroll steps down, each painted before the next.
+void desplazar(Ventana &v) {
+    QScrollBar *barra = v.vista->verticalScrollBar();
+    barra->setValue(0);
+    QCoreApplication::sendPostedEvents();
+    v.w->repaint();
+    for (int i = 0; i < kPasos; ++i) {
+        barra->setValue(barra->value() + kPaso);
+        v.w->repaint();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+    instalarAspecto(app);
+    QStringListModel modelo(filas());
+
+    const qint64 pisoMostrar = bench::mejor(15, [&] {
+        Ventana v = desnuda(modelo);
+        v.mostrar();
+    });
+    const qint64 mostrar = bench::mejor(15, [&] {
+        Ventana v = pagina(modelo);
+        v.mostrar();
+    });
+    bench::informar("lista con buscador fijo, 2000 filas: mostrar / QListView", mostrar, pisoMostrar);
+
+    Ventana desnudaV = desnuda(modelo);
+    desnudaV.mostrar();
+    Ventana paginaV = pagina(modelo);
+    paginaV.mostrar();
+    const qint64 pisoPaso = bench::mejor(5, [&] { desplazar(desnudaV); }) / kPasos;
+    const qint64 paso = bench::mejor(5, [&] { desplazar(paginaV); }) / kPasos;
+    bench::informar("lista con buscador fijo, 2000 filas: paso de desplazamiento / QListView", paso, pisoPaso);
+    return 0;
+}
