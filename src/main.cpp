@@ -2,6 +2,7 @@
 // the application session, the root, and the background update, in that order.
 #include "arranque/licencias.h"
 #include "arranque/tavia_app.h"
+#include "pantallas/principal.h"
 #include "piezas/enlace_pendiente.h"
 #include "piezas/suelta_el_teclado.h"
 #include "piezas/ventana.h"
@@ -100,7 +101,9 @@ int main(int argc, char **argv) {
     d.limpiarSesion = [] { svc::Session::clear(); };
     d.bienvenida = [](tavia::TaviaApp &) { return paginaProvisional(u"Bienvenida"_s); };
     d.acceso = [](tavia::TaviaApp &, bool crear) { return paginaProvisional(crear ? u"Crear cuenta"_s : u"Entrar"_s); };
-    d.principal = [](tavia::TaviaApp &) { return paginaProvisional(u"Inicio"_s); };
+    d.principal = [&sesion](tavia::TaviaApp &app) {
+        return new tavia::PrincipalPage(sesion, tavia::Destino::inicio, [raiz = &app] { raiz->mostrarBienvenida(); });
+    };
     d.splash = &splash;
     auto *raiz = new tavia::TaviaApp(d);
     marco->ponerContenido(new tavia::SueltaElTeclado(raiz));
