@@ -384,7 +384,6 @@ AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntra
     capa->addWidget(area);
 
     auto *lienzo = new Lienzo;
-    lienzo->setAutoFillBackground(false);
     auto *l = columna(lienzo);
     auto *contenido = new QWidget;
     auto *c = columna(contenido);
@@ -424,6 +423,7 @@ AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntra
     new VigiaDeVentana(lienzo, margenes);
     margenes();
     area->setWidget(lienzo);
+    lienzo->setAutoFillBackground(false); // setWidget turned it on: the hero shows through
 
     // The sign-in form lives as long as the page: its fields keep what was typed.
     _formulario = new QWidget;

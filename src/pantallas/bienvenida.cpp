@@ -65,8 +65,14 @@ BienvenidaPage::BienvenidaPage(bool conAlta, std::function<void()> alEntrar, std
                               "todo."_s,
                               parrafo);
     promesa->setMaximumWidth(qCeil(32 * QFontMetricsF(parrafo.fuente).horizontalAdvance(u'0')));
-    a->addWidget(promesa);
+    // In a row, so that its height is measured at its capped width.
+    auto *filaDePromesa = new QHBoxLayout;
+    filaDePromesa->setContentsMargins(0, 0, 0, 0);
+    filaDePromesa->addWidget(promesa, 1);
+    filaDePromesa->addStretch(0);
+    a->addLayout(filaDePromesa);
     a->addStretch(1);
+    _contenidoArriba = arriba;
     _arriba = new Tope(arriba);
 
     // The bottom block: the way in.
@@ -117,6 +123,7 @@ void BienvenidaPage::_disponer() {
     switch (Tamano::de(this)) {
     case Tamano::telefono:
         _capa->setContentsMargins(28, 38, 28, 30);
+        _capa->setSpacing(0);
         _arriba->setFixedHeight(376 - 38);
         arriba->setTope(0);
         abajo->setTope(0);
@@ -125,17 +132,18 @@ void BienvenidaPage::_disponer() {
     case Tamano::ipadHorizontal: {
         const bool vertical = Tamano::de(this) == Tamano::ipadVertical;
         _capa->setContentsMargins(28, vertical ? 76 : 54, 28, 40);
-        _arriba->setMinimumHeight(0);
-        _arriba->setMaximumHeight(QWIDGETSIZE_MAX);
-        _arriba->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        _capa->setStretch(0, 0);
         _capa->setSpacing(vertical ? 60 : 46);
+        // The block is as high as its content at the width it gets.
+        const int ancho = qMin(width() - 56, kAnchoEnTableta);
+        _arriba->setFixedHeight(_contenidoArriba->heightForWidth(qMax(ancho, 1)));
         arriba->setTope(kAnchoEnTableta);
         abajo->setTope(kAnchoEnTableta);
         break;
     }
     }
 }
+
+void BienvenidaPage::resizeEvent(QResizeEvent *) { _disponer(); }
 
 void BienvenidaPage::paintEvent(QPaintEvent *) {
     QPainter p(this);

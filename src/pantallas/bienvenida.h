@@ -23,6 +23,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     void _disponer();
@@ -30,6 +31,7 @@ private:
     BotonMagenta *_crear = nullptr;
     Pulsable *_entrar;
     QWidget *_arriba;
+    QWidget *_contenidoArriba;
     QWidget *_abajo;
     QBoxLayout *_capa;
 };

@@ -7,6 +7,8 @@
 #include "piezas/campo.h"
 #include "sesion/sesion.h"
 
+#include <QTimer>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -84,7 +86,10 @@ struct MuestraDeAcceso {
         p->_paso = existente ? AccesoPage::Paso::sinVerificar : AccesoPage::Paso::verificar;
         p->_reconstruir();
         p->verificacion()->caja()->entrada()->setText(u"4829"_s);
-        p->verificacion()->caja()->entrada()->setFocus();
+        // Focused once the window is up, so that the marked box shows.
+        QTimer::singleShot(0, p->verificacion()->caja()->entrada(), [e = p->verificacion()->caja()->entrada()] {
+            e->setFocus();
+        });
         return p;
     }
 };
