@@ -244,7 +244,7 @@ void EntradaDeLaBarra::paintEvent(QPaintEvent *) {
     const QRectF linea(kRellenoH, caja.bottom() + kEntreIconoYTexto, width() - 2 * kRellenoH, estilo.altoDeLinea());
     const QString etiqueta =
         QFontMetricsF(estilo.fuente).elidedText(entradaDe(_destino).etiqueta, Qt::ElideRight, linea.width());
-    p.drawText(linea, Qt::AlignHCenter | Qt::AlignVCenter, etiqueta);
+    p.drawText(linea, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, etiqueta);
 
     if (_punto) {
         const QRectF punto = cajaDelPunto();
