@@ -4,6 +4,7 @@
 #include "piezas/disposicion.h"
 #include "piezas/ir_arriba.h"
 #include "piezas/navegacion.h"
+#include "piezas/seleccion.h"
 #include "piezas/trazos.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
@@ -120,6 +121,8 @@ CuerpoDeDetalle::CuerpoDeDetalle(const QList<QWidget *> &hijos, bool seleccionab
     for (QWidget *h : hijos)
         columna->addWidget(h);
     columna->addStretch(1);
+    if (seleccionable)
+        new ZonaSeleccionable(bloques);
 
     _margen = new QWidget;
     auto *margen = new QVBoxLayout(_margen);

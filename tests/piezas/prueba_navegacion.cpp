@@ -9,6 +9,8 @@
 #include "esperar.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -186,6 +188,41 @@ private Q_SLOTS:
         QCOMPARE(titulo->height(), titulo->heightForWidth(titulo->width()));
         QCOMPARE(titulo->lineas(), 2);
         QVERIFY(titulo->seSale());
+    }
+
+    void seleccionEntreBloques_data() {
+        QTest::addColumn<bool>("seleccionable");
+        QTest::addColumn<QString>("copiado");
+        QTest::newRow("seleccionable") << true << u"Artículo 76 de la Constitución\nSegundo"_s;
+        QTest::newRow("no seleccionable") << false << QString();
+    }
+    void seleccionEntreBloques() {
+        QFETCH(bool, seleccionable);
+        QFETCH(QString, copiado);
+        Escena e;
+        auto *primero = new Texto(u"Artículo 76 de la Constitución"_s, Letra::manrope(13));
+        auto *segundo = new Texto(u"Segundo bloque"_s, Letra::manrope(13));
+        QList<QWidget *> hijos{primero, new Tarjeta(segundo, std::nullopt, QMarginsF(10, 10, 10, 10))};
+        abrir(e.campoDeRaiz,
+              new PantallaDeDetalle(OpcionesDeDetalle{.titulo = u"Ley"_s, .seleccionable = seleccionable}, hijos));
+        asentar();
+        QGuiApplication::clipboard()->clear();
+        QWidget *zona = primero->parentWidget();
+        const QPoint desde = primero->mapTo(zona, QPoint(0, 4));
+        const int x = qCeil(QFontMetricsF(segundo->estilo().fuente).horizontalAdvance(u"Segundo"_s));
+        const QPoint hasta = segundo->mapTo(zona, QPoint(x, 4));
+        QTest::mousePress(zona, Qt::LeftButton, {}, desde);
+        QMouseEvent mover(QEvent::MouseMove, hasta, hasta, zona->mapToGlobal(hasta), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(zona, &mover);
+        QTest::mouseRelease(zona, Qt::LeftButton, {}, hasta);
+        QTest::keyClick(zona, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copiado);
+        if (seleccionable) {
+            QTest::keyClick(zona, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(zona, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), u"Artículo 76 de la Constitución\nSegundo bloque"_s);
+        }
     }
 
     void abrirNormaCitada_data() {
