@@ -122,7 +122,7 @@ CuerpoDeDetalle::CuerpoDeDetalle(const QList<QWidget *> &hijos, bool seleccionab
         columna->addWidget(h);
     columna->addStretch(1);
     if (seleccionable)
-        new ZonaSeleccionable(bloques);
+        new SeleccionEntreBloques(bloques);
 
     _margen = new QWidget;
     auto *margen = new QVBoxLayout(_margen);

@@ -59,7 +59,7 @@ int largoVisible(const QTextLayout &capa) {
 // Paints the selection over the area, above its blocks, without taking any input.
 class CapaDeSeleccion : public QWidget {
 public:
-    CapaDeSeleccion(ZonaSeleccionable *dueno, QWidget *zona) : QWidget(zona), _dueno(dueno) {
+    CapaDeSeleccion(SeleccionEntreBloques *dueno, QWidget *zona) : QWidget(zona), _dueno(dueno) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
@@ -93,10 +93,10 @@ protected:
     }
 
 private:
-    ZonaSeleccionable *_dueno;
+    SeleccionEntreBloques *_dueno;
 };
 
-ZonaSeleccionable::ZonaSeleccionable(QWidget *zona) : QObject(zona), _zona(zona) {
+SeleccionEntreBloques::SeleccionEntreBloques(QWidget *zona) : QObject(zona), _zona(zona) {
     _capa = new CapaDeSeleccion(this, zona);
     _capa->setGeometry(zona->rect());
     _capa->raise();
@@ -105,7 +105,7 @@ ZonaSeleccionable::ZonaSeleccionable(QWidget *zona) : QObject(zona), _zona(zona)
     zona->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-QList<Texto *> ZonaSeleccionable::_bloques() const {
+QList<Texto *> SeleccionEntreBloques::_bloques() const {
     QList<Texto *> r;
     for (Texto *t : _zona->findChildren<Texto *>())
         if (t->isVisibleTo(_zona))
@@ -119,7 +119,7 @@ QList<Texto *> ZonaSeleccionable::_bloques() const {
     return r;
 }
 
-ZonaSeleccionable::Punto ZonaSeleccionable::_punto(const QPoint &enZona) const {
+SeleccionEntreBloques::Punto SeleccionEntreBloques::_punto(const QPoint &enZona) const {
     const QList<Texto *> bloques = _bloques();
     for (int i = 0; i < bloques.size(); ++i) {
         const Texto *t = bloques[i];
@@ -142,7 +142,7 @@ ZonaSeleccionable::Punto ZonaSeleccionable::_punto(const QPoint &enZona) const {
     return {u, largoVisible(*maqueta(bloques[u]))};
 }
 
-QString ZonaSeleccionable::seleccion() const {
+QString SeleccionEntreBloques::seleccion() const {
     auto [desde, hasta] = std::minmax(_ancla, _foco);
     if (desde.bloque < 0 || desde == hasta)
         return {};
@@ -157,7 +157,7 @@ QString ZonaSeleccionable::seleccion() const {
     return partes.join(u'\n');
 }
 
-void ZonaSeleccionable::seleccionarTodo() {
+void SeleccionEntreBloques::seleccionarTodo() {
     const QList<Texto *> bloques = _bloques();
     if (bloques.isEmpty())
         return;
@@ -166,18 +166,18 @@ void ZonaSeleccionable::seleccionarTodo() {
     _capa->update();
 }
 
-void ZonaSeleccionable::copiar() const {
+void SeleccionEntreBloques::copiar() const {
     const QString t = seleccion();
     if (!t.isEmpty())
         QGuiApplication::clipboard()->setText(t);
 }
 
-void ZonaSeleccionable::limpiar() {
+void SeleccionEntreBloques::limpiar() {
     _ancla = _foco = {};
     _capa->update();
 }
 
-void ZonaSeleccionable::_menu(const QPoint &global) {
+void SeleccionEntreBloques::_menu(const QPoint &global) {
     QMenu menu;
     QAction *copiar = menu.addAction(u"Copiar"_s);
     copiar->setEnabled(!seleccion().isEmpty());
@@ -189,7 +189,7 @@ void ZonaSeleccionable::_menu(const QPoint &global) {
         seleccionarTodo();
 }
 
-bool ZonaSeleccionable::eventFilter(QObject *o, QEvent *e) {
+bool SeleccionEntreBloques::eventFilter(QObject *o, QEvent *e) {
     if (o != _zona)
         return QObject::eventFilter(o, e);
     switch (e->type()) {

@@ -12,10 +12,10 @@ class Texto;
 // Makes the text pieces (Texto) inside a widget one selectable area: a drag selects from one
 // block into the next, Ctrl+C copies, Ctrl+A selects all, and the context menu offers both.
 // Presses taken by tap targets and fields stay theirs.
-class ZonaSeleccionable : public QObject {
+class SeleccionEntreBloques : public QObject {
     Q_OBJECT
 public:
-    explicit ZonaSeleccionable(QWidget *zona);
+    explicit SeleccionEntreBloques(QWidget *zona);
 
     QString seleccion() const;
     void seleccionarTodo();
