@@ -32,8 +32,36 @@ const boost::json::value &objetoVacio() {
     return vacio;
 }
 
-// Whether two keys are equal ignoring case, without allocating for the common ASCII keys.
+// Whether two keys are equal ignoring case. Keys are ASCII in practice: compare them byte-wise and
+// decode only when either side is not, so that looking up an absent key allocates nothing.
 bool igualesSinCaso(const boost::json::string_view a, QStringView b) {
+    if (static_cast<qsizetype>(a.size()) == b.size()) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < b.size() && ascii; ++i) {
+            const char16_t c = b[i].unicode();
+            const auto d = static_cast<unsigned char>(a[static_cast<size_t>(i)]);
+            if (c >= 0x80 || d >= 0x80) {
+                ascii = false;
+                break;
+            }
+            const auto bajo = [](unsigned x) { return x >= 'A' && x <= 'Z' ? x + 32 : x; };
+            if (bajo(c) != bajo(d))
+                return false;
+        }
+        if (ascii)
+            return true;
+    } else {
+        // Different lengths can still match when a side is not ASCII (case folding may change length).
+        bool ascii = true;
+        for (const char ch : a)
+            if (static_cast<unsigned char>(ch) >= 0x80)
+                ascii = false;
+        for (const QChar ch : b)
+            if (ch.unicode() >= 0x80)
+                ascii = false;
+        if (ascii)
+            return false;
+    }
     const QString aa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
     return aa.compare(b, Qt::CaseInsensitive) == 0;
 }
