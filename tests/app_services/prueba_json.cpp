@@ -103,6 +103,10 @@ void PruebaJson::lecturas() {
 }
 
 void PruebaJson::utf8Roto() {
+    // A reader built without an object reads every key as absent.
+    QVERIFY(!Json().texto(u"Data"));
+    QVERIFY(Json().lista(u"Filas").isEmpty());
+
     QVERIFY_THROWS_EXCEPTION(svc::FormatException, Json::decode(QByteArray("{\"a\": \"\xC3\x28\"}")));
     QVERIFY_THROWS_EXCEPTION(svc::FormatException, Json::decode(QByteArray("{\"a\": ")));
     QVERIFY_THROWS_EXCEPTION(svc::FormatException, Json::decode(QByteArray()));

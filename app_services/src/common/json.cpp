@@ -28,7 +28,7 @@ QString nombreDelTipo(const boost::json::value &v) {
 }
 
 const boost::json::value &objetoVacio() {
-    static const boost::json::value vacio{boost::json::object{}};
+    static const boost::json::value vacio(boost::json::object{}); // braces would make a list holding it
     return vacio;
 }
 
