@@ -1,0 +1,122 @@
+#pragma once
+
+#include "piezas/pulsable.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QVBoxLayout;
+
+namespace tavia {
+
+class BotonPlano;
+class Campo;
+class Sesion;
+class Texto;
+
+// The account page "Mi cuenta": who is signed in and the account's options, with the profile,
+// password and deletion forms opening inline under their rows, one at a time.
+class PerfilPage : public QWidget {
+    Q_OBJECT
+public:
+    // `alSalir`: what the main page does once the user has left.
+    PerfilPage(Sesion *sesion, std::function<void()> alSalir, QWidget *padre = nullptr);
+
+    // The three inline forms.
+    enum class Fila { perfil, clave, baja };
+
+    // The error banner of a form: the message beside a warning sign, in a tinted box with a red edge.
+    class Aviso : public QWidget {
+    public:
+        explicit Aviso(const QString &mensaje);
+        QString mensaje() const;
+
+    protected:
+        void paintEvent(QPaintEvent *) override;
+
+    private:
+        Texto *_texto;
+    };
+
+    // What the three forms share: error banner, explanation, fields, and "Cancelar" beside the main
+    // button. The main button acts only when the form is not busy and its input is ready.
+    class Formulario : public QWidget {
+    public:
+        Formulario(QList<Campo *> campos, std::function<void()> alCancelar, std::function<void()> alEnviar,
+                   std::optional<QString> explicacion, QString texto, QString textoOcupado, bool peligro);
+
+        void poner(std::optional<QString> error, bool ocupado, bool listo);
+        std::optional<QString> error() const { return _error; }
+        bool ocupado() const { return _ocupado; }
+        bool listo() const { return _listo; }
+        QList<Campo *> campos() const { return _campos; }
+        BotonPlano *botonPrincipal() const { return _principal; }
+        BotonPlano *botonCancelar() const { return _cancelar; }
+        Aviso *aviso() const { return _aviso; }
+
+    protected:
+        void paintEvent(QPaintEvent *) override;
+
+    private:
+        QList<Campo *> _campos;
+        QVBoxLayout *_capa;
+        Aviso *_aviso = nullptr;
+        BotonPlano *_principal;
+        BotonPlano *_cancelar;
+        std::optional<QString> _error;
+        bool _ocupado = false;
+        bool _listo = false;
+        QString _texto;
+        QString _textoOcupado;
+        std::function<void()> _alEnviar;
+    };
+
+    // The page's rows and what is open under them.
+    Pulsable *fila(const QString &texto) const;
+    // The open form, none when all are closed.
+    Formulario *formulario() const;
+    std::optional<Fila> abierta() const { return _abierta; }
+    // The confirmation shown under a form's row, with the row it belongs to.
+    std::optional<std::pair<Fila, QString>> confirmacion() const { return _aviso; }
+    QString nombreMostrado() const;
+    QString correoMostrado() const;
+
+private:
+    void _abrir(Fila f);
+    void _abrirAvisos();
+    void _guardada(Fila f, const QString &texto);
+    void _mostrar();
+    void _leerSesion();
+    QCoro::Task<> _cerrar();
+    QCoro::Task<> _cargarPerfil(QPointer<Formulario> form);
+    QCoro::Task<> _guardarPerfil();
+    QCoro::Task<> _cambiarClave();
+    QCoro::Task<> _eliminar();
+    bool _coincide() const;
+    Formulario *_formularioDe(Fila f);
+
+    QPointer<Sesion> _sesion;
+    std::function<void()> _alSalir;
+    QList<Pulsable *> _filas;
+    std::optional<Fila> _abierta;
+    std::optional<std::pair<Fila, QString>> _aviso;
+    QPointer<Formulario> _form;
+    QVBoxLayout *_capaDeOpciones;
+    QWidget *_inicial;
+    Texto *_nombre;
+    Texto *_correo;
+    // The profile form's own state.
+    bool _cargado = false;
+    bool _fija = false;
+    QPointer<Texto> _textoDeAviso;
+};
+
+} // namespace tavia
