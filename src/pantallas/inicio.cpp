@@ -404,6 +404,8 @@ void InicioPage::_leerSesion() {
     static_cast<Avatar *>(_avatar)->setInicial(_sesion ? _sesion->inicial() : QString());
 }
 
+QString InicioPage::inicialMostrada() const { return static_cast<Avatar *>(_avatar)->inicial(); }
+
 void InicioPage::_disponer() {
     const bool rejilla = esTableta(this);
     if (_dispuesto && rejilla == _enRejilla)

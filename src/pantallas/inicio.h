@@ -63,6 +63,7 @@ public:
     Pulsable *botonPreguntar() const { return _preguntar; }
     Pulsable *avatar() const { return _avatar; }
     Texto *saludo() const { return _saludo; }
+    QString inicialMostrada() const;
     QList<Modulo *> modulos() const { return _modulos; }
     // Whether the cards are laid out as the tablet grid.
     bool enRejilla() const { return _enRejilla; }
