@@ -3,8 +3,10 @@
 #include "marca/svg.h"
 #include "piezas/caja.h"
 #include "piezas/campo.h"
+#include "piezas/detalle.h"
 #include "piezas/disposicion.h"
 #include "piezas/hoja_de_decision.h"
+#include "piezas/navegacion.h"
 #include "piezas/permiso_de_ia.h"
 #include "piezas/sitio.h"
 #include "piezas/texto.h"
@@ -638,7 +640,11 @@ QCoro::Task<> PerfilPage::_cerrar() {
 }
 
 void PerfilPage::_abrirAvisos() {
-    // The radar's alert settings take this place once they exist.
+    // The radar's alert settings take this page's place once they exist.
+    OpcionesDeDetalle opciones;
+    opciones.titulo = u"Avisos"_s;
+    opciones.volverA = u"Radar"_s;
+    abrir(this, new PantallaDeDetalle(opciones, {}), u"Mi cuenta"_s);
 }
 
 } // namespace tavia

@@ -191,6 +191,8 @@ QCoro::Task<std::optional<bool>> HojaDeDecision::preguntar(QPointer<QWidget> con
     // The screen it asks for going away takes the sheet with it.
     QObject::connect(contexto.data(), &QObject::destroyed, hoja, [hoja] { hoja->cerrar(std::nullopt); });
     QPointer<QWidget> antes = QApplication::focusWidget();
+    // The back action closes the sheet rather than the page under it.
+    qApp->installEventFilter(hoja);
     hoja->show();
     hoja->raise();
     hoja->_colocar();
@@ -238,6 +240,19 @@ void HojaDeDecision::_colocar() {
 bool HojaDeDecision::eventFilter(QObject *o, QEvent *e) {
     if (o == parentWidget() && e->type() == QEvent::Resize)
         _colocar();
+    if (!_terminada && isVisible() && o->isWidgetType() && static_cast<QWidget *>(o)->window() == window()) {
+        if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            if ((k->key() == Qt::Key_Left && k->modifiers() == Qt::AltModifier) || k->key() == Qt::Key_Back) {
+                cerrar(std::nullopt);
+                return true;
+            }
+        }
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::BackButton) {
+            cerrar(std::nullopt);
+            return true;
+        }
+    }
     return QWidget::eventFilter(o, e);
 }
 
@@ -260,8 +275,7 @@ void HojaDeDecision::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void HojaDeDecision::keyPressEvent(QKeyEvent *e) {
-    const bool atras = e->key() == Qt::Key_Back || (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier);
-    if (e->key() == Qt::Key_Escape || atras) {
+    if (e->key() == Qt::Key_Escape) {
         cerrar(std::nullopt);
         return;
     }

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
-
 namespace tavia {
 
 // An address on the service's public web site: the site's address (a setting) followed by "/" and
@@ -13,8 +11,5 @@ QUrl direccionDelSitio(const QString &ruta);
 
 // Opens a page of the site in the system browser; the browser's answer is not looked at.
 void abrirEnElSitio(const QString &ruta);
-
-// Tests see the addresses that would have gone to the browser; an empty function restores it.
-void capturarPaginasDelSitioParaPruebas(std::function<void(const QUrl &)> destino);
 
 } // namespace tavia

@@ -1,7 +1,7 @@
 #include "entorno.h"
 
 #include "pantallas/inicio.h"
-#include "piezas/sitio.h"
+#include "piezas/abrir.h"
 #include "piezas/texto.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
@@ -51,7 +51,7 @@ void PruebaInicio::cleanup() {
     _pagina.reset();
     _sesion.reset();
     _e.reset();
-    tavia::capturarPaginasDelSitioParaPruebas({});
+    tavia::capturarAperturasParaPruebas({});
 }
 
 void PruebaInicio::crear(QSize tamano) {
@@ -121,7 +121,7 @@ void PruebaInicio::saludo() {
 
 void PruebaInicio::tarjetas() {
     QList<QUrl> abiertas;
-    tavia::capturarPaginasDelSitioParaPruebas([&abiertas](const QUrl &u) { abiertas.append(u); });
+    tavia::capturarAperturasParaPruebas([&abiertas](const QUrl &u) { abiertas.append(u); });
     crear();
     QStringList titulos;
     for (auto *m : _pagina->modulos()) {

@@ -2,7 +2,9 @@
 
 #include "pantallas/perfil.h"
 #include "piezas/campo.h"
+#include "piezas/detalle.h"
 #include "piezas/hoja_de_decision.h"
+#include "piezas/navegacion.h"
 #include "runtime/errores.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
@@ -114,6 +116,7 @@ private Q_SLOTS:
     void claveCambiadaAunqueNoSeGuardeAqui();
     void eliminar_data();
     void eliminar();
+    void notificaciones();
     void cerrarSesion_data();
     void cerrarSesion();
 
@@ -421,6 +424,19 @@ void PruebaPerfil::eliminar() {
     }
 }
 
+void PruebaPerfil::notificaciones() {
+    auto *pagina = new tavia::PerfilPage(_sesion.get(), [this] { ++_salidas; });
+    tavia::Navegador navegador(pagina);
+    navegador.resize(390, 844);
+    navegador.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navegador));
+    pagina->fila(u"Notificaciones"_s)->pulsar();
+    QTRY_COMPARE(navegador.paginas(), 2);
+    QCOMPARE(tavia::DeDonde::de(navegador.actual()), std::optional<QString>(u"Mi cuenta"_s));
+    auto *detalle = navegador.actual()->findChild<tavia::PantallaDeDetalle *>();
+    QVERIFY(detalle || qobject_cast<tavia::PantallaDeDetalle *>(navegador.actual()));
+}
+
 void PruebaPerfil::cerrarSesion_data() {
     QTest::addColumn<int>("gesto"); // 0 main button, 1 second button, 2 a tap outside
     QTest::addColumn<bool>("almacenFalla");
@@ -429,6 +445,7 @@ void PruebaPerfil::cerrarSesion_data() {
     QTest::newRow("el almacén falla") << 0 << true << true;
     QTest::newRow("seguir dentro") << 1 << false << false;
     QTest::newRow("toque fuera") << 2 << false << false;
+    QTest::newRow("atrás") << 3 << false << false;
 }
 
 void PruebaPerfil::cerrarSesion() {
@@ -446,8 +463,10 @@ void PruebaPerfil::cerrarSesion() {
         hoja->botonPrincipal()->pulsar();
     else if (gesto == 1)
         hoja->botonSecundario()->pulsar();
-    else
+    else if (gesto == 2)
         QTest::mouseClick(hoja, Qt::LeftButton, {}, QPoint(10, 10));
+    else
+        QTest::keyClick(hoja, Qt::Key_Left, Qt::AltModifier);
     if (sale) {
         QTRY_COMPARE(_salidas, 1);
         QVERIFY(!svc::Session::current().authToken);

@@ -2,7 +2,7 @@
 
 #include "piezas/hoja_de_decision.h"
 #include "piezas/permiso_de_ia.h"
-#include "piezas/sitio.h"
+#include "piezas/abrir.h"
 #include "security/session.h"
 
 #include <QTest>
@@ -84,7 +84,7 @@ void PruebaPermisoDeIa::cleanup() {
     _ventana.reset();
     _e.reset();
     tavia::PermisoDeIa::_reiniciarParaPruebas();
-    tavia::capturarPaginasDelSitioParaPruebas({});
+    tavia::capturarAperturasParaPruebas({});
 }
 
 void PruebaPermisoDeIa::abrirPantalla() {
@@ -254,7 +254,7 @@ void PruebaPermisoDeIa::revisar() {
 
 void PruebaPermisoDeIa::privacidad() {
     QList<QUrl> abiertas;
-    tavia::capturarPaginasDelSitioParaPruebas([&abiertas](const QUrl &u) { abiertas.append(u); });
+    tavia::capturarAperturasParaPruebas([&abiertas](const QUrl &u) { abiertas.append(u); });
     auto tarea = tavia::conPermisoDeIa(_pantalla);
     QTRY_VERIFY(hoja());
     tavia::Pulsable *enlace = nullptr;
