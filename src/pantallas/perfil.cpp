@@ -1,5 +1,8 @@
 #include "pantallas/perfil.h"
 
+#include "pantallas/acceso.h"
+#include "pantallas/codigo_por_correo.h" // completes the types acceso.h points to
+
 #include "marca/svg.h"
 #include "piezas/caja.h"
 #include "piezas/campo.h"
@@ -17,7 +20,6 @@
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -138,39 +140,7 @@ QWidget *contenidoDeSalida() {
     return caja;
 }
 
-const QString kAdvertencia =
-    u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" "
-    "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
-    "<path d=\"M10.3 3.9 1.8 18a2 2 0 0 0 1.7 3h17a2 2 0 0 0 1.7-3L13.7 3.9a2 2 0 0 0-3.4 0z\"/>"
-    "<path d=\"M12 9v4M12 17h.01\"/></svg>"_s;
-
 } // namespace
-
-// ---- Aviso -------------------------------------------------------------------------------------
-
-PerfilPage::Aviso::Aviso(const QString &mensaje) {
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(13, 11, 13, 11);
-    fila->setSpacing(9);
-    auto *signo = new Svg(kAdvertencia, {{u"c"_s, Tinta(&Colores::rojo)}}, 16);
-    signo->setFixedSize(16, 16);
-    fila->addWidget(signo, 0, Qt::AlignTop);
-    _texto = new Texto(mensaje, Letra::manrope(12.5, {.alto = 1.45, .color = Tinta(&Colores::tinta)}));
-    fila->addWidget(_texto, 1);
-    setAccessibleName(mensaje);
-    setAccessibleDescription(u"alerta"_s);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
-    // Announced as it appears.
-    QAccessibleEvent anuncio(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&anuncio);
-}
-
-QString PerfilPage::Aviso::mensaje() const { return _texto->texto(); }
-
-void PerfilPage::Aviso::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::rojo), 10}.pintar(p, rect(), Colores::de(this));
-}
 
 // ---- Formulario --------------------------------------------------------------------------------
 
@@ -212,7 +182,7 @@ void PerfilPage::Formulario::poner(std::optional<QString> error, bool ocupado, b
     delete _aviso;
     _aviso = nullptr;
     if (_error) {
-        _aviso = new Aviso(*_error);
+        _aviso = new AvisoDeFallo(*_error);
         _capa->insertWidget(0, _aviso);
     }
 }

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace tavia {
 
+class AvisoDeFallo;
 class BotonPlano;
 class Campo;
 class Sesion;
@@ -33,19 +34,6 @@ public:
     // The three inline forms.
     enum class Fila { perfil, clave, baja };
 
-    // The error banner of a form: the message beside a warning sign, in a tinted box with a red edge.
-    class Aviso : public QWidget {
-    public:
-        explicit Aviso(const QString &mensaje);
-        QString mensaje() const;
-
-    protected:
-        void paintEvent(QPaintEvent *) override;
-
-    private:
-        Texto *_texto;
-    };
-
     // What the three forms share: error banner, explanation, fields, and "Cancelar" beside the main
     // button. The main button acts only when the form is not busy and its input is ready.
     class Formulario : public QWidget {
@@ -60,7 +48,7 @@ public:
         QList<Campo *> campos() const { return _campos; }
         BotonPlano *botonPrincipal() const { return _principal; }
         BotonPlano *botonCancelar() const { return _cancelar; }
-        Aviso *aviso() const { return _aviso; }
+        AvisoDeFallo *aviso() const { return _aviso; }
 
     protected:
         void paintEvent(QPaintEvent *) override;
@@ -68,7 +56,7 @@ public:
     private:
         QList<Campo *> _campos;
         QVBoxLayout *_capa;
-        Aviso *_aviso = nullptr;
+        AvisoDeFallo *_aviso = nullptr;
         BotonPlano *_principal;
         BotonPlano *_cancelar;
         std::optional<QString> _error;

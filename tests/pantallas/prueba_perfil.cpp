@@ -1,5 +1,7 @@
 #include "entorno.h"
 
+#include "pantallas/acceso.h"
+#include "pantallas/codigo_por_correo.h" // completes the types acceso.h points to
 #include "pantallas/perfil.h"
 #include "piezas/campo.h"
 #include "piezas/detalle.h"
