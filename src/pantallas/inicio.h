@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pantallas/destino.h"
+#include "pantallas/principal.h"
 #include "piezas/pulsable.h"
 
 #include <QList>
