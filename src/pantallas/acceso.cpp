@@ -2,6 +2,7 @@
 
 #include "marca/marca.h"
 #include "marca/svg.h"
+#include "piezas/abrir.h"
 #include "pantallas/codigo_por_correo.h"
 #include "pantallas/parrafo.h"
 #include "piezas/boton_magenta.h"
@@ -17,7 +18,6 @@
 #include "tema/tema.h"
 #include "utilities/ajustes_del_servicio.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,19 +71,12 @@ QWidget *conEspacioDebajo(QWidget *w, int espacio) {
 
 Estilo estiloDeEnlace() { return Letra::manrope(12.5, {.color = &Colores::magenta, .peso = 600}); }
 
-// The legal pages live on the service's public site, whose address is a setting. Only an http or
-// https address with a host goes to the browser; whether the browser opened it is not examined.
+// The legal pages live on the service's public site, whose address is a setting.
 void abrirPaginaLegal(const QString &ruta) {
     QString sitio = svc::AjustesDelServicio::leer().sitio;
     if (!sitio.endsWith(u'/'))
         sitio += u'/';
-    const QUrl direccion(sitio + ruta, QUrl::StrictMode);
-    const QString esquema = direccion.scheme().toLower();
-    if (!direccion.isValid() || (esquema != u"http" && esquema != u"https") || direccion.host().isEmpty()) {
-        svc::Errores::anotar(u"abrirPaginaLegal"_s, u"la dirección del sitio no es una dirección web"_s);
-        return;
-    }
-    QDesktopServices::openUrl(direccion);
+    abrirFuera(sitio + ruta);
 }
 
 // The card: surface, border, radius 18, padding 32. Its shadow is painted by the page below it.

@@ -8,6 +8,7 @@
 #include "pantallas/bienvenida.h"
 #include "pantallas/codigo_por_correo.h"
 #include "pantallas/parrafo.h"
+#include "piezas/abrir.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/campo.h"
 #include "security/session.h"
@@ -80,9 +81,11 @@ private Q_SLOTS:
     void ocupadoDuranteLaLlamada();
     void altaYVerificacion();
     void altaRechazada();
+    void paginasLegales();
     void recuperacion();
     void recuperacionSinCuenta_data();
     void recuperacionSinCuenta();
+    void reenvioSinCuenta();
     void pedirCodigoDemasiado();
     void cajaDeCodigo_data();
     void cajaDeCodigo();
@@ -209,6 +212,14 @@ void PruebaAcceso::correoSinVerificar() {
     QVERIFY(!p.pagina.pestanas()->isVisibleTo(&p.pagina));
     // No code is asked for on opening.
     QCOMPARE(e.servicio().registroDe(u"/api/account/email-verification/request"_s).size(), 0);
+
+    // Five digits: the button stays dimmed and submitting the entry asks nothing.
+    auto *v = p.pagina.verificacion();
+    teclear(v->caja(), u"48291"_s);
+    QVERIFY(v->botonVerificar()->atenuado());
+    QTest::keyClick(v->caja()->entrada(), Qt::Key_Return);
+    QVERIFY(!v->verificando());
+    QCOMPARE(e.servicio().registroDe(u"/api/account/email-verification/execute"_s).size(), 0);
 
     // Its code signs in with the fields as they stand.
     teclear(p.pagina.verificacion()->caja(), u"482915"_s);
@@ -431,6 +442,23 @@ void PruebaAcceso::altaRechazada() {
     QCOMPARE(p.pagina.alta()->campoCorreo()->texto(), QString());
 }
 
+void PruebaAcceso::paginasLegales() {
+    pruebas::Entorno e;
+    QList<QUrl> abiertas;
+    capturarAperturasParaPruebas([&](const QUrl &u) { abiertas.append(u); });
+    auto s = nuevaSesion();
+    Pagina p(*s, true);
+    auto *frase = p.pagina.alta()->terminos()->frase();
+    QCOMPARE(frase->enlaces(), (QStringList{u"Términos"_s, u"Política de Privacidad"_s}));
+    frase->pulsarEnlace(0);
+    frase->pulsarEnlace(1);
+    QTRY_COMPARE(abiertas.size(), 2);
+    capturarAperturasParaPruebas({});
+    QCOMPARE(abiertas[0].toString(), e.servicio().baseSitio() + u"/legales/terminos"_s);
+    QCOMPARE(abiertas[1].toString(), e.servicio().baseSitio() + u"/legales/privacidad"_s);
+    QVERIFY(!p.pagina.alta()->acepta()); // the links do not tick the box
+}
+
 void PruebaAcceso::recuperacion() {
     pruebas::Entorno e;
     auto s = nuevaSesion();
@@ -519,6 +547,32 @@ void PruebaAcceso::recuperacionSinCuenta() {
     } else {
         QVERIFY(r->avisoSinCuenta()->enlaces().isEmpty());
     }
+}
+
+// A resend refused for want of an account keeps stage 2 with its normal note; the notice waits for
+// stage 1.
+void PruebaAcceso::reenvioSinCuenta() {
+    pruebas::Entorno e;
+    auto s = nuevaSesion();
+    Pagina p(*s);
+    p.pagina.campoUsuario()->setTexto(u"ana.torres@torresasociados.ec"_s);
+    p.pagina.olvido()->pulsar();
+    auto *r = p.pagina.recuperacion();
+    r->botonEnviar()->pulsar();
+    QTRY_COMPARE(r->etapa(), 2);
+    r->campoNueva()->setTexto(u"Torres.2025"_s);
+    e.servicio().ruta(Base::api, "POST", u"/api/account/RequestPasswordRecovery"_s, [](const prueba::Peticion &) {
+        return Respuesta::rechazo(u"No hay ninguna cuenta con este correo."_s);
+    });
+    r->pedirOtro()->pulsar();
+    QCOMPARE(r->pedirOtro()->texto(), u"Enviando código…"_s);
+    QTRY_VERIFY(!r->enviando());
+    QCOMPARE(r->etapa(), 2);
+    QCOMPARE(r->estado(), codigo::Estado::deNormal());
+    QVERIFY(r->textoDeLaLinea().startsWith(u"Vale una hora y sirve una sola vez."_s));
+    QCOMPARE(r->campoNueva()->texto(), u"Torres.2025"_s);
+    r->cambiarCorreo()->pulsar();
+    QCOMPARE(r->textoDelAviso(), u"No hay ninguna cuenta con este correo. Revísalo o crea una cuenta."_s);
 }
 
 void PruebaAcceso::pedirCodigoDemasiado() {
