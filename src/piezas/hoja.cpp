@@ -388,6 +388,7 @@ private:
 class PintorDeOpcion : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    std::function<bool(const QModelIndex &)> apretada;
 
     static qreal anchoDe(const QStyleOptionViewItem &o) {
         if (const auto *v = qobject_cast<const QAbstractItemView *>(o.widget))
@@ -404,6 +405,12 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         p->fillRect(QRectF(r.left(), r.bottom() + 1 - 1, r.width(), 1), c.bordeSuave);
+        // A pressed row shrinks a little, as every tap target does.
+        if (apretada && apretada(i)) {
+            p->translate(r.center());
+            p->scale(0.98, 0.98);
+            p->translate(-r.center());
+        }
         const QString texto = i.data().toString();
         const Estilo e = estiloDeOpcion();
         const qreal altoTexto = altoDelTexto(texto, r.width() - kDesdeElTexto);
@@ -438,7 +445,9 @@ class ListaDeOpciones : public QListView {
 public:
     ListaDeOpciones(ModeloDeOpciones *modelo, QWidget *padre) : QListView(padre), _modelo(modelo) {
         setModel(modelo);
-        setItemDelegate(new PintorDeOpcion(this));
+        auto *pintor = new PintorDeOpcion(this);
+        pintor->apretada = [this](const QModelIndex &i) { return _apretada.isValid() && _apretada == i; };
+        setItemDelegate(pintor);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -461,8 +470,29 @@ public:
     QSize sizeHint() const override { return QSize(320, heightForWidth(width() > 0 ? width() : 320)); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
+protected:
+    void mousePressEvent(QMouseEvent *e) override {
+        _apretada = e->button() == Qt::LeftButton ? QPersistentModelIndex(indexAt(e->position().toPoint()))
+                                                  : QPersistentModelIndex();
+        viewport()->update();
+        QListView::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        if (_apretada.isValid() && indexAt(e->position().toPoint()) != _apretada) {
+            _apretada = QPersistentModelIndex();
+            viewport()->update();
+        }
+        QListView::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        _apretada = QPersistentModelIndex();
+        viewport()->update();
+        QListView::mouseReleaseEvent(e);
+    }
+
 private:
     ModeloDeOpciones *_modelo;
+    QPersistentModelIndex _apretada;
 };
 
 } // namespace
