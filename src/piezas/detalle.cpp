@@ -220,7 +220,73 @@ EnlaceCentrado::EnlaceCentrado(const QString &texto, std::function<void()> alPul
 TextoDeFallo::TextoDeFallo(const QString &texto, QWidget *padre)
     : Texto(texto, Letra::manrope(12.5, {.alto = 1.5, .color = &Colores::rojo}), padre) {}
 
-ContenidoDeAviso::ContenidoDeAviso(const std::optional<QString> &titulo, const QString &texto, QWidget *padre)
+TextoConTramos::TextoConTramos(const QList<Tramo> &tramos, const Estilo &estilo, QWidget *padre)
+    : QWidget(padre), _tramos(tramos), _estilo(estilo) {
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+    setAccessibleName(texto());
+    seguirAlTema(this);
+}
+
+QString TextoConTramos::texto() const {
+    QString t;
+    for (const Tramo &tr : _tramos)
+        t += tr.texto;
+    return t;
+}
+
+std::unique_ptr<QTextLayout> TextoConTramos::_maqueta(qreal ancho, const Colores &c) const {
+    QString t = texto();
+    t.replace(u'\n', QChar::LineSeparator);
+    auto capa = std::make_unique<QTextLayout>(t, _estilo.fuente);
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    capa->setTextOption(opcion);
+    QList<QTextLayout::FormatRange> formatos;
+    int inicio = 0;
+    for (const Tramo &tr : _tramos) {
+        QTextLayout::FormatRange f;
+        f.start = inicio;
+        f.length = int(tr.texto.size());
+        QFont fuente = _estilo.fuente;
+        if (tr.peso)
+            fuente.setWeight(QFont::Weight(*tr.peso));
+        f.format.setFont(fuente);
+        f.format.setForeground(tr.color ? tr.color->en(c) : _estilo.colorEn(c, c.texto));
+        formatos.append(f);
+        inicio += f.length;
+    }
+    capa->setFormats(formatos);
+    const qreal alto = _estilo.altoDeLinea();
+    const qreal base = _estilo.lineaBase();
+    capa->beginLayout();
+    int n = 0;
+    for (QTextLine l = capa->createLine(); l.isValid(); l = capa->createLine()) {
+        l.setLineWidth(std::max<qreal>(1, ancho));
+        l.setPosition(QPointF(0, n * alto + base - l.ascent()));
+        ++n;
+    }
+    capa->endLayout();
+    return capa;
+}
+
+int TextoConTramos::heightForWidth(int w) const {
+    return qCeil(_maqueta(w, Colores::de(this))->lineCount() * _estilo.altoDeLinea());
+}
+
+QSize TextoConTramos::sizeHint() const {
+    const int ancho = qCeil(anchoDe(texto(), _estilo)) + 1;
+    return QSize(ancho, heightForWidth(ancho));
+}
+
+void TextoConTramos::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    _maqueta(width(), Colores::de(this))->draw(&p, QPointF(0, 0));
+}
+
+ContenidoDeAviso::ContenidoDeAviso(const std::optional<QString> &titulo, const QList<Tramo> &texto, QWidget *padre)
     : QWidget(padre) {
     auto *fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
@@ -239,12 +305,13 @@ ContenidoDeAviso::ContenidoDeAviso(const std::optional<QString> &titulo, const Q
         columna->addWidget(new Texto(*titulo, Letra::manrope(11.5, {.color = &Colores::oro, .peso = 700}), this));
         columna->addSpacing(3);
     }
-    columna->addWidget(new Texto(texto, Letra::manrope(11.5, {.alto = 1.55, .color = &Colores::tintaMedia}), this));
+    columna->addWidget(
+        new TextoConTramos(texto, Letra::manrope(11.5, {.alto = 1.55, .color = &Colores::tintaMedia}), this));
     fila->addLayout(columna, 1);
 }
 
 namespace {
-QWidget *cuerpoDeAviso(const std::optional<QString> &titulo, const QString &texto, QWidget *boton) {
+QWidget *cuerpoDeAviso(const std::optional<QString> &titulo, const QList<Tramo> &texto, QWidget *boton) {
     auto *caja = new QWidget;
     auto *columna = new QVBoxLayout(caja);
     columna->setContentsMargins(0, 0, 0, 0);
@@ -258,7 +325,8 @@ QWidget *cuerpoDeAviso(const std::optional<QString> &titulo, const QString &text
 }
 } // namespace
 
-AvisoDorado::AvisoDorado(const std::optional<QString> &titulo, const QString &texto, QWidget *boton, QWidget *padre)
+AvisoDorado::AvisoDorado(const std::optional<QString> &titulo, const QList<Tramo> &texto, QWidget *boton,
+                         QWidget *padre)
     : Tarjeta(cuerpoDeAviso(titulo, texto, boton), Tinta(&Colores::oro),
               boton ? QMarginsF(14, 13, 14, 13) : QMarginsF(13, 12, 13, 12), padre) {}
 

@@ -8,6 +8,8 @@
 
 #include <QList>
 #include <QMarginsF>
+#include <QTextLayout>
+#include <memory>
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
@@ -158,19 +160,51 @@ public:
     explicit TextoDeFallo(const QString &texto, QWidget *padre = nullptr);
 };
 
+// One run of a body text with its own weight or colour on top of the body's style.
+struct Tramo {
+    QString texto;
+    std::optional<int> peso;
+    std::optional<Tinta> color;
+};
+
+// A paragraph of runs in one base style, wrapped at the width, never read as markup.
+class TextoConTramos : public QWidget {
+    Q_OBJECT
+public:
+    TextoConTramos(const QList<Tramo> &tramos, const Estilo &estilo, QWidget *padre = nullptr);
+    QString texto() const;
+    const QList<Tramo> &tramos() const { return _tramos; }
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    std::unique_ptr<QTextLayout> _maqueta(qreal ancho, const Colores &c) const;
+    QList<Tramo> _tramos;
+    Estilo _estilo;
+};
+
 // The warning triangle, an optional gold title and the body.
 class ContenidoDeAviso : public QWidget {
     Q_OBJECT
 public:
-    ContenidoDeAviso(const std::optional<QString> &titulo, const QString &texto, QWidget *padre = nullptr);
+    ContenidoDeAviso(const std::optional<QString> &titulo, const QList<Tramo> &texto, QWidget *padre = nullptr);
+    ContenidoDeAviso(const std::optional<QString> &titulo, const QString &texto, QWidget *padre = nullptr)
+        : ContenidoDeAviso(titulo, QList<Tramo>{Tramo{texto, std::nullopt, std::nullopt}}, padre) {}
 };
 
 // The gold notice card, with an optional button under its content.
 class AvisoDorado : public Tarjeta {
     Q_OBJECT
 public:
-    AvisoDorado(const std::optional<QString> &titulo, const QString &texto, QWidget *boton = nullptr,
+    AvisoDorado(const std::optional<QString> &titulo, const QList<Tramo> &texto, QWidget *boton = nullptr,
                 QWidget *padre = nullptr);
+    AvisoDorado(const std::optional<QString> &titulo, const QString &texto, QWidget *boton = nullptr,
+                QWidget *padre = nullptr)
+        : AvisoDorado(titulo, QList<Tramo>{Tramo{texto, std::nullopt, std::nullopt}}, boton, padre) {}
 };
 
 // The texts of the server's messages in order, empty ones dropped, joined by one blank;

@@ -135,7 +135,11 @@ QWidget *detalle() {
                                        u"Este artículo fue reformado el 17/02/2021. Lo que se muestra es la "
                                        u"redacción vigente."_s,
                                        new BotonMagenta(u"Ver versiones"_s, [] {}, 10, 10, 13)));
-        bloques.append(new AvisoDorado(std::nullopt, u"No hay documento oficial para esta norma."_s));
+        QList<Tramo> tramos;
+        tramos.append({u"El texto lo reconoció una máquina y "_s, std::nullopt, std::nullopt});
+        tramos.append({u"puede tener erratas"_s, 700, Tinta(&Colores::tinta)});
+        tramos.append({u". El original está en el enlace de arriba."_s, std::nullopt, std::nullopt});
+        bloques.append(new AvisoDorado(std::nullopt, tramos));
         bloques.append(new TextoDeFallo(u"No se pudo cargar el artículo. Revise su conexión e intente de nuevo."_s));
         bloques.append(new EnlaceCentrado(u"Ver todos los artículos"_s, [] {}, 12.5, 8));
         n->abrir(new PantallaDeDetalle({.titulo = u"Art. 140 · Código Orgánico Integral Penal: asesinato, con "
