@@ -3,6 +3,7 @@
 #include "marca/svg.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
+#include "piezas/seleccion.h"
 #include "piezas/texto.h"
 #include "proxy/radar.h"
 #include "runtime/errores.h"
@@ -156,7 +157,8 @@ ZonaSeleccionable::ZonaSeleccionable(QWidget *hijo, QWidget *padre) : QWidget(pa
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(hijo);
-    _seguir(hijo);
+    new SeleccionEntreBloques(this);
+    _seguir(this);
 }
 
 bool ZonaSeleccionable::en(const QWidget *w) {

@@ -64,8 +64,9 @@ private:
     std::optional<QString> _valor;
 };
 
-// A region whose texts the user can select and copy. Labels placed in it (outside tap targets)
-// become selectable; painted pieces ask `en` whether they sit in one.
+// A region whose texts the user can select and copy: the text blocks in it as one selection
+// across the page, and labels (outside tap targets) each by itself. Pieces ask `en` whether they
+// sit in one.
 class ZonaSeleccionable : public QWidget {
     Q_OBJECT
 public:

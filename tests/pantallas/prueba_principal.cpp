@@ -3,11 +3,13 @@
 #include "pantallas/principal.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
+#include "piezas/seleccion.h"
 #include "runtime/errores.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -100,6 +102,8 @@ private Q_SLOTS:
     void lecturaQueLlegaTardeSeDescarta();
     void tabulacionSeQuedaEnLaPagina();
     void atrasCierraLaPilaALaVista();
+    void textoSeleccionable_data();
+    void textoSeleccionable();
 
 private:
     // One window for the whole run: the program stays in the foreground, so showing a page never
@@ -443,6 +447,43 @@ void PruebaPrincipal::atrasCierraLaPilaALaVista() {
     QCOMPARE(t.p->pila(Destino::chat)->paginas(), 1);
     QCOMPARE(t.p->pila(Destino::inicio)->paginas(), 2);
     QCOMPARE(t.p->puesto(), Destino::chat);
+}
+
+void PruebaPrincipal::textoSeleccionable_data() {
+    QTest::addColumn<Destino>("destino");
+    QTest::addColumn<bool>("seleccionable");
+    QTest::newRow("inicio") << Destino::inicio << false;
+    QTest::newRow("chat") << Destino::chat << true;
+    QTest::newRow("compendio") << Destino::compendio << false;
+    QTest::newRow("normativa") << Destino::normativa << true;
+    QTest::newRow("radar") << Destino::radar << true;
+    QTest::newRow("jurimetria") << Destino::jurimetria << false;
+    QTest::newRow("perfil") << Destino::perfil << false;
+}
+
+void PruebaPrincipal::textoSeleccionable() {
+    QFETCH(Destino, destino);
+    QFETCH(bool, seleccionable);
+    Pagina t;
+    t.abrir(_ventana);
+    t.p->_ir(destino);
+    QWidget *raiz = t.p->pila(destino)->raiz();
+    QCOMPARE(tavia::ZonaSeleccionable::en(raiz), seleccionable);
+    QCOMPARE(bool(raiz->findChild<tavia::SeleccionEntreBloques *>()), seleccionable);
+
+    // Texts that the root page shows later follow the region; a tap target keeps its press.
+    auto *suelto = new QLabel(u"Juicio 17230-2024-00123"_s, raiz);
+    auto *boton = new tavia::Pulsable(new QLabel(u"Abrir"_s), [] {}, u"Abrir"_s, 44, raiz);
+    suelto->show();
+    boton->show();
+    auto *enBoton = qobject_cast<QLabel *>(boton->hijo());
+    QCOMPARE(bool(suelto->textInteractionFlags() & Qt::TextSelectableByMouse), seleccionable);
+    QVERIFY(!(enBoton->textInteractionFlags() & Qt::TextSelectableByMouse));
+
+    // Pages pushed over the root lie outside the region.
+    auto *encima = new QWidget;
+    t.p->pila(destino)->abrir(encima, u"Atrás"_s);
+    QVERIFY(!tavia::ZonaSeleccionable::en(encima));
 }
 
 QTEST_MAIN(PruebaPrincipal)
