@@ -1,5 +1,8 @@
 #include "pantallas/principal.h"
 
+#include "pantallas/inicio.h"
+#include "pantallas/perfil.h"
+
 #include "marca/svg.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
@@ -472,13 +475,14 @@ void PrincipalPage::paintEvent(QPaintEvent *) {
 // Each destination's first page, built the first time the destination is opened.
 QWidget *PrincipalPage::_raiz(Destino d) {
     switch (d) {
-    case Destino::inicio: return paginaVacia(u"Inicio"_s);
+    case Destino::inicio:
+        return new InicioPage(&_sesion, [this](Destino a) { _ir(a); }, [this](QString t) { _preguntarDesdeElInicio(t); });
     case Destino::chat: return paginaVacia(u"Asistente"_s);
     case Destino::compendio: return paginaVacia(u"Compendio"_s);
     case Destino::normativa: return paginaVacia(u"Normativa"_s);
     case Destino::radar: return paginaVacia(u"Radar"_s);
     case Destino::jurimetria: return paginaVacia(u"Jurimetría"_s);
-    case Destino::perfil: return paginaVacia(u"Mi cuenta"_s);
+    case Destino::perfil: return new PerfilPage(&_sesion, _alSalir);
     }
     return paginaVacia(QString());
 }
