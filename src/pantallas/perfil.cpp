@@ -592,8 +592,12 @@ QCoro::Task<> PerfilPage::_eliminar() {
 
 QCoro::Task<> PerfilPage::_cerrar() {
     QPointer<PerfilPage> yo = this;
+    QPointer<QWidget> contexto = this;
+    QWidget *contenido = contenidoDeSalida();
+    QString segundo = u"Seguir dentro"_s;
+    QString principal = u"Cerrar sesión"_s;
     const std::optional<bool> salir =
-        co_await HojaDeDecision::preguntar(QPointer<QWidget>(this), contenidoDeSalida(), u"Seguir dentro"_s, u"Cerrar sesión"_s, 18);
+        co_await HojaDeDecision::preguntar(contexto, contenido, std::move(segundo), std::move(principal), 18);
     if (salir != std::optional<bool>(true) || !yo)
         co_return;
     std::exception_ptr fallo;

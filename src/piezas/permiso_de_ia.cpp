@@ -78,9 +78,12 @@ void PermisoDeIa::_reiniciarParaPruebas() { dadoPara().clear(); }
 QCoro::Task<std::optional<bool>> hojaDePermisoDeIa(QPointer<QWidget> contexto, bool dado) {
     if (!contexto)
         co_return std::nullopt;
-    co_return co_await HojaDeDecision::preguntar(contexto, contenidoDeLaHoja(dado),
-                                                 dado ? u"Mantener"_s : u"Ahora no"_s,
-                                                 dado ? u"Retirar permiso"_s : u"Acepto"_s, 6);
+    QWidget *contenido = contenidoDeLaHoja(dado);
+    QString segundo = dado ? u"Mantener"_s : u"Ahora no"_s;
+    QString principal = dado ? u"Retirar permiso"_s : u"Acepto"_s;
+    const std::optional<bool> respuesta =
+        co_await HojaDeDecision::preguntar(contexto, contenido, std::move(segundo), std::move(principal), 6);
+    co_return respuesta;
 }
 
 QCoro::Task<bool> conPermisoDeIa(QPointer<QWidget> contexto) {

@@ -52,6 +52,19 @@ QWidget *conFila(const QString &fila, const QString &escrito = {}) {
     return w;
 }
 
+// The password form as it stands after the service refused the change.
+QWidget *claveRechazada() {
+    auto *w = new QWidget;
+    PerfilPage *p = perfil(w);
+    p->fila(u"Cambiar contraseña"_s)->pulsar();
+    const auto campos = p->formulario()->campos();
+    campos.at(0)->setTexto(u"Clave.2023"_s);
+    campos.at(1)->setTexto(u"Quito.2025"_s);
+    campos.at(2)->setTexto(u"Quito.2025"_s);
+    p->formulario()->poner(u"La contraseña actual no es correcta."_s, false, true);
+    return w;
+}
+
 QWidget *conHoja(std::function<void(QWidget *)> abrir) {
     auto *w = new QWidget;
     perfil(w);
@@ -63,6 +76,7 @@ const capturas::Registrar registrar({
     {u"inicio"_s, inicio, false},
     {u"perfil"_s, [] { auto *w = new QWidget; perfil(w); return w; }, false},
     {u"perfil-clave"_s, [] { return conFila(u"Cambiar contraseña"_s, u"Clave.2024"_s); }, false},
+    {u"perfil-clave-rechazada"_s, claveRechazada, false},
     {u"perfil-baja"_s, [] { return conFila(u"Eliminar mi cuenta"_s, u"ana.torres@"_s); }, false},
     {u"perfil-sin-leer"_s, [] { return conFila(u"Editar perfil"_s); }, false},
     {u"hoja-permiso"_s, [] { return conHoja([](QWidget *w) { hojaDePermisoDeIa(w, false); }); }, false},
