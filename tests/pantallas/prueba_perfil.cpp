@@ -119,6 +119,7 @@ private Q_SLOTS:
     void eliminar_data();
     void eliminar();
     void notificaciones();
+    void permisoParaLaIa();
     void cerrarSesion_data();
     void cerrarSesion();
 
@@ -437,6 +438,17 @@ void PruebaPerfil::notificaciones() {
     QCOMPARE(tavia::DeDonde::de(navegador.actual()), std::optional<QString>(u"Mi cuenta"_s));
     auto *detalle = navegador.actual()->findChild<tavia::PantallaDeDetalle *>();
     QVERIFY(detalle || qobject_cast<tavia::PantallaDeDetalle *>(navegador.actual()));
+}
+
+void PruebaPerfil::permisoParaLaIa() {
+    crear();
+    _pagina->fila(u"Permiso para la IA"_s)->pulsar();
+    tavia::HojaDeDecision *hoja = nullptr;
+    QTRY_VERIFY((hoja = _pagina->findChild<tavia::HojaDeDecision *>()));
+    QVERIFY(!_e->servicio().registroDe(u"/api/chat/permiso"_s).isEmpty());
+    hoja->botonSecundario()->pulsar();
+    QTRY_VERIFY(!_pagina->findChild<tavia::HojaDeDecision *>());
+    QCOMPARE(_e->servicio().registroDe(u"/api/chat/permiso"_s).size(), 1); // nothing saved
 }
 
 void PruebaPerfil::cerrarSesion_data() {
