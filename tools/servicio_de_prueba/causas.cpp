@@ -1,5 +1,6 @@
 // Single cases of the case-law corpus: the case with its rulings, the short card of a ruling,
 // similar cases, a ruling's document address and the case report.
+#include "pdf_de_muestra.h"
 #include "servicio.h"
 
 #include <QRegularExpression>
@@ -43,38 +44,6 @@ std::optional<qint64> numero(const QString &texto) {
     if (!digitos.match(texto).hasMatch())
         return std::nullopt;
     return texto.toLongLong();
-}
-
-// A one-page PDF with a few lines of text, built by hand so that its offsets are exact.
-QByteArray pdfDePrueba(const QStringList &lineas) {
-    QByteArray contenido = "BT /F1 13 Tf 56 780 Td 16 TL\n";
-    for (const auto &l : lineas) {
-        QByteArray t = l.toLatin1();
-        t.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
-        contenido += "(" + t + ") Tj T*\n";
-    }
-    contenido += "ET\n";
-    QList<QByteArray> objetos = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(contenido.size()) + " >>\nstream\n" + contenido + "endstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> posiciones;
-    for (qsizetype i = 0; i < objetos.size(); ++i) {
-        posiciones.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objetos.size() + 1) + "\n0000000000 65535 f \n";
-    for (const auto p : posiciones)
-        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
 }
 
 } // namespace
@@ -131,9 +100,10 @@ void registrarCausas(ServicioDePrueba &s) {
         const auto &caratula = c->at("Caratula").as_object();
         Respuesta r;
         r.tipo = "application/pdf";
-        r.cuerpo = pdfDePrueba({u"Informe de la causa "_s + id, desdeJson(caratula.at("Actor")) + u" contra"_s,
-                                desdeJson(caratula.at("Demandado")), desdeJson(c->at("Tribunal")),
-                                u"Documento de prueba generado por el servicio local."_s});
+        QStringList lineas;
+        lineas << desdeJson(caratula.at("Actor")) + u" contra"_s << desdeJson(caratula.at("Demandado"))
+               << desdeJson(c->at("Tribunal")) << u"Documento de prueba generado por el servicio local."_s;
+        r.cuerpo = pdfDeMuestra(u"Informe de la causa "_s + id, {lineas}, false);
         r.cabeceras.append({"Content-Disposition", "attachment; filename=\"informe-" + id.toUtf8() + ".pdf\""});
         return r;
     });

@@ -1,5 +1,6 @@
 // The assistant: conversations, consent, questions whose turns run from scripts and are followed by
 // long polls, stops, reports and the report PDF.
+#include "pdf_de_muestra.h"
 #include "servicio.h"
 
 #include <QDateTime>
@@ -333,14 +334,6 @@ Respuesta eventosComoRespuesta(const QList<Evento> &eventos, qint64 desde, qint6
     return r;
 }
 
-// ---- a small PDF of its own, in Spanish ----
-
-QByteArray enPdf(const QString &linea) {
-    QByteArray b = linea.toLatin1();
-    b.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
-    return b;
-}
-
 QStringList envolver(const QString &parrafo, int ancho) {
     QStringList r;
     QString linea;
@@ -355,53 +348,24 @@ QStringList envolver(const QString &parrafo, int ancho) {
     return r;
 }
 
-// A valid PDF whose pages hold the given lines (Helvetica, Latin-1 text); the first line of each
-// page is drawn as its heading.
-QByteArray pdfDeMuestra(const QList<QStringList> &paginas) {
-    QByteArray pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
-    QList<qsizetype> desplazamientos;
-    auto objeto = [&](const QByteArray &cuerpo) {
-        desplazamientos.append(pdf.size());
-        pdf += QByteArray::number(desplazamientos.size()) + " 0 obj\n" + cuerpo + "\nendobj\n";
-    };
-    const int n = static_cast<int>(paginas.size());
-    QByteArray hijos;
-    for (int i = 0; i < n; ++i)
-        hijos += QByteArray::number(4 + 2 * i) + " 0 R ";
-    objeto("<< /Type /Catalog /Pages 2 0 R >>");
-    objeto("<< /Type /Pages /Kids [" + hijos.trimmed() + "] /Count " + QByteArray::number(n) + " >>");
-    objeto("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    for (int i = 0; i < n; ++i) {
-        objeto("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-               "/Contents " + QByteArray::number(5 + 2 * i) + " 0 R >>");
-        QByteArray flujo = "BT /F1 15 Tf 56 780 Td 22 TL";
-        bool primera = true;
-        for (const auto &linea : paginas[i]) {
-            flujo += " (" + enPdf(linea) + ") Tj T*";
-            if (primera)
-                flujo += " /F1 10 Tf 14 TL";
-            primera = false;
-        }
-        flujo += " ET";
-        objeto("<< /Length " + QByteArray::number(flujo.size()) + " >>\nstream\n" + flujo + "\nendstream");
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(desplazamientos.size() + 1) + "\n0000000000 65535 f \n";
-    for (const auto d : desplazamientos)
-        pdf += QByteArray::number(d).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(desplazamientos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+// The report of a turn: its heading, the question and the answer without markup, 48 lines a page.
+// The report's stored {asunto, titulo}; an unreadable text gives an empty object.
+boost::json::object informeDe(const boost::json::object &turno) {
+    boost::json::error_code ec;
+    const QByteArray utf8 = desdeJson(turno.at("Informe")).toUtf8();
+    auto informe = boost::json::parse(boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec);
+    return ec || !informe.is_object() ? boost::json::object{} : informe.as_object();
 }
 
-// The report of a turn: its heading, the question and the answer without markup, 48 lines a page.
+QString tituloDelInforme(const boost::json::object &turno) {
+    const auto informe = informeDe(turno);
+    const auto *titulo = informe.if_contains("titulo");
+    return titulo ? desdeJson(*titulo) : u"Informe"_s;
+}
+
 QList<QStringList> paginasDelInforme(const boost::json::object &turno) {
-    boost::json::error_code ec;
-    const QString guardado = desdeJson(turno.at("Informe"));
-    const QByteArray utf8 = guardado.toUtf8();
-    const auto informe = boost::json::parse(boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec);
-    const QString titulo = ec || !informe.is_object() ? u"Informe"_s : desdeJson(informe.at("titulo"));
-    const QString asunto = ec || !informe.is_object() ? QString() : desdeJson(informe.at("asunto"));
+    const auto informe = informeDe(turno);
+    const QString asunto = informe.contains("asunto") ? desdeJson(informe.at("asunto")) : QString();
     QStringList lineas;
     lineas.append(u"Asunto: "_s + asunto);
     lineas.append(QString());
@@ -418,7 +382,6 @@ QList<QStringList> paginasDelInforme(const boost::json::object &turno) {
     constexpr int porPagina = 48;
     for (qsizetype i = 0; i < lineas.size(); i += porPagina) {
         QStringList pagina;
-        pagina.append(QString(titulo).replace(u"…"_s, u"..."_s) + u" (página "_s + QString::number(paginas.size() + 1) + u')');
         pagina.append(lineas.mid(i, porPagina));
         paginas.append(pagina);
     }
@@ -436,7 +399,7 @@ Respuesta informePdf(ServicioDePrueba &s, const Peticion &p) {
         return Respuesta::rechazo(u"Esta respuesta no tiene informe."_s, 404);
     const auto paginas = paginasDelInforme(*donde.turno);
     Respuesta r;
-    r.cuerpo = pdfDeMuestra(paginas);
+    r.cuerpo = pdfDeMuestra(tituloDelInforme(*donde.turno), paginas, false);
     r.tipo = "application/pdf";
     const QByteArray nombre = "Informe TavIA " + clave(c, t).toUtf8() + ".pdf";
     r.cabeceras.append({"Content-Disposition", QByteArray("attachment; filename=\"" + nombre + '"')});
