@@ -1,9 +1,8 @@
 // Start-up: the updater's hooks, the single instance, the look, the font licences, the window,
 // the application session, the root, and the background update, in that order.
 #include "arranque/licencias.h"
+#include "arranque/programa.h"
 #include "arranque/tavia_app.h"
-#include "pantallas/principal.h"
-#include "piezas/enlace_pendiente.h"
 #include "piezas/suelta_el_teclado.h"
 #include "piezas/ventana.h"
 #include "plataforma/actualizador.h"
@@ -11,32 +10,16 @@
 #include "plataforma/splash_nativo.h"
 #include "runtime/errores.h"
 #include "security/credentials_service.h"
-#include "security/session.h"
 #include "sesion/sesion.h"
 #include "tema/tema.h"
 #include "utilities/ajustes_del_servicio.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QSettings>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Until a destination's own page exists, a plain page names it.
-QWidget *paginaProvisional(const QString &nombre) {
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    auto *t = new QLabel(nombre, w);
-    t->setAlignment(Qt::AlignCenter);
-    t->setTextFormat(Qt::PlainText);
-    l->addWidget(t);
-    return w;
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication::setOrganizationName(u"TavIA"_s);
@@ -92,20 +75,7 @@ int main(int argc, char **argv) {
     tavia::Sesion sesion(svc::AppConfig{}, svc::CredentialsService(almacen));
 
     // 6. The root.
-    tavia::DependenciasDeLaRaiz d;
-    d.arrancar = [&sesion]() { return sesion.arrancar(); };
-    d.atender = [](const QUrl &u) {
-        if (auto enlace = tavia::EnlaceDelRadar::de(u))
-            tavia::enlacePendiente().poner(enlace);
-    };
-    d.limpiarSesion = [] { svc::Session::clear(); };
-    d.bienvenida = [](tavia::TaviaApp &) { return paginaProvisional(u"Bienvenida"_s); };
-    d.acceso = [](tavia::TaviaApp &, bool crear) { return paginaProvisional(crear ? u"Crear cuenta"_s : u"Entrar"_s); };
-    d.principal = [&sesion](tavia::TaviaApp &app) {
-        return new tavia::PrincipalPage(sesion, tavia::Destino::inicio, [raiz = &app] { raiz->mostrarBienvenida(); });
-    };
-    d.splash = &splash;
-    auto *raiz = new tavia::TaviaApp(d);
+    auto *raiz = new tavia::TaviaApp(tavia::dependenciasDelPrograma(sesion, &splash));
     marco->ponerContenido(new tavia::SueltaElTeclado(raiz));
     QObject::connect(&instancia, &tavia::plataforma::InstanciaUnica::rutaRecibida, raiz,
                      [raiz](const QUrl &u) { raiz->atender(u); });

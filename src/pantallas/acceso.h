@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pantallas/codigo_por_correo.h"
 #include "proxy/account.h"
 #include "proxy/config.h"
 
@@ -23,10 +24,8 @@ class Campo;
 class Enlace;
 class Parrafo;
 class Pulsable;
-class RecuperarContrasena;
 class Sesion;
 class Texto;
-class VerificarCorreo;
 
 // Whether the service lets people create their own accounts.
 bool ofreceElAlta(const svc::AppConfig &config);

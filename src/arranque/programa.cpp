@@ -1,0 +1,36 @@
+#include "arranque/programa.h"
+
+#include "pantallas/acceso.h"
+#include "pantallas/bienvenida.h"
+#include "pantallas/principal.h"
+#include "piezas/enlace_pendiente.h"
+#include "security/session.h"
+#include "sesion/sesion.h"
+
+namespace tavia {
+
+DependenciasDeLaRaiz dependenciasDelPrograma(Sesion &sesion, plataforma::SplashNativo *splash) {
+    DependenciasDeLaRaiz d;
+    d.arrancar = [&sesion]() { return sesion.arrancar(); };
+    d.atender = [](const QUrl &u) {
+        if (auto enlace = EnlaceDelRadar::de(u))
+            enlacePendiente().poner(enlace);
+    };
+    d.limpiarSesion = [] { svc::Session::clear(); };
+    d.bienvenida = [&sesion](TaviaApp &app) {
+        return new BienvenidaPage(
+            ofreceElAlta(sesion.config), [raiz = &app] { raiz->mostrarAcceso(false); },
+            [raiz = &app] { raiz->mostrarAcceso(true); });
+    };
+    d.acceso = [&sesion](TaviaApp &app, bool crear) {
+        return new AccesoPage(
+            sesion, crear, [raiz = &app] { raiz->mostrarPrincipal(); }, [raiz = &app] { raiz->volver(); });
+    };
+    d.principal = [&sesion](TaviaApp &app) {
+        return new PrincipalPage(sesion, Destino::inicio, [raiz = &app] { raiz->mostrarBienvenida(); });
+    };
+    d.splash = splash;
+    return d;
+}
+
+} // namespace tavia
