@@ -94,15 +94,15 @@ protected:
         case QEvent::KeyPress: {
             auto *k = static_cast<QKeyEvent *>(e);
             if (k->key() == Qt::Key_Left && k->modifiers() == Qt::AltModifier && o->isWidgetType())
-                return volver(static_cast<QWidget *>(o));
+                return volver(static_cast<QWidget *>(o), true);
             if (k->key() == Qt::Key_Back && o->isWidgetType())
-                return volver(static_cast<QWidget *>(o));
+                return volver(static_cast<QWidget *>(o), true);
             break;
         }
         case QEvent::MouseButtonPress: {
             auto *m = static_cast<QMouseEvent *>(e);
             if (m->button() == Qt::BackButton && o->isWidgetType()) {
-                _comido = volver(static_cast<QWidget *>(o));
+                _comido = volver(static_cast<QWidget *>(o), false);
                 return _comido;
             }
             break;
@@ -121,10 +121,10 @@ protected:
         return false;
     }
 
-    static bool volver(QWidget *desde) {
+    static bool volver(QWidget *desde, bool tecla) {
         // A key event goes to the focus widget first and then, ignored, up its parents: act once.
-        if (desde && desde->window() != desde && QApplication::focusWidget() && desde != QApplication::focusWidget() &&
-            desde->isAncestorOf(QApplication::focusWidget()))
+        if (tecla && desde && desde->window() != desde && QApplication::focusWidget() &&
+            desde != QApplication::focusWidget() && desde->isAncestorOf(QApplication::focusWidget()))
             return false;
         for (QWidget *w = desde; w; w = w->parentWidget())
             if (auto *n = qobject_cast<Navegador *>(w); n && n->isVisible() && n->puedeCerrar())

@@ -141,6 +141,21 @@ private Q_SLOTS:
             QCOMPARE(e.navegador->puedeCerrar(), false);
     }
 
+    void escDesdeElFiltro() {
+        Escena e;
+        QStringList doce;
+        for (int i = 0; i < 12; ++i)
+            doce.append(u"Sala %1"_s.arg(i));
+        const auto f = elegirEnHoja(e.navegador, opciones(doce), u"Salas"_s);
+        CajaDeFiltrar *caja = e.hoja()->findChild<CajaDeFiltrar *>();
+        caja->campo()->setFocus();
+        QTest::keyClicks(caja->campo(), u"sala 1"_s);
+        QVERIFY(caja->campo()->hasFocus());
+        QTest::keyClick(caja->campo(), Qt::Key_Escape);
+        QVERIFY(f.isFinished());
+        QCOMPARE(f.result(), std::optional<QString>());
+    }
+
     void arrastreCortoNoCierra() {
         Escena e;
         const auto f = elegirEnHoja(e.navegador, opciones({u"Quito"_s}), u"Ciudades"_s);

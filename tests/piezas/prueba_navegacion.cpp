@@ -125,6 +125,11 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : pagina.data(), Qt::Key_Left,
                             Qt::AltModifier);
         } else if (como == u"raton"_s) {
+            // Pointer over the page's background while a field inside it has the focus.
+            auto *nota = new QLineEdit(pagina);
+            nota->show();
+            nota->setFocus();
+            QVERIFY(nota->hasFocus());
             QTest::mousePress(pagina, Qt::BackButton, {}, QPoint(50, 200));
             QTest::mouseRelease(pagina, Qt::BackButton, {}, QPoint(50, 200));
         } else {
