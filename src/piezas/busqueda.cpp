@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -339,6 +340,15 @@ void FilasDeLista::resizeEvent(QResizeEvent *e) {
     QListView::resizeEvent(e);
     if (!uniformItemSizes())
         _medir();
+}
+
+bool FilasDeLista::viewportEvent(QEvent *e) {
+    // The rows never scroll by themselves: the wheel goes to the page around them.
+    if (e->type() == QEvent::Wheel)
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *pagina = qobject_cast<QAbstractScrollArea *>(w))
+                return QCoreApplication::sendEvent(pagina->viewport(), e);
+    return QListView::viewportEvent(e);
 }
 
 void FilasDeLista::currentChanged(const QModelIndex &actual, const QModelIndex &anterior) {

@@ -132,6 +132,7 @@ protected:
     void reset() override;
     void currentChanged(const QModelIndex &actual, const QModelIndex &anterior) override;
     void resizeEvent(QResizeEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     void _medir();

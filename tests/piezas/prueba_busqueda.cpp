@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -128,6 +130,21 @@ private Q_SLOTS:
         asentar();
         QCOMPARE(p.barra()->value(), 0);
         QCOMPARE(p.pagina->franja()->mapTo(p.pagina, QPoint(0, 0)).y(), alInicio);
+    }
+
+    void laRuedaSobreLasFilasMueveLaPagina() {
+        Pagina p;
+        p.campo()->setFocus();
+        QWidget *filas = p.lista->viewport();
+        const QPoint dentro(40, 20);
+        QWheelEvent rueda(dentro, filas->mapToGlobal(dentro), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        // As the platform delivers it: Qt passes a wheel on to the parents only then.
+        QSpontaneKeyEvent::setSpontaneous(&rueda);
+        QApplication::sendEvent(filas, &rueda);
+        asentar();
+        QVERIFY(p.barra()->value() > 0);
+        QVERIFY(!p.campo()->hasFocus());
     }
 
     void resultadosQueEncogenNoQuitanElFoco() {
