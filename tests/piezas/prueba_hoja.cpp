@@ -5,6 +5,7 @@
 #include "tema/tema.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -154,6 +155,22 @@ private Q_SLOTS:
         QTest::keyClick(caja->campo(), Qt::Key_Escape);
         QVERIFY(f.isFinished());
         QCOMPARE(f.result(), std::optional<QString>());
+    }
+
+    void elTabuladorNoSaleDeLaHoja() {
+        Escena e;
+        auto *debajo = new QLineEdit(e.navegador->raiz());
+        debajo->show();
+        QStringList doce;
+        for (int i = 0; i < 12; ++i)
+            doce.append(u"Sala %1"_s.arg(i));
+        elegirEnHoja(e.navegador, opciones(doce), u"Salas"_s);
+        Hoja *h = e.hoja();
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != debajo);
+            QVERIFY(h->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == h);
+        }
     }
 
     void arrastreCortoNoCierra() {
