@@ -350,12 +350,6 @@ svc::CuerpoJson cuerpoDelReporte(const QString &motivo, const QString &nota) {
 
 } // namespace
 
-svc::Json objetoVacio() {
-    // Parsed rather than default-built, so that the reader holds a real object.
-    static const svc::Json vacio = svc::Json::decode(QByteArray("{}"));
-    return vacio;
-}
-
 QString idDelMensaje(QStringView prefijo, qint64 conversacion, qint64 turno) {
     return prefijo.toString() + u'-' + QString::number(conversacion) + u'-' + QString::number(turno);
 }
@@ -397,7 +391,7 @@ ChatLectura ChatLectura::deLaReferencia(const svc::Json &referencia) {
         try {
             l.datos = svc::Json::decode(contenido);
         } catch (const svc::Error &) {
-            l.datos = objetoVacio();
+            l.datos = svc::Json();
         }
     }
     return l;

@@ -61,13 +61,10 @@ struct ChatEvento {
     static ChatEvento fromJson(const svc::Json &j);
 };
 
-// An empty JSON object of its own document.
-svc::Json objetoVacio();
-
 // One source the assistant read: the reference's kind and its decoded content.
 struct ChatLectura {
     QString tipo;
-    svc::Json datos = objetoVacio();
+    svc::Json datos;
 
     static ChatLectura deLaReferencia(const svc::Json &referencia);
 };

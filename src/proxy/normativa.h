@@ -2,6 +2,7 @@
 
 #include "common/json.h"
 #include "common/response_model.h"
+#include "proxy/normativa_versiones.h"
 #include "utilities/http_client_api.h"
 
 #include <QDateTime>
@@ -254,6 +255,21 @@ public:
     QCoro::Task<svc::ResponseModel<Articulo>> articulo(QString slug, QString numero,
                                                        std::optional<QString> al = std::nullopt) const;
     QCoro::Task<svc::ResponseModel<Articulo>> articuloPorId(qint64 id) const;
+
+    // The wordings of an article over time, one wording, the comparison of two wordings, and the
+    // tax authority's consultations (implemented in normativa_versiones.cpp).
+    QCoro::Task<svc::ResponseModel<LineaDeTiempo>> versiones(QString slug, QString numero,
+                                                             std::optional<QString> al = std::nullopt) const;
+    QCoro::Task<svc::ResponseModel<Redaccion>> version(qint64 id) const;
+    QCoro::Task<svc::ResponseModel<Comparacion>> comparar(qint64 idA, qint64 idB) const;
+    QCoro::Task<svc::ResponseModel<ConsultasResultado>> consultas(std::optional<QString> norma, qint64 tope,
+                                                                  FiltrosDeConsultas filtros = {}) const;
+    QCoro::Task<svc::ResponseModel<ConsultaFicha>> consulta(qint64 id) const;
+
+    // The request paths and bodies, apart so that they can be checked without a server.
+    static QString rutaDeVersiones(const QString &slug, const QString &numero, const std::optional<QString> &al);
+    static svc::CuerpoJson cuerpoDeConsultas(const std::optional<QString> &norma, qint64 tope,
+                                             const FiltrosDeConsultas &filtros);
 
     // The body of `buscar`, every key present.
     static svc::CuerpoJson cuerpoDeBusqueda(const QString &texto, qint64 tope, const OpcionesDeBusqueda &opciones);

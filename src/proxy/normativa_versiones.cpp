@@ -173,7 +173,7 @@ ConsultaFicha ConsultaFicha::fromJson(const svc::Json &j) {
     return c;
 }
 
-QString NormativaVersionesApi::rutaDeVersiones(const QString &slug, const QString &numero,
+QString NormativaApi::rutaDeVersiones(const QString &slug, const QString &numero,
                                                const std::optional<QString> &al) {
     QString ruta = u"/api/normativa/norma/"_s + svc::HttpClientApi::segmento(slug) + u"/articulo/"_s +
                    svc::HttpClientApi::segmento(numero) + u"/versiones"_s;
@@ -183,7 +183,7 @@ QString NormativaVersionesApi::rutaDeVersiones(const QString &slug, const QStrin
     return ruta;
 }
 
-svc::CuerpoJson NormativaVersionesApi::cuerpoDeConsultas(const std::optional<QString> &norma, qint64 tope,
+svc::CuerpoJson NormativaApi::cuerpoDeConsultas(const std::optional<QString> &norma, qint64 tope,
                                                         const FiltrosDeConsultas &f) {
     svc::CuerpoJson c;
     c.poner("Texto", f.texto)
@@ -196,7 +196,7 @@ svc::CuerpoJson NormativaVersionesApi::cuerpoDeConsultas(const std::optional<QSt
     return c;
 }
 
-QCoro::Task<svc::ResponseModel<LineaDeTiempo>> NormativaVersionesApi::versiones(QString slug, QString numero,
+QCoro::Task<svc::ResponseModel<LineaDeTiempo>> NormativaApi::versiones(QString slug, QString numero,
                                                                                 std::optional<QString> al) const {
     const QString ruta = rutaDeVersiones(slug, numero, al);
     svc::OpcionesGet opciones{.withSession = true};
@@ -204,14 +204,14 @@ QCoro::Task<svc::ResponseModel<LineaDeTiempo>> NormativaVersionesApi::versiones(
     co_return NormativaApi::leer<LineaDeTiempo>(r);
 }
 
-QCoro::Task<svc::ResponseModel<Redaccion>> NormativaVersionesApi::version(qint64 id) const {
+QCoro::Task<svc::ResponseModel<Redaccion>> NormativaApi::version(qint64 id) const {
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r =
         co_await svc::HttpClientApi::get(u"/api/normativa/version/"_s + QString::number(id), std::move(opciones));
     co_return NormativaApi::leer<Redaccion>(r);
 }
 
-QCoro::Task<svc::ResponseModel<Comparacion>> NormativaVersionesApi::comparar(qint64 idA, qint64 idB) const {
+QCoro::Task<svc::ResponseModel<Comparacion>> NormativaApi::comparar(qint64 idA, qint64 idB) const {
     const QString ruta = u"/api/normativa/comparar/"_s + QString::number(idA) + u'/' + QString::number(idB);
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r = co_await svc::HttpClientApi::get(ruta, std::move(opciones));
@@ -219,13 +219,13 @@ QCoro::Task<svc::ResponseModel<Comparacion>> NormativaVersionesApi::comparar(qin
 }
 
 QCoro::Task<svc::ResponseModel<ConsultasResultado>>
-NormativaVersionesApi::consultas(std::optional<QString> norma, qint64 tope, FiltrosDeConsultas filtros) const {
+NormativaApi::consultas(std::optional<QString> norma, qint64 tope, FiltrosDeConsultas filtros) const {
     svc::OpcionesPost opciones{.body = cuerpoDeConsultas(norma, tope, filtros), .withSession = true};
     const svc::Respuesta r = co_await svc::HttpClientApi::post(u"/api/normativa/consultas"_s, std::move(opciones));
     co_return NormativaApi::leer<ConsultasResultado>(r);
 }
 
-QCoro::Task<svc::ResponseModel<ConsultaFicha>> NormativaVersionesApi::consulta(qint64 id) const {
+QCoro::Task<svc::ResponseModel<ConsultaFicha>> NormativaApi::consulta(qint64 id) const {
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r =
         co_await svc::HttpClientApi::get(u"/api/normativa/consulta/"_s + QString::number(id), std::move(opciones));

@@ -150,24 +150,5 @@ struct FiltrosDeConsultas {
     QString texto;
 };
 
-// The wordings, comparison and tax-consultation calls of the legislation client, read as the rest of
-// `NormativaApi`. Stateless; every call carries the session, and every failure (status, time-out,
-// format) reaches the caller. Inside a coroutine, pass the filters as a named local (GCC 12
-// mishandles braced temporaries there).
-class NormativaVersionesApi {
-public:
-    QCoro::Task<svc::ResponseModel<LineaDeTiempo>> versiones(QString slug, QString numero,
-                                                                    std::optional<QString> al = std::nullopt) const;
-    QCoro::Task<svc::ResponseModel<Redaccion>> version(qint64 id) const;
-    QCoro::Task<svc::ResponseModel<Comparacion>> comparar(qint64 idA, qint64 idB) const;
-    QCoro::Task<svc::ResponseModel<ConsultasResultado>> consultas(std::optional<QString> norma, qint64 tope,
-                                                                         FiltrosDeConsultas filtros = {}) const;
-    QCoro::Task<svc::ResponseModel<ConsultaFicha>> consulta(qint64 id) const;
-
-    // The request paths and body, apart so that they can be checked without a server.
-    static QString rutaDeVersiones(const QString &slug, const QString &numero, const std::optional<QString> &al);
-    static svc::CuerpoJson cuerpoDeConsultas(const std::optional<QString> &norma, qint64 tope,
-                                             const FiltrosDeConsultas &filtros);
-};
 
 } // namespace tavia::normativa

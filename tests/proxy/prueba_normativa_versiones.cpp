@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "proxy/normativa.h"
 #include "proxy/normativa_versiones.h"
 
 #include <QTest>
@@ -67,7 +68,7 @@ void PruebaNormativaVersiones::versionesAlaFecha() {
                                             p.parametro(u"numero"_s).toUtf8() +
                                             R"(","Desde":"2016-05-22","Hasta":"2019-12-20T00:00:00-05:00","Pagina":4.0}]})");
                       });
-    const auto r = pruebas::esperar(NormativaVersionesApi().versiones(
+    const auto r = pruebas::esperar(NormativaApi().versiones(
         u"codigo-organico-general-de-procesos"_s, u"142 A"_s, al == u"-" ? std::nullopt : std::optional(al)));
     QVERIFY(r.data);
     QVERIFY(r.data->hayHistorico);
@@ -104,7 +105,7 @@ void PruebaNormativaVersiones::cuerpoDeConsultas() {
         f = {2023, u"10"_s, 30, u"SRI"_s, u"impuesto a la renta"_s};
         norma = u"ley-de-regimen-tributario-interno"_s;
     }
-    const auto r = pruebas::esperar(NormativaVersionesApi().consultas(norma, 30, f));
+    const auto r = pruebas::esperar(NormativaApi().consultas(norma, 30, f));
     QCOMPARE(r.data->vacioEs, std::optional(u"No hay consultas."_s));
     QVERIFY(r.data->filas.isEmpty());
     QTEST(e.servicio().registroDe(u"/api/normativa/consultas"_s).last().cuerpo, "cuerpo");
@@ -132,7 +133,7 @@ void PruebaNormativaVersiones::anioQueNoEsNumero() {
     e.servicio().ruta(Base::api, "POST", u"/api/normativa/consultas"_s, [](const Peticion &) {
         return sobreCrudo(R"({"Total":1,"Facetas":{"Anios":[{"Valor":"2023","Cantidad":1}]}})");
     });
-    QVERIFY_THROWS_EXCEPTION(svc::TypeError, pruebas::esperar(NormativaVersionesApi().consultas(std::nullopt, 30)));
+    QVERIFY_THROWS_EXCEPTION(svc::TypeError, pruebas::esperar(NormativaApi().consultas(std::nullopt, 30)));
 }
 
 void PruebaNormativaVersiones::comoSeCita_data() {
@@ -178,7 +179,7 @@ void PruebaNormativaVersiones::fichaYComparacion() {
 void PruebaNormativaVersiones::redaccionesDelServicio() {
     pruebas::Entorno e;
     e.iniciarSesion();
-    const NormativaVersionesApi api;
+    const NormativaApi api;
     const auto linea = pruebas::esperar(api.versiones(u"codigo-del-trabajo"_s, u"188"_s, u"2016-01-01"_s));
     QVERIFY(linea.isValid());
     QVERIFY(linea.data->hayHistorico);
@@ -254,7 +255,7 @@ void PruebaNormativaVersiones::consultasDelServicio() {
         f.articulo = articulo;
     if (!entidad.isEmpty())
         f.entidad = entidad;
-    const NormativaVersionesApi api;
+    const NormativaApi api;
     const std::optional<QString> slug = norma.isEmpty() ? std::nullopt : std::optional(norma);
     QList<qint64> halladas;
     std::optional<qint64> siguiente = 0;
