@@ -7,6 +7,7 @@
 #include "piezas/caja.h"
 #include "piezas/campo.h"
 #include "piezas/texto.h"
+#include "common/intentar.h"
 #include "runtime/errores.h"
 #include "tema/tema.h"
 
@@ -471,15 +472,9 @@ QCoro::Task<> RecuperarContrasena::_pedir(bool reenvio) {
     QPointer<RecuperarContrasena> yo(this);
     const Codigos codigos = _codigos;
     const QString correo = _correo->texto().trimmed();
-    std::optional<svc::ResponseModel<svc::JsonValor>> respuesta;
-    std::exception_ptr fallo;
-    try {
-        respuesta = co_await codigos.pedirCodigoDeRecuperacion(correo);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    auto intento = co_await svc::intentar(codigos.pedirCodigoDeRecuperacion(correo));
+    const auto &respuesta = intento.valor;
+    auto &fallo = intento.fallo;
     if (!yo)
         co_return;
 
@@ -511,16 +506,10 @@ QCoro::Task<> RecuperarContrasena::_guardarClave() {
     QPointer<RecuperarContrasena> yo(this);
     const Codigos codigos = _codigos;
     const QString correo = _correo->texto().trimmed();
-    std::optional<svc::ResponseModel<svc::JsonValor>> respuesta;
-    std::exception_ptr fallo;
-    try {
-        respuesta = co_await codigos.cambiarLaContrasena(correo, _caja->codigo(), _nueva->texto(),
-                                                         _confirmacion->texto());
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    auto intento = co_await svc::intentar(
+        codigos.cambiarLaContrasena(correo, _caja->codigo(), _nueva->texto(), _confirmacion->texto()));
+    const auto &respuesta = intento.valor;
+    auto &fallo = intento.fallo;
     if (!yo)
         co_return;
 
@@ -657,15 +646,9 @@ QCoro::Task<> VerificarCorreo::_verificar() {
 
     QPointer<VerificarCorreo> yo(this);
     const Codigos codigos = _codigos;
-    std::optional<svc::ResponseModel<svc::JsonValor>> respuesta;
-    std::exception_ptr fallo;
-    try {
-        respuesta = co_await codigos.verificarElCorreo(_correo, _caja->codigo());
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    auto intento = co_await svc::intentar(codigos.verificarElCorreo(_correo, _caja->codigo()));
+    const auto &respuesta = intento.valor;
+    auto &fallo = intento.fallo;
     if (!yo)
         co_return;
 
@@ -701,15 +684,9 @@ QCoro::Task<> VerificarCorreo::_pedirOtroCodigo() {
 
     QPointer<VerificarCorreo> yo(this);
     const Codigos codigos = _codigos;
-    std::optional<svc::ResponseModel<svc::JsonValor>> respuesta;
-    std::exception_ptr fallo;
-    try {
-        respuesta = co_await codigos.pedirCodigoDeVerificacion(_correo);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    auto intento = co_await svc::intentar(codigos.pedirCodigoDeVerificacion(_correo));
+    const auto &respuesta = intento.valor;
+    auto &fallo = intento.fallo;
     if (!yo)
         co_return;
 
