@@ -7,18 +7,14 @@
 #include "piezas/trazos.h"
 #include "tema/colores.h"
 #include "tema/letra.h"
-#include "tema/sombra.h"
 #include "tema/tema.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
-#include <QDateTime>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -29,25 +25,6 @@ using namespace Qt::StringLiterals;
 namespace tavia {
 
 namespace {
-
-constexpr qreal kRadioArriba = 20;
-constexpr qreal kTope = 0.70;            // of the window's height
-constexpr qreal kVelocidadDeCierre = 700; // px/s downwards closes whatever the distance
-
-// The grip at the top of the panel.
-class Asa : public QWidget {
-public:
-    explicit Asa(QWidget *padre) : QWidget(padre) { setFixedSize(38, 4); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Colores::de(this).borde);
-        p.drawRoundedRect(QRectF(rect()), 2, 2);
-    }
-};
 
 // The 30 × 30 close box, 44 high as a tap target.
 class BotonCerrar : public Pulsable {
@@ -69,38 +46,6 @@ protected:
         p.drawRoundedRect(caja, 8, 8);
         static const QString cruz = trazos::icono(u"<path d=\"M18 6 6 18M6 6l12 12\"/>"_s, 2.2);
         trazos::pintar(p, QRectF(caja.center() - QPointF(7, 7), QSizeF(14, 14)), cruz, c.texto);
-    }
-};
-
-// The panel: surface fill, rounded top corners and the magenta line along its top edge.
-class Panel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        QPainterPath forma;
-        forma.moveTo(r.bottomLeft());
-        forma.lineTo(r.left(), r.top() + kRadioArriba);
-        forma.arcTo(QRectF(r.left(), r.top(), 2 * kRadioArriba, 2 * kRadioArriba), 180, -90);
-        forma.lineTo(r.right() - kRadioArriba, r.top());
-        forma.arcTo(QRectF(r.right() - 2 * kRadioArriba, r.top(), 2 * kRadioArriba, 2 * kRadioArriba), 90, -90);
-        forma.lineTo(r.bottomRight());
-        forma.closeSubpath();
-        p.fillPath(forma, c.superficie);
-        // Only the top edge carries the line, inside the panel.
-        const QRectF d = r.adjusted(0.5, 0.5, -0.5, 0);
-        const qreal k = kRadioArriba - 0.5;
-        QPainterPath linea;
-        linea.moveTo(d.left(), d.top() + k);
-        linea.arcTo(QRectF(d.left(), d.top(), 2 * k, 2 * k), 180, -90);
-        linea.lineTo(d.right() - k, d.top());
-        linea.arcTo(QRectF(d.right() - 2 * k, d.top(), 2 * k, 2 * k), 90, -90);
-        p.strokePath(linea, QPen(marca::magenta(), 1));
     }
 };
 
@@ -134,25 +79,21 @@ public:
 // ---- Hoja -------------------------------------------------------------------------------------
 
 Hoja::Hoja(Navegador *navegador, const QString &titulo, AlTerminar alTerminar)
-    : QWidget(navegador), _titulo(titulo), _alTerminar(std::move(alTerminar)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_NoMousePropagation);
+    : CapaDeHoja(navegador, {.tope = 0.70, .topeDeLaVentana = true, .sombra = true, .arrastrable = true},
+                 std::move(alTerminar)),
+      _titulo(titulo) {
     setAccessibleName(titulo);
-    seguirAlTema(this);
-
-    _panel = new Panel(this);
-    _panel->installEventFilter(this);
-    auto *columna = new QVBoxLayout(_panel);
+    auto *columna = new QVBoxLayout(panel());
     columna->setContentsMargins(18, 14, 18, 26);
     columna->setSpacing(0);
-    columna->addWidget(new Asa(_panel), 0, Qt::AlignHCenter);
+    columna->addWidget(nuevaAsa(2), 0, Qt::AlignHCenter);
     columna->addSpacing(14);
     auto *fila = new QHBoxLayout;
     fila->setSpacing(0);
     auto *rotulo = new Texto(titulo, Letra::manrope(13.5, {.color = &Colores::tinta, .peso = 700}));
     rotulo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     fila->addWidget(rotulo, 1, Qt::AlignVCenter);
-    fila->addWidget(new BotonCerrar([this] { cerrar(); }, _panel));
+    fila->addWidget(new BotonCerrar([this] { cerrar(); }, panel()));
     columna->addLayout(fila);
     columna->addSpacing(6);
 }
@@ -169,10 +110,10 @@ Hoja *Hoja::abrir(QWidget *contexto, const Contenido &contenido, const QString &
     if (contenido) {
         hoja->_contenido = contenido(*hoja);
         if (hoja->_contenido)
-            static_cast<QVBoxLayout *>(hoja->_panel->layout())->addWidget(hoja->_contenido, 1);
+            static_cast<QVBoxLayout *>(hoja->panel()->layout())->addWidget(hoja->_contenido, 1);
     }
     navegador->ponerEncima(hoja);
-    hoja->_colocar();
+    hoja->colocar();
     hoja->setFocus(Qt::PopupFocusReason);
     // Focus goes back where it was once the sheet has gone.
     connect(hoja, &QObject::destroyed, navegador, [antes] {
@@ -182,119 +123,9 @@ Hoja *Hoja::abrir(QWidget *contexto, const Contenido &contenido, const QString &
     return hoja;
 }
 
-Hoja::~Hoja() { _terminar(std::nullopt); }
+Hoja::~Hoja() = default;
 
-void Hoja::_terminar(std::optional<QVariant> valor) {
-    if (_terminada)
-        return;
-    _terminada = true;
-    if (auto f = std::move(_alTerminar))
-        f(std::move(valor));
-}
-
-void Hoja::cerrar(std::optional<QVariant> valor) {
-    if (_terminada)
-        return;
-    _terminar(std::move(valor));
-    if (Navegador *n = qobject_cast<Navegador *>(parentWidget()))
-        n->quitar(this);
-    hide();
-    deleteLater();
-}
-
-int Hoja::altoMaximo() const {
-    const QWidget *ventana = window();
-    return int(kTope * (ventana ? ventana->height() : height()));
-}
-
-void Hoja::_colocar() {
-    const int ancho = width();
-    QLayout *capa = _panel->layout();
-    capa->activate();
-    const int deseado = capa->hasHeightForWidth() ? capa->totalHeightForWidth(ancho) : capa->totalSizeHint().height();
-    const int alto = std::min(deseado, std::min(altoMaximo(), height()));
-    _panel->setGeometry(0, height() - alto + int(_bajada), ancho, alto);
-    update();
-}
-
-void Hoja::resizeEvent(QResizeEvent *) { _colocar(); }
-
-void Hoja::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
-    QPainter p(this);
-    p.fillRect(rect(), c.velo);
-    // The panel's shadow falls upwards: black at 0.40, 18 up, blurred 50.
-    static const Sombra sombra{QColor(0, 0, 0, 102), QPointF(0, -18), 50, 0};
-    pintarSombra(p, _panel->geometry(), kRadioArriba, sombra);
-}
-
-void Hoja::mousePressEvent(QMouseEvent *e) {
-    _apretadoFuera = e->button() == Qt::LeftButton && !_panel->geometry().contains(e->position().toPoint());
-    e->accept();
-}
-
-void Hoja::mouseReleaseEvent(QMouseEvent *e) {
-    const bool fuera = !_panel->geometry().contains(e->position().toPoint());
-    if (_apretadoFuera && fuera && e->button() == Qt::LeftButton)
-        cerrar();
-    _apretadoFuera = false;
-    e->accept();
-}
-
-void Hoja::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape) {
-        cerrar();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-bool Hoja::eventFilter(QObject *o, QEvent *e) {
-    if (o != _panel)
-        return QWidget::eventFilter(o, e);
-    switch (e->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *m = static_cast<QMouseEvent *>(e);
-        if (m->button() != Qt::LeftButton)
-            break;
-        _arrastrando = true;
-        _inicioY = m->globalPosition().y();
-        _bajada = 0;
-        _msInicio = QDateTime::currentMSecsSinceEpoch();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        if (!_arrastrando)
-            break;
-        auto *m = static_cast<QMouseEvent *>(e);
-        _bajada = std::max<qreal>(0, m->globalPosition().y() - _inicioY);
-        _colocar();
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        if (!_arrastrando)
-            break;
-        auto *m = static_cast<QMouseEvent *>(e);
-        _arrastrando = false;
-        const qreal bajada = std::max<qreal>(0, m->globalPosition().y() - _inicioY);
-        const qreal ms = std::max<qint64>(1, QDateTime::currentMSecsSinceEpoch() - _msInicio);
-        const bool rapido = bajada > 8 && bajada / ms * 1000 > kVelocidadDeCierre;
-        if (bajada > _panel->height() / 2.0 || rapido) {
-            cerrar();
-        } else {
-            _bajada = 0;
-            _colocar();
-        }
-        return true;
-    }
-    case QEvent::LayoutRequest:
-        _colocar();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(o, e);
-}
+void Hoja::cerrar(std::optional<QVariant> valor) { terminar(std::move(valor)); }
 
 bool Hoja::focusNextPrevChild(bool siguiente) {
     // Keyboard focus stays within the sheet while it is open.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "piezas/capa_de_hoja.h"
+
 #include <QFuture>
 #include <QList>
 #include <QPromise>
@@ -25,13 +27,13 @@ struct OpcionDeHoja {
 };
 
 // The program's modal bottom sheet: an overlay over the nearest navigator, a veil behind, the
-// panel at the bottom. It closes with a value (from its content) or without one (close button,
-// a tap on the veil, a downward drag, Esc, the back action, or its navigator going away), and
-// reports exactly once.
-class Hoja : public QWidget {
+// panel at the bottom (at most 70 % of the window's height) under a title row. It closes with a
+// value (from its content) or without one (close button, a tap on the veil, a downward drag, Esc,
+// the back action, or its navigator going away), and reports exactly once.
+class Hoja : public CapaDeHoja {
     Q_OBJECT
 public:
-    using AlTerminar = std::function<void(std::optional<QVariant>)>;
+    using AlTerminar = CapaDeHoja::AlTerminar;
     using Contenido = std::function<QWidget *(Hoja &hoja)>;
 
     // Opens a sheet over the navigator nearest to `contexto`. Without a navigator nothing opens
@@ -42,39 +44,18 @@ public:
 
     // Closes the sheet with `valor` (none: dismissed). Only the first call counts.
     void cerrar(std::optional<QVariant> valor = std::nullopt);
-    bool cerrada() const { return _terminada; }
 
-    QWidget *panel() const { return _panel; }
     QWidget *contenido() const { return _contenido; }
     QString titulo() const { return _titulo; }
-    // The highest the panel may be: 70 % of the window's height.
-    int altoMaximo() const;
 
 protected:
-    void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
     bool focusNextPrevChild(bool siguiente) override;
 
 private:
     Hoja(Navegador *navegador, const QString &titulo, AlTerminar alTerminar);
-    void _colocar();
-    void _terminar(std::optional<QVariant> valor);
 
     QString _titulo;
-    AlTerminar _alTerminar;
-    bool _terminada = false;
-    QWidget *_panel = nullptr;
     QWidget *_contenido = nullptr;
-    bool _apretadoFuera = false;
-    // The downward drag of the panel.
-    bool _arrastrando = false;
-    qreal _inicioY = 0;
-    qreal _bajada = 0;
-    qint64 _msInicio = 0;
 };
 
 // Shows a sheet whose content `contenido` builds; the content closes it with a value through

@@ -6,10 +6,7 @@
 #include <QFontMetricsF>
 #include <QFuture>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPromise>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -21,55 +18,6 @@ using namespace Qt::StringLiterals;
 namespace tavia {
 
 namespace {
-
-constexpr qreal kRadioArriba = 20;
-
-// The grip at the top of the panel.
-class Asa : public QWidget {
-public:
-    Asa() { setFixedSize(38, 4); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Colores::de(this).borde);
-        p.drawRoundedRect(QRectF(rect()), 3, 3);
-    }
-};
-
-// The panel: surface fill, rounded top corners and a thin magenta line along its top edge.
-class Panel : public QWidget {
-public:
-    Panel() { connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update)); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        const qreal k = kRadioArriba;
-        QPainterPath forma;
-        forma.moveTo(r.bottomLeft());
-        forma.lineTo(r.left(), r.top() + k);
-        forma.arcTo(QRectF(r.left(), r.top(), 2 * k, 2 * k), 180, -90);
-        forma.lineTo(r.right() - k, r.top());
-        forma.arcTo(QRectF(r.right() - 2 * k, r.top(), 2 * k, 2 * k), 90, -90);
-        forma.lineTo(r.bottomRight());
-        forma.closeSubpath();
-        p.fillPath(forma, c.superficie);
-        const QRectF d = r.adjusted(0.5, 0.5, -0.5, 0);
-        const qreal m = k - 0.5;
-        QPainterPath linea;
-        linea.moveTo(d.left(), d.top() + m);
-        linea.arcTo(QRectF(d.left(), d.top(), 2 * m, 2 * m), 180, -90);
-        linea.lineTo(d.right() - m, d.top());
-        linea.arcTo(QRectF(d.right() - 2 * m, d.top(), 2 * m, 2 * m), 90, -90);
-        p.strokePath(linea, QPen(marca::magenta(), 1));
-    }
-};
 
 // Where a sheet goes: over the destination's page stack when there is one, else over the window.
 QWidget *anfitrionDe(QWidget *contexto) {
@@ -136,19 +84,13 @@ void BotonPlano::paintEvent(QPaintEvent *) {
 // ---- HojaDeDecision ----------------------------------------------------------------------------
 
 HojaDeDecision::HojaDeDecision(QWidget *anfitrion, QWidget *contenido, const QString &secundario,
-                               const QString &principal, int separacion)
-    : QWidget(anfitrion) {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_NoMousePropagation);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
-
-    _panel = new Panel;
-    _panel->setParent(this);
-    auto *dentro = new QWidget;
-    auto *columna = new QVBoxLayout(dentro);
+                               const QString &principal, int separacion, AlTerminar alTerminar)
+    : CapaDeHoja(anfitrion, {.tope = kTope, .anchoMaximo = kAnchoMaximo}, std::move(alTerminar)) {
+    _dentro = new QWidget;
+    auto *columna = new QVBoxLayout(_dentro);
     columna->setContentsMargins(18, 14, 18, 20);
     columna->setSpacing(0);
-    columna->addWidget(new Asa, 0, Qt::AlignHCenter);
+    columna->addWidget(nuevaAsa(3), 0, Qt::AlignHCenter);
     columna->addSpacing(14);
     columna->addWidget(contenido);
     columna->addSpacing(separacion);
@@ -160,23 +102,21 @@ HojaDeDecision::HojaDeDecision(QWidget *anfitrion, QWidget *contenido, const QSt
     fila->addWidget(_principal, 1);
     columna->addLayout(fila);
 
+    // The whole column scrolls, grip and buttons included, when the screen is too short for it.
     auto *desplazable = new QScrollArea;
     desplazable->setFrameShape(QFrame::NoFrame);
     desplazable->setWidgetResizable(true);
     desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     desplazable->viewport()->setAutoFillBackground(false);
     desplazable->setAutoFillBackground(false);
-    desplazable->setWidget(dentro);
-    dentro->setAutoFillBackground(false); // setWidget turned it on
-    auto *capa = new QVBoxLayout(_panel);
+    desplazable->setWidget(_dentro);
+    _dentro->setAutoFillBackground(false); // setWidget turned it on
+    auto *capa = new QVBoxLayout(panel());
     capa->setContentsMargins(0, 1, 0, 0);
     capa->addWidget(desplazable);
-
-    anfitrion->installEventFilter(this);
-    setGeometry(anfitrion->rect());
 }
 
-HojaDeDecision::~HojaDeDecision() { _terminar(std::nullopt); }
+HojaDeDecision::~HojaDeDecision() = default;
 
 QCoro::Task<std::optional<bool>> HojaDeDecision::preguntar(QPointer<QWidget> contexto, QWidget *contenido,
                                                            QString secundario, QString principal, int separacion) {
@@ -184,18 +124,22 @@ QCoro::Task<std::optional<bool>> HojaDeDecision::preguntar(QPointer<QWidget> con
         delete contenido;
         co_return std::nullopt;
     }
-    auto *hoja = new HojaDeDecision(anfitrionDe(contexto), contenido, secundario, principal, separacion);
-    hoja->_promesa = std::make_shared<QPromise<std::optional<bool>>>();
-    hoja->_promesa->start();
-    QFuture<std::optional<bool>> futuro = hoja->_promesa->future();
+    auto promesa = std::make_shared<QPromise<std::optional<bool>>>();
+    promesa->start();
+    QFuture<std::optional<bool>> futuro = promesa->future();
+    auto informar = [promesa](std::optional<QVariant> v) {
+        promesa->addResult(v ? std::optional<bool>(v->toBool()) : std::nullopt);
+        promesa->finish();
+    };
+    auto *hoja = new HojaDeDecision(anfitrionDe(contexto), contenido, secundario, principal, separacion,
+                                    std::move(informar));
     // The screen it asks for going away takes the sheet with it.
     QObject::connect(contexto.data(), &QObject::destroyed, hoja, [hoja] { hoja->cerrar(std::nullopt); });
     QPointer<QWidget> antes = QApplication::focusWidget();
-    // The back action closes the sheet rather than the page under it.
-    qApp->installEventFilter(hoja);
+    hoja->atenderVolver();
     hoja->show();
     hoja->raise();
-    hoja->_colocar();
+    hoja->colocar();
     hoja->setFocus(Qt::PopupFocusReason);
     const std::optional<bool> respuesta = co_await futuro;
     if (antes && antes->isVisible())
@@ -203,83 +147,14 @@ QCoro::Task<std::optional<bool>> HojaDeDecision::preguntar(QPointer<QWidget> con
     co_return respuesta;
 }
 
-void HojaDeDecision::_terminar(std::optional<bool> respuesta) {
-    if (_terminada)
-        return;
-    _terminada = true;
-    if (_promesa) {
-        _promesa->addResult(respuesta);
-        _promesa->finish();
-    }
-}
-
 void HojaDeDecision::cerrar(std::optional<bool> respuesta) {
-    if (_terminada)
-        return;
-    _terminar(respuesta);
-    hide();
-    deleteLater();
+    terminar(respuesta ? std::optional<QVariant>(*respuesta) : std::nullopt);
 }
 
-void HojaDeDecision::_colocar() {
-    QWidget *anfitrion = parentWidget();
-    if (!anfitrion)
-        return;
-    setGeometry(anfitrion->rect());
-    const int ancho = qMin(width(), kAnchoMaximo);
-    auto *desplazable = static_cast<QScrollArea *>(_panel->layout()->itemAt(0)->widget());
-    QWidget *dentro = desplazable->widget();
-    dentro->layout()->activate();
-    const int deseado = 1 + (dentro->hasHeightForWidth() ? dentro->heightForWidth(ancho)
-                                                         : dentro->layout()->totalHeightForWidth(ancho));
-    const int alto = qMin(deseado, int(kTope * height()));
-    _panel->setGeometry((width() - ancho) / 2, height() - alto, ancho, alto);
-    update();
-}
-
-bool HojaDeDecision::eventFilter(QObject *o, QEvent *e) {
-    if (o == parentWidget() && e->type() == QEvent::Resize)
-        _colocar();
-    if (!_terminada && isVisible() && o->isWidgetType() && static_cast<QWidget *>(o)->window() == window()) {
-        if (e->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(e);
-            if ((k->key() == Qt::Key_Left && k->modifiers() == Qt::AltModifier) || k->key() == Qt::Key_Back) {
-                cerrar(std::nullopt);
-                return true;
-            }
-        }
-        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::BackButton) {
-            cerrar(std::nullopt);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void HojaDeDecision::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).velo);
-}
-
-void HojaDeDecision::mousePressEvent(QMouseEvent *e) {
-    _apretadoFuera = e->button() == Qt::LeftButton && !_panel->geometry().contains(e->position().toPoint());
-    e->accept();
-}
-
-void HojaDeDecision::mouseReleaseEvent(QMouseEvent *e) {
-    const bool fuera = !_panel->geometry().contains(e->position().toPoint());
-    if (_apretadoFuera && fuera && e->button() == Qt::LeftButton)
-        cerrar(std::nullopt);
-    _apretadoFuera = false;
-    e->accept();
-}
-
-void HojaDeDecision::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape) {
-        cerrar(std::nullopt);
-        return;
-    }
-    QWidget::keyPressEvent(e);
+int HojaDeDecision::altoDeseado(int ancho) const {
+    _dentro->layout()->activate();
+    return 1 + (_dentro->hasHeightForWidth() ? _dentro->heightForWidth(ancho)
+                                             : _dentro->layout()->totalHeightForWidth(ancho));
 }
 
 } // namespace tavia

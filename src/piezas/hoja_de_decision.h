@@ -1,6 +1,7 @@
 #pragma once
 
 #include "piezas/caja.h"
+#include "piezas/capa_de_hoja.h"
 #include "piezas/pulsable.h"
 #include "tema/letra.h"
 
@@ -9,10 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <memory>
 #include <optional>
-
-template <typename T> class QPromise;
 
 namespace tavia {
 
@@ -50,7 +48,7 @@ private:
 // veil, with a handle, the caller's content and a row of two equal buttons (the second answer on
 // the left, the main one on the right). It closes with true (main), false (second) or none (a tap
 // on the veil, Esc, the back key, or the screen it was opened for going away), and reports once.
-class HojaDeDecision : public QWidget {
+class HojaDeDecision : public CapaDeHoja {
     Q_OBJECT
 public:
     static constexpr qreal kTope = 0.85;    // of the screen's height
@@ -65,29 +63,19 @@ public:
 
     void cerrar(std::optional<bool> respuesta);
 
-    QWidget *panel() const { return _panel; }
     BotonPlano *botonPrincipal() const { return _principal; }
     BotonPlano *botonSecundario() const { return _secundario; }
 
 protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
+    int altoDeseado(int ancho) const override;
 
 private:
     HojaDeDecision(QWidget *anfitrion, QWidget *contenido, const QString &secundario, const QString &principal,
-                   int separacion);
-    void _colocar();
-    void _terminar(std::optional<bool> respuesta);
+                   int separacion, AlTerminar alTerminar);
 
-    QWidget *_panel;
+    QWidget *_dentro;
     BotonPlano *_secundario;
     BotonPlano *_principal;
-    std::shared_ptr<QPromise<std::optional<bool>>> _promesa;
-    bool _terminada = false;
-    bool _apretadoFuera = false;
 };
 
 } // namespace tavia
