@@ -297,11 +297,8 @@ void AccesoPage::Alta::_refrescar() {
     if (_error)
         _aviso->setMensaje(*_error);
     _aviso->parentWidget()->setVisible(_error.has_value());
-    _boton->setTexto(_ocupado ? u"Creando la cuenta…"_s : u"Crear cuenta gratis"_s);
-    if (_acepta && !_ocupado)
-        _boton->setAlPulsar([this] { _crearCuenta(); });
-    else
-        _boton->setAlPulsar({});
+    ponerBotonDeFormulario(_boton, _ocupado, u"Creando la cuenta…"_s, u"Crear cuenta gratis"_s, _acepta,
+                           [this] { _crearCuenta(); });
 }
 
 QCoro::Task<> AccesoPage::Alta::_crearCuenta() {
@@ -550,11 +547,8 @@ void AccesoPage::_reconstruir() {
         if (_error)
             _avisoDeEntrada->setMensaje(*_error);
         _avisoDeEntrada->parentWidget()->setVisible(_error.has_value());
-        _entrarBoton->setTexto(_ocupado ? u"Entrando…"_s : u"Iniciar sesión"_s);
-        if (_ocupado)
-            _entrarBoton->setAlPulsar({});
-        else
-            _entrarBoton->setAlPulsar([this] { _entrar(); });
+        ponerBotonDeFormulario(_entrarBoton, _ocupado, u"Entrando…"_s, u"Iniciar sesión"_s, true,
+                               [this] { _entrar(); });
         break;
     case eleccion:
         if (!_eleccion)

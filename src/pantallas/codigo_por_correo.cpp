@@ -437,27 +437,17 @@ void RecuperarContrasena::_refrescar() {
     if (_estado.esFallo())
         _avisoEtapa1->poner({llano(_estado.texto)}, false);
     _avisoEtapa1->setVisible(_estado.esFallo());
-    _enviar->setTexto(_enviando ? u"Enviando…"_s : u"Enviar código"_s);
-    if (_enviando)
-        _enviar->setAlPulsar({});
-    else
-        _enviar->setAlPulsar([this] { _pedir(false); });
+    ponerBotonDeFormulario(_enviar, _enviando, u"Enviando…"_s, u"Enviar código"_s, true, [this] { _pedir(false); });
 
     // Stage 2.
     const QString correo = _correo->texto().trimmed();
     _bajada2->setTrozos({llano(u"Lo enviamos a "_s), fuerte(correo), llano(u"."_s)});
     _caja->setFallido(_estado.esFallo());
     _linea->poner(_estado);
-    _guardar->setTexto(_guardando ? u"Guardando…"_s : u"Guardar contraseña"_s);
-    if (!_guardando && _caja->codigo().size() == 6)
-        _guardar->setAlPulsar([this] { _guardarClave(); });
-    else
-        _guardar->setAlPulsar({});
-    _pedirOtro->setTexto(_enviando ? u"Enviando código…"_s : u"Pedir otro código"_s);
-    if (_enviando)
-        _pedirOtro->setAlPulsar({});
-    else
-        _pedirOtro->setAlPulsar([this] { _pedir(true); });
+    ponerBotonDeFormulario(_guardar, _guardando, u"Guardando…"_s, u"Guardar contraseña"_s,
+                           _caja->codigo().size() == 6, [this] { _guardarClave(); });
+    ponerBotonDeFormulario(_pedirOtro, _enviando, u"Enviando código…"_s, u"Pedir otro código"_s, true,
+                           [this] { _pedir(true); });
 }
 
 QCoro::Task<> RecuperarContrasena::_pedir(bool reenvio) {
@@ -624,16 +614,10 @@ QString VerificarCorreo::textoDeLaLinea() const { return _linea->texto(); }
 void VerificarCorreo::_refrescar() {
     _caja->setFallido(_estado.esFallo());
     _linea->poner(_estado);
-    _boton->setTexto(_verificando ? u"Verificando…"_s : u"Verificar y entrar"_s);
-    if (!_verificando && _caja->codigo().size() == 6)
-        _boton->setAlPulsar([this] { _verificar(); });
-    else
-        _boton->setAlPulsar({});
-    _pedirOtro->setTexto(_enviando ? u"Enviando código…"_s : u"Pedir otro código"_s);
-    if (_enviando)
-        _pedirOtro->setAlPulsar({});
-    else
-        _pedirOtro->setAlPulsar([this] { _pedirOtroCodigo(); });
+    ponerBotonDeFormulario(_boton, _verificando, u"Verificando…"_s, u"Verificar y entrar"_s,
+                           _caja->codigo().size() == 6, [this] { _verificar(); });
+    ponerBotonDeFormulario(_pedirOtro, _enviando, u"Enviando código…"_s, u"Pedir otro código"_s, true,
+                           [this] { _pedirOtroCodigo(); });
 }
 
 QCoro::Task<> VerificarCorreo::_verificar() {
