@@ -167,7 +167,8 @@ void PruebaArranque::ventanaConMarcoGuardado() {
 }
 
 void PruebaArranque::memoriaGuardaUnaVez() {
-    tavia::Memoria::_fijarEsperaParaPruebas(60);
+    // A wait far longer than the moves take, so a loaded machine cannot fire it between them.
+    tavia::Memoria::_fijarEsperaParaPruebas(60'000);
     QSettings ajustes;
     ajustes.clear();
     QWidget w;
@@ -175,23 +176,22 @@ void PruebaArranque::memoriaGuardaUnaVez() {
     ajustes.remove(u"ventana.marco"_s);
     auto *memoria = w.findChild<tavia::Memoria *>();
     QVERIFY(memoria);
-    int escrituras = 0;
-    // Several moves in a row: one write, after the last one.
+    // Several moves in a row: nothing written while they go on, one pending write after the last.
     for (int i = 0; i < 5; ++i) {
         w.move(100 + i * 10, 80);
         QCoreApplication::processEvents();
-        QTest::qWait(20);
-        if (QSettings().contains(u"ventana.marco"_s))
-            ++escrituras;
+        QVERIFY(memoria->pendiente());
+        QVERIFY(!QSettings().contains(u"ventana.marco"_s));
     }
-    QCOMPARE(escrituras, 0);
+    tavia::Memoria::_fijarEsperaParaPruebas(1);
+    memoria->_guardar();
     QTRY_VERIFY(QSettings().contains(u"ventana.marco"_s));
     QCOMPARE(tavia::marcoGuardado(QSettings().value(u"ventana.marco"_s).toString())->topLeft(), w.geometry().topLeft());
     // A maximised window writes nothing: the last normal frame stays.
     const QString antes = QSettings().value(u"ventana.marco"_s).toString();
     w.showMaximized();
     memoria->_guardar();
-    QTest::qWait(150);
+    QTRY_VERIFY(!memoria->pendiente());
     QCOMPARE(QSettings().value(u"ventana.marco"_s).toString(), antes);
     tavia::Memoria::_fijarEsperaParaPruebas(0);
 }
