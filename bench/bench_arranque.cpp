@@ -2,11 +2,12 @@
 // against a bare Qt window linking the same modules, each in a fresh process.
 //   bench_arranque            runs both several times and prints the ratios
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
+#include "plataforma/apariencia.h"
 #include "comun.h"
 
-#include "arranque/programa.h"
-#include "arranque/tavia_app.h"
-#include "pantallas/bienvenida.h"
+#include "programa.h"
+#include "tavia_app.h"
+#include "bienvenida.h"
 #include "piezas/suelta_el_teclado.h"
 #include "piezas/ventana.h"
 #include "plataforma/splash_nativo.h"
@@ -68,6 +69,7 @@ int hijo(int argc, char **argv, bool programa) {
         return app.exec();
     }
     // The program's own start-up path, with no server directory: the welcome page follows at once.
+    tavia::plataforma::seguirAlEscritorio();
     tavia::instalarAspecto(app);
     svc::AjustesDelServicio::_fijarParaPruebas(svc::AjustesDelServicio{});
     QWidget ventana;

@@ -92,6 +92,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+    plataforma::seguirAlEscritorio();
     instalarAspecto(app);
     QStringListModel modelo(filas());
 

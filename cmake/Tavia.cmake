@@ -28,13 +28,6 @@ function(tavia_pch_base)
     Boost::json QCoro6::Core)
   target_precompile_headers(tavia_pch_base PRIVATE ${TAVIA_PCH_HEADERS})
 
-  # QtTest defines macros of its own, so the tests share a second one.
-  file(WRITE ${CMAKE_BINARY_DIR}/tavia_pch_pruebas.cpp "// precompiled header holder\n")
-  add_library(tavia_pch_pruebas STATIC ${CMAKE_BINARY_DIR}/tavia_pch_pruebas.cpp)
-  tavia_opciones(tavia_pch_pruebas)
-  target_link_libraries(tavia_pch_pruebas PUBLIC Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets Qt6::Test
-    Boost::json QCoro6::Core)
-  target_precompile_headers(tavia_pch_pruebas PRIVATE ${TAVIA_PCH_HEADERS} <QtTest/QTest> <QtTest/QSignalSpy>)
 endfunction()
 
 # Targets with Qt Gui and Widgets reuse the shared header; libraries below them build their own.
@@ -61,4 +54,21 @@ function(tavia_prueba nombre)
   set_tests_properties(${nombre} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;LANG=C.UTF-8;TZ=America/Guayaquil"
     TIMEOUT 300)
+endfunction()
+
+# One layer of the program: every source under src/<carpeta>, which is also its include root.
+# NUCLEO layers have no Qt Gui on their path, so they build a header cache of their own.
+function(tavia_capa nombre carpeta)
+  cmake_parse_arguments(C "NUCLEO" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE fuentes CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${carpeta}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/${carpeta}/*.h)
+  add_library(${nombre} STATIC ${fuentes})
+  tavia_opciones(${nombre})
+  if(C_NUCLEO)
+    tavia_pch_nucleo(${nombre})
+  else()
+    tavia_pch(${nombre})
+  endif()
+  target_include_directories(${nombre} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${carpeta})
+  target_link_libraries(${nombre} PUBLIC ${C_LIBS})
 endfunction()

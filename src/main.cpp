@@ -1,8 +1,9 @@
 // Start-up: the updater's hooks, the single instance, the look, the font licences, the window,
 // the application session, the root, and the background update, in that order.
-#include "arranque/licencias.h"
-#include "arranque/programa.h"
-#include "arranque/tavia_app.h"
+#include "plataforma/apariencia.h"
+#include "licencias.h"
+#include "programa.h"
+#include "tavia_app.h"
 #include "piezas/suelta_el_teclado.h"
 #include "piezas/ventana.h"
 #include "plataforma/actualizador.h"
@@ -41,6 +42,7 @@ int main(int argc, char **argv) {
     if (instancia.entregarAOtra(argumentos))
         return 0;
     instancia.escuchar();
+    tavia::plataforma::seguirAlEscritorio();
     tavia::instalarAspecto(app);
 
     tavia::plataforma::SplashDeQt splash;

@@ -1,4 +1,4 @@
-#include "arranque/licencias.h"
+#include "licencias.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
-#include "arranque/programa.h"
+#include "programa.h"
 
-#include "pantallas/acceso.h"
-#include "pantallas/bienvenida.h"
-#include "pantallas/principal.h"
+#include "acceso.h"
+#include "bienvenida.h"
+#include "principal.h"
 #include "piezas/enlace_pendiente.h"
 #include "security/session.h"
 #include "sesion/sesion.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "arranque/tavia_app.h"
+#include "tavia_app.h"
 
 namespace tavia {
 

@@ -1,4 +1,4 @@
-#include "arranque/tavia_app.h"
+#include "tavia_app.h"
 
 #include "plataforma/splash_nativo.h"
 #include "runtime/errores.h"

@@ -1,8 +1,8 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
-#include "proxy/account.h"
-#include "proxy/config.h"
+#include "endpoints/account.h"
+#include "endpoints/config.h"
 #include "runtime/directorio_de_ambientes.h"
 #include "runtime/errores.h"
 #include "runtime/reloj.h"

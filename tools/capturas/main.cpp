@@ -119,6 +119,7 @@ int main(int argc, char **argv) {
     auto &apariencia = plataforma::Apariencia::instancia();
     apariencia.forzarMenosMovimiento(true); // pictures of the resting state, no blends half way
     apariencia.forzarOscuro(false);
+    plataforma::seguirAlEscritorio();
     instalarAspecto(app);
 
     const QList<QSize> tamanos{{390, 844}, {820, 1180}, {1180, 820}, {1280, 832}};

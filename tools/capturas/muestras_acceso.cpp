@@ -1,9 +1,9 @@
 // The screens of a user who is not signed in, in their main states.
 #include "muestras.h"
 
-#include "pantallas/acceso.h"
-#include "pantallas/bienvenida.h"
-#include "pantallas/codigo_por_correo.h"
+#include "acceso.h"
+#include "bienvenida.h"
+#include "codigo_por_correo.h"
 #include "piezas/campo.h"
 #include "sesion/sesion.h"
 

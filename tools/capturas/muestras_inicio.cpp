@@ -1,8 +1,8 @@
 // Samples of the home screen, the account page and the consent sheet.
 #include "muestras.h"
 
-#include "pantallas/inicio.h"
-#include "pantallas/perfil.h"
+#include "inicio.h"
+#include "perfil.h"
 #include "piezas/permiso_de_ia.h"
 #include "security/credentials_service.h"
 #include "security/session.h"

@@ -1,7 +1,7 @@
 // Samples of the main page: the destinations with the bottom bar, and the bar in each state.
 #include "muestras.h"
 
-#include "pantallas/principal.h"
+#include "principal.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
 

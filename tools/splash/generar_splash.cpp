@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    tavia::plataforma::seguirAlEscritorio();
     tavia::instalarAspecto(app);
     const QString carpeta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"assets/marca"_s;
     QDir().mkpath(carpeta);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxy/account.h"
+#include "endpoints/account.h"
 
 #include <qcoro/qcorotask.h>
 

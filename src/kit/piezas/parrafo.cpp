@@ -1,0 +1,261 @@
+#include "piezas/parrafo.h"
+
+#include "piezas/boton_magenta.h"
+#include "piezas/texto.h"
+#include "tema/tema.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QVBoxLayout>
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+namespace {
+
+// A region that assistive technology reads out when it changes.
+class DeAviso : public QAccessibleWidget {
+public:
+    explicit DeAviso(QWidget *w) : QAccessibleWidget(w, QAccessible::AlertMessage) {}
+};
+
+QAccessibleInterface *fabricaDeAvisos(const QString &, QObject *o) {
+    auto *w = qobject_cast<QWidget *>(o);
+    if (w && w->property("tavia.aviso").toBool())
+        return new DeAviso(w);
+    return nullptr;
+}
+
+} // namespace
+
+namespace iconosDeAcceso {
+#define TAVIA_ICONO(cuerpo)                                                                                          \
+    u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" "         \
+    "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" cuerpo "</svg>"_s
+const QString triangulo = TAVIA_ICONO("<path d=\"M10.3 3.3a2 2 0 0 1 3.4 0l8 13.4a2 2 0 0 1-1.7 3H4a2 2 0 0 1-1.7-3Z\"/>"
+                                      "<path d=\"M12 9v4M12 17h.01\"/>");
+const QString reloj = TAVIA_ICONO("<circle cx=\"12\" cy=\"12\" r=\"10\"/><path d=\"M12 6v6l4 2\"/>");
+const QString exclamacion = TAVIA_ICONO("<circle cx=\"12\" cy=\"12\" r=\"10\"/><path d=\"M12 8v4M12 16h.01\"/>");
+const QString visto = TAVIA_ICONO("<path d=\"M20 6 9 17l-5-5\"/>");
+const QString sobre = TAVIA_ICONO("<rect x=\"2\" y=\"4\" width=\"20\" height=\"16\" rx=\"2\"/>"
+                                  "<path d=\"m22 7-8.97 5.7a1.94 1.94 0 0 1-2.06 0L2 7\"/>");
+const QString chevronIzquierda = TAVIA_ICONO("<path d=\"m15 18-6-6 6-6\"/>");
+#undef TAVIA_ICONO
+} // namespace iconosDeAcceso
+
+BotonDeFormulario::BotonDeFormulario(const QString &texto, qreal radio, bool atenuar, QWidget *padre)
+    : QWidget(padre), _atenuar(atenuar) {
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    _boton = new BotonMagenta(texto, {}, radio, 14, 15, this);
+    capa->addWidget(_boton);
+    _opacidad = new QGraphicsOpacityEffect(this);
+    _opacidad->setOpacity(1.0);
+    _opacidad->setEnabled(false);
+    setGraphicsEffect(_opacidad);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAlPulsar({});
+}
+
+void BotonDeFormulario::setTexto(const QString &texto) {
+    _boton->setTexto(texto);
+    _boton->setEtiqueta(texto);
+}
+
+QString BotonDeFormulario::texto() const { return _boton->texto(); }
+
+void BotonDeFormulario::setAlPulsar(std::function<void()> alPulsar) {
+    _boton->setAlPulsar(std::move(alPulsar));
+    _boton->setEtiqueta(_boton->texto());
+    const bool tenue = atenuado();
+    _opacidad->setOpacity(tenue ? 0.5 : 1.0);
+    _opacidad->setEnabled(tenue);
+}
+
+bool BotonDeFormulario::activo() const { return _boton->tieneAccion(); }
+bool BotonDeFormulario::atenuado() const { return _atenuar && !_boton->tieneAccion(); }
+void BotonDeFormulario::pulsar() { _boton->pulsar(); }
+
+Enlace::Enlace(const QString &texto, const Estilo &estilo, std::function<void()> alPulsar, QWidget *padre)
+    : Pulsable(nullptr, std::move(alPulsar), texto, 44, padre) {
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    _texto = new Texto(texto, estilo, this);
+    capa->addWidget(_texto, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void Enlace::setTexto(const QString &texto) {
+    _texto->setTexto(texto);
+    setEtiqueta(texto);
+}
+
+QString Enlace::texto() const { return _texto->texto(); }
+
+void marcarComoAviso(QWidget *w) {
+    static bool instalada = false;
+    if (!instalada) {
+        instalada = true;
+        QAccessible::installFactory(fabricaDeAvisos);
+    }
+    w->setProperty("tavia.aviso", true);
+}
+
+void anunciar(QWidget *w) {
+    if (!w->isVisible())
+        return;
+    QAccessibleEvent e(w, QAccessible::Alert);
+    QAccessible::updateAccessibility(&e);
+}
+
+void soltarElFoco(QWidget *w) {
+    QWidget *f = QApplication::focusWidget();
+    if (f && (f == w || w->isAncestorOf(f)))
+        f->clearFocus();
+}
+
+Parrafo::Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre)
+    : QWidget(padre), _trozos(std::move(trozos)), _estilo(estilo) {
+    _doc.setDocumentMargin(0);
+    _doc.setUndoRedoEnabled(false);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    _construir();
+    connect(&Tema::instancia(), &Tema::cambio, this, [this] {
+        _construir();
+        update();
+    });
+    setAccessibleName(texto());
+}
+
+void Parrafo::setTrozos(QList<Trozo> trozos) {
+    _trozos = std::move(trozos);
+    _construir();
+    setAccessibleName(texto());
+    update();
+}
+
+void Parrafo::setAlineacion(Qt::Alignment a) {
+    _alineacion = a;
+    _construir();
+    update();
+}
+
+void Parrafo::_construir() {
+    const Colores &c = Colores::de(this);
+    const QColor base = _estilo.colorEn(c, c.texto);
+    const qreal ancho = _doc.textWidth();
+    _doc.clear();
+    _doc.setDefaultFont(_estilo.fuente);
+    QTextCursor cursor(&_doc);
+    QTextBlockFormat bloque;
+    bloque.setAlignment(_alineacion);
+    if (_estilo.alto)
+        bloque.setLineHeight(_estilo.altoDeLinea(), QTextBlockFormat::FixedHeight);
+    cursor.setBlockFormat(bloque);
+    int enlace = 0;
+    for (const Trozo &t : _trozos) {
+        QTextCharFormat f;
+        f.setFont(_estilo.fuente);
+        f.setForeground(t.color ? t.color->en(c) : base);
+        if (t.peso)
+            f.setFontWeight(*t.peso);
+        f.setFontUnderline(t.subrayado);
+        if (t.alPulsar) {
+            f.setAnchor(true);
+            f.setAnchorHref(QString::number(enlace++));
+        }
+        cursor.insertText(t.texto, f);
+    }
+    if (ancho > 0)
+        _doc.setTextWidth(ancho);
+    updateGeometry();
+}
+
+QStringList Parrafo::enlaces() const {
+    QStringList r;
+    for (const Trozo &t : _trozos)
+        if (t.alPulsar)
+            r.append(t.texto);
+    return r;
+}
+
+void Parrafo::pulsarEnlace(int i) {
+    int n = 0;
+    for (const Trozo &t : _trozos) {
+        if (!t.alPulsar)
+            continue;
+        if (n++ == i) {
+            auto accion = t.alPulsar; // may delete this paragraph
+            accion();
+            return;
+        }
+    }
+}
+
+int Parrafo::heightForWidth(int w) const {
+    _doc.setTextWidth(w);
+    return qCeil(_doc.size().height());
+}
+
+QSize Parrafo::sizeHint() const {
+    _doc.setTextWidth(-1);
+    const qreal ideal = _doc.idealWidth();
+    const QSize s(qCeil(ideal), qCeil(_doc.size().height()));
+    if (width() > 0)
+        _doc.setTextWidth(width());
+    return s;
+}
+
+QSize Parrafo::minimumSizeHint() const { return QSize(0, qCeil(_estilo.altoDeLinea())); }
+
+void Parrafo::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    _doc.setTextWidth(width());
+    _doc.drawContents(&p);
+}
+
+int Parrafo::_enlaceEn(const QPointF &p) const {
+    _doc.setTextWidth(width());
+    const QString ancla = _doc.documentLayout()->anchorAt(p);
+    bool ok = false;
+    const int i = ancla.toInt(&ok);
+    return ok ? i : -1;
+}
+
+void Parrafo::mouseMoveEvent(QMouseEvent *e) {
+    if (_enlaceEn(e->position()) >= 0)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    QWidget::mouseMoveEvent(e);
+}
+
+void Parrafo::mousePressEvent(QMouseEvent *e) {
+    _apretado = e->button() == Qt::LeftButton ? _enlaceEn(e->position()) : -1;
+    if (_apretado < 0)
+        QWidget::mousePressEvent(e);
+}
+
+void Parrafo::mouseReleaseEvent(QMouseEvent *e) {
+    const int i = _enlaceEn(e->position());
+    const int antes = std::exchange(_apretado, -1);
+    if (e->button() == Qt::LeftButton && i >= 0 && i == antes)
+        pulsarEnlace(i);
+    else
+        QWidget::mouseReleaseEvent(e);
+}
+
+} // namespace tavia

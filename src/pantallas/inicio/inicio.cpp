@@ -1,0 +1,449 @@
+#include "inicio.h"
+
+#include "marca/marca.h"
+#include "marca/svg.h"
+#include "piezas/caja.h"
+#include "piezas/disposicion.h"
+#include "piezas/ir_arriba.h"
+#include "piezas/sitio.h"
+#include "piezas/texto.h"
+#include "sesion/sesion.h"
+#include "tema/letra.h"
+#include "tema/sombra.h"
+#include "tema/tamano.h"
+#include "tema/tema.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+namespace {
+
+QString icono(const QString &trazos) {
+    return u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" "
+           "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"_s
+           + trazos + u"</svg>"_s;
+}
+
+const QString kBurbuja = icono(u"<path d=\"M20 15a2 2 0 0 1-2 2H8l-4 4V6a2 2 0 0 1 2-2h12a2 2 0 0 1 2 2z\"/>"_s);
+const QString kLupa = icono(u"<circle cx=\"11\" cy=\"11\" r=\"7\"/><path d=\"m20 20-3.8-3.8\"/>"_s);
+const QString kLibro = icono(u"<path d=\"M4 19.5V5.5A2.5 2.5 0 0 1 6.5 3H20v15H6.5A2.5 2.5 0 0 0 4 20.5 "
+                             "2.5 2.5 0 0 0 6.5 23H20\"/><path d=\"M8.5 8h7M8.5 12h5\"/>"_s);
+const QString kDiana = icono(u"<circle cx=\"12\" cy=\"12\" r=\"8\"/><circle cx=\"12\" cy=\"12\" r=\"3\"/>"
+                             "<path d=\"M12 1.5v4M12 18.5v4M1.5 12h4M18.5 12h4\"/>"_s);
+const QString kGrafico = icono(u"<path d=\"M3 3v18h18\"/><path d=\"m7 15 4-4.5 3 3L20 7\"/>"_s);
+const QString kFlecha = icono(u"<path d=\"M5 12h14M13 6l6 6-6 6\"/>"_s);
+const QString kFuera = icono(u"<path d=\"M14 4h6v6\"/><path d=\"M10 14 20 4\"/>"
+                             "<path d=\"M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5\"/>"_s);
+const QString kArriba = icono(u"<path d=\"M12 19V5M5.5 11.5 12 5l6.5 6.5\"/>"_s);
+
+// The hub of the isotype: a centre node with three spokes, and the top node in magenta.
+const QString kCubo =
+    u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\" fill=\"none\" stroke=\"var(--c)\" "
+    "stroke-width=\"4.2\" stroke-linecap=\"round\">"
+    "<line x1=\"32\" y1=\"36\" x2=\"32\" y2=\"13\"/><line x1=\"32\" y1=\"36\" x2=\"52\" y2=\"48\"/>"
+    "<line x1=\"32\" y1=\"36\" x2=\"12\" y2=\"48\"/>"
+    "<circle cx=\"32\" cy=\"36\" r=\"6.5\" fill=\"var(--c)\" stroke=\"none\"/>"
+    "<circle cx=\"32\" cy=\"11\" r=\"7.5\" fill=\"var(--m)\" stroke=\"none\"/></svg>"_s;
+
+// The two outside assistants' marks, drawn for this program. Both sit in a 44 box at their own
+// size of 22, so that they read at the weight of the area icons.
+const QString kMarcaDeClaude =
+    u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 44 44\">"
+    "<g transform=\"translate(22 22)\" fill=\"#D97757\">"
+    "<path d=\"M0-11 2.2-2.2 11 0 2.2 2.2 0 11-2.2 2.2-11 0-2.2-2.2z\"/>"
+    "<path d=\"M0-7 1.2-1.2 7 0 1.2 1.2 0 7-1.2 1.2-7 0-1.2-1.2z\" transform=\"rotate(45)\"/>"
+    "</g></svg>"_s;
+
+QString marcaDeChatGpt(const QString &color) {
+    QString petalos;
+    for (int i = 0; i < 6; ++i)
+        petalos += u"<ellipse cx=\"0\" cy=\"-4.6\" rx=\"3.4\" ry=\"6.2\" transform=\"rotate(%1)\"/>"_s.arg(i * 60);
+    return u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 44 44\">"
+           "<g transform=\"translate(22 22)\" fill=\"none\" stroke=\"%1\" stroke-width=\"1.7\">"_s.arg(color)
+           + petalos + u"</g></svg>"_s;
+}
+
+// The circle with the user's initial; a tap opens the account page.
+class Avatar : public Pulsable {
+public:
+    Avatar(std::function<void()> alPulsar) : Pulsable(nullptr, std::move(alPulsar), u"Perfil"_s, 44) {
+        setFixedSize(44, 44);
+        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    }
+    void setInicial(const QString &inicial) {
+        _inicial = inicial;
+        update();
+    }
+    QString inicial() const { return _inicial; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const Colores &c = Colores::de(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circulo(width() - 30 - 0.5, (height() - 30) / 2.0, 30, 30);
+        p.setPen(QPen(c.borde, 1));
+        p.setBrush(c.acentoTenue);
+        p.drawEllipse(circulo.adjusted(0.5, 0.5, -0.5, -0.5));
+        const Estilo e = Letra::manrope(12, {.peso = 700});
+        p.setFont(e.fuente);
+        p.setPen(c.tintaMedia);
+        p.drawText(circulo, Qt::AlignCenter, _inicial);
+    }
+
+private:
+    QString _inicial;
+};
+
+// The 34 × 34 magenta square with the upward arrow, 44 high as a tap target.
+class BotonDePreguntar : public Pulsable {
+public:
+    BotonDePreguntar(std::function<void()> alPulsar)
+        : Pulsable(nullptr, std::move(alPulsar), u"Preguntar a TavIA"_s, 44) {
+        setFixedSize(44, 44);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF cuadro((width() - 34) / 2.0, (height() - 34) / 2.0, 34, 34);
+        p.setPen(Qt::NoPen);
+        p.setBrush(marca::magenta());
+        p.drawRoundedRect(cuadro, 9, 9);
+        const QString svg = Svg::rellenar(kArriba, {{u"c"_s, marca::tinta()}});
+        Svg::pintar(p, QRectF(cuadro.center() - QPointF(9, 9), QSizeF(18, 18)), svg);
+    }
+};
+
+// The question box's card: surface, magenta border, radius 14. Its shadow is painted by the page
+// under it, since a shadow reaches far beyond the card.
+class TarjetaDeConsulta : public QWidget {
+public:
+    explicit TarjetaDeConsulta(QWidget *hijo) {
+        auto *capa = new QVBoxLayout(this);
+        capa->setContentsMargins(13, 4, 4, 4);
+        capa->addWidget(hijo);
+        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        Aspecto{Tinta(&Colores::superficie), Tinta(marca::magenta()), 14}.pintar(p, rect(), Colores::de(this));
+    }
+};
+
+// The page's column, which paints the card shadow of the question box.
+class ContenidoDelInicio : public QWidget {
+public:
+    QPointer<QWidget> conSombra;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!conSombra)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF caja(conSombra->mapTo(this, QPoint(0, 0)), conSombra->size());
+        pintarSombra(p, caja, 14, Colores::de(this).sombra);
+    }
+};
+
+} // namespace
+
+// ---- Entrada -----------------------------------------------------------------------------------
+
+InicioPage::Entrada::Entrada(std::function<void()> alEnviar, QWidget *padre)
+    : QTextEdit(padre), _alEnviar(std::move(alEnviar)) {
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTabChangesFocus(true);
+    setCursorWidth(0); // a magenta caret is drawn instead
+    setPlaceholderText(u"Nueva consulta a TavIA…"_s);
+    setInputMethodHints(Qt::ImhMultiLine);
+    setAccessibleName(u"Nueva consulta a TavIA…"_s);
+    setFont(Letra::manrope(14).fuente);
+    document()->setDocumentMargin(2);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto ponerPaleta = [this] {
+        const Colores &c = Colores::de(this);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Text, c.tinta);
+        pal.setColor(QPalette::PlaceholderText, c.apagado);
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Highlight, conOpacidad(marca::magenta(), 0.28));
+        pal.setColor(QPalette::HighlightedText, c.tinta);
+        setPalette(pal);
+    };
+    ponerPaleta();
+    connect(&Tema::instancia(), &Tema::cambio, this, ponerPaleta);
+    _parpadeo.setInterval(530);
+    connect(&_parpadeo, &QTimer::timeout, this, [this] {
+        _cursorVisible = !_cursorVisible;
+        viewport()->update();
+    });
+    connect(this, &QTextEdit::textChanged, this, &Entrada::ajustarAlto);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        _cursorVisible = true;
+        viewport()->update();
+    });
+    ajustarAlto();
+}
+
+void InicioPage::Entrada::ajustarAlto() {
+    const qreal linea = QFontMetricsF(font()).lineSpacing();
+    const qreal margen = 2 * document()->documentMargin();
+    if (viewport()->width() > 0)
+        document()->setTextWidth(viewport()->width());
+    const qreal deseado = document()->size().height();
+    const int alto = qCeil(qBound(linea + margen, deseado, 4 * linea + margen));
+    if (height() != alto)
+        setFixedHeight(alto);
+}
+
+void InicioPage::Entrada::keyPressEvent(QKeyEvent *e) {
+    const bool intro = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (intro && !(e->modifiers() & Qt::ShiftModifier)) {
+        if (_alEnviar)
+            _alEnviar();
+        return;
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+void InicioPage::Entrada::paintEvent(QPaintEvent *e) {
+    QTextEdit::paintEvent(e);
+    if (!hasFocus() || !_cursorVisible)
+        return;
+    QPainter p(viewport());
+    const QRect r = cursorRect();
+    p.fillRect(QRectF(r.left(), r.top(), 2, r.height()), marca::magenta());
+}
+
+void InicioPage::Entrada::focusInEvent(QFocusEvent *e) {
+    QTextEdit::focusInEvent(e);
+    _cursorVisible = true;
+    _parpadeo.start();
+}
+
+void InicioPage::Entrada::focusOutEvent(QFocusEvent *e) {
+    QTextEdit::focusOutEvent(e);
+    _parpadeo.stop();
+    viewport()->update();
+}
+
+// ---- Modulo ------------------------------------------------------------------------------------
+
+namespace {
+
+QWidget *contenidoDelModulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera) {
+    auto *fila = new QWidget;
+    auto *capa = new QHBoxLayout(fila);
+    capa->setContentsMargins(19, 19, 19, 19); // the padding and the border
+    capa->setSpacing(0);
+    auto *baldosa = new Caja(icono, Aspecto{Tinta(&Colores::acentoTenue), std::nullopt, 11}, QMarginsF());
+    baldosa->setFixedSize(44, 44);
+    static_cast<QVBoxLayout *>(baldosa->layout())->setAlignment(icono, Qt::AlignCenter);
+    capa->addWidget(baldosa, 0, Qt::AlignVCenter);
+    capa->addSpacing(14);
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(0);
+    textos->addStretch(1);
+    textos->addWidget(new Texto(titulo, Letra::manrope(16, {.color = Tinta(&Colores::tinta), .peso = 700})));
+    textos->addSpacing(2);
+    textos->addWidget(new Texto(bajada, Letra::manrope(12, {.alto = 1.35, .color = Tinta(&Colores::apagado)})));
+    textos->addStretch(1);
+    capa->addLayout(textos, 1);
+    capa->addSpacing(14);
+    auto *marcaFinal = fuera ? new Svg(kFuera, {{u"c"_s, Tinta(&Colores::magenta)}}, 17)
+                             : new Svg(kFlecha, {{u"c"_s, Tinta(&Colores::magenta)}}, 18);
+    marcaFinal->setFixedSize(fuera ? 17 : 18, fuera ? 17 : 18);
+    capa->addWidget(marcaFinal, 0, Qt::AlignVCenter);
+    return fila;
+}
+
+} // namespace
+
+InicioPage::Modulo::Modulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera,
+                           std::function<void()> alPulsar)
+    : Pulsable(contenidoDelModulo(icono, titulo, bajada, fuera), std::move(alPulsar), titulo, 44), _fuera(fuera) {
+    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+}
+
+void InicioPage::Modulo::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 14}.pintar(p, rect(), Colores::de(this));
+}
+
+// ---- InicioPage --------------------------------------------------------------------------------
+
+InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr, std::function<void(QString)> alPreguntar,
+                       QWidget *padre)
+    : QWidget(padre), _sesion(sesion), _alIr(std::move(alIr)), _alPreguntar(std::move(alPreguntar)) {
+    auto ir = [this](Destino d) {
+        return [this, d] {
+            if (_alIr)
+                _alIr(d);
+        };
+    };
+
+    auto *contenido = new ContenidoDelInicio;
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(18, 1, 18, 18);
+    columna->setSpacing(0);
+
+    // Brand and avatar.
+    auto *arriba = new QHBoxLayout;
+    arriba->setSpacing(0);
+    arriba->addWidget(new Marca(26, 18, 10), 0, Qt::AlignVCenter);
+    arriba->addStretch(1);
+    _avatar = new Avatar(ir(Destino::perfil));
+    arriba->addWidget(_avatar, 0, Qt::AlignVCenter);
+    columna->addLayout(arriba);
+
+    // The greeting, only with a first name.
+    _saludoCaja = new QWidget;
+    auto *capaDelSaludo = new QVBoxLayout(_saludoCaja);
+    capaDelSaludo->setContentsMargins(0, 13, 0, 4);
+    _saludo = new Texto({}, Letra::manrope(13, {.color = Tinta(&Colores::apagado)}));
+    capaDelSaludo->addWidget(_saludo);
+    columna->addWidget(_saludoCaja);
+
+    columna->addWidget(new Texto(u"¿Qué necesitas resolver hoy?"_s,
+                                 Letra::manrope(23, {.color = Tinta(&Colores::tinta), .em = -0.03, .peso = 800})));
+    columna->addSpacing(18);
+
+    // The question box.
+    auto *caja = new QWidget;
+    auto *fila = new QHBoxLayout(caja);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(10);
+    auto *cubo = new Svg(kCubo, {{u"c"_s, Tinta(&Colores::magenta)}, {u"m"_s, Tinta(marca::magenta())}}, 19);
+    cubo->setFixedSize(19, 19);
+    fila->addWidget(cubo, 0, Qt::AlignVCenter);
+    _entrada = new Entrada([this] { _preguntarAhora(); });
+    fila->addWidget(_entrada, 1, Qt::AlignVCenter);
+    _preguntar = new BotonDePreguntar([this] { _preguntarAhora(); });
+    fila->addWidget(_preguntar, 0, Qt::AlignBottom);
+    auto *tarjeta = new TarjetaDeConsulta(caja);
+    contenido->conSombra = tarjeta;
+    columna->addWidget(tarjeta);
+    columna->addSpacing(18);
+
+    // The cards.
+    const auto deClaude = [] { abrirEnElSitio(u"tavia-claude?desde=app"_s); };
+    const auto deChatGpt = [] { abrirEnElSitio(u"tavia-chatgpt?desde=app"_s); };
+    auto icono = [](const QString &svg, Tinta color) {
+        auto *s = new Svg(svg, {{u"c"_s, color}}, 22);
+        s->setFixedSize(22, 22);
+        return s;
+    };
+    auto *claude = new Svg(kMarcaDeClaude, {}, 44);
+    claude->setFixedSize(44, 44);
+    auto *chatGpt = new LogoDeOtroAsistente(marcaDeChatGpt(u"#000000"_s), marcaDeChatGpt(u"#FFFFFF"_s));
+    chatGpt->setFixedSize(44, 44);
+    _modulos = {
+        new Modulo(icono(kBurbuja, &Colores::magenta), u"Asistente Legal IA"_s,
+                   u"Pregúntale a TavIA sobre sentencias y normativa."_s, false, ir(Destino::chat)),
+        new Modulo(icono(kLupa, &Colores::magenta), u"Compendio"_s, u"Busca y explora la jurisprudencia del Ecuador."_s,
+                   false, ir(Destino::compendio)),
+        new Modulo(icono(kLibro, &Colores::violeta), u"Normativa"_s,
+                   u"Normas con su articulado, convenios, resoluciones y consultas."_s, false, ir(Destino::normativa)),
+        new Modulo(icono(kDiana, &Colores::magenta), u"Radar"_s, u"Tus causas vigiladas: te avisa cuando se mueven."_s,
+                   false, ir(Destino::radar)),
+        new Modulo(icono(kGrafico, &Colores::magenta), u"Jurimetría"_s, u"Tendencias y casos análogos."_s, false,
+                   ir(Destino::jurimetria)),
+        new Modulo(claude, u"TavIA en Claude"_s, u"Pregúntale a Claude con la jurisprudencia de TavIA."_s, true,
+                   deClaude),
+        new Modulo(chatGpt, u"TavIA en ChatGPT"_s, u"Pregúntale a ChatGPT con la jurisprudencia de TavIA."_s, true,
+                   deChatGpt),
+    };
+    _accesos = new QWidget;
+    _capaDeAccesos = new QVBoxLayout(_accesos);
+    _capaDeAccesos->setContentsMargins(0, 0, 0, 0);
+    _capaDeAccesos->setSpacing(0);
+    columna->addWidget(_accesos);
+    columna->addStretch(1);
+
+    _vista = new QScrollArea;
+    _vista->setFrameShape(QFrame::NoFrame);
+    _vista->setWidgetResizable(true);
+    _vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _vista->viewport()->setAutoFillBackground(false);
+    _vista->setWidget(new Columna(contenido, 1000));
+    _vista->widget()->setAutoFillBackground(false);
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(new ConIrAbajo(_vista, _vista, 13));
+
+    _leerSesion();
+    if (_sesion)
+        connect(_sesion, &Sesion::cambio, this, &InicioPage::_leerSesion);
+    new VigiaDeVentana(this, [this] { _disponer(); });
+    _disponer();
+}
+
+void InicioPage::_leerSesion() {
+    const QString pila = _sesion ? _sesion->nombreDePila() : QString();
+    _saludo->setTexto(u"Hola, "_s + pila);
+    _saludoCaja->setVisible(!pila.isEmpty());
+    static_cast<Avatar *>(_avatar)->setInicial(_sesion ? _sesion->inicial() : QString());
+}
+
+QString InicioPage::inicialMostrada() const { return static_cast<Avatar *>(_avatar)->inicial(); }
+
+void InicioPage::_disponer() {
+    const bool rejilla = esTableta(this);
+    if (_dispuesto && rejilla == _enRejilla)
+        return;
+    _dispuesto = true;
+    _enRejilla = rejilla;
+    // Take the cards out of the old arrangement before it goes.
+    for (Modulo *m : std::as_const(_modulos))
+        m->setParent(_accesos);
+    while (QLayoutItem *item = _capaDeAccesos->takeAt(0))
+        delete item;
+    delete _rejilla;
+    _rejilla = nullptr;
+    if (rejilla) {
+        _capaDeAccesos->addWidget(_modulos.first());
+        _capaDeAccesos->addSpacing(16);
+        QList<QWidget *> resto;
+        for (qsizetype i = 1; i < _modulos.size(); ++i)
+            resto.append(_modulos.at(i));
+        _rejilla = new Rejilla(2, resto, 16);
+        _capaDeAccesos->addWidget(_rejilla);
+    } else {
+        for (qsizetype i = 0; i < _modulos.size(); ++i) {
+            if (i > 0)
+                _capaDeAccesos->addSpacing(11);
+            _capaDeAccesos->addWidget(_modulos.at(i));
+        }
+    }
+    for (Modulo *m : std::as_const(_modulos))
+        m->show();
+}
+
+void InicioPage::_preguntarAhora() {
+    const QString texto = _entrada->toPlainText().trimmed();
+    _entrada->clearFocus();
+    _entrada->clear();
+    if (_alPreguntar)
+        _alPreguntar(texto);
+}
+
+} // namespace tavia

@@ -1,0 +1,428 @@
+#include "principal.h"
+
+#include "piezas/zona_seleccionable.h"
+
+#include "inicio.h"
+#include "perfil.h"
+
+#include "marca/svg.h"
+#include "piezas/aviso_del_radar.h"
+#include "piezas/enlace_pendiente.h"
+#include "piezas/seleccion.h"
+#include "piezas/texto.h"
+#include "proxy/radar.h"
+#include "runtime/errores.h"
+#include "sesion/sesion.h"
+#include "tema/colores.h"
+#include "tema/letra.h"
+#include "tema/tema.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+
+namespace {
+
+bool esDestino(Destino d) { return int(d) >= 0 && int(d) < int(kDestinos.size()); }
+size_t indice(Destino d) { return size_t(d); }
+
+// ---- The bar's entries ------------------------------------------------------------------------
+
+struct Entrada {
+    Destino destino;
+    QString etiqueta;
+    QString trazos; // the shapes inside the 24-unit box
+};
+
+const QList<Entrada> &entradas() {
+    static const QList<Entrada> todas{
+        {Destino::inicio, u"Inicio"_s, u"<path d=\"M3 9l9-7 9 7v11a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z\"/>"_s},
+        {Destino::chat, u"Asistente"_s,
+         u"<path d=\"M21 15a2 2 0 0 1-2 2H7l-4 4V5a2 2 0 0 1 2-2h14a2 2 0 0 1 2 2z\"/>"_s},
+        {Destino::compendio, u"Compendio"_s, u"<circle cx=\"11\" cy=\"11\" r=\"8\"/><path d=\"m21 21-4.3-4.3\"/>"_s},
+        {Destino::normativa, u"Normativa"_s,
+         u"<path d=\"M4 19.5A2.5 2.5 0 0 1 6.5 17H20\"/>"
+         "<path d=\"M6.5 2H20v20H6.5A2.5 2.5 0 0 1 4 19.5v-15A2.5 2.5 0 0 1 6.5 2z\"/>"
+         "<path d=\"M9 7h7M9 11h5\"/>"_s},
+        {Destino::radar, u"Radar"_s,
+         u"<circle cx=\"12\" cy=\"12\" r=\"9\"/><circle cx=\"12\" cy=\"12\" r=\"4\"/>"
+         "<path d=\"M12 3v3M12 18v3M3 12h3M18 12h3\"/>"_s},
+        {Destino::jurimetria, u"Jurimetría"_s, u"<path d=\"M3 3v18h18\"/><path d=\"m7 14 4-4 3 3 5-6\"/>"_s},
+    };
+    return todas;
+}
+
+const Entrada &entradaDe(Destino d) {
+    for (const Entrada &e : entradas())
+        if (e.destino == d)
+            return e;
+    return entradas().first();
+}
+
+QString icono(const QString &trazos) {
+    return u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" "
+           "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"_s +
+           trazos + u"</svg>"_s;
+}
+
+constexpr qreal kIcono = 21;
+constexpr qreal kEntreIconoYTexto = 3;
+constexpr qreal kRellenoH = 2;
+constexpr qreal kRellenoV = 6;
+constexpr qreal kAltoMinimo = 48;
+constexpr qreal kPunto = 11;
+constexpr qreal kAnilloDelPunto = 2;
+
+Estilo estiloDeLaEtiqueta() { return Letra::manrope(9); }
+
+// ---- Root pages not built yet -----------------------------------------------------------------
+
+// A destination whose own page does not exist yet: its name, centred.
+QWidget *paginaVacia(const QString &nombre) {
+    auto *w = new QWidget;
+    auto *capa = new QVBoxLayout(w);
+    auto *t = new Texto(nombre, Letra::manrope(15, {.color = &Colores::apagado, .peso = 600}), w);
+    t->setAlineacion(Qt::AlignHCenter);
+    capa->addStretch(1);
+    capa->addWidget(t);
+    capa->addStretch(1);
+    return w;
+}
+
+// A destination's slot in the main page's stack. Tab and Shift+Tab move within the page on top
+// and stop at its first and last field instead of wandering into the bar or hidden pages.
+class Ranura : public QWidget {
+public:
+    explicit Ranura(Navegador *pila) {
+        auto *capa = new QVBoxLayout(this);
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(pila);
+    }
+
+protected:
+    bool focusNextPrevChild(bool siguiente) override {
+        QWidget *foco = QApplication::focusWidget();
+        QList<QWidget *> orden;
+        QWidget *ventana = window();
+        for (QWidget *w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
+            if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(ventana) &&
+                !w->focusProxy())
+                orden.append(w);
+        const qsizetype i = orden.indexOf(foco);
+        if (i < 0)
+            return QWidget::focusNextPrevChild(siguiente);
+        const qsizetype j = siguiente ? i + 1 : i - 1;
+        if (j >= 0 && j < orden.size())
+            orden[j]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+};
+
+} // namespace
+
+// ---- Bottom bar -------------------------------------------------------------------------------
+
+EntradaDeLaBarra::EntradaDeLaBarra(Destino destino, std::function<void()> alPulsar, QWidget *padre)
+    : Pulsable(nullptr, std::move(alPulsar), entradaDe(destino).etiqueta, kAltoMinimo, padre), _destino(destino) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+}
+
+void EntradaDeLaBarra::setElegida(bool elegida) {
+    if (elegida == _elegida)
+        return;
+    _elegida = elegida;
+    update();
+}
+
+void EntradaDeLaBarra::setPunto(bool punto) {
+    if (punto == _punto)
+        return;
+    _punto = punto;
+    update();
+}
+
+QSize EntradaDeLaBarra::sizeHint() const {
+    const qreal alto = kRellenoV + kIcono + kEntreIconoYTexto + estiloDeLaEtiqueta().altoDeLinea() + kRellenoV;
+    return QSize(qCeil(kIcono + 2 * kRellenoH), qMax(qCeil(alto), qCeil(kAltoMinimo)));
+}
+
+QSize EntradaDeLaBarra::minimumSizeHint() const { return sizeHint(); }
+
+QRectF EntradaDeLaBarra::cajaDelIcono() const {
+    // Icon and label sit together in the middle of the entry.
+    const qreal contenido = kIcono + kEntreIconoYTexto + estiloDeLaEtiqueta().altoDeLinea();
+    const qreal arriba = qMax(kRellenoV, (height() - contenido) / 2);
+    return QRectF((width() - kIcono) / 2, arriba, kIcono, kIcono);
+}
+
+QRectF EntradaDeLaBarra::cajaDelPunto() const {
+    const QRectF icono = cajaDelIcono();
+    return QRectF(icono.right() + 5 - kPunto, icono.top() - 4, kPunto, kPunto);
+}
+
+void EntradaDeLaBarra::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Colores &c = Colores::de(this);
+    const QColor color = _elegida ? c.magenta : c.apagado;
+    const QRectF caja = cajaDelIcono();
+    Svg::pintar(p, caja, Svg::rellenar(icono(entradaDe(_destino).trazos), {{u"c"_s, color}}));
+
+    const Estilo estilo = estiloDeLaEtiqueta();
+    p.setFont(estilo.fuente);
+    p.setPen(color);
+    const QRectF linea(kRellenoH, caja.bottom() + kEntreIconoYTexto, width() - 2 * kRellenoH, estilo.altoDeLinea());
+    const QString etiqueta =
+        QFontMetricsF(estilo.fuente).elidedText(entradaDe(_destino).etiqueta, Qt::ElideRight, linea.width());
+    p.drawText(linea, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, etiqueta);
+
+    if (_punto) {
+        const QRectF punto = cajaDelPunto();
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.barra);
+        p.drawEllipse(punto);
+        p.setBrush(marca::magenta());
+        p.drawEllipse(punto.adjusted(kAnilloDelPunto, kAnilloDelPunto, -kAnilloDelPunto, -kAnilloDelPunto));
+    }
+}
+
+BarraInferior::BarraInferior(Destino puesto, std::function<void(Destino)> alElegir, bool punto, QWidget *padre)
+    : QWidget(padre), _puesto(puesto), _punto(punto), _fila(new QWidget(this)) {
+    auto *fila = new QHBoxLayout(_fila);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    for (const Entrada &e : entradas()) {
+        const Destino d = e.destino;
+        auto *entrada = new EntradaDeLaBarra(d, [alElegir, d] { alElegir(d); }, _fila);
+        entrada->setElegida(d == _puesto);
+        entrada->setPunto(d == Destino::radar && _punto);
+        fila->addWidget(entrada, 1);
+        _entradas.append(entrada);
+    }
+    // The top line, then 4 above the entries; no system inset below on this platform.
+    const int alto = 1 + 4 + _entradas.first()->sizeHint().height();
+    setFixedHeight(alto);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+}
+
+void BarraInferior::setPuesto(Destino puesto) {
+    _puesto = puesto;
+    for (EntradaDeLaBarra *e : std::as_const(_entradas))
+        e->setElegida(e->destino() == puesto);
+}
+
+void BarraInferior::setPunto(bool punto) {
+    _punto = punto;
+    if (EntradaDeLaBarra *e = entrada(Destino::radar))
+        e->setPunto(punto);
+}
+
+EntradaDeLaBarra *BarraInferior::entrada(Destino d) const {
+    for (EntradaDeLaBarra *e : _entradas)
+        if (e->destino() == d)
+            return e;
+    return nullptr;
+}
+
+void BarraInferior::resizeEvent(QResizeEvent *) { _colocar(); }
+
+void BarraInferior::_colocar() {
+    // Padding 6 at the sides and 4 at the top under the 1-pixel line; the row is centred and
+    // never wider than kAnchoMaximo.
+    const qreal libre = width() - 12.0;
+    const qreal ancho = qMin(libre, kAnchoMaximo);
+    const int x = qRound(6 + (libre - ancho) / 2);
+    _fila->setGeometry(x, 5, qRound(ancho), height() - 5);
+}
+
+void BarraInferior::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const Colores &c = Colores::de(this);
+    p.fillRect(rect(), c.barra);
+    p.fillRect(QRect(0, 0, width(), 1), c.bordeSuave);
+}
+
+// ---- Main page --------------------------------------------------------------------------------
+
+PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::function<void()> alSalir, QWidget *padre)
+    : QWidget(padre), _sesion(sesion), _destinoInicial(destinoInicial), _alSalir(std::move(alSalir)),
+      _puesto(destinoInicial), _pregunta(new PreguntaDelInicio(this)), _contadorDelChat(new Contador(this)),
+      _contadorDelRadar(new Contador(this)), _ranuras(new QStackedWidget(this)) {
+    // A pending radar link opens the page on the radar; the board takes the link itself.
+    _abiertos.insert(_destinoInicial);
+    if (enlacePendiente().valor()) {
+        _puesto = Destino::radar;
+        _abiertos.insert(Destino::radar);
+    }
+
+    for (size_t i = 0; i < kDestinos.size(); ++i)
+        _ranuras->addWidget(new QWidget);
+    for (Destino d : kDestinos)
+        if (_abiertos.contains(d))
+            _abrir(d);
+    _ranuras->setCurrentIndex(int(indice(_puesto)));
+
+    _barra = new BarraInferior(_puesto, [this](Destino d) { _ir(d); }, _radarSinRevisar, this);
+
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    columna->addWidget(_ranuras, 1);
+    columna->addWidget(_barra);
+    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+}
+
+PrincipalPage::~PrincipalPage() = default;
+
+Navegador *PrincipalPage::pila(Destino d) const { return esDestino(d) ? _pilas[indice(d)] : nullptr; }
+
+void PrincipalPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!_preparada) {
+        _preparada = true;
+        _preparar();
+    }
+}
+
+void PrincipalPage::_preparar() {
+    connect(&enlacePendiente(), &EnlacePendiente::cambio, this, &PrincipalPage::_alEnlace);
+    connect(&avisoDelRadar(), &AvisoDelRadar::cambio, this, &PrincipalPage::_alAvisoDelRadar);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &PrincipalPage::_alEstadoDeLaAplicacion);
+    activarLasNotificaciones();
+    _mirarElRadar();
+}
+
+void PrincipalPage::_ir(Destino d) {
+    if (!esDestino(d))
+        return;
+    const bool otro = d != _puesto;
+    if (otro && d == Destino::chat && _abiertos.contains(Destino::chat))
+        _contadorDelChat->subir();
+    if (!otro)
+        if (Navegador *p = pila(d))
+            p->alRaiz();
+    if (otro && d == Destino::radar && _abiertos.contains(Destino::radar))
+        _contadorDelRadar->subir();
+    _puesto = d;
+    if (!_abiertos.contains(d)) {
+        _abiertos.insert(d);
+        _abrir(d);
+    }
+    _redibujar();
+}
+
+void PrincipalPage::_preguntarDesdeElInicio(const QString &texto) {
+    if (Navegador *p = pila(Destino::chat))
+        p->alRaiz();
+    _pregunta->poner(texto);
+    _ir(Destino::chat);
+}
+
+QCoro::Task<> PrincipalPage::_mirarElRadar() {
+    QPointer<PrincipalPage> yo(this);
+    bool hay = false;
+    try {
+        hay = co_await radar::Radar::haySinRevisar();
+    } catch (const std::exception &e) {
+        svc::Errores::anotar(e);
+        co_return;
+    } catch (...) {
+        svc::Errores::anotar(std::current_exception());
+        co_return;
+    }
+    if (!yo)
+        co_return;
+    yo->_radarSinRevisar = hay;
+    yo->_redibujar();
+}
+
+void PrincipalPage::_alCambiarSinRevisar(bool hay) {
+    if (hay == _radarSinRevisar)
+        return;
+    _radarSinRevisar = hay;
+    _redibujar();
+}
+
+void PrincipalPage::_alEnlace() {
+    if (!enlacePendiente().valor())
+        return;
+    if (Navegador *p = pila(Destino::radar))
+        p->alRaiz();
+    if (_puesto != Destino::radar)
+        _ir(Destino::radar);
+}
+
+void PrincipalPage::_alAvisoDelRadar() {
+    if (_abiertos.contains(Destino::radar))
+        _contadorDelRadar->subir();
+    else
+        _mirarElRadar();
+}
+
+void PrincipalPage::_alEstadoDeLaAplicacion(Qt::ApplicationState estado) {
+    if (estado != Qt::ApplicationActive)
+        return;
+    if (_abiertos.contains(Destino::radar))
+        _contadorDelRadar->subir();
+    else
+        _mirarElRadar();
+    if (_puesto == Destino::chat)
+        _contadorDelChat->subir();
+}
+
+void PrincipalPage::_abrir(Destino d) {
+    const size_t i = indice(d);
+    if (_pilas[i])
+        return;
+    QWidget *raiz = _raiz(d);
+    if (d == Destino::chat || d == Destino::normativa || d == Destino::radar)
+        raiz = new ZonaSeleccionable(raiz);
+    auto *pila = new Navegador(raiz);
+    _pilas[i] = pila;
+    QWidget *vacia = _ranuras->widget(int(i));
+    _ranuras->insertWidget(int(i), new Ranura(pila));
+    _ranuras->removeWidget(vacia);
+    vacia->deleteLater();
+}
+
+void PrincipalPage::_redibujar() {
+    _ranuras->setCurrentIndex(int(indice(_puesto)));
+    _barra->setPuesto(_puesto);
+    _barra->setPunto(_radarSinRevisar);
+}
+
+void PrincipalPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), Colores::de(this).fondo);
+}
+
+// Each destination's first page, built the first time the destination is opened.
+QWidget *PrincipalPage::_raiz(Destino d) {
+    switch (d) {
+    case Destino::inicio:
+        return new InicioPage(&_sesion, [this](Destino a) { _ir(a); }, [this](QString t) { _preguntarDesdeElInicio(t); });
+    case Destino::chat: return paginaVacia(u"Asistente"_s);
+    case Destino::compendio: return paginaVacia(u"Compendio"_s);
+    case Destino::normativa: return paginaVacia(u"Normativa"_s);
+    case Destino::radar: return paginaVacia(u"Radar"_s);
+    case Destino::jurimetria: return paginaVacia(u"Jurimetría"_s);
+    case Destino::perfil: return new PerfilPage(&_sesion, _alSalir);
+    }
+    return paginaVacia(QString());
+}
+
+} // namespace tavia

@@ -1,0 +1,322 @@
+#include "piezas/abrir.h"
+#include "piezas/detalle.h"
+#include "piezas/disposicion.h"
+#include "piezas/navegacion.h"
+#include "plataforma/apariencia.h"
+#include "runtime/errores.h"
+#include "tema/tema.h"
+
+#include "esperar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+
+namespace {
+
+struct Escena {
+    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
+    Navegador *navegador = nullptr;
+    QLineEdit *campoDeRaiz = new QLineEdit;
+    explicit Escena(QSize tamano = {390, 844}) {
+        auto *capa = new QVBoxLayout(ventana.get());
+        capa->setContentsMargins(0, 0, 0, 0);
+        auto *raiz = new QWidget;
+        (new QVBoxLayout(raiz))->addWidget(campoDeRaiz);
+        navegador = new Navegador(raiz, ventana.get());
+        capa->addWidget(navegador);
+        ventana->resize(tamano);
+        ventana->show();
+        QApplication::setActiveWindow(ventana.get());
+        QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
+    }
+    PantallaDeDetalle *arriba() const { return qobject_cast<PantallaDeDetalle *>(navegador->actual()); }
+};
+
+PantallaDeDetalle *detalle(const QString &titulo = u"Resolución 12"_s, std::optional<qreal> ancho = std::nullopt) {
+    QList<QWidget *> hijos;
+    hijos.append(new TextoDeFallo(u"No se pudo cargar."_s));
+    return new PantallaDeDetalle(
+        OpcionesDeDetalle{.titulo = titulo, .seleccionable = true, .anchoMaximo = ancho, .volverA = u"Normativa"_s},
+        hijos);
+}
+
+QStringList valoresDeRotulos(QWidget *w) {
+    QStringList r;
+    for (Rotulo *ro : w->findChildren<Rotulo *>())
+        r.append(ro->etiqueta()->texto() + u'=' + (ro->valor() ? ro->valor()->texto() : QString()));
+    return r;
+}
+
+void asentar() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class PruebaNavegacion : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        plataforma::Apariencia::instancia().forzarOscuro(false);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        plataforma::seguirAlEscritorio();
+        instalarAspecto(*static_cast<QApplication *>(QCoreApplication::instance()));
+    }
+    void cleanup() { svc::Errores::_capturarParaPruebas({}); capturarAperturasParaPruebas({}); }
+
+    void etiquetaDeVuelta_data() {
+        QTest::addColumn<std::optional<QString>>("desde");
+        QTest::addColumn<QString>("mostrada");
+        QTest::newRow("con etiqueta") << std::optional<QString>(u"Asistente IA"_s) << u"Asistente IA"_s;
+        QTest::newRow("sin etiqueta: la propia") << std::optional<QString>() << u"Normativa"_s;
+    }
+    void etiquetaDeVuelta() {
+        QFETCH(std::optional<QString>, desde);
+        QFETCH(QString, mostrada);
+        Escena e;
+        abrir(e.campoDeRaiz, detalle(), desde);
+        CabeceraDeDetalle *cabecera = e.arriba()->cabecera();
+        QCOMPARE(cabecera->etiqueta(), mostrada);
+        QCOMPARE(cabecera->vuelta()->texto(), mostrada);
+        QCOMPARE(cabecera->vuelta()->accessibleName(), u"Volver a "_s + mostrada);
+    }
+
+    void etiquetaSeguidaAlCambiarYAlReemplazar() {
+        Escena e;
+        abrir(e.campoDeRaiz, detalle(), u"Compendio"_s);
+        DeDonde *ruta = e.navegador->rutaActual();
+        ruta->setDesde(u"el caso"_s);
+        QCOMPARE(e.arriba()->cabecera()->etiqueta(), u"el caso"_s);
+        // The next case replaces this one and keeps where the user came from.
+        e.navegador->reemplazar(detalle(u"Causa siguiente"_s));
+        asentar();
+        QCOMPARE(e.navegador->paginas(), 2);
+        QCOMPARE(e.arriba()->cabecera()->etiqueta(), u"el caso"_s);
+    }
+
+    void volver_data() {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("Alt+Izquierda") << u"altIzquierda"_s;
+        QTest::newRow("botón atrás del ratón") << u"raton"_s;
+        QTest::newRow("enlace de vuelta") << u"enlace"_s;
+    }
+    void volver() {
+        QFETCH(QString, como);
+        Escena e;
+        e.campoDeRaiz->setText(u"17230-2019-00123"_s);
+        QPointer<QLineEdit> campo = e.campoDeRaiz;
+        const QFuture<void> cerrada = abrir(e.campoDeRaiz, detalle(), u"Radar"_s);
+        QPointer<PantallaDeDetalle> pagina = e.arriba();
+        QVERIFY(!campo->isVisible());
+        if (como == u"altIzquierda"_s) {
+            pagina->setFocus();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : pagina.data(), Qt::Key_Left,
+                            Qt::AltModifier);
+        } else if (como == u"raton"_s) {
+            // Pointer over the page's background while a field inside it has the focus.
+            auto *nota = new QLineEdit(pagina);
+            nota->show();
+            nota->setFocus();
+            QVERIFY(nota->hasFocus());
+            QTest::mousePress(pagina, Qt::BackButton, {}, QPoint(50, 200));
+            QTest::mouseRelease(pagina, Qt::BackButton, {}, QPoint(50, 200));
+        } else {
+            QTest::mouseClick(pagina->cabecera()->vuelta(), Qt::LeftButton);
+        }
+        QVERIFY(cerrada.isFinished());
+        QCOMPARE(e.navegador->paginas(), 1);
+        asentar();
+        QVERIFY(!pagina);
+        // The page underneath was kept alive with its state.
+        QVERIFY(campo && campo->isVisible());
+        QCOMPARE(campo->text(), u"17230-2019-00123"_s);
+        // On the root, the back action does nothing.
+        QTest::keyClick(campo, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(e.navegador->paginas(), 1);
+        QVERIFY(campo);
+    }
+
+    void soloElNavegadorVisible() {
+        // Two destinations, each with a pushed page; only the one on screen goes back.
+        Escena e;
+        auto *otro = new Navegador(new QWidget, e.ventana.get());
+        otro->abrir(detalle());
+        otro->hide();
+        abrir(e.campoDeRaiz, detalle());
+        e.arriba()->setFocus();
+        QTest::keyClick(e.arriba(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(e.navegador->paginas(), 1);
+        QCOMPARE(otro->paginas(), 2);
+    }
+
+    void cuerpo_data() {
+        QTest::addColumn<std::optional<qreal>>("ancho");
+        QTest::addColumn<int>("lado");
+        QTest::addColumn<qreal>("tope");
+        QTest::newRow("sin tope") << std::optional<qreal>() << 16 << 620.0;
+        QTest::newRow("1180") << std::optional<qreal>(1180) << 26 << 1180.0;
+    }
+    void cuerpo() {
+        QFETCH(std::optional<qreal>, ancho);
+        QFETCH(int, lado);
+        QFETCH(qreal, tope);
+        Escena e(QSize(1180, 820));
+        abrir(e.campoDeRaiz, detalle(u"Ley"_s, ancho));
+        asentar();
+        CuerpoDeDetalle *cuerpo = e.arriba()->cuerpo();
+        QCOMPARE(cuerpo->margenDeLado(), lado);
+        Columna *columna = cuerpo->findChild<Columna *>();
+        QVERIFY(columna);
+        QCOMPARE(columna->tope(), std::optional<qreal>(tope));
+    }
+
+    void tituloEnDosLineas() {
+        Escena e;
+        abrir(e.campoDeRaiz, detalle(u"Resolución de la Corte Nacional de Justicia sobre la aplicación del "
+                                     u"principio de favorabilidad en materia penal, con efectos generales y "
+                                     u"obligatorios para todos los jueces del país"_s));
+        asentar();
+        Texto *titulo = e.arriba()->cabecera()->titulo();
+        // The header is as tall as both lines, not cut to one.
+        QCOMPARE(titulo->height(), titulo->heightForWidth(titulo->width()));
+        QCOMPARE(titulo->lineas(), 2);
+        QVERIFY(titulo->seSale());
+    }
+
+    void seleccionEntreBloques_data() {
+        QTest::addColumn<bool>("seleccionable");
+        QTest::addColumn<QString>("copiado");
+        QTest::newRow("seleccionable") << true << u"Artículo 76 de la Constitución\nSegundo"_s;
+        QTest::newRow("no seleccionable") << false << QString();
+    }
+    void seleccionEntreBloques() {
+        QFETCH(bool, seleccionable);
+        QFETCH(QString, copiado);
+        Escena e;
+        auto *primero = new Texto(u"Artículo 76 de la Constitución"_s, Letra::manrope(13));
+        auto *segundo = new Texto(u"Segundo bloque"_s, Letra::manrope(13));
+        QList<QWidget *> hijos{primero, new Tarjeta(segundo, std::nullopt, QMarginsF(10, 10, 10, 10))};
+        abrir(e.campoDeRaiz,
+              new PantallaDeDetalle(OpcionesDeDetalle{.titulo = u"Ley"_s, .seleccionable = seleccionable}, hijos));
+        asentar();
+        QGuiApplication::clipboard()->clear();
+        QWidget *zona = primero->parentWidget();
+        const QPoint desde = primero->mapTo(zona, QPoint(0, 4));
+        const int x = qCeil(QFontMetricsF(segundo->estilo().fuente).horizontalAdvance(u"Segundo"_s));
+        const QPoint hasta = segundo->mapTo(zona, QPoint(x, 4));
+        QTest::mousePress(zona, Qt::LeftButton, {}, desde);
+        QMouseEvent mover(QEvent::MouseMove, hasta, hasta, zona->mapToGlobal(hasta), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(zona, &mover);
+        QTest::mouseRelease(zona, Qt::LeftButton, {}, hasta);
+        QTest::keyClick(zona, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copiado);
+        if (seleccionable) {
+            QTest::keyClick(zona, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(zona, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), u"Artículo 76 de la Constitución\nSegundo bloque"_s);
+        }
+    }
+
+    void abrirNormaCitada_data() {
+        QTest::addColumn<std::optional<QString>>("articulo");
+        QTest::addColumn<std::optional<QString>>("al");
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<QStringList>("rotulos");
+        QTest::newRow("artículo vacío: la norma") << std::optional<QString>(u""_s)
+                                                   << std::optional<QString>(u"2020-01-01"_s) << u"NormaPage"_s
+                                                   << QStringList{u"NORMA=coip"_s};
+        QTest::newRow("sin artículo") << std::optional<QString>() << std::optional<QString>() << u"NormaPage"_s
+                                      << QStringList{u"NORMA=coip"_s};
+        QTest::newRow("artículo 12 al 2020") << std::optional<QString>(u"12"_s)
+                                             << std::optional<QString>(u"2020-01-01"_s) << u"ArticuloPage"_s
+                                             << QStringList{u"NORMA=coip"_s, u"ARTÍCULO=12"_s,
+                                                            u"VIGENTE AL=2020-01-01"_s};
+    }
+    void abrirNormaCitada() {
+        QFETCH(std::optional<QString>, articulo);
+        QFETCH(std::optional<QString>, al);
+        QFETCH(QString, pagina);
+        QFETCH(QStringList, rotulos);
+        Escena e;
+        tavia::abrirNormaCitada(e.campoDeRaiz, u"Asistente IA"_s, u"coip"_s, articulo, al);
+        QCOMPARE(e.navegador->paginas(), 2);
+        QCOMPARE(e.arriba()->objectName(), pagina);
+        QCOMPARE(valoresDeRotulos(e.arriba()), rotulos);
+        QCOMPARE(e.arriba()->cabecera()->etiqueta(), u"Asistente IA"_s);
+    }
+
+    void abrirConsulta() {
+        Escena e;
+        tavia::abrirConsulta(e.campoDeRaiz, 4417, u"la consulta"_s);
+        QCOMPARE(e.arriba()->objectName(), u"ConsultaPage"_s);
+        QCOMPARE(valoresDeRotulos(e.arriba()), QStringList{u"CONSULTA=4417"_s});
+        QCOMPARE(e.arriba()->cabecera()->etiqueta(), u"la consulta"_s);
+    }
+
+    void loQueDijo_data() {
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("vacío, A, B") << QStringList{QString(), u"A"_s, u"B"_s} << u"A B"_s;
+        QTest::newRow("sin mensajes") << QStringList{} << u"No pudimos guardar."_s;
+        QTest::newRow("todos vacíos") << QStringList{QString(), QString()} << u"No pudimos guardar."_s;
+        QTest::newRow("blanco se queda") << QStringList{u" "_s} << u" "_s;
+    }
+    void loQueDijo() {
+        QFETCH(QStringList, textos);
+        QFETCH(QString, esperado);
+        QList<svc::Message> mensajes;
+        svc::MessageType tipo = svc::MessageType::error;
+        for (const QString &t : textos) {
+            mensajes.append(svc::Message{.text = t, .type = tipo});
+            tipo = svc::MessageType::information;
+        }
+        QCOMPARE(tavia::loQueDijo(mensajes, u"No pudimos guardar."_s), esperado);
+    }
+
+    void abrirFuera_data() {
+        QTest::addColumn<QString>("direccion");
+        QTest::addColumn<bool>("sale");
+        QTest::newRow("https") << u"https://www.tavia.ec/terminos"_s << true;
+        QTest::newRow("http con consulta") << u"http://registroficial.gob.ec/ro?id=12"_s << true;
+        QTest::newRow("HTTPS en mayúsculas") << u"HTTPS://www.tavia.ec/"_s << true;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("esquema propio") << u"tavia://radar/causa/1"_s << false;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("relativa") << u"/api/documento"_s << false;
+        QTest::newRow("sin servidor") << u"https:///ruta"_s << false;
+        QTest::newRow("ilegible") << u"http://[::1"_s << false;
+    }
+    void abrirFuera() {
+        QFETCH(QString, direccion);
+        QFETCH(bool, sale);
+        QList<QUrl> abiertas;
+        QStringList lineas;
+        capturarAperturasParaPruebas([&](const QUrl &u) { abiertas.append(u); });
+        svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+        pruebas::esperar(tavia::abrirFuera(direccion));
+        QCOMPARE(abiertas.size(), sale ? 1 : 0);
+        QCOMPARE(lineas.size(), sale ? 0 : 1);
+        if (!sale) {
+            // The log names the fault, never the address.
+            QVERIFY(!lineas.first().contains(u"passwd"_s));
+            QVERIFY(!lineas.first().contains(u"alert"_s));
+        }
+    }
+};
+
+QTEST_MAIN(PruebaNavegacion)
+#include "prueba_navegacion.moc"

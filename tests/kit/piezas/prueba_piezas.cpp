@@ -1,0 +1,484 @@
+#include "marca/marca.h"
+#include "piezas/campo.h"
+#include "piezas/disposicion.h"
+#include "piezas/espera.h"
+#include "piezas/ir_arriba.h"
+#include "piezas/pulsable.h"
+#include "piezas/texto.h"
+#include "piezas/texto_largo.h"
+#include "plataforma/apariencia.h"
+#include "tema/tema.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+
+namespace {
+
+// A top-level window of a given size holding one widget, laid out.
+struct Ventana {
+    QWidget w;
+    explicit Ventana(QWidget *hijo, QSize tamano) {
+        auto *capa = new QVBoxLayout(&w);
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(hijo, 0, Qt::AlignTop);
+        w.resize(tamano);
+        w.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+QWidget *bloque(int alto) {
+    auto *b = new QWidget;
+    b->setFixedHeight(alto);
+    return b;
+}
+
+// A scroll view whose viewport is `alto` high over content `contenido` high.
+QScrollArea *vista(int alto, int contenido) {
+    auto *v = new QScrollArea;
+    v->setFrameShape(QFrame::NoFrame);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setWidgetResizable(true);
+    v->setWidget(bloque(contenido));
+    v->setFixedHeight(alto);
+    return v;
+}
+
+} // namespace
+
+class PruebaPiezas : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        plataforma::Apariencia::instancia().forzarOscuro(false);
+        plataforma::seguirAlEscritorio();
+        instalarAspecto(*qApp);
+    }
+
+    void rejilla_data() {
+        QTest::addColumn<int>("columnas");
+        QTest::addColumn<QList<int>>("altos");
+        QTest::addColumn<QList<QRect>>("esperado");
+        // 320 wide, gap 10: slots of 100.
+        QTest::newRow("3 columnas, ultima fila corta")
+            << 3 << QList<int>{20, 40, 20, 10, 10, 10, 30}
+            << QList<QRect>{{0, 0, 100, 40},   {110, 0, 100, 40},  {220, 0, 100, 40}, {0, 50, 100, 10},
+                            {110, 50, 100, 10}, {220, 50, 100, 10}, {0, 70, 100, 30}};
+        QTest::newRow("una columna") << 1 << QList<int>{20, 30}
+                                     << QList<QRect>{{0, 0, 320, 20}, {0, 30, 320, 30}};
+        QTest::newRow("cero columnas apila") << 0 << QList<int>{20, 30}
+                                             << QList<QRect>{{0, 0, 320, 20}, {0, 30, 320, 30}};
+        QTest::newRow("sin celdas") << 1 << QList<int>{} << QList<QRect>{};
+    }
+    void rejilla() {
+        QFETCH(int, columnas);
+        QFETCH(QList<int>, altos);
+        QFETCH(QList<QRect>, esperado);
+        QList<QWidget *> celdas;
+        for (int a : altos) {
+            auto *c = new QWidget;
+            c->setMinimumHeight(a);
+            c->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            celdas.append(c);
+        }
+        auto *r = new Rejilla(columnas, celdas, 10);
+        const int alto = esperado.isEmpty() ? 0 : esperado.last().bottom() + 1;
+        QCOMPARE(r->disposicion()->heightForWidth(320), alto);
+        r->disposicion()->setGeometry(QRect(0, 0, 320, alto));
+        for (qsizetype i = 0; i < celdas.size(); ++i)
+            QCOMPARE(celdas[i]->geometry(), esperado[i]);
+        delete r;
+    }
+
+    void columna_data() {
+        QTest::addColumn<QSize>("ventana");
+        QTest::addColumn<qreal>("tope");
+        QTest::addColumn<int>("ancho");
+        const qreal sinTope = -1;
+        QTest::newRow("telefono ignora el tope") << QSize(390, 844) << 720.0 << 390;
+        QTest::newRow("horizontal con 720") << QSize(1180, 820) << 720.0 << 720;
+        QTest::newRow("horizontal por defecto") << QSize(1180, 820) << sinTope << 620;
+        QTest::newRow("vertical por defecto") << QSize(820, 1180) << sinTope << 560;
+        QTest::newRow("tope mayor que el espacio") << QSize(820, 1180) << 2000.0 << 820;
+        QTest::newRow("tope infinito") << QSize(1280, 832) << Columna::sinTope << 1280;
+    }
+    void columna() {
+        QFETCH(QSize, ventana);
+        QFETCH(qreal, tope);
+        QFETCH(int, ancho);
+        auto *hijo = new QWidget;
+        auto *c = new Columna(hijo, tope < 0 ? std::nullopt : std::optional<qreal>(tope));
+        QWidget w;
+        auto *capa = new QVBoxLayout(&w);
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(c);
+        w.resize(ventana);
+        w.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(hijo->width(), ancho);
+        QCOMPARE(hijo->x(), (ventana.width() - ancho) / 2);
+        QCOMPARE(hijo->y(), 0);
+    }
+
+    // The class follows the window: a phone-sized window that grows gets the cap.
+    void columnaSigueLaVentana() {
+        auto *hijo = new QWidget;
+        QWidget w;
+        auto *capa = new QVBoxLayout(&w);
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(new Columna(hijo));
+        w.resize(500, 800);
+        w.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(hijo->width(), 500);
+        w.resize(1000, 800);
+        QTRY_COMPARE(hijo->width(), 620);
+    }
+
+    void conLateral_data() {
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<bool>("lateralPrimero");
+        QTest::addColumn<QRect>("principal");
+        QTest::addColumn<QRect>("lateral");
+        QTest::newRow("1023 apila") << 1023 << false << QRect(0, 0, 1023, 100) << QRect(0, 112, 1023, 50);
+        QTest::newRow("1023 lateral primero") << 1023 << true << QRect(0, 62, 1023, 100) << QRect(0, 0, 1023, 50);
+        QTest::newRow("1024 lado a lado") << 1024 << false << QRect(0, 0, 704, 100) << QRect(0, 0, 300, 50);
+    }
+    void conLateral() {
+        QFETCH(int, ancho);
+        QFETCH(bool, lateralPrimero);
+        QFETCH(QRect, principal);
+        QFETCH(QRect, lateral);
+        auto *p = bloque(100);
+        auto *l = bloque(50);
+        auto *c = new ConLateral(p, l, 300, 20, lateralPrimero);
+        Ventana v(c, QSize(ancho, 700));
+        QCOMPARE(QRect(p->mapTo(c, QPoint(0, 0)), p->size()), principal);
+        // The side part sits in its own box; measure it in the piece's coordinates.
+        const QRect enC(l->mapTo(c, QPoint(0, 0)), l->size());
+        if (ancho >= 1024)
+            QCOMPARE(enC, QRect(principal.width() + 20, 0, 300, 50));
+        else
+            QCOMPARE(enC, lateral);
+    }
+
+    void esqueleto_data() {
+        QTest::addColumn<int>("lineas");
+        QTest::addColumn<int>("alto");
+        QTest::newRow("1") << 1 << 32 + 9;
+        QTest::newRow("4") << 4 << 32 + 4 * 9 + 3 * 8;
+        QTest::newRow("0") << 0 << 32;
+    }
+    void esqueleto() {
+        QFETCH(int, lineas);
+        QFETCH(int, alto);
+        auto *e = new Esqueleto(lineas);
+        Ventana v(e, QSize(332, 400));
+        QCOMPARE(e->height(), alto);
+        const QList<QRectF> b = e->barras();
+        QCOMPARE(b.size(), lineas);
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            QCOMPARE(b[i].height(), 9.0);
+            QCOMPARE(b[i].width(), i == b.size() - 1 ? 300 * 0.62 : 300.0);
+        }
+    }
+
+    void esperaConTope() {
+        // The real limit is 15 s.
+        {
+            EsperaConTope e([] {}, new Esqueleto(2));
+            QCOMPARE(e.temporizador().interval(), 15000);
+            QVERIFY(e.temporizador().isActive());
+        }
+        EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(60));
+        int reintentos = 0;
+        auto *placeholder = new Esqueleto(2);
+        auto *e = new EsperaConTope([&reintentos] { ++reintentos; }, placeholder);
+        Ventana v(e, QSize(390, 300));
+        QVERIFY(!e->vencida());
+        QVERIFY(placeholder->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(e->vencida(), 2000);
+        QVERIFY(!placeholder->isVisible());
+        QVERIFY(e->botonReintentar()->isVisible());
+        QTest::mouseClick(e->botonReintentar(), Qt::LeftButton);
+        QCOMPARE(reintentos, 1);
+        QVERIFY(!e->vencida());
+        QVERIFY(placeholder->isVisible());
+        QVERIFY(e->temporizador().isActive());
+        // A new placeholder does not restart the limit.
+        QTest::qWait(30);
+        const int restante = e->temporizador().remainingTime();
+        e->setEspera(new Esqueleto(3));
+        QVERIFY(e->temporizador().remainingTime() <= restante);
+        QTRY_VERIFY_WITH_TIMEOUT(e->vencida(), 2000);
+        QCOMPARE(reintentos, 1);
+        EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(0));
+    }
+
+    void esperaDestruidaNoDejaTemporizador() {
+        EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(20));
+        int reintentos = 0;
+        auto *e = new EsperaConTope([&reintentos] { ++reintentos; }, new Esqueleto(1));
+        QPointer<const QTimer> tope(&e->temporizador());
+        QVERIFY(tope->isActive());
+        delete e;
+        QVERIFY(tope.isNull());
+        QTest::qWait(60);
+        QCOMPARE(reintentos, 0);
+        EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(0));
+    }
+
+    void campoClave() {
+        auto *c = new Campo(u"Contraseña"_s, {.esClave = true});
+        Ventana v(c, QSize(390, 200));
+        QCOMPARE(c->controlador()->echoMode(), QLineEdit::Password);
+        QVERIFY(!c->claveVisible());
+        QCOMPARE(c->ojo()->etiqueta(), u"Mostrar la contraseña"_s);
+        QCOMPARE(c->ojo()->size(), QSize(44, 44));
+        QTest::mouseClick(c->ojo(), Qt::LeftButton);
+        QVERIFY(c->claveVisible());
+        QVERIFY(c->ojo()->tachado());
+        QCOMPARE(c->controlador()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(c->ojo()->etiqueta(), u"Ocultar la contraseña"_s);
+        QTest::mouseClick(c->ojo(), Qt::LeftButton);
+        QVERIFY(!c->claveVisible());
+    }
+
+    void campoBorde() {
+        auto *c = new Campo(u"Correo"_s);
+        Ventana v(c, QSize(390, 200));
+        QApplication::setActiveWindow(&v.w);
+        c->controlador()->clearFocus();
+        QCOMPARE(c->colorDelBorde(), Colores::de().borde);
+        c->controlador()->setFocus();
+        QTRY_VERIFY(c->controlador()->hasFocus());
+        QCOMPARE(c->colorDelBorde(), marca::violeta());
+        c->setConError(true);
+        QCOMPARE(c->colorDelBorde(), Colores::de().rojo);
+        QVERIFY(!Campo(u"x"_s).ojo()); // only password fields carry the eye
+    }
+
+    // Qt's own entry follows a change of theme made after it was built.
+    void campoSigueAlTema() {
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        auto *c = new Campo(u"Correo"_s, {.activo = false});
+        Ventana v(c, QSize(390, 200));
+        plataforma::Apariencia::instancia().forzarOscuro(true);
+        QCOMPARE(c->controlador()->palette().color(QPalette::Active, QPalette::Text), Colores::oscuro().tinta);
+        QCOMPARE(c->controlador()->palette().color(QPalette::Disabled, QPalette::Text), Colores::oscuro().tinta);
+        QCOMPARE(c->controlador()->palette().color(QPalette::PlaceholderText), Colores::oscuro().apagado);
+        plataforma::Apariencia::instancia().forzarOscuro(false);
+        QCOMPARE(c->controlador()->palette().color(QPalette::Active, QPalette::Text), Colores::claro().tinta);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
+    }
+
+    void campoLargoMaximo() {
+        auto *c = new Campo(u"Código"_s, {.largoMaximo = 20});
+        Ventana v(c, QSize(390, 200));
+        QApplication::clipboard()->setText(u"123456789012345678901234567890"_s);
+        c->controlador()->paste();
+        QCOMPARE(c->texto(), u"12345678901234567890"_s);
+    }
+
+    void textoLargo_data() {
+        QTest::addColumn<int>("lineas");
+        QTest::addColumn<QString>("enlace");
+        QTest::newRow("exactamente 3") << 3 << QString();
+        QTest::newRow("una mas") << 4 << u"Ver más"_s;
+        QTest::newRow("una") << 1 << QString();
+    }
+    void textoLargo() {
+        QFETCH(int, lineas);
+        QFETCH(QString, enlace);
+        QStringList partes;
+        for (int i = 0; i < lineas; ++i)
+            partes.append(u"Línea %1"_s.arg(i + 1));
+        auto *t = new TextoLargo(partes.join(u'\n'), Letra::manrope(13, {.alto = 1.45}), 3);
+        Ventana v(t, QSize(390, 400));
+        QTRY_COMPARE(t->textoDelEnlace(), enlace);
+        QCOMPARE(t->texto()->lineas(), qMin(lineas, 3));
+        if (enlace.isEmpty())
+            return;
+        QTest::mouseClick(t->enlace(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(t->abierto());
+        QCOMPARE(t->textoDelEnlace(), u"Ver menos"_s);
+        QCOMPARE(t->texto()->lineas(), lineas);
+        QTest::mouseClick(t->enlace(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(t->textoDelEnlace(), u"Ver más"_s);
+        QCOMPARE(t->texto()->lineas(), 3);
+    }
+
+    // A long paragraph cut at 2 lines keeps letters up to the ellipsis, not whole words only.
+    void textoConElipsis() {
+        auto *t = new Texto(QString(200, u'a'), Letra::manrope(13));
+        t->setMaximoDeLineas(2);
+        Ventana v(t, QSize(200, 200));
+        QVERIFY(t->seSale());
+        QCOMPARE(t->lineas(), 2);
+        QCOMPARE(t->height(), t->heightForWidth(t->width()));
+        t->setTexto(u"corto"_s);
+        QVERIFY(!t->seSale());
+        QCOMPARE(t->lineas(), 1);
+    }
+
+    void irArriba_data() {
+        QTest::addColumn<int>("desplazamiento");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("400") << 400 << false;
+        QTest::newRow("401") << 401 << true;
+        QTest::newRow("0") << 0 << false;
+    }
+    void irArriba() {
+        QFETCH(int, desplazamiento);
+        QFETCH(bool, visible);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        QScrollArea *v = vista(800, 3000);
+        auto *c = new ConIrArriba(v, 20);
+        Ventana w(c, QSize(400, 800));
+        QCOMPARE(v->viewport()->height(), 800);
+        v->verticalScrollBar()->setValue(desplazamiento);
+        QTest::qWait(20);
+        QCOMPARE(c->botonVisible(), visible);
+        QCOMPARE(c->boton()->isVisible(), visible);
+        if (visible) {
+            // The circle sits 20 above the bottom.
+            const QRectF circulo = c->boton()->circulo().translated(c->boton()->pos());
+            QCOMPARE(circulo.bottom(), 780.0);
+            QTest::mouseClick(c->boton(), Qt::LeftButton, {}, c->boton()->circulo().center().toPoint());
+            QCOMPARE(v->verticalScrollBar()->value(), 0);
+            QTRY_VERIFY(!c->botonVisible());
+        }
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
+    }
+
+    // Scrolling a view nested inside the wrapped one does not count.
+    void irArribaIgnoraVistasAnidadas() {
+        auto *interior = vista(200, 3000);
+        auto *contenido = new QWidget;
+        auto *capa = new QVBoxLayout(contenido);
+        capa->addWidget(interior);
+        capa->addWidget(bloque(2000));
+        auto *exterior = new QScrollArea;
+        exterior->setWidgetResizable(true);
+        exterior->setWidget(contenido);
+        exterior->setFixedHeight(800);
+        auto *c = new ConIrArriba(exterior);
+        Ventana w(c, QSize(400, 800));
+        interior->verticalScrollBar()->setValue(2000);
+        QTest::qWait(20);
+        QVERIFY(!c->botonVisible());
+    }
+
+    void irAbajo_data() {
+        QTest::addColumn<int>("contenido");
+        QTest::addColumn<int>("desplazamiento");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("quedan 49") << 1000 << 151 << true;
+        QTest::newRow("quedan 48") << 1000 << 152 << false;
+        QTest::newRow("no se desplaza") << 500 << 0 << false;
+    }
+    void irAbajo() {
+        QFETCH(int, contenido);
+        QFETCH(int, desplazamiento);
+        QFETCH(bool, visible);
+        QScrollArea *v = vista(800, contenido);
+        int pulsados = 0;
+        auto *c = new ConIrAbajo(v, v, 13, [&pulsados] { ++pulsados; });
+        Ventana w(c, QSize(400, 800));
+        v->verticalScrollBar()->setValue(desplazamiento);
+        QTest::qWait(20);
+        QCOMPARE(c->botonVisible(), visible);
+        if (visible) {
+            QCOMPARE(c->boton()->circulo().translated(c->boton()->pos()).bottom(), 800.0 - 13);
+            QTest::mouseClick(c->boton(), Qt::LeftButton, {}, c->boton()->circulo().center().toPoint());
+            QCOMPARE(pulsados, 1);
+        }
+    }
+
+    void irAbajoSinAccionBajaAlFinal() {
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        QScrollArea *v = vista(800, 2000);
+        auto *c = new ConIrAbajo(v, v, 13);
+        Ventana w(c, QSize(400, 800));
+        QTRY_VERIFY(c->botonVisible());
+        QTest::mouseClick(c->boton(), Qt::LeftButton, {}, c->boton()->circulo().center().toPoint());
+        QCOMPARE(v->verticalScrollBar()->value(), v->verticalScrollBar()->maximum());
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
+    }
+
+    void pulsable() {
+        int toques = 0;
+        auto *conAccion = new Pulsable(bloque(30), [&toques] { ++toques; }, u"Abrir"_s, 44);
+        Ventana v(conAccion, QSize(200, 100));
+        QCOMPARE(conAccion->height(), 44);
+        QTest::mouseClick(conAccion, Qt::LeftButton);
+        QCOMPARE(toques, 1);
+        // Released outside: no tap.
+        QTest::mousePress(conAccion, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(conAccion->apretado());
+        QMouseEvent fuera(QEvent::MouseMove, QPointF(500, 5), conAccion->mapToGlobal(QPointF(500, 5)), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QCoreApplication::sendEvent(conAccion, &fuera);
+        QTest::mouseRelease(conAccion, Qt::LeftButton, {}, QPoint(500, 5));
+        QCOMPARE(toques, 1);
+
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(conAccion);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), u"Abrir"_s);
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(toques, 2);
+    }
+
+    void pulsableSinAccionSeEncoge() {
+        auto *p = new Pulsable(bloque(30));
+        Ventana v(p, QSize(200, 100));
+        QTest::mousePress(p, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(p->apretado());
+        QTRY_COMPARE(p->escala(), Pulsable::kEscalaApretada);
+        QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!p->apretado());
+        QTRY_COMPARE(p->escala(), 1.0);
+    }
+
+    void isotipoQueGira_data() {
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<int>("caja");
+        QTest::addColumn<int>("isotipo");
+        QTest::newRow("767") << 767 << 18 << 11;
+        QTest::newRow("768") << 768 << 34 << 22;
+    }
+    void isotipoQueGira() {
+        QFETCH(int, ancho);
+        QFETCH(int, caja);
+        QFETCH(int, isotipo);
+        auto *i = new IsotipoQueGira(true);
+        Ventana v(i, QSize(ancho, 600));
+        QCOMPARE(i->size(), QSize(caja, caja));
+        QCOMPARE(i->tamanoDelIsotipo(), isotipo);
+        QTRY_VERIFY(i->giro() > 0);
+        i->setGirando(false);
+        QCOMPARE(i->giro(), 0.0);
+    }
+
+    void isotipoQuietoConMenosMovimiento() {
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        auto *i = new IsotipoQueGira(true);
+        Ventana v(i, QSize(800, 600));
+        QTest::qWait(50);
+        QCOMPARE(i->giro(), 0.0);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
+    }
+};
+
+QTEST_MAIN(PruebaPiezas)
+#include "prueba_piezas.moc"

@@ -1,0 +1,180 @@
+#include "entorno.h"
+
+#include "inicio.h"
+#include "piezas/abrir.h"
+#include "piezas/texto.h"
+#include "security/credentials_service.h"
+#include "security/session.h"
+#include "sesion/sesion.h"
+
+#include <QScrollArea>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using tavia::Destino;
+
+Q_DECLARE_METATYPE(Destino)
+
+class PruebaInicio : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void preguntar_data();
+    void preguntar();
+    void saludo_data();
+    void saludo();
+    void tarjetas();
+    void disposicion_data();
+    void disposicion();
+
+private:
+    void crear(QSize tamano = QSize(390, 844));
+
+    std::unique_ptr<pruebas::Entorno> _e;
+    std::unique_ptr<tavia::Sesion> _sesion;
+    std::unique_ptr<tavia::InicioPage> _pagina;
+    QList<Destino> _idos;
+    QStringList _preguntas;
+};
+
+void PruebaInicio::init() {
+    _e = std::make_unique<pruebas::Entorno>();
+    _sesion = std::make_unique<tavia::Sesion>(svc::AppConfig{},
+                                              svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
+    svc::Session::current().user.name = u"Ana Lucía Torres Vela"_s;
+    _idos.clear();
+    _preguntas.clear();
+}
+
+void PruebaInicio::cleanup() {
+    _pagina.reset();
+    _sesion.reset();
+    _e.reset();
+    tavia::capturarAperturasParaPruebas({});
+}
+
+void PruebaInicio::crear(QSize tamano) {
+    _pagina = std::make_unique<tavia::InicioPage>(
+        _sesion.get(), [this](Destino d) { _idos.append(d); }, [this](QString t) { _preguntas.append(t); });
+    _pagina->resize(tamano);
+    _pagina->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_pagina.get()));
+}
+
+void PruebaInicio::preguntar_data() {
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<bool>("conTecla");
+    QTest::addColumn<QString>("llega");
+    QTest::newRow("con blancos, botón") << u"  ¿Plazo para apelar un auto?\n "_s << false << u"¿Plazo para apelar un auto?"_s;
+    QTest::newRow("con blancos, tecla") << u"  Caducidad de la acción  "_s << true << u"Caducidad de la acción"_s;
+    QTest::newRow("vacía") << QString() << false << QString();
+    QTest::newRow("en blanco") << u"   "_s << true << QString();
+}
+
+void PruebaInicio::preguntar() {
+    QFETCH(QString, escrito);
+    QFETCH(bool, conTecla);
+    QFETCH(QString, llega);
+    crear();
+    auto *entrada = _pagina->entrada();
+    entrada->setFocus();
+    entrada->setPlainText(escrito);
+    if (conTecla)
+        QTest::keyClick(entrada, Qt::Key_Return);
+    else
+        _pagina->botonPreguntar()->pulsar();
+    QCOMPARE(_preguntas, QStringList{llega});
+    QVERIFY(entrada->toPlainText().isEmpty());
+    QVERIFY(!entrada->hasFocus());
+    QVERIFY(_idos.isEmpty()); // the main page switches to the chat itself
+}
+
+void PruebaInicio::saludo_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("saludo");
+    QTest::addColumn<QString>("inicial");
+    QTest::newRow("varias palabras") << u"  ángela María Cevallos "_s << u"Hola, ángela"_s << u"Á"_s;
+    QTest::newRow("sin nombre") << QString() << QString() << QString();
+}
+
+void PruebaInicio::saludo() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, saludo);
+    QFETCH(QString, inicial);
+    svc::Session::current().user.name = nombre;
+    crear();
+    QCOMPARE(_pagina->saludo()->isVisible(), !saludo.isEmpty());
+    if (!saludo.isEmpty())
+        QCOMPARE(_pagina->saludo()->texto(), saludo);
+    QCOMPARE(_pagina->inicialMostrada(), inicial);
+    QCOMPARE(_pagina->avatar()->etiqueta(), u"Perfil"_s);
+    QVERIFY(_pagina->avatar()->minimumHeight() >= 44);
+    _pagina->avatar()->pulsar();
+    QCOMPARE(_idos, QList<Destino>{Destino::perfil});
+
+    // A saved name reaches the greeting at once.
+    _sesion->nombreGuardado(u"Rosa Elena Pinto"_s);
+    QVERIFY(_pagina->saludo()->isVisible());
+    QCOMPARE(_pagina->saludo()->texto(), u"Hola, Rosa"_s);
+}
+
+void PruebaInicio::tarjetas() {
+    QList<QUrl> abiertas;
+    tavia::capturarAperturasParaPruebas([&abiertas](const QUrl &u) { abiertas.append(u); });
+    crear();
+    QStringList titulos;
+    for (auto *m : _pagina->modulos()) {
+        titulos.append(m->etiqueta());
+        QVERIFY(m->minimumHeight() >= 44);
+        m->pulsar();
+    }
+    QCOMPARE(titulos, (QStringList{u"Asistente Legal IA"_s, u"Compendio"_s, u"Normativa"_s, u"Radar"_s,
+                                   u"Jurimetría"_s, u"TavIA en Claude"_s, u"TavIA en ChatGPT"_s}));
+    QCOMPARE(_idos, (QList<Destino>{Destino::chat, Destino::compendio, Destino::normativa, Destino::radar,
+                                    Destino::jurimetria}));
+    const QString sitio = _e->servicio().baseSitio();
+    QCOMPARE(abiertas, (QList<QUrl>{QUrl(sitio + u"/tavia-claude?desde=app"_s),
+                                    QUrl(sitio + u"/tavia-chatgpt?desde=app"_s)}));
+    QVERIFY(_pagina->modulos().at(5)->fuera() && _pagina->modulos().at(6)->fuera());
+    QVERIFY(!_pagina->modulos().at(0)->fuera());
+}
+
+void PruebaInicio::disposicion_data() {
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<bool>("rejilla");
+    QTest::newRow("767") << 767 << false;
+    QTest::newRow("768") << 768 << true;
+}
+
+void PruebaInicio::disposicion() {
+    QFETCH(int, ancho);
+    QFETCH(bool, rejilla);
+    crear(QSize(ancho, 900));
+    QCOMPARE(_pagina->enRejilla(), rejilla);
+    const auto m = _pagina->modulos();
+    auto caja = [&](int i) { return QRect(m.at(i)->mapTo(_pagina.get(), QPoint(0, 0)), m.at(i)->size()); };
+    if (rejilla) {
+        // The assistant card across the width, then three rows of two of equal height.
+        QCOMPARE(caja(0).width(), caja(1).width() + 16 + caja(2).width());
+        for (int i = 1; i < 7; i += 2) {
+            QCOMPARE(caja(i).top(), caja(i + 1).top());
+            QCOMPARE(caja(i).height(), caja(i + 1).height());
+            QCOMPARE(caja(i + 1).left(), caja(i).right() + 1 + 16);
+        }
+        QCOMPARE(caja(1).top(), caja(0).bottom() + 1 + 16);
+    } else {
+        for (int i = 1; i < 7; ++i) {
+            QCOMPARE(caja(i).left(), caja(0).left());
+            QCOMPARE(caja(i).width(), caja(0).width());
+            QCOMPARE(caja(i).top(), caja(i - 1).bottom() + 1 + 11);
+        }
+    }
+    // Crossing the width rearranges the same cards.
+    _pagina->resize(rejilla ? 767 : 768, 900);
+    QTRY_COMPARE(_pagina->enRejilla(), !rejilla);
+    QCOMPARE(_pagina->modulos(), m);
+}
+
+QTEST_MAIN(PruebaInicio)
+#include "prueba_inicio.moc"

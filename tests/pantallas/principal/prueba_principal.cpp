@@ -1,0 +1,491 @@
+#include "entorno.h"
+#include "piezas/zona_seleccionable.h"
+
+#include "principal.h"
+#include "piezas/aviso_del_radar.h"
+#include "piezas/enlace_pendiente.h"
+#include "piezas/seleccion.h"
+#include "runtime/errores.h"
+#include "security/credentials_service.h"
+#include "sesion/sesion.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using tavia::Destino;
+
+Q_DECLARE_METATYPE(tavia::Destino)
+
+namespace {
+
+const QString kTablero = u"/api/radar/tablero"_s;
+
+boost::json::value tablero(bool sinRevisar) {
+    boost::json::object causa;
+    causa["IdJuicio"] = "17230202400123";
+    causa["SinRevisar"] = sinRevisar;
+    boost::json::array causas;
+    causas.push_back(causa);
+    boost::json::object t;
+    t["Causas"] = causas;
+    return t;
+}
+
+// The main page on a signed-in session against the fake; the board's answer is scripted.
+struct Pagina {
+    pruebas::Entorno entorno;
+    tavia::Sesion sesion{svc::AppConfig{}, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>())};
+    bool hay = true;      // what the next board read answers
+    int retrasoMs = 0;    // how long the next board read takes
+    bool falla = false;   // the next board read fails
+    std::unique_ptr<tavia::PrincipalPage> p;
+
+    Pagina() {
+        tavia::_reiniciarEnlaceParaPruebas();
+        tavia::_reiniciarAvisoParaPruebas();
+        entorno.iniciarSesion();
+        auto &s = entorno.servicio();
+        s.ruta(prueba::Base::api, "GET", kTablero, [this, &s](const prueba::Peticion &pet) {
+            if (auto r = s.exigirSesion(pet))
+                return *r;
+            if (falla)
+                return prueba::Respuesta::vacia(500);
+            auto r = prueba::Respuesta::sobre(tablero(hay));
+            r.retrasoMs = retrasoMs;
+            return r;
+        });
+    }
+    ~Pagina() {
+        p.reset();
+        tavia::_reiniciarEnlaceParaPruebas();
+        tavia::_reiniciarAvisoParaPruebas();
+    }
+
+    // Opens the page and lets its first radar check (which finds an unseen movement) arrive.
+    void abrir(QWidget *ventana, Destino inicial = Destino::inicio) {
+        p = std::make_unique<tavia::PrincipalPage>(sesion, inicial, [] {}, ventana);
+        ventana->layout()->addWidget(p.get());
+        p->show();
+        QTRY_VERIFY(p->radarSinRevisar());
+    }
+    qsizetype lecturas() { return entorno.servicio().registroDe(kTablero).size(); }
+    int chat() const { return p->contadorDelChat().valor(); }
+    int radar() const { return p->contadorDelRadar().valor(); }
+    void empujar(Destino d) { p->pila(d)->abrir(new QWidget, u"Atrás"_s); }
+};
+
+void volverAlPrograma() { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); }
+
+} // namespace
+
+class PruebaPrincipal : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void destinosYBarra();
+    void enlaceAlAbrir();
+    void enlaceDuranteLaMarcha_data();
+    void enlaceDuranteLaMarcha();
+    void pulsarLoQueSeVe_data();
+    void pulsarLoQueSeVe();
+    void visitasAlChat();
+    void preguntaDesdeElInicio();
+    void volverOAviso_data();
+    void volverOAviso();
+    void puntoSigueLaUltimaLectura_data();
+    void puntoSigueLaUltimaLectura();
+    void lecturaQueLlegaTardeSeDescarta();
+    void tabulacionSeQuedaEnLaPagina();
+    void atrasCierraLaPilaALaVista();
+    void textoSeleccionable_data();
+    void textoSeleccionable();
+
+private:
+    // One window for the whole run: the program stays in the foreground, so showing a page never
+    // counts as coming back to it.
+    QWidget *_ventana = nullptr;
+};
+
+void PruebaPrincipal::initTestCase() {
+    _ventana = new QWidget;
+    auto *capa = new QVBoxLayout(_ventana);
+    capa->setContentsMargins(0, 0, 0, 0);
+    _ventana->resize(390, 844);
+    _ventana->show();
+    QVERIFY(QTest::qWaitForWindowActive(_ventana));
+}
+
+void PruebaPrincipal::cleanupTestCase() { delete _ventana; }
+
+void PruebaPrincipal::destinosYBarra() {
+    QCOMPARE(tavia::texto(Destino::inicio), u"Destino.inicio"_s);
+    QCOMPARE(tavia::texto(Destino::jurimetria), u"Destino.jurimetria"_s);
+    QCOMPARE(tavia::texto(Destino::perfil), u"Destino.perfil"_s);
+
+    Pagina t;
+    t.abrir(_ventana);
+    tavia::BarraInferior *b = t.p->barra();
+    const QList<std::pair<Destino, QString>> esperadas{{Destino::inicio, u"Inicio"_s},
+                                                       {Destino::chat, u"Asistente"_s},
+                                                       {Destino::compendio, u"Compendio"_s},
+                                                       {Destino::normativa, u"Normativa"_s},
+                                                       {Destino::radar, u"Radar"_s},
+                                                       {Destino::jurimetria, u"Jurimetría"_s}};
+    int x = -1;
+    for (const auto &[d, etiqueta] : esperadas) {
+        auto *e = b->entrada(d);
+        QVERIFY(e);
+        QCOMPARE(e->etiqueta(), etiqueta);
+        QVERIFY(e->height() >= 48);
+        QVERIFY(e->x() > x); // left to right in this order
+        x = e->x();
+    }
+    QVERIFY(!b->entrada(Destino::perfil));
+
+    // A tap shows the destination; only the radar entry carries the dot.
+    b->entrada(Destino::normativa)->pulsar();
+    QCOMPARE(t.p->puesto(), Destino::normativa);
+    QVERIFY(b->entrada(Destino::normativa)->elegida());
+    QVERIFY(!b->entrada(Destino::inicio)->elegida());
+    QVERIFY(b->entrada(Destino::radar)->conPunto());
+    for (const auto &[d, etiqueta] : esperadas)
+        QCOMPARE(b->entrada(d)->conPunto(), d == Destino::radar);
+
+    // The account has no entry: none is marked while it is shown. A value outside the seven is ignored.
+    t.p->_ir(Destino::perfil);
+    QCOMPARE(t.p->puesto(), Destino::perfil);
+    for (const auto &[d, etiqueta] : esperadas)
+        QVERIFY(!b->entrada(d)->elegida());
+    t.p->_ir(static_cast<Destino>(7));
+    QCOMPARE(t.p->puesto(), Destino::perfil);
+    QVERIFY(!t.p->abierto(static_cast<Destino>(7)));
+}
+
+void PruebaPrincipal::enlaceAlAbrir() {
+    Pagina t;
+    tavia::EnlaceDelRadar enlace;
+    enlace.idJuicio = u"17230202400123"_s;
+    tavia::enlacePendiente().poner(enlace);
+    t.abrir(_ventana);
+    QCOMPARE(t.p->puesto(), Destino::radar);
+    QVERIFY(t.p->abierto(Destino::inicio));
+    QVERIFY(t.p->abierto(Destino::radar));
+    QVERIFY(t.p->pila(Destino::inicio));
+    QVERIFY(t.p->pila(Destino::radar));
+    QVERIFY(t.p->pila(Destino::radar)->isVisible());
+    QVERIFY(!t.p->abierto(Destino::chat));
+    QVERIFY(t.p->barra()->entrada(Destino::radar)->elegida());
+    // The link stays for the board to take.
+    QCOMPARE(tavia::enlacePendiente().valor(), std::optional(enlace));
+    QCOMPARE(t.radar(), 0);
+}
+
+void PruebaPrincipal::enlaceDuranteLaMarcha_data() {
+    QTest::addColumn<bool>("radarAntes");  // the radar was visited, a page pushed on it
+    QTest::addColumn<Destino>("visible");  // shown when the link arrives
+    QTest::addColumn<int>("recargas");     // of the radar board
+    QTest::newRow("chat, radar sin abrir") << false << Destino::chat << 0;
+    QTest::newRow("chat, radar abierto") << true << Destino::chat << 1;
+    QTest::newRow("radar a la vista") << true << Destino::radar << 0;
+}
+
+void PruebaPrincipal::enlaceDuranteLaMarcha() {
+    QFETCH(bool, radarAntes);
+    QFETCH(Destino, visible);
+    QFETCH(int, recargas);
+    Pagina t;
+    t.abrir(_ventana);
+    if (radarAntes) {
+        t.p->_ir(Destino::radar);
+        t.empujar(Destino::radar);
+        t.empujar(Destino::radar);
+        QCOMPARE(t.p->pila(Destino::radar)->paginas(), 3);
+    }
+    if (t.p->puesto() != visible)
+        t.p->_ir(visible);
+    const int antes = t.radar();
+    const qsizetype lecturas = t.lecturas();
+
+    tavia::EnlaceDelRadar enlace;
+    enlace.avisos = true;
+    tavia::enlacePendiente().poner(enlace);
+
+    QCOMPARE(t.p->puesto(), Destino::radar);
+    QCOMPARE(t.p->pila(Destino::radar)->paginas(), 1);
+    QCOMPARE(t.radar() - antes, recargas);
+    QCOMPARE(tavia::enlacePendiente().valor(), std::optional(enlace));
+    QCOMPARE(t.lecturas(), lecturas);
+
+    // Emptying the slot is no link.
+    tavia::enlacePendiente().poner(std::nullopt);
+    QCOMPARE(t.p->puesto(), Destino::radar);
+    QCOMPARE(t.radar() - antes, recargas);
+}
+
+void PruebaPrincipal::pulsarLoQueSeVe_data() {
+    QTest::addColumn<Destino>("destino");
+    QTest::newRow("chat") << Destino::chat;
+    QTest::newRow("radar") << Destino::radar;
+    QTest::newRow("normativa") << Destino::normativa;
+}
+
+void PruebaPrincipal::pulsarLoQueSeVe() {
+    QFETCH(Destino, destino);
+    Pagina t;
+    t.abrir(_ventana);
+    t.p->_ir(destino);
+    t.p->_ir(Destino::inicio);
+    t.p->_ir(destino);
+    t.empujar(destino);
+    t.empujar(destino);
+    QWidget *raiz = t.p->pila(destino)->raiz();
+    const int chat = t.chat(), radar = t.radar();
+    const qsizetype lecturas = t.lecturas();
+
+    t.p->barra()->entrada(destino)->pulsar();
+    QCOMPARE(t.p->puesto(), destino);
+    QCOMPARE(t.p->pila(destino)->paginas(), 1);
+    QCOMPARE(t.p->pila(destino)->raiz(), raiz); // the same root page, kept alive
+    QCOMPARE(t.chat(), chat);
+    QCOMPARE(t.radar(), radar);
+    QCOMPARE(t.lecturas(), lecturas);
+}
+
+void PruebaPrincipal::visitasAlChat() {
+    Pagina t;
+    t.abrir(_ventana);
+    QVERIFY(!t.p->abierto(Destino::chat));
+    QVERIFY(!t.p->pila(Destino::chat));
+
+    t.p->_ir(Destino::chat);
+    QVERIFY(t.p->pila(Destino::chat));
+    QWidget *raiz = t.p->pila(Destino::chat)->raiz();
+    t.empujar(Destino::chat);
+    QCOMPARE(t.chat(), 0);
+
+    t.p->_ir(Destino::compendio);
+    QVERIFY(!t.p->pila(Destino::chat)->isVisible());
+    t.p->_ir(Destino::chat);
+    QCOMPARE(t.chat(), 1);
+    // The stack came back as it was left.
+    QCOMPARE(t.p->pila(Destino::chat)->raiz(), raiz);
+    QCOMPARE(t.p->pila(Destino::chat)->paginas(), 2);
+
+    // The radar works alike: its first visit asks for nothing, the next one reloads it.
+    t.p->_ir(Destino::radar);
+    QCOMPARE(t.radar(), 0);
+    t.p->_ir(Destino::inicio);
+    t.p->_ir(Destino::radar);
+    QCOMPARE(t.radar(), 1);
+    QCOMPARE(t.chat(), 1);
+}
+
+void PruebaPrincipal::preguntaDesdeElInicio() {
+    Pagina t;
+    t.abrir(_ventana);
+    t.p->_ir(Destino::chat);
+    t.empujar(Destino::chat);
+    t.p->_ir(Destino::inicio);
+    const int chat = t.chat();
+    int avisos = 0;
+    connect(&t.p->pregunta(), &tavia::PreguntaDelInicio::cambio, this, [&] {
+        ++avisos;
+        // The chat finds its own screen on top when it reads the question.
+        QCOMPARE(t.p->pila(Destino::chat)->paginas(), 1);
+    });
+
+    t.p->_preguntarDesdeElInicio(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s);
+    QCOMPARE(avisos, 1);
+    QCOMPARE(t.p->pregunta().valor(), std::optional(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s));
+    QCOMPARE(t.p->puesto(), Destino::chat);
+    QCOMPARE(t.chat(), chat + 1);
+}
+
+void PruebaPrincipal::volverOAviso_data() {
+    QTest::addColumn<bool>("aviso");       // the notice counter changes (else: the program comes back)
+    QTest::addColumn<Destino>("visible");
+    QTest::addColumn<bool>("radarAbierto");
+    QTest::addColumn<int>("lecturas");     // board reads by the page itself
+    QTest::addColumn<int>("recargas");     // raises of the radar counter
+    QTest::addColumn<int>("chat");         // raises of the chat counter
+    QTest::newRow("vuelta en el inicio") << false << Destino::inicio << false << 1 << 0 << 0;
+    QTest::newRow("vuelta en el chat") << false << Destino::chat << false << 1 << 0 << 1;
+    QTest::newRow("vuelta, radar abierto") << false << Destino::inicio << true << 0 << 1 << 0;
+    QTest::newRow("vuelta en el chat, radar abierto") << false << Destino::chat << true << 0 << 1 << 1;
+    QTest::newRow("aviso, radar sin abrir") << true << Destino::chat << false << 1 << 0 << 0;
+    QTest::newRow("aviso, radar abierto") << true << Destino::inicio << true << 0 << 1 << 0;
+}
+
+void PruebaPrincipal::volverOAviso() {
+    QFETCH(bool, aviso);
+    QFETCH(Destino, visible);
+    QFETCH(bool, radarAbierto);
+    QFETCH(int, lecturas);
+    QFETCH(int, recargas);
+    QFETCH(int, chat);
+    Pagina t;
+    t.abrir(_ventana);
+    if (radarAbierto)
+        t.p->_ir(Destino::radar);
+    t.p->_ir(visible);
+    const int chat0 = t.chat(), radar0 = t.radar();
+    const qsizetype lecturas0 = t.lecturas();
+
+    // Another program had the foreground: that alone changes nothing.
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(t.lecturas(), lecturas0);
+    t.hay = false;
+    if (aviso)
+        tavia::avisoDelRadar().poner(tavia::avisoDelRadar().valor() + 1);
+    else
+        volverAlPrograma();
+
+    QCOMPARE(t.radar() - radar0, recargas);
+    QCOMPARE(t.chat() - chat0, chat);
+    if (lecturas) {
+        QTRY_VERIFY(!t.p->radarSinRevisar()); // the dot follows the answer
+        QCOMPARE(t.lecturas() - lecturas0, lecturas);
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(t.lecturas(), lecturas0);
+        QVERIFY(t.p->radarSinRevisar()); // the board reports through its own action
+    }
+}
+
+void PruebaPrincipal::puntoSigueLaUltimaLectura_data() {
+    QTest::addColumn<QString>("segunda");  // what the next check meets
+    QTest::addColumn<bool>("punto");
+    QTest::newRow("nada sin revisar") << u"no"_s << false;
+    QTest::newRow("algo sin revisar") << u"si"_s << true;
+    QTest::newRow("fallo: queda como estaba") << u"fallo"_s << true;
+}
+
+void PruebaPrincipal::puntoSigueLaUltimaLectura() {
+    QFETCH(QString, segunda);
+    QFETCH(bool, punto);
+    Pagina t;
+    t.abrir(_ventana);
+    QVERIFY(t.p->barra()->entrada(Destino::radar)->conPunto());
+    QStringList lineas;
+    svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+    t.hay = segunda == u"si"_s;
+    t.falla = segunda == u"fallo"_s;
+    pruebas::esperar(t.p->_mirarElRadar());
+    svc::Errores::_capturarParaPruebas({});
+    QCOMPARE(t.p->radarSinRevisar(), punto);
+    QCOMPARE(t.p->barra()->entrada(Destino::radar)->conPunto(), punto);
+    QCOMPARE(lineas.size(), t.falla ? 1 : 0);
+
+    // Once the board is open, its reads set the dot.
+    t.p->_ir(Destino::radar);
+    t.p->_alCambiarSinRevisar(!punto);
+    QCOMPARE(t.p->barra()->entrada(Destino::radar)->conPunto(), !punto);
+    t.p->_alCambiarSinRevisar(!punto);
+    QCOMPARE(t.p->radarSinRevisar(), !punto);
+}
+
+void PruebaPrincipal::lecturaQueLlegaTardeSeDescarta() {
+    // Two checks in flight: the one that arrives last decides, whichever started first.
+    Pagina t;
+    t.abrir(_ventana);
+    t.hay = false;
+    t.retrasoMs = 300;
+    auto lenta = t.p->_mirarElRadar();
+    QTRY_COMPARE(t.lecturas(), 2); // the fake has taken its answer
+    t.hay = true;
+    t.retrasoMs = 0;
+    pruebas::esperar(t.p->_mirarElRadar());
+    QVERIFY(t.p->radarSinRevisar());
+    pruebas::esperar(std::move(lenta));
+    QVERIFY(!t.p->radarSinRevisar());
+
+    // An answer that finds the page gone is dropped.
+    t.retrasoMs = 200;
+    auto huerfana = t.p->_mirarElRadar();
+    t.p.reset();
+    pruebas::esperar(std::move(huerfana));
+}
+
+void PruebaPrincipal::tabulacionSeQuedaEnLaPagina() {
+    Pagina t;
+    t.abrir(_ventana);
+    auto *pagina = new QWidget;
+    auto *capa = new QVBoxLayout(pagina);
+    auto *primero = new QLineEdit(pagina);
+    auto *segundo = new QLineEdit(pagina);
+    capa->addWidget(primero);
+    capa->addWidget(segundo);
+    t.p->pila(Destino::inicio)->abrir(pagina, u"Inicio"_s);
+    segundo->setFocus();
+    QTRY_VERIFY(segundo->hasFocus());
+    QTest::keyClick(segundo, Qt::Key_Tab);
+    QVERIFY(segundo->hasFocus());
+    QTest::keyClick(segundo, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(primero->hasFocus());
+    QTest::keyClick(primero, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(primero->hasFocus());
+}
+
+void PruebaPrincipal::atrasCierraLaPilaALaVista() {
+    Pagina t;
+    t.abrir(_ventana);
+    t.empujar(Destino::inicio);
+    t.p->_ir(Destino::chat);
+    t.empujar(Destino::chat);
+    t.empujar(Destino::chat);
+
+    QTest::keyClick(_ventana, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(t.p->pila(Destino::chat)->paginas(), 2);
+    QCOMPARE(t.p->pila(Destino::inicio)->paginas(), 2);
+    QTest::keyClick(_ventana, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(_ventana, Qt::Key_Left, Qt::AltModifier); // nothing left above the chat screen
+    QCOMPARE(t.p->pila(Destino::chat)->paginas(), 1);
+    QCOMPARE(t.p->pila(Destino::inicio)->paginas(), 2);
+    QCOMPARE(t.p->puesto(), Destino::chat);
+}
+
+void PruebaPrincipal::textoSeleccionable_data() {
+    QTest::addColumn<Destino>("destino");
+    QTest::addColumn<bool>("seleccionable");
+    QTest::newRow("inicio") << Destino::inicio << false;
+    QTest::newRow("chat") << Destino::chat << true;
+    QTest::newRow("compendio") << Destino::compendio << false;
+    QTest::newRow("normativa") << Destino::normativa << true;
+    QTest::newRow("radar") << Destino::radar << true;
+    QTest::newRow("jurimetria") << Destino::jurimetria << false;
+    QTest::newRow("perfil") << Destino::perfil << false;
+}
+
+void PruebaPrincipal::textoSeleccionable() {
+    QFETCH(Destino, destino);
+    QFETCH(bool, seleccionable);
+    Pagina t;
+    t.abrir(_ventana);
+    t.p->_ir(destino);
+    QWidget *raiz = t.p->pila(destino)->raiz();
+    QCOMPARE(tavia::ZonaSeleccionable::en(raiz), seleccionable);
+    QCOMPARE(bool(raiz->findChild<tavia::SeleccionEntreBloques *>()), seleccionable);
+
+    // Texts that the root page shows later follow the region; a tap target keeps its press.
+    auto *suelto = new QLabel(u"Juicio 17230-2024-00123"_s, raiz);
+    auto *boton = new tavia::Pulsable(new QLabel(u"Abrir"_s), [] {}, u"Abrir"_s, 44, raiz);
+    suelto->show();
+    boton->show();
+    auto *enBoton = qobject_cast<QLabel *>(boton->hijo());
+    QCOMPARE(bool(suelto->textInteractionFlags() & Qt::TextSelectableByMouse), seleccionable);
+    QVERIFY(!(enBoton->textInteractionFlags() & Qt::TextSelectableByMouse));
+
+    // Pages pushed over the root lie outside the region.
+    auto *encima = new QWidget;
+    t.p->pila(destino)->abrir(encima, u"Atrás"_s);
+    QVERIFY(!tavia::ZonaSeleccionable::en(encima));
+}
+
+QTEST_MAIN(PruebaPrincipal)
+#include "prueba_principal.moc"
