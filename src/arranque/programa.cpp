@@ -3,6 +3,7 @@
 #include "acceso.h"
 #include "bienvenida.h"
 #include "principal.h"
+#include "rutas_del_programa.h"
 #include "piezas/enlace_pendiente.h"
 #include "security/session.h"
 #include "sesion/sesion.h"
@@ -10,6 +11,7 @@
 namespace tavia {
 
 DependenciasDeLaRaiz dependenciasDelPrograma(Sesion &sesion, plataforma::SplashNativo *splash) {
+    instalarLasRutas();
     DependenciasDeLaRaiz d;
     d.arrancar = [&sesion]() { return sesion.arrancar(); };
     d.atender = [](const QUrl &u) {

@@ -2,6 +2,7 @@
 #include "muestras.h"
 
 #include "principal.h"
+#include "rutas_del_programa.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
 
@@ -18,6 +19,7 @@ Sesion &sesion() {
 }
 
 QWidget *principal(Destino d, bool punto) {
+    instalarLasRutas();
     auto *p = new PrincipalPage(sesion(), Destino::inicio, [] {});
     p->_ir(d);
     p->_alCambiarSinRevisar(punto);

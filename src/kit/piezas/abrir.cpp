@@ -1,12 +1,10 @@
 #include "piezas/abrir.h"
 
 #include "common/excepciones.h"
-#include "piezas/detalle.h"
-#include "piezas/navegacion.h"
+#include "piezas/rutas.h"
 #include "runtime/errores.h"
 
 #include <QDesktopServices>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -19,43 +17,29 @@ std::function<void(const QUrl &)> &captura() {
     return f;
 }
 
-// Until the legislation pages exist, a plain page that names what was asked for.
-QWidget *paginaQueNombra(const QString &nombre, const QString &titulo, const QList<std::pair<QString, QString>> &datos) {
-    auto *caja = new QWidget;
-    auto *columna = new QVBoxLayout(caja);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(10);
-    for (const auto &[rotulo, valor] : datos)
-        columna->addWidget(new Rotulo(rotulo, Rotulo::Opciones{.valor = valor}));
-    QList<QWidget *> bloques;
-    bloques.append(new Tarjeta(caja, std::nullopt, QMarginsF(14, 13, 14, 13)));
-    auto *pagina = new PantallaDeDetalle(
-        OpcionesDeDetalle{.titulo = titulo, .seleccionable = true, .anchoMaximo = 1180, .volverA = u"Normativa"_s},
-        bloques);
-    pagina->setObjectName(nombre);
-    return pagina;
-}
-
 } // namespace
 
 QFuture<void> abrirNormaCitada(QWidget *contexto, const QString &desde, const QString &norma,
                                const std::optional<QString> &articulo, const std::optional<QString> &al) {
-    QList<std::pair<QString, QString>> datos;
-    datos.append({u"Norma"_s, norma});
-    if (articulo && !articulo->isEmpty()) {
-        datos.append({u"Artículo"_s, *articulo});
-        if (al && !al->isEmpty())
-            datos.append({u"Vigente al"_s, *al});
-        return abrir(contexto, paginaQueNombra(u"ArticuloPage"_s, u"Art. "_s + *articulo + u" · "_s + norma, datos),
-                     desde);
-    }
-    return abrir(contexto, paginaQueNombra(u"NormaPage"_s, norma, datos), desde);
+    if (articulo && !articulo->isEmpty())
+        return rutas::abrir(contexto, rutas::Articulo{.id = std::nullopt, .slug = norma, .numero = *articulo, .al = al},
+                            {.desde = desde});
+    return rutas::abrir(contexto, rutas::Norma{norma}, {.desde = desde});
 }
 
 QFuture<void> abrirConsulta(QWidget *contexto, int id, const QString &desde) {
-    QList<std::pair<QString, QString>> datos;
-    datos.append({u"Consulta"_s, QString::number(id)});
-    return abrir(contexto, paginaQueNombra(u"ConsultaPage"_s, u"Consulta "_s + QString::number(id), datos), desde);
+    return rutas::abrir(contexto, rutas::Consulta{id}, {.desde = desde});
+}
+
+QFuture<void> abrirFicha(QWidget *contexto, const QString &idCausa, const QStringList &ids, bool soloRevisadas,
+                         const QString &desde) {
+    return rutas::abrir(contexto, rutas::Ficha{idCausa, ids, soloRevisadas}, {.desde = desde});
+}
+
+QFuture<void> verPdf(QWidget *contexto, const QString &desde,
+                     std::function<QCoro::Task<std::optional<PdfDelServidor>>()> cargar, const QString &titulo,
+                     std::optional<int> pagina) {
+    return rutas::abrir(contexto, rutas::Pdf{titulo, std::move(cargar), pagina}, {.desde = desde});
 }
 
 void capturarAperturasParaPruebas(std::function<void(const QUrl &)> destino) { captura() = std::move(destino); }

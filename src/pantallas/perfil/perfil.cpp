@@ -10,6 +10,7 @@
 #include "piezas/hoja_de_decision.h"
 #include "piezas/navegacion.h"
 #include "piezas/permiso_de_ia.h"
+#include "piezas/rutas.h"
 #include "piezas/sitio.h"
 #include "piezas/texto.h"
 #include "proxy/cuenta.h"
@@ -612,12 +613,6 @@ QCoro::Task<> PerfilPage::_cerrar() {
         _alSalir();
 }
 
-void PerfilPage::_abrirAvisos() {
-    // The radar's alert settings take this page's place once they exist.
-    OpcionesDeDetalle opciones;
-    opciones.titulo = u"Avisos"_s;
-    opciones.volverA = u"Radar"_s;
-    abrir(this, new PantallaDeDetalle(opciones, {}), u"Mi cuenta"_s);
-}
+void PerfilPage::_abrirAvisos() { rutas::abrir(this, rutas::Avisos{}, {.desde = u"Mi cuenta"_s}); }
 
 } // namespace tavia

@@ -2,8 +2,6 @@
 
 #include "piezas/zona_seleccionable.h"
 
-#include "inicio.h"
-#include "perfil.h"
 
 #include "marca/svg.h"
 #include "piezas/aviso_del_radar.h"
@@ -88,18 +86,6 @@ constexpr qreal kAnilloDelPunto = 2;
 Estilo estiloDeLaEtiqueta() { return Letra::manrope(9); }
 
 // ---- Root pages not built yet -----------------------------------------------------------------
-
-// A destination whose own page does not exist yet: its name, centred.
-QWidget *paginaVacia(const QString &nombre) {
-    auto *w = new QWidget;
-    auto *capa = new QVBoxLayout(w);
-    auto *t = new Texto(nombre, Letra::manrope(15, {.color = &Colores::apagado, .peso = 600}), w);
-    t->setAlineacion(Qt::AlignHCenter);
-    capa->addStretch(1);
-    capa->addWidget(t);
-    capa->addStretch(1);
-    return w;
-}
 
 // A destination's slot in the main page's stack. Tab and Shift+Tab move within the page on top
 // and stop at its first and last field instead of wandering into the bar or hidden pages.
@@ -411,18 +397,11 @@ void PrincipalPage::paintEvent(QPaintEvent *) {
 }
 
 // Each destination's first page, built the first time the destination is opened.
-QWidget *PrincipalPage::_raiz(Destino d) {
-    switch (d) {
-    case Destino::inicio:
-        return new InicioPage(&_sesion, [this](Destino a) { _ir(a); }, [this](QString t) { _preguntarDesdeElInicio(t); });
-    case Destino::chat: return paginaVacia(u"Asistente"_s);
-    case Destino::compendio: return paginaVacia(u"Compendio"_s);
-    case Destino::normativa: return paginaVacia(u"Normativa"_s);
-    case Destino::radar: return paginaVacia(u"Radar"_s);
-    case Destino::jurimetria: return paginaVacia(u"Jurimetría"_s);
-    case Destino::perfil: return new PerfilPage(&_sesion, _alSalir);
-    }
-    return paginaVacia(QString());
+QWidget *PrincipalPage::_raiz(Destino d) { return rutas::pagina(rutas::Raiz{d, this}); }
+
+void PrincipalPage::alSalir() {
+    if (_alSalir)
+        _alSalir();
 }
 
 } // namespace tavia

@@ -2,6 +2,7 @@
 
 #include "piezas/destinos.h"
 #include "piezas/navegacion.h"
+#include "piezas/rutas.h"
 #include "piezas/pulsable.h"
 
 #include <QObject>
@@ -80,7 +81,7 @@ private:
 
 // What a signed-in user sees: seven destinations, each with its own stack of pages that stays
 // alive while another is shown, and the bottom bar.
-class PrincipalPage : public QWidget {
+class PrincipalPage : public QWidget, public rutas::Principal {
     Q_OBJECT
 public:
     // `alSalir` runs after the user has signed out.
@@ -93,9 +94,14 @@ public:
     // The stack of an opened destination; none before it is opened.
     Navegador *pila(Destino d) const;
     BarraInferior *barra() const { return _barra; }
-    Contador &contadorDelChat() const { return *_contadorDelChat; }
-    Contador &contadorDelRadar() const { return *_contadorDelRadar; }
-    PreguntaDelInicio &pregunta() const { return *_pregunta; }
+    Contador &contadorDelChat() const override { return *_contadorDelChat; }
+    Contador &contadorDelRadar() const override { return *_contadorDelRadar; }
+    PreguntaDelInicio &pregunta() const override { return *_pregunta; }
+    Sesion &sesion() const override { return _sesion; }
+    void ir(Destino d) override { _ir(d); }
+    void preguntarDesdeElInicio(const QString &texto) override { _preguntarDesdeElInicio(texto); }
+    void alCambiarSinRevisar(bool hay) override { _alCambiarSinRevisar(hay); }
+    void alSalir() override;
 
     // Shows a destination (the bar, the home page, the chat's way to the account, a radar link).
     void _ir(Destino d);

@@ -1,4 +1,6 @@
 #include "piezas/abrir.h"
+#include "piezas/rutas.h"
+#include "piezas/texto.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
 #include "piezas/navegacion.h"
@@ -19,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
+
+Q_DECLARE_METATYPE(std::function<void(QWidget *)>)
 
 namespace {
 
@@ -75,7 +79,11 @@ private Q_SLOTS:
         plataforma::seguirAlEscritorio();
         instalarAspecto(*static_cast<QApplication *>(QCoreApplication::instance()));
     }
-    void cleanup() { svc::Errores::_capturarParaPruebas({}); capturarAperturasParaPruebas({}); }
+    void cleanup() {
+        svc::Errores::_capturarParaPruebas({});
+        capturarAperturasParaPruebas({});
+        rutas::olvidarTodas();
+    }
 
     void etiquetaDeVuelta_data() {
         QTest::addColumn<std::optional<QString>>("desde");
@@ -265,6 +273,116 @@ private Q_SLOTS:
         QCOMPARE(e.arriba()->objectName(), u"ConsultaPage"_s);
         QCOMPARE(valoresDeRotulos(e.arriba()), QStringList{u"CONSULTA=4417"_s});
         QCOMPARE(e.arriba()->cabecera()->etiqueta(), u"la consulta"_s);
+    }
+
+    // Each opener names its route and what it was given; the installed page is the one pushed.
+    void abridoresNombranSuRuta_data() {
+        QTest::addColumn<std::function<void(QWidget *)>>("abrirla");
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("etiqueta");
+        QTest::newRow("norma") << std::function<void(QWidget *)>([](QWidget *c) {
+            tavia::abrirNormaCitada(c, u"Asistente IA"_s, u"coip"_s);
+        }) << u"norma coip"_s << u"Asistente IA"_s;
+        QTest::newRow("artículo al") << std::function<void(QWidget *)>([](QWidget *c) {
+            tavia::abrirNormaCitada(c, u"Asistente IA"_s, u"coip"_s, u"12"_s, u"2020-01-01"_s);
+        }) << u"artículo coip 12 2020-01-01"_s << u"Asistente IA"_s;
+        QTest::newRow("artículo por id") << std::function<void(QWidget *)>([](QWidget *c) {
+            rutas::abrir(c, rutas::Articulo::porId(88), {.desde = u"Asistente IA"_s});
+        }) << u"artículo #88"_s << u"Asistente IA"_s;
+        QTest::newRow("consulta") << std::function<void(QWidget *)>([](QWidget *c) {
+            tavia::abrirConsulta(c, 4417, u"la consulta"_s);
+        }) << u"consulta 4417"_s << u"la consulta"_s;
+        QTest::newRow("ficha") << std::function<void(QWidget *)>([](QWidget *c) {
+            tavia::abrirFicha(c, u"17230201900123"_s, {u"a"_s, u"b"_s}, false, u"Compendio"_s);
+        }) << u"ficha 17230201900123 a,b revisadas=0"_s << u"Compendio"_s;
+        QTest::newRow("pdf") << std::function<void(QWidget *)>([](QWidget *c) {
+            tavia::verPdf(c, u"el caso"_s, [] { return QCoro::Task<std::optional<PdfDelServidor>>(); },
+                          u"Informe · 1"_s, 3);
+        }) << u"pdf Informe · 1 p3"_s << u"el caso"_s;
+    }
+    void abridoresNombranSuRuta() {
+        QFETCH(std::function<void(QWidget *)>, abrirla);
+        QFETCH(QString, ruta);
+        QFETCH(QString, etiqueta);
+        QString pedida;
+        auto pagina = [&pedida](QString que) {
+            pedida = que;
+            return detalle(u"Instalada"_s);
+        };
+        rutas::instalar<rutas::Norma>([=](const rutas::Norma &r) { return pagina(u"norma "_s + r.slug); });
+        rutas::instalar<rutas::Articulo>([=](const rutas::Articulo &r) {
+            if (r.id)
+                return pagina(u"artículo #"_s + QString::number(*r.id));
+            return pagina(u"artículo "_s + r.slug + u' ' + r.numero + u' ' + r.al.value_or(QString()));
+        });
+        rutas::instalar<rutas::Consulta>([=](const rutas::Consulta &r) { return pagina(u"consulta "_s + QString::number(r.id)); });
+        rutas::instalar<rutas::Ficha>([=](const rutas::Ficha &r) {
+            return pagina(u"ficha "_s + r.idCausa + u' ' + r.ids.join(u',') + u" revisadas="_s +
+                          QString::number(r.soloRevisadas));
+        });
+        rutas::instalar<rutas::Pdf>([=](const rutas::Pdf &r) {
+            return pagina(u"pdf "_s + r.titulo + u" p"_s + QString::number(r.pagina.value_or(0)) +
+                          (r.cargar ? QString() : u" sin cargador"_s));
+        });
+        Escena e;
+        abrirla(e.campoDeRaiz);
+        asentar();
+        QCOMPARE(pedida, ruta);
+        QCOMPARE(e.navegador->paginas(), 2);
+        QCOMPARE(e.arriba()->cabecera()->etiqueta(), etiqueta);
+    }
+
+    // Without an installed page each route still opens a plain page that names it.
+    void rutaSinFabrica_data() {
+        QTest::addColumn<std::function<void(QWidget *)>>("abrirla");
+        QTest::addColumn<QString>("pagina");
+        QTest::newRow("ficha") << std::function<void(QWidget *)>([](QWidget *c) {
+            rutas::abrir(c, rutas::Ficha{u"0901"_s, {}, true}, {.desde = u"Radar"_s});
+        }) << u"FichaPage"_s;
+        QTest::newRow("expediente") << std::function<void(QWidget *)>([](QWidget *c) {
+            rutas::abrir(c, rutas::Expediente{u"0901"_s}, {.desde = u"Radar"_s});
+        }) << u"ExpedientePage"_s;
+        QTest::newRow("similares") << std::function<void(QWidget *)>([](QWidget *c) {
+            rutas::abrir(c, rutas::Similares{u"0901"_s}, {.desde = u"La causa"_s});
+        }) << u"SimilaresPage"_s;
+        QTest::newRow("versiones") << std::function<void(QWidget *)>([](QWidget *c) {
+            rutas::abrir(c, rutas::Versiones{7, u"coip"_s, u"12"_s}, {.desde = u"Normativa"_s});
+        }) << u"VersionesPage"_s;
+        QTest::newRow("avisos") << std::function<void(QWidget *)>([](QWidget *c) {
+            rutas::abrir(c, rutas::Avisos{}, {.desde = u"Mi cuenta"_s});
+        }) << u"AvisosPage"_s;
+    }
+    void rutaSinFabrica() {
+        QFETCH(std::function<void(QWidget *)>, abrirla);
+        QFETCH(QString, pagina);
+        Escena e;
+        abrirla(e.campoDeRaiz);
+        asentar();
+        QCOMPARE(e.navegador->paginas(), 2);
+        QCOMPARE(e.arriba()->objectName(), pagina);
+    }
+
+    void raizYPiezaSinFabrica() {
+        std::unique_ptr<QWidget> raiz(rutas::pagina(rutas::Raiz{Destino::radar, nullptr}));
+        QVERIFY(raiz->findChild<Texto *>());
+        QCOMPARE(raiz->findChild<Texto *>()->texto(), u"Radar"_s);
+        rutas::instalar(Destino::radar, [](const rutas::Raiz &) -> QWidget * { return detalle(u"Tablero"_s); });
+        std::unique_ptr<QWidget> instalada(rutas::pagina(rutas::Raiz{Destino::radar, nullptr}));
+        QVERIFY(qobject_cast<PantallaDeDetalle *>(instalada.get()));
+        std::unique_ptr<QWidget> pieza(rutas::pieza(rutas::CuerpoDelExpediente{u"0901"_s}));
+        QCOMPARE(qobject_cast<Texto *>(pieza.get())->texto(), u"0901"_s);
+    }
+
+    // A route put in place of the top page keeps the back label that page was opened with.
+    void reemplazoConservaLaEtiqueta() {
+        Escena e;
+        abrirFicha(e.campoDeRaiz, u"1"_s, {u"1"_s, u"2"_s}, true, u"Compendio"_s);
+        asentar();
+        rutas::abrir(e.arriba(), rutas::Ficha{u"2"_s, {u"1"_s, u"2"_s}, true}, {.modo = rutas::Como::Modo::reemplazar});
+        asentar();
+        QCOMPARE(e.navegador->paginas(), 2);
+        QCOMPARE(valoresDeRotulos(e.arriba()), QStringList{u"CAUSA=2"_s});
+        QCOMPARE(e.arriba()->cabecera()->etiqueta(), u"Compendio"_s);
     }
 
     void loQueDijo_data() {

@@ -2,6 +2,7 @@
 #include "piezas/zona_seleccionable.h"
 
 #include "principal.h"
+#include "rutas_del_programa.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
 #include "piezas/seleccion.h"
@@ -113,6 +114,7 @@ private:
 };
 
 void PruebaPrincipal::initTestCase() {
+    tavia::instalarLasRutas();
     _ventana = new QWidget;
     auto *capa = new QVBoxLayout(_ventana);
     capa->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,23 @@
+#include "rutas_del_programa.h"
+
+#include "inicio.h"
+#include "perfil.h"
+#include "piezas/rutas.h"
+
+namespace tavia {
+
+void instalarLasRutas() {
+    // The main page outlives its root pages (they are its children), so they may hold it.
+    rutas::instalar(Destino::inicio, [](const rutas::Raiz &r) -> QWidget * {
+        rutas::Principal *principal = r.principal;
+        return new InicioPage(
+            &principal->sesion(), [principal](Destino a) { principal->ir(a); },
+            [principal](QString t) { principal->preguntarDesdeElInicio(t); });
+    });
+    rutas::instalar(Destino::perfil, [](const rutas::Raiz &r) -> QWidget * {
+        rutas::Principal *principal = r.principal;
+        return new PerfilPage(&principal->sesion(), [principal] { principal->alSalir(); });
+    });
+}
+
+} // namespace tavia

@@ -1,0 +1,174 @@
+#include "piezas/rutas.h"
+
+#include "piezas/detalle.h"
+#include "piezas/navegacion.h"
+#include "piezas/texto.h"
+#include "tema/letra.h"
+
+#include <QVBoxLayout>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia::rutas {
+
+namespace {
+
+std::array<Fabrica<Raiz>, kDestinos.size()> &raices() {
+    static std::array<Fabrica<Raiz>, kDestinos.size()> r;
+    return r;
+}
+
+// A destination whose pages have not been installed: its name, centred.
+QWidget *raizVacia(const QString &nombre) {
+    auto *w = new QWidget;
+    auto *capa = new QVBoxLayout(w);
+    auto *t = new Texto(nombre, Letra::manrope(15, {.color = &Colores::apagado, .peso = 600}), w);
+    t->setAlineacion(Qt::AlignHCenter);
+    capa->addStretch(1);
+    capa->addWidget(t);
+    capa->addStretch(1);
+    return w;
+}
+
+QString nombreDe(Destino d) {
+    switch (d) {
+    case Destino::inicio: return u"Inicio"_s;
+    case Destino::chat: return u"Asistente"_s;
+    case Destino::compendio: return u"Compendio"_s;
+    case Destino::normativa: return u"Normativa"_s;
+    case Destino::radar: return u"Radar"_s;
+    case Destino::jurimetria: return u"Jurimetría"_s;
+    case Destino::perfil: return u"Mi cuenta"_s;
+    }
+    return {};
+}
+
+// A route whose page has not been installed: a detail page that names what was asked for.
+QWidget *paginaQueNombra(const QString &nombre, const QString &titulo, const QList<std::pair<QString, QString>> &datos,
+                         const QString &volverA) {
+    QList<QWidget *> bloques;
+    if (!datos.isEmpty()) {
+        auto *caja = new QWidget;
+        auto *columna = new QVBoxLayout(caja);
+        columna->setContentsMargins(0, 0, 0, 0);
+        columna->setSpacing(10);
+        for (const auto &[rotulo, valor] : datos)
+            columna->addWidget(new Rotulo(rotulo, Rotulo::Opciones{.valor = valor}));
+        bloques.append(new Tarjeta(caja, std::nullopt, QMarginsF(14, 13, 14, 13)));
+    }
+    auto *pagina = new PantallaDeDetalle(
+        OpcionesDeDetalle{.titulo = titulo, .seleccionable = !datos.isEmpty(), .anchoMaximo = 1180, .volverA = volverA},
+        bloques);
+    pagina->setObjectName(nombre);
+    return pagina;
+}
+
+template <typename R> QWidget *instalada(const R &ruta) {
+    const auto &f = fabricaDe<R>();
+    return f ? f(ruta) : nullptr;
+}
+
+} // namespace
+
+void instalar(Destino d, Fabrica<Raiz> fabrica) { raices()[size_t(d)] = std::move(fabrica); }
+
+QWidget *pagina(const Raiz &r) {
+    if (const auto &f = raices()[size_t(r.destino)])
+        return f(r);
+    return raizVacia(nombreDe(r.destino));
+}
+
+QWidget *pagina(const Norma &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    return paginaQueNombra(u"NormaPage"_s, r.slug, {{u"Norma"_s, r.slug}}, u"Normativa"_s);
+}
+
+QWidget *pagina(const Articulo &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    if (r.id)
+        return paginaQueNombra(u"ArticuloPage"_s, u"Artículo "_s + QString::number(*r.id),
+                               {{u"Artículo"_s, QString::number(*r.id)}}, u"Normativa"_s);
+    QList<std::pair<QString, QString>> datos{{u"Norma"_s, r.slug}, {u"Artículo"_s, r.numero}};
+    if (r.al && !r.al->isEmpty())
+        datos.append({u"Vigente al"_s, *r.al});
+    return paginaQueNombra(u"ArticuloPage"_s, u"Art. "_s + r.numero + u" · "_s + r.slug, datos, u"Normativa"_s);
+}
+
+QWidget *pagina(const Consulta &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    return paginaQueNombra(u"ConsultaPage"_s, u"Consulta "_s + QString::number(r.id),
+                           {{u"Consulta"_s, QString::number(r.id)}}, u"Normativa"_s);
+}
+
+QWidget *pagina(const Ficha &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    return paginaQueNombra(u"FichaPage"_s, r.idCausa, {{u"Causa"_s, r.idCausa}}, u"Compendio"_s);
+}
+
+QWidget *pagina(const Expediente &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    return paginaQueNombra(u"ExpedientePage"_s, r.idJuicio, {{u"Juicio"_s, r.idJuicio}}, u"Radar"_s);
+}
+
+QWidget *pagina(const Similares &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    return paginaQueNombra(u"SimilaresPage"_s, u"Causas similares"_s, {{u"Causa"_s, r.idCausa}}, u"La causa"_s);
+}
+
+QWidget *pagina(const Versiones &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    return paginaQueNombra(u"VersionesPage"_s, u"Art. "_s + r.numero + u" · "_s + r.slug,
+                           {{u"Norma"_s, r.slug}, {u"Artículo"_s, r.numero}}, u"Normativa"_s);
+}
+
+QWidget *pagina(const Avisos &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    auto *avisos = new PantallaDeDetalle(OpcionesDeDetalle{.titulo = u"Avisos"_s, .volverA = u"Radar"_s}, {});
+    avisos->setObjectName(u"AvisosPage"_s);
+    return avisos;
+}
+
+QWidget *pagina(const Pdf &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    return paginaQueNombra(u"PdfPage"_s, r.titulo, {{u"Documento"_s, r.titulo}}, u"Normativa"_s);
+}
+
+QWidget *pieza(const CuerpoDelExpediente &r) {
+    if (QWidget *w = instalada(r))
+        return w;
+    return new Texto(r.idJuicio, Letra::manrope(14, {.color = &Colores::apagado}));
+}
+
+QFuture<void> abrirPagina(QWidget *contexto, QWidget *pagina, const Como &como) {
+    if (como.modo == Como::Modo::reemplazar)
+        if (Navegador *n = Navegador::de(contexto))
+            return n->reemplazar(pagina, como.desde);
+    return tavia::abrir(contexto, pagina, como.desde);
+}
+
+void olvidarTodas() {
+    raices() = {};
+    fabricaDe<Norma>() = {};
+    fabricaDe<Articulo>() = {};
+    fabricaDe<Consulta>() = {};
+    fabricaDe<Ficha>() = {};
+    fabricaDe<Expediente>() = {};
+    fabricaDe<Similares>() = {};
+    fabricaDe<Versiones>() = {};
+    fabricaDe<Avisos>() = {};
+    fabricaDe<Pdf>() = {};
+    fabricaDe<CuerpoDelExpediente>() = {};
+}
+
+} // namespace tavia::rutas

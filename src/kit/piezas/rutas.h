@@ -1,0 +1,153 @@
+#pragma once
+
+#include "piezas/destinos.h"
+#include "proxy/pdf_del_servidor.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+class QWidget;
+
+namespace tavia {
+
+class Contador;
+class PreguntaDelInicio;
+class Sesion;
+
+// The pages that one area opens in another, each named by what it shows. An area names a route;
+// start-up installs the page that answers it, so no area includes another area's screens.
+namespace rutas {
+
+// What a destination's root page may ask of the main page that holds it.
+class Principal {
+public:
+    virtual ~Principal() = default;
+    virtual Sesion &sesion() const = 0;
+    virtual void ir(Destino d) = 0;
+    // Hands a question typed on the home page to the chat.
+    virtual void preguntarDesdeElInicio(const QString &texto) = 0;
+    // What the radar board reports after each read of it.
+    virtual void alCambiarSinRevisar(bool hay) = 0;
+    // Runs after the user has signed out.
+    virtual void alSalir() = 0;
+    virtual Contador &contadorDelChat() const = 0;
+    virtual Contador &contadorDelRadar() const = 0;
+    virtual PreguntaDelInicio &pregunta() const = 0;
+};
+
+// The first page of a destination, built the first time it is opened.
+struct Raiz {
+    Destino destino;
+    Principal *principal = nullptr;
+};
+
+// A norm with its article index.
+struct Norma {
+    QString slug;
+};
+
+// One article: by norm and number (in the wording in force on `al` when given), or by id alone.
+struct Articulo {
+    std::optional<qint64> id;
+    QString slug;
+    QString numero;
+    std::optional<QString> al;
+
+    static Articulo porId(qint64 id) { return {.id = id, .slug = {}, .numero = {}, .al = {}}; }
+};
+
+// A tax-authority consultation.
+struct Consulta {
+    qint64 id = 0;
+};
+
+// The ruling card of a case; `ids` are the cases of the list it was opened from, for stepping.
+struct Ficha {
+    QString idCausa;
+    QStringList ids;
+    bool soloRevisadas = true;
+};
+
+// The radar's case file of a trial number.
+struct Expediente {
+    QString idJuicio;
+};
+
+// The cases similar to one case.
+struct Similares {
+    QString idCausa;
+};
+
+// The wordings of an article over time.
+struct Versiones {
+    qint64 idArticulo = 0;
+    QString slug;
+    QString numero;
+};
+
+// The radar's alert settings.
+struct Avisos {};
+
+// A PDF shown in the viewer: its title, how to fetch it (again on each retry) and the first page.
+struct Pdf {
+    QString titulo;
+    std::function<QCoro::Task<std::optional<PdfDelServidor>>()> cargar;
+    std::optional<int> pagina;
+};
+
+// Pieces that one area embeds in another's page.
+struct CuerpoDelExpediente {
+    QString idJuicio;
+};
+
+// A way to build each route's page; none installed gives a plain page that names what was asked.
+template <typename R> using Fabrica = std::function<QWidget *(const R &)>;
+
+// How a route opens: pushed over the current page or in its place, with its back label (a page
+// put in place of another without a label of its own keeps the one it replaced).
+struct Como {
+    enum class Modo { apilar, reemplazar };
+    Modo modo = Modo::apilar;
+    std::optional<QString> desde;
+};
+
+template <typename R> Fabrica<R> &fabricaDe() {
+    static Fabrica<R> fabrica;
+    return fabrica;
+}
+
+template <typename R> void instalar(Fabrica<R> fabrica) { fabricaDe<R>() = std::move(fabrica); }
+// Each destination has a root factory of its own.
+void instalar(Destino d, Fabrica<Raiz> fabrica);
+
+// The page (or piece) for a route: the installed one, else the plain one that names it.
+QWidget *pagina(const Raiz &r);
+QWidget *pagina(const Norma &r);
+QWidget *pagina(const Articulo &r);
+QWidget *pagina(const Consulta &r);
+QWidget *pagina(const Ficha &r);
+QWidget *pagina(const Expediente &r);
+QWidget *pagina(const Similares &r);
+QWidget *pagina(const Versiones &r);
+QWidget *pagina(const Avisos &r);
+QWidget *pagina(const Pdf &r);
+QWidget *pieza(const CuerpoDelExpediente &r);
+
+// Opens a route's page on the navigator nearest to `contexto`; completes when it is closed.
+QFuture<void> abrirPagina(QWidget *contexto, QWidget *pagina, const Como &como);
+template <typename R> QFuture<void> abrir(QWidget *contexto, const R &ruta, Como como = {}) {
+    return abrirPagina(contexto, pagina(ruta), como);
+}
+
+// Forgets every installed factory (tests).
+void olvidarTodas();
+
+} // namespace rutas
+} // namespace tavia
