@@ -9,7 +9,7 @@ paquetes=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qt6-speech-dev qt6-declarative-dev
   qt6-websockets-dev qt6-httpserver-dev qt6-translations-l10n libgl-dev
   libboost-json1.81-dev qcoro-qt6-dev qtkeychain-qt6-dev
-  fonts-manrope
+  fonts-manrope clang-format-14
 )
 
 faltan=()
