@@ -1,3 +1,4 @@
+#include "piezas/para_pruebas.h"
 #include "esperar.h"
 
 #include "piezas/ventana.h"
@@ -168,7 +169,7 @@ void PruebaArranque::ventanaConMarcoGuardado() {
 
 void PruebaArranque::memoriaGuardaUnaVez() {
     // A wait far longer than the moves take, so a loaded machine cannot fire it between them.
-    tavia::Memoria::_fijarEsperaParaPruebas(60'000);
+    tavia::paraPruebas::fijarEsperaDelMarco(60'000);
     QSettings ajustes;
     ajustes.clear();
     QWidget w;
@@ -183,7 +184,7 @@ void PruebaArranque::memoriaGuardaUnaVez() {
         QVERIFY(memoria->pendiente());
         QVERIFY(!QSettings().contains(u"ventana.marco"_s));
     }
-    tavia::Memoria::_fijarEsperaParaPruebas(1);
+    tavia::paraPruebas::fijarEsperaDelMarco(1);
     memoria->_guardar();
     QTRY_VERIFY(QSettings().contains(u"ventana.marco"_s));
     QCOMPARE(tavia::marcoGuardado(QSettings().value(u"ventana.marco"_s).toString())->topLeft(), w.geometry().topLeft());
@@ -193,7 +194,7 @@ void PruebaArranque::memoriaGuardaUnaVez() {
     memoria->_guardar();
     QTRY_VERIFY(!memoria->pendiente());
     QCOMPARE(QSettings().value(u"ventana.marco"_s).toString(), antes);
-    tavia::Memoria::_fijarEsperaParaPruebas(0);
+    tavia::paraPruebas::fijarEsperaDelMarco(0);
 }
 
 void PruebaArranque::instanciaUnica() {

@@ -1,4 +1,5 @@
 // The program's own root, session and pages against the fake service: where start-up lands.
+#include "piezas/para_pruebas.h"
 #include "entorno.h"
 
 #include "programa.h"
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 class PruebaPrograma : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { tavia::_reiniciarEnlaceParaPruebas(); }
+    void init() { tavia::paraPruebas::reiniciarEnlacePendiente(); }
     void arranque_data();
     void arranque();
     void renovacionFallidaALaBienvenida();

@@ -1,4 +1,5 @@
 // Samples of the theme, the brand marks, the layout pieces and the basic controls.
+#include "piezas/para_pruebas.h"
 #include "muestras.h"
 
 #include "marca/marca.h"
@@ -254,9 +255,9 @@ QWidget *controles() {
 
 QWidget *esperas() {
     auto *esperando = new EsperaConTope([] {}, new Esqueleto(3));
-    EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(1));
+    paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds(1));
     auto *vencida = new EsperaConTope([] {}, new Esqueleto(3));
-    EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(0));
+    paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds(0));
     QElapsedTimer reloj;
     reloj.start();
     while (!vencida->vencida() && reloj.elapsed() < 1000)

@@ -1,4 +1,5 @@
 #include "piezas/abrir.h"
+#include "piezas/para_pruebas.h"
 
 #include "common/excepciones.h"
 #include "piezas/rutas.h"
@@ -42,7 +43,7 @@ QFuture<void> verPdf(QWidget *contexto, const QString &desde,
     return rutas::abrir(contexto, rutas::Pdf{titulo, std::move(cargar), pagina}, {.desde = desde});
 }
 
-void capturarAperturasParaPruebas(std::function<void(const QUrl &)> destino) { captura() = std::move(destino); }
+void paraPruebas::capturarAperturas(std::function<void(const QUrl &)> destino) { captura() = std::move(destino); }
 
 namespace {
 

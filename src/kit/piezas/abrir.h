@@ -38,7 +38,5 @@ QFuture<void> verPdf(QWidget *contexto, const QString &desde,
 // anything else, or an address that cannot be read, is logged and otherwise ignored. Never raises.
 QCoro::Task<> abrirFuera(QString direccion);
 
-// Tests see the addresses that would have gone to the browser; an empty function restores it.
-void capturarAperturasParaPruebas(std::function<void(const QUrl &)> destino);
 
 } // namespace tavia

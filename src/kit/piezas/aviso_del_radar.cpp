@@ -1,4 +1,5 @@
 #include "piezas/aviso_del_radar.h"
+#include "piezas/para_pruebas.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +17,7 @@ AvisoDelRadar &avisoDelRadar() {
     return *a;
 }
 
-void _reiniciarAvisoParaPruebas() {
+void paraPruebas::reiniciarAvisoDelRadar() {
     auto &a = avisoDelRadar();
     const QSignalBlocker mudo(&a);
     a.poner(0);

@@ -22,7 +22,6 @@ private:
 };
 
 AvisoDelRadar &avisoDelRadar();
-void _reiniciarAvisoParaPruebas();
 
 // Push notifications do not exist on this platform: completes at once and does nothing.
 QCoro::Task<> activarLasNotificaciones();

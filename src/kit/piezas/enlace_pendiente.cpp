@@ -1,4 +1,5 @@
 #include "piezas/enlace_pendiente.h"
+#include "piezas/para_pruebas.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -38,7 +39,7 @@ EnlacePendiente &enlacePendiente() {
     return *e;
 }
 
-void _reiniciarEnlaceParaPruebas() {
+void paraPruebas::reiniciarEnlacePendiente() {
     auto &e = enlacePendiente();
     const QSignalBlocker mudo(&e);
     e.poner(std::nullopt);

@@ -39,6 +39,5 @@ private:
 };
 
 EnlacePendiente &enlacePendiente();
-void _reiniciarEnlaceParaPruebas();
 
 } // namespace tavia

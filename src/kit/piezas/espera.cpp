@@ -1,4 +1,5 @@
 #include "piezas/espera.h"
+#include "piezas/para_pruebas.h"
 
 #include "piezas/caja.h"
 #include "piezas/pulsable.h"
@@ -59,7 +60,7 @@ void Esqueleto::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(b, kAltoDeBarra / 2, kAltoDeBarra / 2);
 }
 
-void EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds tope) { topeDePrueba() = tope; }
+void paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds tope) { topeDePrueba() = tope; }
 
 std::chrono::milliseconds EsperaConTope::topeEfectivo() {
     return topeDePrueba().count() > 0 ? topeDePrueba() : kTope;

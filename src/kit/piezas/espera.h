@@ -49,7 +49,6 @@ public:
     Pulsable *botonReintentar() const { return _reintentar; }
 
     // For tests only: the limit actually used; zero gives back the 15 s.
-    static void fijarTopeParaPruebas(std::chrono::milliseconds tope);
     static std::chrono::milliseconds topeEfectivo();
 
 private:

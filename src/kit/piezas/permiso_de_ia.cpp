@@ -1,4 +1,5 @@
 #include "piezas/permiso_de_ia.h"
+#include "piezas/para_pruebas.h"
 
 #include "piezas/hoja_de_decision.h"
 #include "piezas/pulsable.h"
@@ -73,7 +74,7 @@ void PermisoDeIa::_anotar(bool dado) {
         dadoPara().remove(_usuario());
 }
 
-void PermisoDeIa::_reiniciarParaPruebas() { dadoPara().clear(); }
+void paraPruebas::reiniciarPermisoDeIa() { dadoPara().clear(); }
 
 QCoro::Task<std::optional<bool>> hojaDePermisoDeIa(QPointer<QWidget> contexto, bool dado) {
     if (!contexto)

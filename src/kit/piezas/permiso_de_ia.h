@@ -24,7 +24,6 @@ public:
     // The current user's key: the logon name, else the e-mail, trimmed.
     static QString _usuario();
 
-    static void _reiniciarParaPruebas();
 };
 
 // The gate that every question passes: true when it may be sent. Asks with the sheet when the

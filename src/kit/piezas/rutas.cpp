@@ -1,4 +1,5 @@
 #include "piezas/rutas.h"
+#include "piezas/para_pruebas.h"
 
 #include "piezas/detalle.h"
 #include "piezas/navegacion.h"
@@ -157,7 +158,12 @@ QFuture<void> abrirPagina(QWidget *contexto, QWidget *pagina, const Como &como) 
     return tavia::abrir(contexto, pagina, como.desde);
 }
 
-void olvidarTodas() {
+} // namespace tavia::rutas
+
+namespace tavia {
+
+void paraPruebas::olvidarRutas() {
+    using namespace rutas;
     raices() = {};
     fabricaDe<Norma>() = {};
     fabricaDe<Articulo>() = {};
@@ -171,4 +177,4 @@ void olvidarTodas() {
     fabricaDe<CuerpoDelExpediente>() = {};
 }
 
-} // namespace tavia::rutas
+} // namespace tavia

@@ -146,8 +146,5 @@ template <typename R> QFuture<void> abrir(QWidget *contexto, const R &ruta, Como
     return abrirPagina(contexto, pagina(ruta), como);
 }
 
-// Forgets every installed factory (tests).
-void olvidarTodas();
-
 } // namespace rutas
 } // namespace tavia

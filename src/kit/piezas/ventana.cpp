@@ -1,4 +1,5 @@
 #include "piezas/ventana.h"
+#include "piezas/para_pruebas.h"
 
 #include "common/excepciones.h"
 #include "tema/colores.h"
@@ -64,7 +65,7 @@ Memoria::Memoria(QWidget *ventana) : QObject(ventana), _ventana(ventana) {
     ventana->installEventFilter(this);
 }
 
-void Memoria::_fijarEsperaParaPruebas(int ms) { esperaDePrueba() = ms; }
+void paraPruebas::fijarEsperaDelMarco(int ms) { esperaDePrueba() = ms; }
 
 bool Memoria::eventFilter(QObject *objeto, QEvent *evento) {
     if (objeto == _ventana && (evento->type() == QEvent::Move || evento->type() == QEvent::Resize))

@@ -39,7 +39,6 @@ public:
     void _guardar();
     bool pendiente() const { return _temporizador.isActive(); }
 
-    static void _fijarEsperaParaPruebas(int ms); // 0 restores 500 ms
 
 private:
     void _escribir();

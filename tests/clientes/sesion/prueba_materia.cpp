@@ -1,4 +1,5 @@
 // The preferred subject, the pending radar link and the radar notice counter.
+#include "piezas/para_pruebas.h"
 #include "entorno.h"
 
 #include "piezas/aviso_del_radar.h"
@@ -55,7 +56,7 @@ private Q_SLOTS:
 
 void PruebaMateria::init() {
     _reiniciarMateriaParaPruebas();
-    _reiniciarEnlaceParaPruebas();
+    paraPruebas::reiniciarEnlacePendiente();
     _errores.clear();
     svc::Errores::_capturarParaPruebas([this](const QString &l) { _errores.append(l); });
 }

@@ -1,3 +1,4 @@
+#include "piezas/para_pruebas.h"
 #include "piezas/abrir.h"
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
@@ -81,8 +82,8 @@ private Q_SLOTS:
     }
     void cleanup() {
         svc::Errores::_capturarParaPruebas({});
-        capturarAperturasParaPruebas({});
-        rutas::olvidarTodas();
+        paraPruebas::capturarAperturas({});
+        paraPruebas::olvidarRutas();
     }
 
     void etiquetaDeVuelta_data() {
@@ -423,7 +424,7 @@ private Q_SLOTS:
         QFETCH(bool, sale);
         QList<QUrl> abiertas;
         QStringList lineas;
-        capturarAperturasParaPruebas([&](const QUrl &u) { abiertas.append(u); });
+        paraPruebas::capturarAperturas([&](const QUrl &u) { abiertas.append(u); });
         svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
         pruebas::esperar(tavia::abrirFuera(direccion));
         QCOMPARE(abiertas.size(), sale ? 1 : 0);

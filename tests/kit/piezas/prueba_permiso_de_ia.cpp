@@ -1,3 +1,4 @@
+#include "piezas/para_pruebas.h"
 #include "entorno.h"
 
 #include "piezas/hoja_de_decision.h"
@@ -73,7 +74,7 @@ private:
 };
 
 void PruebaPermisoDeIa::init() {
-    tavia::PermisoDeIa::_reiniciarParaPruebas();
+    tavia::paraPruebas::reiniciarPermisoDeIa();
     _e = std::make_unique<pruebas::Entorno>();
     registrarPermiso(_e->servicio());
     _e->iniciarSesion();
@@ -83,8 +84,8 @@ void PruebaPermisoDeIa::init() {
 void PruebaPermisoDeIa::cleanup() {
     _ventana.reset();
     _e.reset();
-    tavia::PermisoDeIa::_reiniciarParaPruebas();
-    tavia::capturarAperturasParaPruebas({});
+    tavia::paraPruebas::reiniciarPermisoDeIa();
+    tavia::paraPruebas::capturarAperturas({});
 }
 
 void PruebaPermisoDeIa::abrirPantalla() {
@@ -254,7 +255,7 @@ void PruebaPermisoDeIa::revisar() {
 
 void PruebaPermisoDeIa::privacidad() {
     QList<QUrl> abiertas;
-    tavia::capturarAperturasParaPruebas([&abiertas](const QUrl &u) { abiertas.append(u); });
+    tavia::paraPruebas::capturarAperturas([&abiertas](const QUrl &u) { abiertas.append(u); });
     auto tarea = tavia::conPermisoDeIa(_pantalla);
     QTRY_VERIFY(hoja());
     tavia::Pulsable *enlace = nullptr;

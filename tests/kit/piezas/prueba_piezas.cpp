@@ -1,3 +1,4 @@
+#include "piezas/para_pruebas.h"
 #include "marca/marca.h"
 #include "piezas/campo.h"
 #include "piezas/disposicion.h"
@@ -199,7 +200,7 @@ private Q_SLOTS:
             QCOMPARE(e.temporizador().interval(), 15000);
             QVERIFY(e.temporizador().isActive());
         }
-        EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(60));
+        paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds(60));
         int reintentos = 0;
         auto *placeholder = new Esqueleto(2);
         auto *e = new EsperaConTope([&reintentos] { ++reintentos; }, placeholder);
@@ -221,11 +222,11 @@ private Q_SLOTS:
         QVERIFY(e->temporizador().remainingTime() <= restante);
         QTRY_VERIFY_WITH_TIMEOUT(e->vencida(), 2000);
         QCOMPARE(reintentos, 1);
-        EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(0));
+        paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds(0));
     }
 
     void esperaDestruidaNoDejaTemporizador() {
-        EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(20));
+        paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds(20));
         int reintentos = 0;
         auto *e = new EsperaConTope([&reintentos] { ++reintentos; }, new Esqueleto(1));
         QPointer<const QTimer> tope(&e->temporizador());
@@ -234,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(tope.isNull());
         QTest::qWait(60);
         QCOMPARE(reintentos, 0);
-        EsperaConTope::fijarTopeParaPruebas(std::chrono::milliseconds(0));
+        paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds(0));
     }
 
     void campoClave() {

@@ -1,6 +1,7 @@
 // The signed-out screens against the fake service over loopback: sign-in and its refusals, the
 // company choice, sign-up with the e-mail verification, the password recovery by code, and the
 // busy state of every form.
+#include "piezas/para_pruebas.h"
 #include "entorno.h"
 
 #include "common/excepciones.h"
@@ -445,7 +446,7 @@ void PruebaAcceso::altaRechazada() {
 void PruebaAcceso::paginasLegales() {
     pruebas::Entorno e;
     QList<QUrl> abiertas;
-    capturarAperturasParaPruebas([&](const QUrl &u) { abiertas.append(u); });
+    paraPruebas::capturarAperturas([&](const QUrl &u) { abiertas.append(u); });
     auto s = nuevaSesion();
     Pagina p(*s, true);
     auto *frase = p.pagina.alta()->terminos()->frase();
@@ -453,7 +454,7 @@ void PruebaAcceso::paginasLegales() {
     frase->pulsarEnlace(0);
     frase->pulsarEnlace(1);
     QTRY_COMPARE(abiertas.size(), 2);
-    capturarAperturasParaPruebas({});
+    paraPruebas::capturarAperturas({});
     QCOMPARE(abiertas[0].toString(), e.servicio().baseSitio() + u"/legales/terminos"_s);
     QCOMPARE(abiertas[1].toString(), e.servicio().baseSitio() + u"/legales/privacidad"_s);
     QVERIFY(!p.pagina.alta()->acepta()); // the links do not tick the box

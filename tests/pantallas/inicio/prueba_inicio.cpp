@@ -1,3 +1,4 @@
+#include "piezas/para_pruebas.h"
 #include "entorno.h"
 
 #include "inicio.h"
@@ -51,7 +52,7 @@ void PruebaInicio::cleanup() {
     _pagina.reset();
     _sesion.reset();
     _e.reset();
-    tavia::capturarAperturasParaPruebas({});
+    tavia::paraPruebas::capturarAperturas({});
 }
 
 void PruebaInicio::crear(QSize tamano) {
@@ -121,7 +122,7 @@ void PruebaInicio::saludo() {
 
 void PruebaInicio::tarjetas() {
     QList<QUrl> abiertas;
-    tavia::capturarAperturasParaPruebas([&abiertas](const QUrl &u) { abiertas.append(u); });
+    tavia::paraPruebas::capturarAperturas([&abiertas](const QUrl &u) { abiertas.append(u); });
     crear();
     QStringList titulos;
     for (auto *m : _pagina->modulos()) {

@@ -1,3 +1,4 @@
+#include "piezas/para_pruebas.h"
 #include "entorno.h"
 #include "piezas/zona_seleccionable.h"
 
@@ -46,8 +47,8 @@ struct Pagina {
     std::unique_ptr<tavia::PrincipalPage> p;
 
     Pagina() {
-        tavia::_reiniciarEnlaceParaPruebas();
-        tavia::_reiniciarAvisoParaPruebas();
+        tavia::paraPruebas::reiniciarEnlacePendiente();
+        tavia::paraPruebas::reiniciarAvisoDelRadar();
         entorno.iniciarSesion();
         auto &s = entorno.servicio();
         s.ruta(prueba::Base::api, "GET", kTablero, [this, &s](const prueba::Peticion &pet) {
@@ -62,8 +63,8 @@ struct Pagina {
     }
     ~Pagina() {
         p.reset();
-        tavia::_reiniciarEnlaceParaPruebas();
-        tavia::_reiniciarAvisoParaPruebas();
+        tavia::paraPruebas::reiniciarEnlacePendiente();
+        tavia::paraPruebas::reiniciarAvisoDelRadar();
     }
 
     // Opens the page and lets its first radar check (which finds an unseen movement) arrive.
