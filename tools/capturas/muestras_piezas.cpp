@@ -2,6 +2,7 @@
 #include "piezas/para_pruebas.h"
 #include "muestras.h"
 
+#include "marca/iconos.h"
 #include "marca/marca.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/caja.h"
@@ -216,7 +217,7 @@ QWidget *marcas() {
          fila({new Svg(lupa, {{u"c"_s, &Colores::tintaMedia}}, 24), new Svg(lupa, {{u"c"_s, &Colores::magenta}}, 24),
                new Svg(estrella, {{u"c"_s, &Colores::oro}, {u"f"_s, &Colores::oro}}, 24),
                new Svg(estrella, {{u"c"_s, &Colores::oro}, {u"f"_s, QColor(0, 0, 0, 0)}}, 24),
-               new Svg(iconos::chevronArriba, {{u"c"_s, &Colores::tintaMedia}}, 16)})},
+               new Svg(iconoSvg(u"chevron_arriba"), {{u"c"_s, &Colores::tintaMedia}}, 16)})},
     });
 }
 

@@ -1,5 +1,6 @@
 #include "piezas/aviso_de_fallo.h"
 
+#include "marca/iconos.h"
 #include "marca/svg.h"
 #include "piezas/caja.h"
 #include "piezas/parrafo.h"
@@ -20,7 +21,7 @@ AvisoDeFallo::AvisoDeFallo(const QString &mensaje, QWidget *padre) : QWidget(pad
     fila->setContentsMargins(14, 12, 14, 12); // 13 by 11 of padding plus the border's pixel
     fila->setSpacing(10);
     const Estilo estilo = Letra::manrope(13.5, {.alto = 1.45, .color = &Colores::tinta});
-    auto *icono = new Svg(iconosDeAcceso::triangulo, {{u"c"_s, Tinta(&Colores::tinta)}}, 14);
+    auto *icono = new Svg(iconoSvg(u"triangulo"), {{u"c"_s, Tinta(&Colores::tinta)}}, 14);
     auto *ic = new QVBoxLayout;
     ic->setContentsMargins(0, qRound((estilo.altoDeLinea() - 14) / 2), 0, 0);
     ic->addWidget(icono);

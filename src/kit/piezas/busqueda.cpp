@@ -1,5 +1,6 @@
 #include "piezas/busqueda.h"
 
+#include "marca/iconos.h"
 #include "marca/marca.h"
 #include "piezas/campo.h"
 #include "piezas/disposicion.h"
@@ -37,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        trazos::pintar(p, QRectF(5, 5, 13, 13), trazos::cruz, Colores::de(this).apagado);
+        trazos::pintar(p, QRectF(5, 5, 13, 13), iconoSvg(u"cruz"), Colores::de(this).apagado);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "piezas/chips.h"
 
+#include "marca/iconos.h"
 #include "piezas/campo.h"
 #include "piezas/formato.h"
 #include "piezas/trazos.h"
@@ -105,7 +106,8 @@ void ChipDesplegable::paintEvent(QPaintEvent *) {
     pintarTextoEIcono(p, caja, kChipH, _texto, e, c.tintaMedia);
     if (!_sinFlecha) {
         const qreal x = kChipH + anchoDe(_texto, e) + 4;
-        trazos::pintar(p, QRectF(x, (caja.height() - 11) / 2, 11, 11), trazos::chevronAbajo, c.tintaMedia);
+        trazos::pintar(p, QRectF(x, (caja.height() - 11) / 2, 11, 11), iconoSvg(u"chevron_abajo"),
+                       c.tintaMedia);
     }
 }
 
@@ -129,7 +131,7 @@ void ChipPuesto::paintEvent(QPaintEvent *) {
     const Estilo e = estiloDeChip(600);
     pintarTextoEIcono(p, caja, kChipH, _texto, e, marca::tinta());
     const qreal x = kChipH + anchoDe(_texto, e) + 5;
-    trazos::pintar(p, QRectF(x, (caja.height() - 10) / 2, 10, 10), _cambiable ? trazos::chevronAbajo : trazos::cruz,
+    trazos::pintar(p, QRectF(x, (caja.height() - 10) / 2, 10, 10), iconoSvg(_cambiable ? u"chevron_abajo" : u"cruz"),
                    marca::tinta());
 }
 
@@ -164,7 +166,7 @@ void ChipFavoritos::paintEvent(QPaintEvent *) {
     const QColor tinta = _activo ? c.oro : c.texto;
     pintarFondoDeChip(p, caja, _activo ? c.acentoTenue : c.superficie, _activo ? c.oro : c.borde);
     trazos::pintar(p, QRectF(kChipH, (caja.height() - 12) / 2, 12, 12),
-                   _activo ? trazos::estrellaLlena : trazos::estrella, tinta);
+                   iconoSvg(_activo ? u"estrella_llena" : u"estrella"), tinta);
     pintarTextoEIcono(p, caja, kChipH + 12 + 6, kFavoritos, estiloDeChip(), tinta);
 }
 

@@ -1,5 +1,6 @@
 #include "piezas/detalle.h"
 
+#include "marca/iconos.h"
 #include "marca/svg.h"
 #include "piezas/disposicion.h"
 #include "piezas/ir_arriba.h"
@@ -48,7 +49,8 @@ void EnlaceDeVuelta::paintEvent(QPaintEvent *) {
     const Colores &c = Colores::de(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    trazos::pintar(p, QRectF(0, (height() - kChevron) / 2, kChevron, kChevron), trazos::chevronIzquierda, c.texto);
+    trazos::pintar(p, QRectF(0, (height() - kChevron) / 2, kChevron, kChevron), iconoSvg(u"chevron_izquierda"),
+                   c.texto);
     const Estilo e = estiloDeVuelta();
     p.setFont(e.fuente);
     p.setPen(e.colorEn(c, c.texto));
@@ -296,7 +298,7 @@ ContenidoDeAviso::ContenidoDeAviso(const std::optional<QString> &titulo, const Q
     capaIcono->setContentsMargins(0, 2, 0, 0);
     Svg::Colorido oro;
     oro.append({u"c"_s, Tinta(&Colores::oro)});
-    capaIcono->addWidget(new Svg(trazos::aviso, oro, 14, icono));
+    capaIcono->addWidget(new Svg(iconoSvg(u"triangulo"), oro, 14, icono));
     fila->addWidget(icono, 0, Qt::AlignTop);
     fila->addSpacing(9);
     auto *columna = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "piezas/hoja.h"
 
+#include "marca/iconos.h"
 #include "piezas/chips.h"
 #include "piezas/formato.h"
 #include "piezas/navegacion.h"
@@ -44,8 +45,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(c.acentoTenue);
         p.drawRoundedRect(caja, 8, 8);
-        static const QString cruz = trazos::icono(u"<path d=\"M18 6 6 18M6 6l12 12\"/>"_s, 2.2);
-        trazos::pintar(p, QRectF(caja.center() - QPointF(7, 7), QSizeF(14, 14)), cruz, c.texto);
+        trazos::pintar(p, QRectF(caja.center() - QPointF(7, 7), QSizeF(14, 14)), iconoSvg(u"cruz_gruesa"),
+                       c.texto);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "piezas/ir_arriba.h"
 
+#include "marca/iconos.h"
 #include "marca/svg.h"
 #include "tema/sombra.h"
 #include "tema/tema.h"
@@ -16,15 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tavia {
-
-namespace iconos {
-const QString chevronArriba =
-    u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" "
-    "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"m6 15 6-6 6 6\"/></svg>"_s;
-const QString chevronAbajo =
-    u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" "
-    "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"m6 9 6 6 6-6\"/></svg>"_s;
-} // namespace iconos
 
 namespace {
 
@@ -95,7 +87,7 @@ ConIrArriba::ConIrArriba(QAbstractScrollArea *hijo, qreal margenInferior, QWidge
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(hijo);
-    _boton = new BotonRedondo(u"Volver al inicio"_s, iconos::chevronArriba, [this] { _subir(); }, this);
+    _boton = new BotonRedondo(u"Volver al inicio"_s, iconoSvg(u"chevron_arriba"), [this] { _subir(); }, this);
     _boton->setVista(hijo);
     _boton->hide();
     // Only the wrapped view's own vertical scrolling counts, never views nested inside it.
@@ -151,7 +143,7 @@ ConIrAbajo::ConIrAbajo(QAbstractScrollArea *controlador, QWidget *hijo, qreal ma
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(hijo);
-    _boton = new BotonRedondo(u"Ir al final"_s, iconos::chevronAbajo, [this] { _bajar(); }, this);
+    _boton = new BotonRedondo(u"Ir al final"_s, iconoSvg(u"chevron_abajo"), [this] { _bajar(); }, this);
     _boton->setVista(controlador);
     _boton->hide();
     if (controlador) {

@@ -34,11 +34,6 @@ private:
     QPointer<QAbstractScrollArea> _vista;
 };
 
-namespace iconos {
-extern const QString chevronArriba;
-extern const QString chevronAbajo;
-} // namespace iconos
-
 // Wraps a scrolling view; once the view has scrolled more than half its height, a round
 // "Volver al inicio" button shows near the bottom, and a tap brings the view back to the top.
 class ConIrArriba : public QWidget {

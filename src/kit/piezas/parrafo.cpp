@@ -38,21 +38,6 @@ QAccessibleInterface *fabricaDeAvisos(const QString &, QObject *o) {
 
 } // namespace
 
-namespace iconosDeAcceso {
-#define TAVIA_ICONO(cuerpo)                                                                                          \
-    u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" "         \
-    "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" cuerpo "</svg>"_s
-const QString triangulo = TAVIA_ICONO("<path d=\"M10.3 3.3a2 2 0 0 1 3.4 0l8 13.4a2 2 0 0 1-1.7 3H4a2 2 0 0 1-1.7-3Z\"/>"
-                                      "<path d=\"M12 9v4M12 17h.01\"/>");
-const QString reloj = TAVIA_ICONO("<circle cx=\"12\" cy=\"12\" r=\"10\"/><path d=\"M12 6v6l4 2\"/>");
-const QString exclamacion = TAVIA_ICONO("<circle cx=\"12\" cy=\"12\" r=\"10\"/><path d=\"M12 8v4M12 16h.01\"/>");
-const QString visto = TAVIA_ICONO("<path d=\"M20 6 9 17l-5-5\"/>");
-const QString sobre = TAVIA_ICONO("<rect x=\"2\" y=\"4\" width=\"20\" height=\"16\" rx=\"2\"/>"
-                                  "<path d=\"m22 7-8.97 5.7a1.94 1.94 0 0 1-2.06 0L2 7\"/>");
-const QString chevronIzquierda = TAVIA_ICONO("<path d=\"m15 18-6-6 6-6\"/>");
-#undef TAVIA_ICONO
-} // namespace iconosDeAcceso
-
 BotonDeFormulario::BotonDeFormulario(const QString &texto, qreal radio, bool atenuar, QWidget *padre)
     : QWidget(padre), _atenuar(atenuar) {
     auto *capa = new QVBoxLayout(this);

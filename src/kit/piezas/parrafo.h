@@ -104,16 +104,6 @@ private:
     Texto *_texto;
 };
 
-// The icons of the signed-out screens: 24-unit, no fill, stroked in the slot "c".
-namespace iconosDeAcceso {
-extern const QString triangulo;
-extern const QString reloj;
-extern const QString exclamacion;
-extern const QString visto;
-extern const QString sobre;
-extern const QString chevronIzquierda;
-} // namespace iconosDeAcceso
-
 // Marks a widget as a live region for assistive technology, and tells it that the region has
 // something new to say.
 void marcarComoAviso(QWidget *w);

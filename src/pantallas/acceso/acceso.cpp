@@ -2,6 +2,7 @@
 #include "piezas/aviso_de_fallo.h"
 
 #include "marca/marca.h"
+#include "marca/iconos.h"
 #include "marca/svg.h"
 #include "piezas/abrir.h"
 #include "codigo_por_correo.h"
@@ -128,7 +129,7 @@ protected:
         if (_marcada) {
             Aspecto{Tinta(marca::magenta()), std::nullopt, 5}.pintar(p, rect(), c);
             Svg::pintar(p, QRectF(rect()).adjusted(3, 3, -3, -3),
-                        Svg::rellenar(iconosDeAcceso::visto, {{u"c"_s, marca::tinta()}}));
+                        Svg::rellenar(iconoSvg(u"visto"), {{u"c"_s, marca::tinta()}}));
         } else {
             Aspecto{std::nullopt, Tinta(&Colores::borde), 5}.pintar(p, rect(), c);
         }

@@ -1,6 +1,7 @@
 #include "codigo_por_correo.h"
 
 #include "common/excepciones.h"
+#include "marca/iconos.h"
 #include "marca/svg.h"
 #include "piezas/parrafo.h"
 #include "piezas/boton_magenta.h"
@@ -73,7 +74,7 @@ public:
         auto *capa = new QVBoxLayout(this);
         capa->setContentsMargins(0, 0, 0, 0);
         _parrafo = new Parrafo({}, Linea::estilo().conColor(&Colores::rojo));
-        _linea = new Linea(iconosDeAcceso::exclamacion, &Colores::rojo, _parrafo);
+        _linea = new Linea(iconoSvg(u"exclamacion"), &Colores::rojo, _parrafo);
         capa->addWidget(_linea);
         marcarComoAviso(this);
     }
@@ -85,7 +86,7 @@ public:
         if (nuevo == texto() && vencido == _vencido && !isHidden())
             return;
         _parrafo->setTrozos(std::move(trozos));
-        _linea->setIcono(vencido ? iconosDeAcceso::reloj : iconosDeAcceso::exclamacion);
+        _linea->setIcono(iconoSvg(vencido ? u"reloj" : u"exclamacion"));
         _vencido = vencido;
         setAccessibleName(_parrafo->texto());
         anunciar(this);
@@ -129,7 +130,7 @@ Pulsable *enlaceDeVuelta(const QString &texto, std::function<void()> alPulsar) {
     auto *fila = new QHBoxLayout(contenido);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(5);
-    fila->addWidget(new Svg(iconosDeAcceso::chevronIzquierda, {{u"c"_s, Tinta(&Colores::apagado)}}, 13), 0,
+    fila->addWidget(new Svg(iconoSvg(u"chevron_izquierda"), {{u"c"_s, Tinta(&Colores::apagado)}}, 13), 0,
                     Qt::AlignVCenter);
     fila->addWidget(new Texto(texto, Letra::manrope(12.5, {.color = &Colores::apagado})), 0, Qt::AlignVCenter);
     auto *p = new Pulsable(contenido, std::move(alPulsar), texto, 44);
@@ -290,7 +291,7 @@ LineaDelCodigo::LineaDelCodigo(QWidget *padre) : QWidget(padre) {
     n->addWidget(_nota);
     _nota->setParent(notaConEspacio);
     c->addWidget(notaConEspacio);
-    _reenviado = new Linea(iconosDeAcceso::visto, &Colores::verde,
+    _reenviado = new Linea(iconoSvg(u"visto"), &Colores::verde,
                            new Parrafo({llano(u"Te enviamos un código nuevo. El anterior ya no sirve."_s)},
                                        Linea::estilo().conColor(&Colores::verde)));
     c->addWidget(_reenviado);
@@ -529,7 +530,7 @@ QWidget *avisoDeCuentaSinVerificar() {
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(10);
     const Estilo estilo = Letra::manrope(13, {.alto = 1.5, .color = &Colores::tintaMedia});
-    auto *icono = new Svg(iconosDeAcceso::triangulo, {{u"c"_s, Tinta(&Colores::oro)}}, 16);
+    auto *icono = new Svg(iconoSvg(u"triangulo"), {{u"c"_s, Tinta(&Colores::oro)}}, 16);
     auto *ic = new QVBoxLayout;
     ic->setContentsMargins(0, qRound((estilo.altoDeLinea() - 16) / 2), 0, 0);
     ic->addWidget(icono);
@@ -545,7 +546,7 @@ QWidget *avisoDeCuentaSinVerificar() {
 
 // The envelope on an accent-tinted tile, 46 × 46.
 QWidget *sobreEnSuBaldosa() {
-    auto *icono = new Svg(iconosDeAcceso::sobre, {{u"c"_s, Tinta(&Colores::magenta)}}, 22);
+    auto *icono = new Svg(iconoSvg(u"sobre"), {{u"c"_s, Tinta(&Colores::magenta)}}, 22);
     auto *caja = new Caja(icono, Aspecto{Tinta(&Colores::acentoTenue), std::nullopt, 13}, QMarginsF(12, 12, 12, 12));
     caja->setFixedSize(46, 46);
     return caja;

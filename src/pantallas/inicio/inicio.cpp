@@ -1,5 +1,6 @@
 #include "inicio.h"
 
+#include "marca/iconos.h"
 #include "marca/marca.h"
 #include "marca/svg.h"
 #include "piezas/caja.h"
@@ -27,49 +28,9 @@ namespace tavia {
 
 namespace {
 
-QString icono(const QString &trazos) {
-    return u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" "
-           "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"_s
-           + trazos + u"</svg>"_s;
-}
-
-const QString kBurbuja = icono(u"<path d=\"M20 15a2 2 0 0 1-2 2H8l-4 4V6a2 2 0 0 1 2-2h12a2 2 0 0 1 2 2z\"/>"_s);
-const QString kLupa = icono(u"<circle cx=\"11\" cy=\"11\" r=\"7\"/><path d=\"m20 20-3.8-3.8\"/>"_s);
-const QString kLibro = icono(u"<path d=\"M4 19.5V5.5A2.5 2.5 0 0 1 6.5 3H20v15H6.5A2.5 2.5 0 0 0 4 20.5 "
-                             "2.5 2.5 0 0 0 6.5 23H20\"/><path d=\"M8.5 8h7M8.5 12h5\"/>"_s);
-const QString kDiana = icono(u"<circle cx=\"12\" cy=\"12\" r=\"8\"/><circle cx=\"12\" cy=\"12\" r=\"3\"/>"
-                             "<path d=\"M12 1.5v4M12 18.5v4M1.5 12h4M18.5 12h4\"/>"_s);
-const QString kGrafico = icono(u"<path d=\"M3 3v18h18\"/><path d=\"m7 15 4-4.5 3 3L20 7\"/>"_s);
-const QString kFlecha = icono(u"<path d=\"M5 12h14M13 6l6 6-6 6\"/>"_s);
-const QString kFuera = icono(u"<path d=\"M14 4h6v6\"/><path d=\"M10 14 20 4\"/>"
-                             "<path d=\"M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5\"/>"_s);
-const QString kArriba = icono(u"<path d=\"M12 19V5M5.5 11.5 12 5l6.5 6.5\"/>"_s);
-
-// The hub of the isotype: a centre node with three spokes, and the top node in magenta.
-const QString kCubo =
-    u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\" fill=\"none\" stroke=\"var(--c)\" "
-    "stroke-width=\"4.2\" stroke-linecap=\"round\">"
-    "<line x1=\"32\" y1=\"36\" x2=\"32\" y2=\"13\"/><line x1=\"32\" y1=\"36\" x2=\"52\" y2=\"48\"/>"
-    "<line x1=\"32\" y1=\"36\" x2=\"12\" y2=\"48\"/>"
-    "<circle cx=\"32\" cy=\"36\" r=\"6.5\" fill=\"var(--c)\" stroke=\"none\"/>"
-    "<circle cx=\"32\" cy=\"11\" r=\"7.5\" fill=\"var(--m)\" stroke=\"none\"/></svg>"_s;
-
-// The two outside assistants' marks, drawn for this program. Both sit in a 44 box at their own
-// size of 22, so that they read at the weight of the area icons.
-const QString kMarcaDeClaude =
-    u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 44 44\">"
-    "<g transform=\"translate(22 22)\" fill=\"#D97757\">"
-    "<path d=\"M0-11 2.2-2.2 11 0 2.2 2.2 0 11-2.2 2.2-11 0-2.2-2.2z\"/>"
-    "<path d=\"M0-7 1.2-1.2 7 0 1.2 1.2 0 7-1.2 1.2-7 0-1.2-1.2z\" transform=\"rotate(45)\"/>"
-    "</g></svg>"_s;
-
-QString marcaDeChatGpt(const QString &color) {
-    QString petalos;
-    for (int i = 0; i < 6; ++i)
-        petalos += u"<ellipse cx=\"0\" cy=\"-4.6\" rx=\"3.4\" ry=\"6.2\" transform=\"rotate(%1)\"/>"_s.arg(i * 60);
-    return u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 44 44\">"
-           "<g transform=\"translate(22 22)\" fill=\"none\" stroke=\"%1\" stroke-width=\"1.7\">"_s.arg(color)
-           + petalos + u"</g></svg>"_s;
+// The ChatGPT mark, whose one colour (the slot "c") is black on light and white on dark.
+QString marcaDeChatGpt(const QColor &color) {
+    return Svg::rellenar(iconoSvg(u"marca_de_chatgpt"), {{u"c"_s, color}});
 }
 
 // The circle with the user's initial; a tap opens the account page.
@@ -120,7 +81,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(marca::magenta());
         p.drawRoundedRect(cuadro, 9, 9);
-        const QString svg = Svg::rellenar(kArriba, {{u"c"_s, marca::tinta()}});
+        const QString svg = Svg::rellenar(iconoSvg(u"flecha_arriba"), {{u"c"_s, marca::tinta()}});
         Svg::pintar(p, QRectF(cuadro.center() - QPointF(9, 9), QSizeF(18, 18)), svg);
     }
 };
@@ -269,8 +230,8 @@ QWidget *contenidoDelModulo(QWidget *icono, const QString &titulo, const QString
     textos->addStretch(1);
     capa->addLayout(textos, 1);
     capa->addSpacing(14);
-    auto *marcaFinal = fuera ? new Svg(kFuera, {{u"c"_s, Tinta(&Colores::magenta)}}, 17)
-                             : new Svg(kFlecha, {{u"c"_s, Tinta(&Colores::magenta)}}, 18);
+    auto *marcaFinal = fuera ? new Svg(iconoSvg(u"flecha_hacia_fuera"), {{u"c"_s, Tinta(&Colores::magenta)}}, 17)
+                             : new Svg(iconoSvg(u"flecha_derecha"), {{u"c"_s, Tinta(&Colores::magenta)}}, 18);
     marcaFinal->setFixedSize(fuera ? 17 : 18, fuera ? 17 : 18);
     capa->addWidget(marcaFinal, 0, Qt::AlignVCenter);
     return fila;
@@ -332,7 +293,9 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr, std::f
     auto *fila = new QHBoxLayout(caja);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(10);
-    auto *cubo = new Svg(kCubo, {{u"c"_s, Tinta(&Colores::magenta)}, {u"m"_s, Tinta(marca::magenta())}}, 19);
+    // The hub of the isotype: a centre node with three spokes, and the top node in magenta.
+    auto *cubo =
+        new Svg(iconoSvg(u"cubo"), {{u"c"_s, Tinta(&Colores::magenta)}, {u"m"_s, Tinta(marca::magenta())}}, 19);
     cubo->setFixedSize(19, 19);
     fila->addWidget(cubo, 0, Qt::AlignVCenter);
     _entrada = new Entrada([this] { _preguntarAhora(); });
@@ -347,25 +310,27 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr, std::f
     // The cards.
     const auto deClaude = [] { abrirEnElSitio(u"tavia-claude?desde=app"_s); };
     const auto deChatGpt = [] { abrirEnElSitio(u"tavia-chatgpt?desde=app"_s); };
-    auto icono = [](const QString &svg, Tinta color) {
-        auto *s = new Svg(svg, {{u"c"_s, color}}, 22);
+    auto icono = [](QStringView nombre, Tinta color) {
+        auto *s = new Svg(iconoSvg(nombre), {{u"c"_s, color}}, 22);
         s->setFixedSize(22, 22);
         return s;
     };
-    auto *claude = new Svg(kMarcaDeClaude, {}, 44);
+    // The two outside assistants' marks, drawn for this program. Both sit in a 44 box at their own
+    // size of 22, so that they read at the weight of the area icons.
+    auto *claude = new Svg(iconoSvg(u"marca_de_claude"), {}, 44);
     claude->setFixedSize(44, 44);
-    auto *chatGpt = new LogoDeOtroAsistente(marcaDeChatGpt(u"#000000"_s), marcaDeChatGpt(u"#FFFFFF"_s));
+    auto *chatGpt = new LogoDeOtroAsistente(marcaDeChatGpt(Qt::black), marcaDeChatGpt(Qt::white));
     chatGpt->setFixedSize(44, 44);
     _modulos = {
-        new Modulo(icono(kBurbuja, &Colores::magenta), u"Asistente Legal IA"_s,
+        new Modulo(icono(u"burbuja", &Colores::magenta), u"Asistente Legal IA"_s,
                    u"Pregúntale a TavIA sobre sentencias y normativa."_s, false, ir(Destino::chat)),
-        new Modulo(icono(kLupa, &Colores::magenta), u"Compendio"_s, u"Busca y explora la jurisprudencia del Ecuador."_s,
+        new Modulo(icono(u"lupa", &Colores::magenta), u"Compendio"_s, u"Busca y explora la jurisprudencia del Ecuador."_s,
                    false, ir(Destino::compendio)),
-        new Modulo(icono(kLibro, &Colores::violeta), u"Normativa"_s,
+        new Modulo(icono(u"libro", &Colores::violeta), u"Normativa"_s,
                    u"Normas con su articulado, convenios, resoluciones y consultas."_s, false, ir(Destino::normativa)),
-        new Modulo(icono(kDiana, &Colores::magenta), u"Radar"_s, u"Tus causas vigiladas: te avisa cuando se mueven."_s,
+        new Modulo(icono(u"diana", &Colores::magenta), u"Radar"_s, u"Tus causas vigiladas: te avisa cuando se mueven."_s,
                    false, ir(Destino::radar)),
-        new Modulo(icono(kGrafico, &Colores::magenta), u"Jurimetría"_s, u"Tendencias y casos análogos."_s, false,
+        new Modulo(icono(u"grafico", &Colores::magenta), u"Jurimetría"_s, u"Tendencias y casos análogos."_s, false,
                    ir(Destino::jurimetria)),
         new Modulo(claude, u"TavIA en Claude"_s, u"Pregúntale a Claude con la jurisprudencia de TavIA."_s, true,
                    deClaude),

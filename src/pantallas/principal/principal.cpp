@@ -3,6 +3,7 @@
 #include "piezas/zona_seleccionable.h"
 
 
+#include "marca/iconos.h"
 #include "marca/svg.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
@@ -41,23 +42,17 @@ size_t indice(Destino d) { return size_t(d); }
 struct Entrada {
     Destino destino;
     QString etiqueta;
-    QString trazos; // the shapes inside the 24-unit box
+    QString icono; // the name of its icon file
 };
 
 const QList<Entrada> &entradas() {
     static const QList<Entrada> todas{
-        {Destino::inicio, u"Inicio"_s, u"<path d=\"M3 9l9-7 9 7v11a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z\"/>"_s},
-        {Destino::chat, u"Asistente"_s,
-         u"<path d=\"M21 15a2 2 0 0 1-2 2H7l-4 4V5a2 2 0 0 1 2-2h14a2 2 0 0 1 2 2z\"/>"_s},
-        {Destino::compendio, u"Compendio"_s, u"<circle cx=\"11\" cy=\"11\" r=\"8\"/><path d=\"m21 21-4.3-4.3\"/>"_s},
-        {Destino::normativa, u"Normativa"_s,
-         u"<path d=\"M4 19.5A2.5 2.5 0 0 1 6.5 17H20\"/>"
-         "<path d=\"M6.5 2H20v20H6.5A2.5 2.5 0 0 1 4 19.5v-15A2.5 2.5 0 0 1 6.5 2z\"/>"
-         "<path d=\"M9 7h7M9 11h5\"/>"_s},
-        {Destino::radar, u"Radar"_s,
-         u"<circle cx=\"12\" cy=\"12\" r=\"9\"/><circle cx=\"12\" cy=\"12\" r=\"4\"/>"
-         "<path d=\"M12 3v3M12 18v3M3 12h3M18 12h3\"/>"_s},
-        {Destino::jurimetria, u"Jurimetría"_s, u"<path d=\"M3 3v18h18\"/><path d=\"m7 14 4-4 3 3 5-6\"/>"_s},
+        {Destino::inicio, u"Inicio"_s, u"casa"_s},
+        {Destino::chat, u"Asistente"_s, u"burbuja_de_la_barra"_s},
+        {Destino::compendio, u"Compendio"_s, u"lupa_de_la_barra"_s},
+        {Destino::normativa, u"Normativa"_s, u"libro_de_la_barra"_s},
+        {Destino::radar, u"Radar"_s, u"diana_de_la_barra"_s},
+        {Destino::jurimetria, u"Jurimetría"_s, u"grafico_de_la_barra"_s},
     };
     return todas;
 }
@@ -67,12 +62,6 @@ const Entrada &entradaDe(Destino d) {
         if (e.destino == d)
             return e;
     return entradas().first();
-}
-
-QString icono(const QString &trazos) {
-    return u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" "
-           "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"_s +
-           trazos + u"</svg>"_s;
 }
 
 constexpr qreal kIcono = 21;
@@ -165,7 +154,7 @@ void EntradaDeLaBarra::paintEvent(QPaintEvent *) {
     const Colores &c = Colores::de(this);
     const QColor color = _elegida ? c.magenta : c.apagado;
     const QRectF caja = cajaDelIcono();
-    Svg::pintar(p, caja, Svg::rellenar(icono(entradaDe(_destino).trazos), {{u"c"_s, color}}));
+    Svg::pintar(p, caja, Svg::rellenar(iconoSvg(entradaDe(_destino).icono), {{u"c"_s, color}}));
 
     const Estilo estilo = estiloDeLaEtiqueta();
     p.setFont(estilo.fuente);
