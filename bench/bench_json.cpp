@@ -4,6 +4,7 @@
 
 #include "common/json.h"
 #include "common/response_model.h"
+#include "proxy/leer.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -33,7 +34,7 @@ struct Fila {
         f.tribunal = j.textoO(u"Tribunal");
         f.anio = j.enteroO(u"Anio");
         f.cuantia = j.real(u"CuantiaValor").value_or(0);
-        f.categorias = j.textos(u"Categorias");
+        f.categorias = tavia::leer::textos(j, u"Categorias");
         for (const auto &p : j.lista(u"Partes"))
             f.partes.append(Parte::fromJson(p));
         return f;

@@ -245,16 +245,6 @@ std::optional<QByteArray> Json::bytes(QStringView clave) const {
     return *r;
 }
 
-QStringList Json::textos(QStringView clave) const {
-    const JsonValor v = (*this)[clave];
-    QStringList r;
-    if (v.esNulo())
-        return r;
-    for (const auto &e : v.comoLista())
-        r.append(e.comoTexto());
-    return r;
-}
-
 CuerpoJson &CuerpoJson::poner(std::string_view clave, const QString &valor) {
     _objeto[clave] = aJson(valor);
     return *this;

@@ -71,8 +71,6 @@ public:
     QList<Json> lista(QStringView clave) const;
     std::optional<Json> objeto(QStringView clave) const;
     std::optional<QByteArray> bytes(QStringView clave) const;
-    // A list of texts: each element must be a text (TypeError otherwise); absent or null is empty.
-    QStringList textos(QStringView clave) const;
 
     // Conveniences for the common defaults of the records.
     QString textoO(QStringView clave, const QString &siNo = {}) const { return texto(clave).value_or(siNo); }

@@ -14,7 +14,7 @@ namespace tavia::compendio {
 namespace {
 
 Rotulos rotulosDe(const svc::Json &j) {
-    if (const auto o = leer::objeto(j, u"Rotulos"))
+    if (const auto o = j.objeto(u"Rotulos"))
         return Rotulos::fromJson(*o);
     return Rotulos();
 }
@@ -44,7 +44,7 @@ Parte Parte::fromJson(const svc::Json &j) {
     Parte p;
     p.nombres = j.textoO(u"Nombres");
     p.esActor = j.logico(u"EsActor");
-    p.esRecurrente = leer::logico(j, u"EsRecurrente");
+    p.esRecurrente = leer::logicoSiHay(j, u"EsRecurrente");
     p.tipoLitigante = j.texto(u"TipoLitigante");
     p.representadoPor = j.texto(u"RepresentadoPor");
     p.enCalidadDe = j.texto(u"EnCalidadDe");
@@ -73,7 +73,7 @@ Hito Hito::fromJson(const svc::Json &j) {
 }
 
 CasadaPor CasadaPor::fromJson(const svc::Json &j) {
-    return {leer::fechaHora(j, u"Fecha"), leer::logico(j, u"DeclaraNulidad"), j.texto(u"Es")};
+    return {leer::fechaHora(j, u"Fecha"), leer::logicoSiHay(j, u"DeclaraNulidad"), j.texto(u"Es")};
 }
 
 JuicioDeOrigen JuicioDeOrigen::fromJson(const svc::Json &j) {
@@ -94,7 +94,7 @@ Resolucion Resolucion::fromJson(const svc::Json &j) {
     r.decisionDeLaCorte = j.texto(u"DecisionDeLaCorte");
     r.escaneo = j.texto(u"Escaneo");
     r.juicioDeOrigen = leer::registro<JuicioDeOrigen>(j, u"JuicioDeOrigen");
-    if (const auto agente = leer::objeto(j, u"LecturaDelAgente"))
+    if (const auto agente = j.objeto(u"LecturaDelAgente"))
         r.sinContenido = leer::textos(*agente, u"SinContenido");
     r.tribunalDetalle = j.texto(u"TribunalDetalle");
     r.ponente = j.texto(u"Ponente");
@@ -214,7 +214,7 @@ radar::RadarFicha ExpedienteDeLaCausa::comoFichaDelRadar(const QString &idJuicio
 Causa Causa::fromJson(const svc::Json &j) {
     Causa c;
     c.causa = j.textoO(u"Causa");
-    if (const auto caratula = leer::objeto(j, u"Caratula")) {
+    if (const auto caratula = j.objeto(u"Caratula")) {
         c.actor = caratula->texto(u"Actor");
         c.demandado = caratula->texto(u"Demandado");
     }

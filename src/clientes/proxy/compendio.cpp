@@ -1,6 +1,6 @@
 #include "proxy/compendio.h"
 
-#include "common/iso8601.h"
+#include "proxy/leer.h"
 #include "utilities/http_client_api.h"
 
 #include <QLocale>
@@ -13,38 +13,6 @@ using namespace Qt::StringLiterals;
 namespace tavia::compendio {
 
 namespace {
-
-// Texts of a list, dropping elements of any other kind; a key that is not a list is a wrong kind.
-QStringList textosSueltos(const svc::Json &j, QStringView clave) {
-    const svc::JsonValor v = j[clave];
-    QStringList r;
-    if (v.esNulo())
-        return r;
-    for (const auto &e : v.comoLista())
-        if (e.esTexto())
-            r.append(e.comoTexto());
-    return r;
-}
-
-// Objects of a list, skipping elements of any other kind.
-QList<svc::Json> objetosSueltos(const svc::Json &j, QStringView clave) {
-    const svc::JsonValor v = j[clave];
-    QList<svc::Json> r;
-    if (v.esNulo())
-        return r;
-    for (const auto &e : v.comoLista())
-        if (e.esObjeto())
-            r.append(e.comoObjeto());
-    return r;
-}
-
-// A date-time written by the service; one that does not parse counts as absent.
-std::optional<QDateTime> fechaHora(const svc::Json &j, QStringView clave) {
-    const auto t = j.texto(clave);
-    if (!t)
-        return std::nullopt;
-    return svc::iso8601::fechaHora(*t);
-}
 
 // Any value as text: a number in its decimal form, an integral one without a fraction.
 std::optional<QString> comoTextoCualquiera(const svc::JsonValor &v) {
@@ -188,8 +156,8 @@ Rotulos Rotulos::fromJson(const svc::Json &j) {
     if (!objeto.isEmpty())
         r.objeto = objeto;
     r.cuantia = recortado(j, u"Cuantia", r.cuantia);
-    r.ocultas = textosSueltos(j, u"Oculta");
-    for (const auto &e : objetosSueltos(j, u"Resultados"))
+    r.ocultas = leer::textos(j, u"Oculta");
+    for (const auto &e : leer::objetos(j, u"Resultados"))
         r.resultados.append({e.texto(u"Codigo"), e.texto(u"Etiqueta"), e.texto(u"Sentido")});
     return r;
 }
@@ -251,11 +219,10 @@ Facetas Facetas::fromJson(const svc::Json &j) {
     f.materia = facetas(j, u"Materia");
     f.tipoAccion = facetas(j, u"TipoAccion");
     f.ponente = facetas(j, u"Ponente");
-    const svc::JsonValor cobertura = j[u"PonenteCobertura"];
-    if (!cobertura.esNulo())
-        f.ponenteCobertura = cobertura.comoObjeto().texto(u"Es");
+    if (const auto cobertura = j.objeto(u"PonenteCobertura"))
+        f.ponenteCobertura = cobertura->texto(u"Es");
     f.deLaMateria = j.texto(u"DeLaMateria");
-    f.requierenMateria = textosSueltos(j, u"RequierenMateria");
+    f.requierenMateria = leer::textos(j, u"RequierenMateria");
     f.requierenMateriaEs = j.texto(u"RequierenMateriaEs");
     return f;
 }
@@ -278,7 +245,7 @@ CausaResolucion CausaResolucion::fromJson(const svc::Json &j) {
     CausaResolucion r;
     r.etapa = j.textoO(u"Etapa");
     r.vuelta = j.enteroO(u"Vuelta", 1);
-    r.fecha = fechaHora(j, u"Fecha");
+    r.fecha = leer::fechaHora(j, u"Fecha");
     r.casoElTexto = j.logico(u"CasoElTexto");
     r.decisionDeLaCorte = j.texto(u"DecisionDeLaCorte");
     return r;
@@ -295,7 +262,7 @@ CausaFila CausaFila::fromJson(const svc::Json &j) {
     f.tribunal = j.texto(u"Tribunal");
     f.tribunalCorto = j.texto(u"TribunalCorto");
     f.entidad = j.texto(u"Entidad");
-    f.categorias = textosSueltos(j, u"Categorias");
+    f.categorias = leer::textos(j, u"Categorias");
     f.afinidad = j.real(u"Afinidad");
     f.actor = j.texto(u"Actor");
     f.demandado = j.texto(u"Demandado");
@@ -304,7 +271,7 @@ CausaFila CausaFila::fromJson(const svc::Json &j) {
     f.resultadoDelRecurso = j.texto(u"ResultadoDelRecurso");
     f.resultadoDeLaDemanda = j.texto(u"ResultadoDeLaDemanda");
     f.cuantiaValor = j.real(u"CuantiaValor");
-    f.fechaUltima = fechaHora(j, u"FechaUltima");
+    f.fechaUltima = leer::fechaHora(j, u"FechaUltima");
     f.porQueAparece = j.texto(u"PorQueAparece");
     for (const auto &e : j.lista(u"Resoluciones"))
         f.resoluciones.append(CausaResolucion::fromJson(e));
@@ -325,10 +292,7 @@ bool CausaFila::llegoACasacion() const {
 
 CausasResultado CausasResultado::fromJson(const svc::Json &j) {
     CausasResultado r;
-    const svc::JsonValor rotulos = j[u"RotulosPorMateria"];
-    if (!rotulos.esNulo())
-        (void)rotulos.comoObjeto(); // another kind than an object is a wrong answer
-    r.rotulosPorMateria = Rotulos::porMateria(rotulos);
+    r.rotulosPorMateria = Rotulos::porMateria(j[u"RotulosPorMateria"]);
     for (const auto &e : j.lista(u"Filas"))
         r.filas.append(CausaFila::fromJson(e));
     r.total = j.enteroO(u"Total");
@@ -338,10 +302,9 @@ CausasResultado CausasResultado::fromJson(const svc::Json &j) {
                                             ? r.totalAlcanzaElTecho
                                             : j.logico(u"TotalResolucionesAlcanzaElTecho");
     r.siguiente = j.entero(u"Siguiente");
-    const svc::JsonValor facetasDeLaPagina = j[u"Facetas"];
-    if (!facetasDeLaPagina.esNulo())
-        r.facetas = Facetas::fromJson(facetasDeLaPagina.comoObjeto());
-    for (const auto &e : objetosSueltos(j, u"QuisoDecir")) {
+    if (const auto facetasDeLaPagina = j.objeto(u"Facetas"))
+        r.facetas = Facetas::fromJson(*facetasDeLaPagina);
+    for (const auto &e : leer::objetos(j, u"QuisoDecir")) {
         (void)e;
         r.quisoDecir.append(QuisoDecir{});
     }
@@ -454,7 +417,7 @@ QCoro::Task<std::optional<QSet<QString>>> Compendio::favoritos() {
     if (!sobre.data || !sobre.data->esObjeto())
         co_return std::nullopt;
     QSet<QString> r;
-    for (const auto &id : textosSueltos(sobre.data->comoObjeto(), u"Causas"))
+    for (const auto &id : leer::textos(sobre.data->comoObjeto(), u"Causas"))
         r.insert(id);
     co_return r;
 }

@@ -15,7 +15,7 @@ JurimetriaCifra JurimetriaCifra::fromJson(const svc::Json &j) {
     c.baseEs = j.texto(u"BaseEs");
     c.total = static_cast<int>(j.enteroO(u"Total"));
     c.unidad = j.textoO(u"Unidad");
-    c.aplica = leer::logico(j, u"Aplica").value_or(true);
+    c.aplica = leer::logicoSiHay(j, u"Aplica").value_or(true);
     c.porQueNoHayPorciento = j.texto(u"PorQueNoHayPorciento");
     c.codigos = leer::textos(j, u"Codigos");
     (void)leer::textos(j, u"CodigosDeLaBase");
@@ -136,8 +136,8 @@ JurimetriaObservatorio JurimetriaObservatorio::fromJson(const svc::Json &j) {
     o.mapa = leer::lista<JurimetriaCelda>(j, u"Mapa");
     o.mapaDeRamas = leer::lista<JurimetriaCelda>(j, u"MapaDeRamas");
     (void)leer::textos(j, u"Avisos");
-    if (const auto duracion = leer::objeto(j, u"DuracionMedia"))
-        o.aplica = leer::logico(*duracion, u"Aplica").value_or(true);
+    if (const auto duracion = j.objeto(u"DuracionMedia"))
+        o.aplica = leer::logicoSiHay(*duracion, u"Aplica").value_or(true);
     o.noAplica = leer::textos(j, u"NoAplica");
     o.filtrosQueNoAplican = leer::textos(j, u"FiltrosQueNoAplican");
     o.aceptadas = JurimetriaCifra::siHay(j, u"Aceptadas");

@@ -72,11 +72,11 @@ Lectura Lectura::fromJson(const svc::Json &j) {
     l.antecedentes = j.texto(u"Antecedentes");
     l.objeto = j.texto(u"Objeto");
     l.objetoTramos = leer::lista<Tramo>(j, u"ObjetoTramos");
-    if (const auto argumentos = leer::objeto(j, u"Argumentos")) {
+    if (const auto argumentos = j.objeto(u"Argumentos")) {
         l.argumentosActor = leer::registro<ArgumentoParte>(*argumentos, u"Actor");
         l.argumentosDemandado = leer::registro<ArgumentoParte>(*argumentos, u"Demandado");
     }
-    if (const auto pruebas = leer::objeto(j, u"Pruebas")) {
+    if (const auto pruebas = j.objeto(u"Pruebas")) {
         l.pruebasActor = leer::lista<Prueba>(*pruebas, u"Actor");
         l.pruebasDemandado = leer::lista<Prueba>(*pruebas, u"Demandado");
     }

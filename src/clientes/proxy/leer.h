@@ -1,7 +1,10 @@
 #pragma once
 
-// Small strict reads shared by the area records: a value of the wrong kind raises TypeError,
-// an absent or null value gives the record's default.
+// The reads that the area records share, on top of the typed reads of `svc::Json`.
+// One rule for all of them: an absent or null value gives the record's default; a value of the
+// wrong kind raises TypeError, except where an object is expected: a value that is not an object
+// there reads as none, as `Json::objeto` does (a bare object field is read with `j.objeto(clave)`,
+// one that holds a record with `registro`).
 
 #include "common/iso8601.h"
 #include "common/json.h"
@@ -29,22 +32,27 @@ inline QStringList textos(const svc::Json &j, QStringView clave) {
     return r;
 }
 
-// An object or none; any other kind is a TypeError.
-inline std::optional<svc::Json> objeto(const svc::Json &j, QStringView clave) {
+// A list of objects: the value must be a list or null; elements that are not objects are dropped.
+inline QList<svc::Json> objetos(const svc::Json &j, QStringView clave) {
     const svc::JsonValor v = j[clave];
+    QList<svc::Json> r;
     if (v.esNulo())
-        return std::nullopt;
-    return v.comoObjeto();
+        return r;
+    for (const auto &e : v.comoLista())
+        if (e.esObjeto())
+            r.append(e.comoObjeto());
+    return r;
 }
 
-// A boolean or none (absent stays none, unlike Json::logico).
-inline std::optional<bool> logico(const svc::Json &j, QStringView clave) {
+// A boolean or none: absent or null stays none, where Json::logico reads false.
+inline std::optional<bool> logicoSiHay(const svc::Json &j, QStringView clave) {
     const svc::JsonValor v = j[clave];
     if (v.esNulo())
         return std::nullopt;
     return v.comoLogico();
 }
 
+// Json::entero narrowed to an int.
 inline std::optional<int> entero(const svc::Json &j, QStringView clave) {
     const auto n = j.entero(clave);
     if (!n)
@@ -60,7 +68,8 @@ inline std::optional<QDateTime> fechaHora(const svc::Json &j, QStringView clave)
     return svc::iso8601::fechaHora(*t);
 }
 
-// Every element must be an object; each is read by T::fromJson, in order.
+// A list of records: the value must be a list or null and every element an object; each is read
+// by T::fromJson, in order.
 template <typename T> QList<T> lista(const svc::Json &j, QStringView clave) {
     QList<T> r;
     const auto elementos = j.lista(clave);
@@ -70,8 +79,9 @@ template <typename T> QList<T> lista(const svc::Json &j, QStringView clave) {
     return r;
 }
 
+// A record read by T::fromJson, or none when the value is absent or not an object (Json::objeto).
 template <typename T> std::optional<T> registro(const svc::Json &j, QStringView clave) {
-    if (const auto o = objeto(j, clave))
+    if (const auto o = j.objeto(clave))
         return T::fromJson(*o);
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "proxy/normativa.h"
 
-#include "common/iso8601.h"
+#include "proxy/leer.h"
 
 using namespace Qt::StringLiterals;
 using svc::HttpClientApi;
@@ -9,30 +9,6 @@ using svc::Json;
 namespace tavia::normativa {
 
 namespace {
-
-// A date field: a text parsed as ISO 8601; one that does not parse counts as absent.
-std::optional<QDateTime> fechaDe(const Json &j, QStringView clave) {
-    const auto t = j.texto(clave);
-    if (!t)
-        return std::nullopt;
-    return svc::iso8601::fechaHora(*t);
-}
-
-template <typename T> QList<T> listaDe(const Json &j, QStringView clave) {
-    QList<T> r;
-    const auto elementos = j.lista(clave);
-    r.reserve(elementos.size());
-    for (const auto &e : elementos)
-        r.append(T::fromJson(e));
-    return r;
-}
-
-template <typename T> std::optional<T> objetoDe(const Json &j, QStringView clave) {
-    const auto o = j.objeto(clave);
-    if (!o)
-        return std::nullopt;
-    return T::fromJson(*o);
-}
 
 QString citaDe(const std::optional<QString> &etiqueta, const std::optional<QString> &numero) {
     if (etiqueta)
@@ -70,26 +46,26 @@ NormativaFila NormativaFila::fromJson(const Json &j) {
     f.materia = j.texto(u"Materia");
     f.troncal = j.logico(u"Troncal");
     f.publicado = j.texto(u"Publicado");
-    f.ultimaReforma = fechaDe(j, u"UltimaReforma");
+    f.ultimaReforma = leer::fechaHora(j, u"UltimaReforma");
     f.deEscaneo = j.logico(u"DeEscaneo");
     f.articulos = j.entero(u"Articulos");
     f.paginas = j.entero(u"Paginas");
     f.origen = j.texto(u"Origen");
-    f.estado = objetoDe<NormativaEstado>(j, u"Estado");
+    f.estado = leer::registro<NormativaEstado>(j, u"Estado");
     return f;
 }
 
 NormativaResultado NormativaResultado::fromJson(const Json &j) {
     NormativaResultado r;
-    r.filas = listaDe<NormativaFila>(j, u"Filas");
+    r.filas = leer::lista<NormativaFila>(j, u"Filas");
     r.total = j.enteroO(u"Total");
     r.totalArticulos = j.enteroO(u"TotalArticulos");
     r.totalDeEscaneo = j.enteroO(u"TotalDeEscaneo");
     r.siguiente = j.entero(u"Siguiente");
     if (const auto facetas = j.objeto(u"Facetas")) {
-        r.materias = listaDe<NormativaFaceta>(*facetas, u"Materia");
-        r.tipos = listaDe<NormativaFaceta>(*facetas, u"Tipo");
-        r.estados = listaDe<NormativaFaceta>(*facetas, u"Estado");
+        r.materias = leer::lista<NormativaFaceta>(*facetas, u"Materia");
+        r.tipos = leer::lista<NormativaFaceta>(*facetas, u"Tipo");
+        r.estados = leer::lista<NormativaFaceta>(*facetas, u"Estado");
         for (const auto &e : facetas->lista(u"Entidades")) {
             const QString valor = e.textoO(u"Valor");
             const auto nombre = e.texto(u"Nombre");
@@ -119,7 +95,7 @@ NormativaNorma NormativaNorma::fromJson(const Json &j) {
     NormativaNorma n;
     n.fila = NormativaFila::fromJson(j);
     n.documentoUrl = j.texto(u"DocumentoUrl");
-    n.pronunciamientos = listaDe<Pronunciamiento>(j, u"Pronunciamientos");
+    n.pronunciamientos = leer::lista<Pronunciamiento>(j, u"Pronunciamientos");
     // Not kept, but read: a malformed list still fails the answer.
     (void)j.lista(u"Versiones");
     (void)j.lista(u"Reformas");
@@ -150,7 +126,7 @@ Articulado Articulado::fromJson(const Json &j) {
     Articulado a;
     a.total = j.enteroO(u"Total");
     a.siguiente = j.entero(u"Siguiente");
-    a.articulos = listaDe<ArticuloDelIndice>(j, u"Articulos");
+    a.articulos = leer::lista<ArticuloDelIndice>(j, u"Articulos");
     a.escaneoEs = j.texto(u"EscaneoEs");
     a.vacioEs = j.texto(u"VacioEs");
     a.documentoUrl = j.texto(u"DocumentoUrl");
@@ -232,7 +208,7 @@ Articulo Articulo::fromJson(const Json &j) {
     Articulo a;
     (void)j.entero(u"Id"); // an article opened by number does not learn its own id
     a.nombre = j.texto(u"Nombre");
-    a.pronunciamientos = listaDe<Pronunciamiento>(j, u"Pronunciamientos");
+    a.pronunciamientos = leer::lista<Pronunciamiento>(j, u"Pronunciamientos");
     a.etiqueta = j.texto(u"Etiqueta");
     a.unidad = j.texto(u"Unidad");
     a.norma = j.textoO(u"Norma");
@@ -240,10 +216,10 @@ Articulo Articulo::fromJson(const Json &j) {
     a.epigrafe = j.texto(u"Epigrafe");
     a.texto = j.texto(u"Texto");
     a.cuantosConEseNumero = j.enteroO(u"CuantosConEseNumero", 1);
-    a.hermanos = listaDe<Hermano>(j, u"Hermanos");
-    a.vecinos = listaDe<Vecino>(j, u"Vecinos");
-    a.aLaFecha = objetoDe<ALaFecha>(j, u"ALaFecha");
-    a.redaccionDeHoy = objetoDe<RedaccionDeHoy>(j, u"RedaccionDeHoy");
+    a.hermanos = leer::lista<Hermano>(j, u"Hermanos");
+    a.vecinos = leer::lista<Vecino>(j, u"Vecinos");
+    a.aLaFecha = leer::registro<ALaFecha>(j, u"ALaFecha");
+    a.redaccionDeHoy = leer::registro<RedaccionDeHoy>(j, u"RedaccionDeHoy");
     return a;
 }
 

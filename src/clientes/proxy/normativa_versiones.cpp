@@ -12,15 +12,6 @@ namespace tavia::normativa {
 
 namespace {
 
-std::optional<QDateTime> fechaDe(const svc::Json &j, QStringView clave) { return leer::fechaHora(j, clave); }
-
-template <typename T> QList<T> listaDe(const svc::Json &j, QStringView clave) {
-    QList<T> r;
-    for (const auto &e : j.lista(clave))
-        r.append(T::fromJson(e));
-    return r;
-}
-
 // Names and years are counted under "Cantidad"; a name falls back to the value.
 QList<FacetaDeConsultas> facetaDeTextos(const svc::Json &facetas, QStringView clave, bool sinValorFuera) {
     QList<FacetaDeConsultas> r;
@@ -60,8 +51,8 @@ Redaccion Redaccion::fromJson(const svc::Json &j) {
     r.id = j.enteroO(u"Id");
     r.norma = j.texto(u"Norma");
     r.numero = j.texto(u"Numero");
-    r.desde = fechaDe(j, u"Desde");
-    r.hasta = fechaDe(j, u"Hasta");
+    r.desde = leer::fechaHora(j, u"Desde");
+    r.hasta = leer::fechaHora(j, u"Hasta");
     r.deEscaneo = j.logico(u"DeEscaneo");
     r.registro = j.texto(u"Registro");
     r.edicion = j.texto(u"Edicion");
@@ -80,14 +71,14 @@ Redaccion Redaccion::fromJson(const svc::Json &j) {
 }
 
 LineaDeTiempo LineaDeTiempo::fromJson(const svc::Json &j) {
-    return {j.logico(u"HayHistorico"), listaDe<Redaccion>(j, u"Versiones")};
+    return {j.logico(u"HayHistorico"), leer::lista<Redaccion>(j, u"Versiones")};
 }
 
 Comparada Comparada::fromJson(const svc::Json &j) {
     Comparada c;
     c.id = j.enteroO(u"Id");
-    c.desde = fechaDe(j, u"Desde");
-    c.hasta = fechaDe(j, u"Hasta");
+    c.desde = leer::fechaHora(j, u"Desde");
+    c.hasta = leer::fechaHora(j, u"Hasta");
     c.estadoCorto = j.texto(u"EstadoCorto");
     for (const auto &t : j.lista(u"Tramos"))
         c.tramos.append({t.texto(u"Que"), t.textoO(u"Texto")});
@@ -96,10 +87,8 @@ Comparada Comparada::fromJson(const svc::Json &j) {
 
 Comparacion Comparacion::fromJson(const svc::Json &j) {
     Comparacion c;
-    if (const auto o = j.objeto(u"Vieja"))
-        c.vieja = Comparada::fromJson(*o);
-    if (const auto o = j.objeto(u"Nueva"))
-        c.nueva = Comparada::fromJson(*o);
+    c.vieja = leer::registro<Comparada>(j, u"Vieja");
+    c.nueva = leer::registro<Comparada>(j, u"Nueva");
     c.conclusionEs = j.texto(u"ConclusionEs");
     return c;
 }
@@ -127,11 +116,11 @@ ConsultaFila ConsultaFila::fromJson(const svc::Json &j) {
     ConsultaFila f;
     f.consulta = j.enteroO(u"Consulta");
     f.oficio = j.texto(u"Oficio");
-    f.fecha = fechaDe(j, u"Fecha");
+    f.fecha = leer::fechaHora(j, u"Fecha");
     f.consultante = j.texto(u"Consultante");
     f.referencia = j.texto(u"Referencia");
     f.normasCitadas = j.enteroO(u"NormasCitadas");
-    f.normas = listaDe<ConsultaNorma>(j, u"Normas");
+    f.normas = leer::lista<ConsultaNorma>(j, u"Normas");
     f.avisoDeLaFecha = j.texto(u"AvisoDeLaFecha");
     f.entidad = j.texto(u"Entidad");
     return f;
@@ -139,7 +128,7 @@ ConsultaFila ConsultaFila::fromJson(const svc::Json &j) {
 
 ConsultasResultado ConsultasResultado::fromJson(const svc::Json &j) {
     ConsultasResultado r;
-    r.filas = listaDe<ConsultaFila>(j, u"Filas");
+    r.filas = leer::lista<ConsultaFila>(j, u"Filas");
     r.total = j.enteroO(u"Total");
     r.siguiente = j.entero(u"Siguiente");
     r.desdeAnio = j.entero(u"DesdeAnio");

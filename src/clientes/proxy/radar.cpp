@@ -16,7 +16,7 @@ RadarParte RadarParte::fromJson(const svc::Json &j) {
     p.tipo = j.texto(u"Tipo");
     p.nombre = j.texto(u"Nombre");
     p.representadoPor = j.texto(u"RepresentadoPor");
-    p.esActor = leer::logico(j, u"EsActor");
+    p.esActor = leer::logicoSiHay(j, u"EsActor");
     return p;
 }
 

@@ -236,9 +236,6 @@ void PruebaCausa::tiposEquivocados_data() {
     QTest::addColumn<QByteArray>("causa");
     QTest::newRow("Vuelta en texto") << QByteArray(R"({"Resoluciones": [{"Vuelta": "2"}]})");
     QTest::newRow("parte que no es objeto") << QByteArray(R"({"Resoluciones": [{"Partes": ["Ana"]}]})");
-    QTest::newRow("LecturaDelAgente en lista") << QByteArray(R"({"Resoluciones": [{"LecturaDelAgente": []}]})");
-    QTest::newRow("Rotulos en texto") << QByteArray(R"({"Rotulos": "laboral"})");
-    QTest::newRow("Caratula en texto") << QByteArray(R"({"Caratula": "Ana contra Luis"})");
     QTest::newRow("CuantiaValor en texto") << QByteArray(R"({"Resoluciones": [{"CuantiaValor": "18.450"}]})");
     QTest::newRow("lectura con un número") << QByteArray(R"({"Resoluciones": [{"Lectura": {"Resolucion": 1}}]})");
     QTest::newRow("EsActor en texto") << QByteArray(R"({"Resoluciones": [{"Partes": [{"EsActor": "sí"}]}]})");

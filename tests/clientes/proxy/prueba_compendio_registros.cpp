@@ -285,7 +285,6 @@ void PruebaCompendioRegistros::tiposEquivocados_data() {
     QTest::newRow("fila que no es objeto") << QByteArray(R"({"Filas":["09332201900123"]})");
     QTest::newRow("causa numerica") << QByteArray(R"({"Filas":[{"Causa":9332201900123}]})");
     QTest::newRow("faceta con cuantas en texto") << QByteArray(R"({"Facetas":{"Anio":[{"Valor":"2019","Cuantas":"3"}]}})");
-    QTest::newRow("rotulos en lista") << QByteArray(R"({"RotulosPorMateria":[]})");
     QTest::newRow("eje en numero") << QByteArray(R"({"RotulosPorMateria":{"36":{"Eje1":1}}})");
 }
 

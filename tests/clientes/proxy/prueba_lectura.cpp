@@ -106,12 +106,9 @@ void PruebaLectura::tiposEquivocados_data() {
     QTest::addColumn<QByteArray>("texto");
     QTest::newRow("texto en número") << QByteArray(R"({"Sintesis": 5})");
     QTest::newRow("tramo que no es objeto") << QByteArray(R"({"ObjetoTramos": ["texto"]})");
-    QTest::newRow("Argumentos en lista") << QByteArray(R"({"Argumentos": []})");
-    QTest::newRow("actor en texto") << QByteArray(R"({"Argumentos": {"Actor": "sí"}})");
     QTest::newRow("Puntos en texto") << QByteArray(R"({"Argumentos": {"Actor": {"Puntos": "uno"}}})");
     QTest::newRow("pruebas en objeto") << QByteArray(R"({"Pruebas": {"Actor": {"Prueba": "x"}}})");
     QTest::newRow("Jurisprudencia en texto") << QByteArray(R"({"Jurisprudencia": "ninguna"})");
-    QTest::newRow("NormaDecisiva en texto") << QByteArray(R"({"NormaDecisiva": "Art. 94"})");
     QTest::newRow("Voto en texto") << QByteArray(R"({"VotosSeparados": [{"Voto": "3"}]})");
 }
 

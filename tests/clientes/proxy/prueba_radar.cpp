@@ -126,7 +126,6 @@ void PruebaRadar::tiposEquivocados_data() {
     QTest::newRow("EsActor en texto") << QByteArray(R"({"Causas":[{"Partes":[{"EsActor":"sí"}]}]})");
     QTest::newRow("IdJuicio en número") << QByteArray(R"({"Causas":[{"IdJuicio":9332202500145}]})");
     QTest::newRow("causa que no es objeto") << QByteArray(R"({"Causas":[5]})");
-    QTest::newRow("Ultima en texto") << QByteArray(R"({"Causas":[{"Ultima":"ayer"}]})");
     QTest::newRow("Avisos en texto") << QByteArray(R"({"Avisos":"uno"})");
     QTest::newRow("fecha en número") << QByteArray(R"({"Causas":[{"FechaIngreso":20250428}]})");
     QTest::newRow("DiasQuieta en texto") << QByteArray(R"({"Causas":[{"DiasQuieta":"3"}]})");

@@ -1,0 +1,176 @@
+// The one reading rule of the records (leer over Json): a field that
+// expects an object reads as none when it holds a number, a text, a list or a boolean; a value of
+// the wrong kind anywhere else still fails the whole answer.
+#include "common/excepciones.h"
+#include "proxy/causa.h"
+#include "proxy/compendio.h"
+#include "proxy/jurimetria.h"
+#include "proxy/lectura.h"
+#include "proxy/normativa.h"
+#include "proxy/normativa_versiones.h"
+#include "proxy/radar.h"
+
+#include <QTest>
+
+#include <iterator>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+
+namespace {
+
+// One object field of one record: where it sits ("%1" stands for its value), a value that makes
+// it present, and whether the record, read from an object, came out with the field as none.
+struct Campo {
+    const char *nombre;
+    const char *plantilla;
+    const char *presente;
+    bool (*esNada)(const svc::Json &);
+};
+
+const Campo campos[] = {
+    // Radar
+    {"RadarCausa.Judicatura", R"({"Judicatura": %1})", R"({"Id": "09332", "Nombre": "Sala"})",
+     [](const svc::Json &j) { return !radar::RadarCausa::fromJson(j).judicatura; }},
+    {"RadarCausa.Ultima", R"({"Ultima": %1})", R"({"Id": 3})",
+     [](const svc::Json &j) { return !radar::RadarCausa::fromJson(j).ultima; }},
+    {"RadarPaso.Judicatura", R"({"Judicatura": %1})", R"({})",
+     [](const svc::Json &j) { return !radar::RadarPaso::fromJson(j).judicatura; }},
+    // One case
+    {"ExpedienteDeLaCausa.Judicatura", R"({"Judicatura": %1})", R"({})",
+     [](const svc::Json &j) { return !compendio::ExpedienteDeLaCausa::fromJson(j).judicatura; }},
+    {"Causa.Caratula", R"({"Caratula": %1})", R"({"Actor": "Ana"})",
+     [](const svc::Json &j) {
+         const auto c = compendio::Causa::fromJson(j);
+         return !c.actor && !c.demandado;
+     }},
+    {"Causa.Rotulos", R"({"Rotulos": %1})", R"({"Eje1": "Eje de la sala"})",
+     [](const svc::Json &j) {
+         return compendio::Causa::fromJson(j).rotulos.eje1 == compendio::Rotulos::porDefecto().eje1;
+     }},
+    {"Causa.Expediente", R"({"Expediente": %1})", R"({})",
+     [](const svc::Json &j) { return !compendio::Causa::fromJson(j).expediente; }},
+    {"Resolucion.JuicioDeOrigen", R"({"JuicioDeOrigen": %1})", R"({})",
+     [](const svc::Json &j) { return !compendio::Resolucion::fromJson(j).juicioDeOrigen; }},
+    {"Resolucion.LecturaDelAgente", R"({"LecturaDelAgente": %1})", R"({"SinContenido": ["lectura.pruebas"]})",
+     [](const svc::Json &j) { return compendio::Resolucion::fromJson(j).sinContenido.isEmpty(); }},
+    {"Resolucion.Lectura", R"({"Lectura": %1})", R"({})",
+     [](const svc::Json &j) { return !compendio::Resolucion::fromJson(j).lectura; }},
+    {"Resolucion.CasadaPor", R"({"CasadaPor": %1})", R"({})",
+     [](const svc::Json &j) { return !compendio::Resolucion::fromJson(j).casadaPor; }},
+    // The structured reading of a ruling
+    {"Lectura.Argumentos", R"({"Argumentos": %1})", R"({"Actor": {}})",
+     [](const svc::Json &j) {
+         const auto l = compendio::Lectura::fromJson(j);
+         return !l.argumentosActor && !l.argumentosDemandado;
+     }},
+    {"Lectura.Argumentos.Actor", R"({"Argumentos": {"Actor": %1}})", R"({})",
+     [](const svc::Json &j) { return !compendio::Lectura::fromJson(j).argumentosActor; }},
+    {"Lectura.Pruebas", R"({"Pruebas": %1})", R"({"Actor": [{"Prueba": "Pericia contable"}]})",
+     [](const svc::Json &j) {
+         const auto l = compendio::Lectura::fromJson(j);
+         return l.pruebasActor.isEmpty() && l.pruebasDemandado.isEmpty();
+     }},
+    {"Lectura.NormaDecisiva", R"({"NormaDecisiva": %1})", R"({"Etiqueta": "Art. 94 CT"})",
+     [](const svc::Json &j) { return !compendio::Lectura::fromJson(j).normaDecisiva; }},
+    // Jurimetrics: an absent "DuracionMedia" leaves `aplica` true
+    {"JurimetriaObservatorio.DuracionMedia", R"({"DuracionMedia": %1})", R"({"Aplica": false})",
+     [](const svc::Json &j) { return jurimetria::JurimetriaObservatorio::fromJson(j).aplica; }},
+    {"JurimetriaObservatorio.RotulosPorMateria", R"({"RotulosPorMateria": %1})", R"({"36": {}})",
+     [](const svc::Json &j) {
+         return jurimetria::JurimetriaObservatorio::fromJson(j).rotulosPorMateria.isEmpty();
+     }},
+    // Case-law search
+    {"CausasResultado.RotulosPorMateria", R"({"RotulosPorMateria": %1})", R"({"36": {}})",
+     [](const svc::Json &j) { return compendio::CausasResultado::fromJson(j).rotulosPorMateria.isEmpty(); }},
+    {"CausasResultado.Facetas", R"({"Facetas": %1})", R"({"Anio": [{"Valor": "2019"}]})",
+     [](const svc::Json &j) { return compendio::CausasResultado::fromJson(j).facetas.anio.isEmpty(); }},
+    {"Facetas.PonenteCobertura", R"({"PonenteCobertura": %1})", R"({"Es": "Desde 2019."})",
+     [](const svc::Json &j) { return !compendio::Facetas::fromJson(j).ponenteCobertura; }},
+    // Legislation
+    {"NormativaFila.Estado", R"({"Estado": %1})", R"({})",
+     [](const svc::Json &j) { return !normativa::NormativaFila::fromJson(j).estado; }},
+    {"NormativaResultado.Facetas", R"({"Facetas": %1})", R"({"Tipo": [{"Valor": "ley"}]})",
+     [](const svc::Json &j) { return normativa::NormativaResultado::fromJson(j).tipos.isEmpty(); }},
+    {"Articulo.ALaFecha", R"({"ALaFecha": %1})", R"({})",
+     [](const svc::Json &j) { return !normativa::Articulo::fromJson(j).aLaFecha; }},
+    {"Articulo.RedaccionDeHoy", R"({"RedaccionDeHoy": %1})", R"({})",
+     [](const svc::Json &j) { return !normativa::Articulo::fromJson(j).redaccionDeHoy; }},
+    {"Comparacion.Vieja", R"({"Vieja": %1})", R"({})",
+     [](const svc::Json &j) { return !normativa::Comparacion::fromJson(j).vieja; }},
+    {"ConsultasResultado.Facetas", R"({"Facetas": %1})", R"({"Normas": [{"Valor": "codigo-tributario"}]})",
+     [](const svc::Json &j) { return normativa::ConsultasResultado::fromJson(j).normas.isEmpty(); }},
+    {"ConsultaFicha.NombradoEnLaAbsolucion", R"({"NombradoEnLaAbsolucion": %1})",
+     R"({"Etiqueta": "Art. 10"})",
+     [](const svc::Json &j) { return !normativa::ConsultaFicha::fromJson(j).etiqueta; }},
+};
+
+int indiceDe(const char *nombre) {
+    for (int i = 0; i < int(std::size(campos)); ++i)
+        if (qstrcmp(campos[i].nombre, nombre) == 0)
+            return i;
+    qFatal("sin campo %s", nombre);
+}
+
+} // namespace
+
+class PruebaLeer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void camposDeOtraClase_data();
+    void camposDeOtraClase();
+};
+
+void PruebaLeer::camposDeOtraClase_data() {
+    QTest::addColumn<int>("campo");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("falla");
+    QTest::addColumn<bool>("nada");
+    const std::pair<const char *, const char *> otrasClases[] = {
+        {"número", "5"}, {"texto", R"("sí")"}, {"lista", R"([{"Id": "1"}])"}, {"lógico", "true"}};
+    for (int i = 0; i < int(std::size(campos)); ++i) {
+        const Campo &c = campos[i];
+        const QString plantilla = QString::fromUtf8(c.plantilla);
+        QTest::addRow("%s: objeto", c.nombre)
+            << i << plantilla.arg(QString::fromUtf8(c.presente)).toUtf8() << false << false;
+        QTest::addRow("%s: nulo", c.nombre) << i << plantilla.arg(u"null"_s).toUtf8() << false << true;
+        for (const auto &[clase, valor] : otrasClases)
+            QTest::addRow("%s: %s", c.nombre, clase)
+                << i << plantilla.arg(QString::fromUtf8(valor)).toUtf8() << false << true;
+    }
+    // A value of the wrong kind where no object is expected still fails the answer.
+    QTest::newRow("RadarCausa.Estado: número")
+        << indiceDe("RadarCausa.Ultima") << QByteArray(R"({"Estado": 5, "Ultima": 5})") << true << false;
+    QTest::newRow("DuracionMedia.Aplica: texto")
+        << indiceDe("JurimetriaObservatorio.DuracionMedia")
+        << QByteArray(R"({"DuracionMedia": {"Aplica": "no"}})") << true << false;
+    QTest::newRow("Avisos: texto")
+        << indiceDe("JurimetriaObservatorio.DuracionMedia")
+        << QByteArray(R"({"Avisos": "uno", "DuracionMedia": []})") << true << false;
+    QTest::newRow("Pruebas.Actor: objeto")
+        << indiceDe("Lectura.Pruebas") << QByteArray(R"({"Pruebas": {"Actor": {"Prueba": "x"}}})") << true
+        << false;
+}
+
+void PruebaLeer::camposDeOtraClase() {
+    QFETCH(int, campo);
+    QFETCH(QByteArray, json);
+    QFETCH(bool, falla);
+    QFETCH(bool, nada);
+    const svc::Json j = svc::Json::decode(json);
+    if (falla) {
+        QVERIFY_THROWS_EXCEPTION(svc::TypeError, campos[campo].esNada(j));
+        return;
+    }
+    bool esNada = false;
+    try {
+        esNada = campos[campo].esNada(j);
+    } catch (const svc::TypeError &e) {
+        QFAIL(e.what()); // the record failed instead of reading the field as none
+    }
+    QCOMPARE(esNada, nada);
+}
+
+QTEST_GUILESS_MAIN(PruebaLeer)
+#include "prueba_leer.moc"
