@@ -4,7 +4,7 @@
 // One rule for all of them: an absent or null value gives the record's default; a value of the
 // wrong kind raises TypeError, except where an object is expected: a value that is not an object
 // there reads as none, as `Json::objeto` does (a bare object field is read with `j.objeto(clave)`,
-// one that holds a record with `registro`).
+// one that holds a record with `registro`). `textos` and `objetos` drop the elements of another kind.
 
 #include "common/iso8601.h"
 #include "common/json.h"
