@@ -19,7 +19,7 @@ Arrancando::Arrancando(QWidget *parent) : QWidget(parent) {
 
 void Arrancando::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).fondo);
+    p.fillRect(rect(), Colores::de().fondo);
     const QPixmap marca(Tema::instancia().oscuro() ? u":/marca/splash-oscuro.png"_s : u":/marca/splash-claro.png"_s);
     if (marca.isNull())
         return;

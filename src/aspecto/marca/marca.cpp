@@ -97,7 +97,7 @@ qreal IsotipoQueGira::giro() const {
 void IsotipoQueGira::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const qreal caja = tamanoDeLaCaja();
     const qreal radio = caja >= 34 ? 10 : 6;
     p.setPen(Qt::NoPen);
@@ -126,7 +126,7 @@ QSize Logotipo::sizeHint() const {
 void Logotipo::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const QFontMetricsF fm(_estilo.fuente);
     p.setFont(_estilo.fuente);
     const qreal base = (height() - _estilo.altoDeLinea()) / 2 + _estilo.lineaBase();

@@ -86,7 +86,7 @@ void Svg::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF caja(QPointF((width() - _tamano.width()) / 2, (height() - _tamano.height()) / 2), _tamano);
-    pintar(p, caja, rellenar(_svg, _colores, Colores::de(this)));
+    pintar(p, caja, rellenar(_svg, _colores, Colores::de()));
 }
 
 } // namespace tavia

@@ -45,7 +45,7 @@ QString AvisoDeFallo::mensaje() const { return _texto->texto(); }
 
 void AvisoDeFallo::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::rojo), 11}.pintar(p, rect(), Colores::de(this));
+    Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::rojo), 11}.pintar(p, rect(), Colores::de());
 }
 
 } // namespace tavia

@@ -48,7 +48,7 @@ void Caja::setAspecto(const Aspecto &aspecto) {
 
 void Caja::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    _aspecto.pintar(p, rect(), Colores::de(this));
+    _aspecto.pintar(p, rect(), Colores::de());
 }
 
 } // namespace tavia

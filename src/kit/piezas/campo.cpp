@@ -43,7 +43,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        Aspecto{Tinta(&Colores::hundido), Tinta(_campo->colorDelBorde()), 10}.pintar(p, rect(), Colores::de(this));
+        Aspecto{Tinta(&Colores::hundido), Tinta(_campo->colorDelBorde()), 10}.pintar(p, rect(), Colores::de());
     }
 
 private:
@@ -75,7 +75,7 @@ void EntradaDeCampo::_ponerPaleta() {
     // Built fresh, so every other role keeps following the application's palette.
     QPalette p;
     p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Disabled, QPalette::Text, Colores::de(this).tinta);
+    p.setColor(QPalette::Disabled, QPalette::Text, Colores::de().tinta);
     setPalette(p);
 }
 
@@ -105,7 +105,7 @@ void EntradaDeCampo::paintEvent(QPaintEvent *e) {
     QPainter p(this);
     const qreal alto = QFontMetricsF(font()).height();
     const QRectF cursor(r.center().x() - 0.5, r.center().y() - alto / 2, 2, alto);
-    p.fillRect(cursor, Colores::de(this).magenta);
+    p.fillRect(cursor, Colores::de().magenta);
 }
 
 OjoDeClave::OjoDeClave(std::function<void()> alPulsar, QWidget *padre)
@@ -127,7 +127,7 @@ void OjoDeClave::paintEvent(QPaintEvent *) {
     const qreal lado = 16;
     p.translate(width() - lado, (height() - lado) / 2);
     p.scale(lado / 24, lado / 24);
-    QPen pluma(Colores::de(this).tenue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pluma(Colores::de().tenue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pluma);
     p.setBrush(Qt::NoBrush);
     QPainterPath ojo(QPointF(2, 12));
@@ -186,7 +186,7 @@ Campo::Campo(const QString &titulo, const OpcionesDeCampo &opciones, QWidget *pa
 }
 
 QColor Campo::colorDelBorde() const {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     if (_opciones.conError)
         return c.rojo;
     if (_entrada->hasFocus())

@@ -97,7 +97,7 @@ QSize ChipDesplegable::sizeHint() const {
 }
 
 void ChipDesplegable::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     const QRectF caja = rect();
     pintarFondoDeChip(p, caja, c.superficie, c.borde);
@@ -122,7 +122,7 @@ QSize ChipPuesto::sizeHint() const {
 }
 
 void ChipPuesto::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     const QRectF caja = rect();
     pintarFondoDeChip(p, caja, c.oroClaro, std::nullopt);
@@ -158,7 +158,7 @@ QSize ChipFavoritos::sizeHint() const {
 }
 
 void ChipFavoritos::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     const QRectF caja = rect();
     const QColor tinta = _activo ? c.oro : c.texto;
@@ -185,7 +185,7 @@ void Redondita::setElegida(bool elegida) {
 void Redondita::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor borde = _elegida ? marca::magenta() : Colores::de(this).borde;
+    const QColor borde = _elegida ? marca::magenta() : Colores::de().borde;
     p.setPen(QPen(borde, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(0.75, 0.75, 16.5, 16.5));
@@ -221,7 +221,7 @@ bool CajaDeFiltrar::eventFilter(QObject *o, QEvent *e) {
 }
 
 void CajaDeFiltrar::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(c.hundido);
@@ -252,7 +252,7 @@ QSize Burbuja::sizeHint() const {
 }
 
 void Burbuja::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const AspectoDeBurbuja &a = _aspecto;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

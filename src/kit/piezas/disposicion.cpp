@@ -233,7 +233,7 @@ ConFranja::ConFranja(Tinta colorDeFranja, qreal anchoDeFranja, Tinta colorDeFond
 void ConFranja::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     auto forma = [this](const QRectF &r, qreal radio) {
         // Square on the left, rounded on the right.
         QPainterPath camino;

@@ -50,7 +50,7 @@ QList<QRectF> Esqueleto::barras() const {
 
 void Esqueleto::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::bordeSuave), 11}.pintar(p, rect(), c);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

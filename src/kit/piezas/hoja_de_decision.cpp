@@ -70,7 +70,7 @@ QSize BotonPlano::sizeHint() const {
 QSize BotonPlano::minimumSizeHint() const { return QSize(22, sizeHint().height()); }
 
 void BotonPlano::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     _aspecto.pintar(p, rect(), c);

@@ -80,7 +80,7 @@ void BotonRedondo::wheelEvent(QWheelEvent *e) {
 void BotonRedondo::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const QRectF caja = circulo();
     pintarSombra(p, caja, kDiametro / 2, kSombraDelBoton);
     p.setPen(QPen(c.borde, 1));

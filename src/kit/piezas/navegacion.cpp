@@ -67,7 +67,7 @@ std::optional<QString> DeDonde::de(const QWidget *contexto) {
 
 void DeDonde::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).fondo);
+    p.fillRect(rect(), Colores::de().fondo);
 }
 
 // ---- The back action ----------------------------------------------------------------------------

@@ -152,7 +152,7 @@ void Parrafo::setAlineacion(Qt::Alignment a) {
 }
 
 void Parrafo::_construir() {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const QColor base = _estilo.colorEn(c, c.texto);
     const qreal ancho = _doc.textWidth();
     _doc.clear();

@@ -106,7 +106,7 @@ BarraDeTitulo::Boton BarraDeTitulo::_botonEn(QPoint p) const {
 void BarraDeTitulo::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const bool maximizada = window()->isMaximized();
     for (Boton b : {minimizar, maximizar, cerrar}) {
         const QRect r = _rectDe(b);
@@ -236,7 +236,7 @@ void ConVentana::resizeEvent(QResizeEvent *) {
 void ConVentana::paintEvent(QPaintEvent *) {
     // The strip behind the title bar takes the page background, so the bar reads as part of it.
     QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).fondo);
+    p.fillRect(rect(), Colores::de().fondo);
 }
 
 Qt::Edges ConVentana::_bordesEn(QPoint p) const {

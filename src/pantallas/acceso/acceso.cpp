@@ -90,7 +90,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 18}.pintar(p, rect(), Colores::de(this));
+        Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 18}.pintar(p, rect(), Colores::de());
     }
 };
 
@@ -105,7 +105,7 @@ protected:
             return;
         QPainter p(this);
         const QRectF caja(tarjeta->mapTo(this, QPoint(0, 0)), tarjeta->size());
-        pintarSombra(p, caja, 18, Colores::de(this).sombra);
+        pintarSombra(p, caja, 18, Colores::de().sombra);
     }
 };
 
@@ -124,7 +124,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         if (_marcada) {
             Aspecto{Tinta(marca::magenta()), std::nullopt, 5}.pintar(p, rect(), c);
             Svg::pintar(p, QRectF(rect()).adjusted(3, 3, -3, -3),
@@ -183,7 +183,7 @@ void AccesoPage::Pestanas::setCrear(bool crear) {
 
 void AccesoPage::Pestanas::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::borde), 10}.pintar(p, rect(), c);
     const Pulsable *elegida = _crear ? _crearTab : _entrarTab;
     Aspecto{Tinta(&Colores::acentoBorde), std::nullopt, 7}.pintar(p, QRectF(elegida->geometry()), c);
@@ -434,7 +434,7 @@ AvisoDeFallo *AccesoPage::aviso() const {
 
 void AccesoPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), hero(Colores::de(this), rect()));
+    p.fillRect(rect(), hero(Colores::de(), rect()));
 }
 
 void AccesoPage::_construirEleccion() {

@@ -147,7 +147,7 @@ void BienvenidaPage::resizeEvent(QResizeEvent *) { _disponer(); }
 
 void BienvenidaPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), hero(Colores::de(this), rect()));
+    p.fillRect(rect(), hero(Colores::de(), rect()));
 }
 
 } // namespace tavia

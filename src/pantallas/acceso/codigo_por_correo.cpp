@@ -183,7 +183,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         const qreal lado = (width() - 5 * 8.0) / 6;
         const QString codigo = _caja->codigo();
         const Estilo digito = Letra::mono(22, {.peso = 700});

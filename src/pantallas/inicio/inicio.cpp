@@ -87,7 +87,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF circulo(width() - 30 - 0.5, (height() - 30) / 2.0, 30, 30);
@@ -139,7 +139,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        Aspecto{Tinta(&Colores::superficie), Tinta(marca::magenta()), 14}.pintar(p, rect(), Colores::de(this));
+        Aspecto{Tinta(&Colores::superficie), Tinta(marca::magenta()), 14}.pintar(p, rect(), Colores::de());
     }
 };
 
@@ -155,7 +155,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF caja(conSombra->mapTo(this, QPoint(0, 0)), conSombra->size());
-        pintarSombra(p, caja, 14, Colores::de(this).sombra);
+        pintarSombra(p, caja, 14, Colores::de().sombra);
     }
 };
 
@@ -180,7 +180,7 @@ InicioPage::Entrada::Entrada(std::function<void()> alEnviar, QWidget *padre)
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto ponerPaleta = [this] {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPalette pal = palette();
         pal.setColor(QPalette::Text, c.tinta);
         pal.setColor(QPalette::PlaceholderText, c.apagado);
@@ -286,7 +286,7 @@ InicioPage::Modulo::Modulo(QWidget *icono, const QString &titulo, const QString 
 
 void InicioPage::Modulo::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 14}.pintar(p, rect(), Colores::de(this));
+    Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 14}.pintar(p, rect(), Colores::de());
 }
 
 // ---- InicioPage --------------------------------------------------------------------------------

@@ -50,7 +50,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPainter p(this);
         p.setFont(_estilo.fuente);
         p.setPen(_estilo.colorEn(c, c.tinta));
@@ -77,7 +77,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de(this).bordeSuave);
+        p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de().bordeSuave);
     }
 };
 
@@ -92,7 +92,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(c.borde, 1));
@@ -188,7 +188,7 @@ void PerfilPage::Formulario::poner(std::optional<QString> error, bool ocupado, b
 
 void PerfilPage::Formulario::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de(this).bordeSuave);
+    p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de().bordeSuave);
 }
 
 // ---- PerfilPage --------------------------------------------------------------------------------

@@ -176,7 +176,7 @@ QRectF EntradaDeLaBarra::cajaDelPunto() const {
 void EntradaDeLaBarra::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const QColor color = _elegida ? c.magenta : c.apagado;
     const QRectF caja = cajaDelIcono();
     Svg::pintar(p, caja, Svg::rellenar(icono(entradaDe(_destino).trazos), {{u"c"_s, color}}));
@@ -251,7 +251,7 @@ void BarraInferior::_colocar() {
 
 void BarraInferior::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     p.fillRect(rect(), c.barra);
     p.fillRect(QRect(0, 0, width(), 1), c.bordeSuave);
 }
@@ -407,7 +407,7 @@ void PrincipalPage::_redibujar() {
 
 void PrincipalPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).fondo);
+    p.fillRect(rect(), Colores::de().fondo);
 }
 
 // Each destination's first page, built the first time the destination is opened.
