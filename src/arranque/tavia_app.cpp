@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace tavia {
 
 Arrancando::Arrancando(QWidget *parent) : QWidget(parent) {
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void Arrancando::paintEvent(QPaintEvent *) {

@@ -15,7 +15,7 @@ Svg::Svg(QString svg, Colorido colores, qreal ancho, qreal altura, QWidget *padr
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(qCeil(ancho), qCeil(altura));
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void Svg::setSvg(QString svg) {

@@ -30,7 +30,7 @@ AvisoDeFallo::AvisoDeFallo(const QString &mensaje, QWidget *padre) : QWidget(pad
     fila->addWidget(_texto, 1);
     setAccessibleName(mensaje);
     marcarComoAviso(this);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void AvisoDeFallo::setMensaje(const QString &mensaje) {

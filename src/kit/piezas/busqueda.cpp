@@ -7,6 +7,7 @@
 #include "piezas/trazos.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
+#include "tema/tema.h"
 
 #include <QApplication>
 #include <QEvent>

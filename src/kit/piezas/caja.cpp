@@ -38,7 +38,7 @@ Caja::Caja(QWidget *hijo, const Aspecto &aspecto, const QMarginsF &relleno, QWid
     capa->setSpacing(0);
     if (_hijo)
         capa->addWidget(_hijo);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void Caja::setAspecto(const Aspecto &aspecto) {

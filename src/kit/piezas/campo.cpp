@@ -59,7 +59,7 @@ EntradaDeCampo::EntradaDeCampo(QWidget *padre) : QLineEdit(padre) {
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     _ponerPaleta();
-    connect(&Tema::instancia(), &Tema::cambio, this, &EntradaDeCampo::_ponerPaleta);
+    seguirAlTema(this, [this] { _ponerPaleta(); });
     const int ms = QGuiApplication::styleHints()->cursorFlashTime();
     _parpadeo.setInterval(ms > 0 ? ms / 2 : 530);
     connect(&_parpadeo, &QTimer::timeout, this, [this] {
@@ -111,7 +111,7 @@ void EntradaDeCampo::paintEvent(QPaintEvent *e) {
 OjoDeClave::OjoDeClave(std::function<void()> alPulsar, QWidget *padre)
     : Pulsable(nullptr, std::move(alPulsar), u"Mostrar la contraseña"_s, 0, padre) {
     setFixedSize(44, 44);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void OjoDeClave::setTachado(bool tachado) {
@@ -180,7 +180,7 @@ Campo::Campo(const QString &titulo, const OpcionesDeCampo &opciones, QWidget *pa
         if (antes == _entrada || ahora == _entrada)
             _caja->update();
     });
-    connect(&Tema::instancia(), &Tema::cambio, _caja, qOverload<>(&QWidget::update));
+    seguirAlTema(_caja);
     setActivo(opciones.activo);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

@@ -1,7 +1,6 @@
 #include "piezas/capa_de_hoja.h"
 
 #include "piezas/navegacion.h"
-#include "piezas/trazos.h"
 #include "tema/colores.h"
 #include "tema/sombra.h"
 #include "tema/tema.h"

@@ -8,6 +8,7 @@
 #include "piezas/trazos.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
+#include "tema/tema.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -227,7 +227,7 @@ ConFranja::ConFranja(Tinta colorDeFranja, qreal anchoDeFranja, Tinta colorDeFond
     capa->setContentsMargins(qRound(b + _anchoDeFranja + relleno.left()), qRound(b + relleno.top()),
                              qRound(b + relleno.right()), qRound(b + relleno.bottom()));
     capa->addWidget(hijo);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void ConFranja::paintEvent(QPaintEvent *) {

@@ -30,7 +30,7 @@ constexpr qreal kEntreBarras = 8;
 Esqueleto::Esqueleto(int lineas, QWidget *padre) : QWidget(padre), _lineas(qMax(0, lineas)) {
     setProperty("tavia.oculto", true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 QSize Esqueleto::sizeHint() const {

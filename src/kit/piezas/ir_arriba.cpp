@@ -57,7 +57,7 @@ BotonRedondo::BotonRedondo(const QString &etiqueta, const QString &icono, std::f
     const int lado = qCeil(kDiametro) + 2 * margenDeSombra();
     setFixedSize(lado, lado);
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 QRectF BotonRedondo::circulo() const {

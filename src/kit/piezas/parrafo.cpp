@@ -131,10 +131,7 @@ Parrafo::Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     _construir();
-    connect(&Tema::instancia(), &Tema::cambio, this, [this] {
-        _construir();
-        update();
-    });
+    seguirAlTema(this, [this] { _construir(); });
     setAccessibleName(texto());
 }
 

@@ -32,7 +32,7 @@ Texto::Texto(const QString &texto, const Estilo &estilo, QWidget *padre)
     setSizePolicy(sp);
     setFont(_estilo.fuente);
     accesible::instalar();
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void Texto::setTexto(const QString &texto) {

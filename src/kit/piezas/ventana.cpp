@@ -86,7 +86,7 @@ void Memoria::_escribir() {
 BarraDeTitulo::BarraDeTitulo(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 QSize BarraDeTitulo::sizeHint() const { return {3 * kAnchoDelBoton, ventana::kAltoDeLaBarra}; }
@@ -209,7 +209,7 @@ ConVentana::ConVentana(QWidget *contenido, QWidget *parent) : QWidget(parent) {
     if (contenido)
         ponerContenido(contenido);
     qApp->installEventFilter(this);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void ConVentana::ponerContenido(QWidget *contenido) {

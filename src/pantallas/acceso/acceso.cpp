@@ -84,7 +84,7 @@ void abrirPaginaLegal(const QString &ruta) {
 class Tarjeta : public QWidget {
 public:
     explicit Tarjeta(QWidget *padre = nullptr) : QWidget(padre) {
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
 
 protected:
@@ -113,7 +113,7 @@ class Casilla : public Pulsable {
 public:
     Casilla(std::function<void()> alPulsar) : Pulsable(nullptr, std::move(alPulsar), u"Aceptar los términos"_s, 0) {
         setFixedSize(20, 20);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
     void setMarcada(bool marcada) {
         _marcada = marcada;
@@ -166,7 +166,7 @@ AccesoPage::Pestanas::Pestanas(std::function<void(bool)> alCambiar, QWidget *pad
     _entrarTab = pestana(u"Iniciar sesión"_s, false);
     _crearTab = pestana(u"Crear cuenta"_s, true);
     setCrear(false);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void AccesoPage::Pestanas::setCrear(bool crear) {
@@ -330,7 +330,7 @@ AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntra
                        QWidget *padre)
     : QWidget(padre), _sesion(sesion), _alEntrar(std::move(alEntrar)), _alVolver(std::move(alVolver)) {
     _crear = _conAlta() && crear;
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 
     auto *area = new QScrollArea(this);
     area->setFrameShape(QFrame::NoFrame);

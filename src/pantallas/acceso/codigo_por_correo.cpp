@@ -174,7 +174,7 @@ public:
     Fila(CajaDeCodigo *caja) : QWidget(caja), _caja(caja) {
         setFixedHeight(52);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
         setAccessibleName(u"Código de 6 dígitos"_s);
     }
 

@@ -77,7 +77,7 @@ class Avatar : public Pulsable {
 public:
     Avatar(std::function<void()> alPulsar) : Pulsable(nullptr, std::move(alPulsar), u"Perfil"_s, 44) {
         setFixedSize(44, 44);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
     void setInicial(const QString &inicial) {
         _inicial = inicial;
@@ -133,7 +133,7 @@ public:
         auto *capa = new QVBoxLayout(this);
         capa->setContentsMargins(13, 4, 4, 4);
         capa->addWidget(hijo);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
 
 protected:
@@ -190,7 +190,7 @@ InicioPage::Entrada::Entrada(std::function<void()> alEnviar, QWidget *padre)
         setPalette(pal);
     };
     ponerPaleta();
-    connect(&Tema::instancia(), &Tema::cambio, this, ponerPaleta);
+    seguirAlTema(this, ponerPaleta);
     _parpadeo.setInterval(530);
     connect(&_parpadeo, &QTimer::timeout, this, [this] {
         _cursorVisible = !_cursorVisible;
@@ -281,7 +281,7 @@ QWidget *contenidoDelModulo(QWidget *icono, const QString &titulo, const QString
 InicioPage::Modulo::Modulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera,
                            std::function<void()> alPulsar)
     : Pulsable(contenidoDelModulo(icono, titulo, bajada, fuera), std::move(alPulsar), titulo, 44), _fuera(fuera) {
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void InicioPage::Modulo::paintEvent(QPaintEvent *) {

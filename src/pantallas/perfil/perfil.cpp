@@ -41,7 +41,7 @@ public:
           _estilo(Letra::manrope(14, {.color = peligro ? Tinta(&Colores::rojo) : Tinta(&Colores::tinta), .peso = 600})) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(48);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
     void setConLinea(bool conLinea) {
         _conLinea = conLinea;
@@ -86,7 +86,7 @@ class Redondel : public QWidget {
 public:
     Redondel() {
         setFixedSize(50, 50);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
     QString inicial;
 
@@ -168,7 +168,7 @@ PerfilPage::Formulario::Formulario(QList<Campo *> campos, std::function<void()> 
     botones->addWidget(_cancelar);
     botones->addWidget(_principal);
     _capa->addLayout(botones);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void PerfilPage::Formulario::poner(std::optional<QString> error, bool ocupado, bool listo) {

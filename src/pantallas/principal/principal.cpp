@@ -137,7 +137,7 @@ protected:
 EntradaDeLaBarra::EntradaDeLaBarra(Destino destino, std::function<void()> alPulsar, QWidget *padre)
     : Pulsable(nullptr, std::move(alPulsar), entradaDe(destino).etiqueta, kAltoMinimo, padre), _destino(destino) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void EntradaDeLaBarra::setElegida(bool elegida) {
@@ -216,7 +216,7 @@ BarraInferior::BarraInferior(Destino puesto, std::function<void(Destino)> alEleg
     const int alto = 1 + 4 + _entradas.first()->sizeHint().height();
     setFixedHeight(alto);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void BarraInferior::setPuesto(Destino puesto) {
@@ -283,7 +283,7 @@ PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::functi
     columna->setSpacing(0);
     columna->addWidget(_ranuras, 1);
     columna->addWidget(_barra);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 PrincipalPage::~PrincipalPage() = default;
