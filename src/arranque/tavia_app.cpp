@@ -14,12 +14,12 @@ using namespace Qt::StringLiterals;
 namespace tavia {
 
 Arrancando::Arrancando(QWidget *parent) : QWidget(parent) {
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void Arrancando::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).fondo);
+    p.fillRect(rect(), Colores::de().fondo);
     const QPixmap marca(Tema::instancia().oscuro() ? u":/marca/splash-oscuro.png"_s : u":/marca/splash-claro.png"_s);
     if (marca.isNull())
         return;

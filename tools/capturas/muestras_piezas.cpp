@@ -45,7 +45,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 10}.pintar(p, rect(), c);
         const QColor color = c.*_rol;
         Aspecto{Tinta(color), Tinta(&Colores::bordeSuave), 8}.pintar(p, QRectF(8, 8, 42, 42), c);
@@ -75,7 +75,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         const QRectF caja = QRectF(rect()).adjusted(30, 20, -30, -70);
         pintarSombra(p, caja, 12, c.sombra);
         Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 12}.pintar(p, caja, c);
@@ -102,7 +102,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(rect(), hero(Colores::de(this), rect()));
+        p.fillRect(rect(), hero(Colores::de(), rect()));
     }
 };
 

@@ -43,10 +43,7 @@ void Isotipo::setColor(std::optional<Tinta> color) { setColores(colorido(color))
 
 IsotipoQueGira::IsotipoQueGira(bool girando, QWidget *padre) : QWidget(padre), _girando(false) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&Tema::instancia(), &Tema::cambio, this, [this] {
-        _ajustar();
-        update();
-    });
+    seguirAlTema(this, [this] { _ajustar(); });
     new VigiaDeVentana(this, [this] {
         setFixedSize(sizeHint());
         update();
@@ -97,7 +94,7 @@ qreal IsotipoQueGira::giro() const {
 void IsotipoQueGira::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const qreal caja = tamanoDeLaCaja();
     const qreal radio = caja >= 34 ? 10 : 6;
     p.setPen(Qt::NoPen);
@@ -115,7 +112,7 @@ Logotipo::Logotipo(qreal tamano, QWidget *padre)
     : QWidget(padre), _estilo(Letra::manrope(tamano, {.em = -0.03, .peso = 700})) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(u"TavIA"_s);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 QSize Logotipo::sizeHint() const {
@@ -126,7 +123,7 @@ QSize Logotipo::sizeHint() const {
 void Logotipo::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const QFontMetricsF fm(_estilo.fuente);
     p.setFont(_estilo.fuente);
     const qreal base = (height() - _estilo.altoDeLinea()) / 2 + _estilo.lineaBase();
@@ -157,7 +154,7 @@ LogoDeOtroAsistente::LogoDeOtroAsistente(QString svgClaro, QString svgOscuro, QW
     : Svg(Tema::instancia().oscuro() ? svgOscuro : svgClaro, {}, 44, padre), _claro(std::move(svgClaro)),
       _oscuro(std::move(svgOscuro)) {
     setAccessibleName(u"ChatGPT"_s);
-    connect(&Tema::instancia(), &Tema::cambio, this, [this] { setSvg(Tema::instancia().oscuro() ? _oscuro : _claro); });
+    seguirAlTema(this, [this] { setSvg(Tema::instancia().oscuro() ? _oscuro : _claro); });
 }
 
 } // namespace tavia

@@ -15,7 +15,7 @@ Svg::Svg(QString svg, Colorido colores, qreal ancho, qreal altura, QWidget *padr
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(qCeil(ancho), qCeil(altura));
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void Svg::setSvg(QString svg) {
@@ -86,7 +86,7 @@ void Svg::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF caja(QPointF((width() - _tamano.width()) / 2, (height() - _tamano.height()) / 2), _tamano);
-    pintar(p, caja, rellenar(_svg, _colores, Colores::de(this)));
+    pintar(p, caja, rellenar(_svg, _colores, Colores::de()));
 }
 
 } // namespace tavia

@@ -96,7 +96,7 @@ const Colores &Colores::oscuro() {
     return c;
 }
 
-const Colores &Colores::de(const QWidget *) { return Tema::instancia().colores(); }
+const Colores &Colores::de() { return Tema::instancia().colores(); }
 
 Colores Colores::mezcla(const Colores &a, const Colores &b, qreal t) {
     Colores r;

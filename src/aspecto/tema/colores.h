@@ -4,8 +4,6 @@
 #include <QPointF>
 #include <variant>
 
-class QWidget;
-
 namespace tavia {
 
 // The three brand colours: the same in light and dark, kept outside the theme.
@@ -60,7 +58,7 @@ struct Colores {
     static const Colores &claro();
     static const Colores &oscuro();
     // The colours in force now (mid-blend while the theme changes).
-    static const Colores &de(const QWidget *contexto = nullptr);
+    static const Colores &de();
     // Each colour and the shadow moved linearly from a to b; t in [0, 1].
     static Colores mezcla(const Colores &a, const Colores &b, qreal t);
 };

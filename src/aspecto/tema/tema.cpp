@@ -99,6 +99,14 @@ QPalette Tema::paleta(const Colores &c, bool oscuro) {
     return p;
 }
 
+void seguirAlTema(QWidget *w, std::function<void()> rehacer) {
+    QObject::connect(&Tema::instancia(), &Tema::cambio, w, [w, rehacer = std::move(rehacer)] {
+        if (rehacer)
+            rehacer();
+        w->update();
+    });
+}
+
 void instalarAspecto(QApplication &app) {
     Letra::cargarFuentes();
     QApplication::setFont(Letra::manrope(14).fuente);

@@ -31,7 +31,7 @@ AvisoDeFallo::AvisoDeFallo(const QString &mensaje, QWidget *padre) : QWidget(pad
     fila->addWidget(_texto, 1);
     setAccessibleName(mensaje);
     marcarComoAviso(this);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void AvisoDeFallo::setMensaje(const QString &mensaje) {
@@ -46,7 +46,7 @@ QString AvisoDeFallo::mensaje() const { return _texto->texto(); }
 
 void AvisoDeFallo::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::rojo), 11}.pintar(p, rect(), Colores::de(this));
+    Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::rojo), 11}.pintar(p, rect(), Colores::de());
 }
 
 } // namespace tavia

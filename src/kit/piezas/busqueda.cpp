@@ -8,6 +8,7 @@
 #include "piezas/trazos.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
+#include "tema/tema.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -38,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        trazos::pintar(p, QRectF(5, 5, 13, 13), iconoSvg(u"cruz"), Colores::de(this).apagado);
+        trazos::pintar(p, QRectF(5, 5, 13, 13), iconoSvg(u"cruz"), Colores::de().apagado);
     }
 };
 
@@ -145,7 +146,7 @@ void CajaDeBusqueda::setOcupada(bool ocupada) {
 void CajaDeBusqueda::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Colores::de(this).superficie);
+    p.setBrush(Colores::de().superficie);
     p.setPen(QPen(marca::magenta(), 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
@@ -176,7 +177,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(rect(), Colores::de(this).fondo);
+        p.fillRect(rect(), Colores::de().fondo);
     }
 };
 

@@ -38,7 +38,7 @@ Caja::Caja(QWidget *hijo, const Aspecto &aspecto, const QMarginsF &relleno, QWid
     capa->setSpacing(0);
     if (_hijo)
         capa->addWidget(_hijo);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void Caja::setAspecto(const Aspecto &aspecto) {
@@ -48,7 +48,7 @@ void Caja::setAspecto(const Aspecto &aspecto) {
 
 void Caja::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    _aspecto.pintar(p, rect(), Colores::de(this));
+    _aspecto.pintar(p, rect(), Colores::de());
 }
 
 } // namespace tavia

@@ -43,7 +43,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        Aspecto{Tinta(&Colores::hundido), Tinta(_campo->colorDelBorde()), 10}.pintar(p, rect(), Colores::de(this));
+        Aspecto{Tinta(&Colores::hundido), Tinta(_campo->colorDelBorde()), 10}.pintar(p, rect(), Colores::de());
     }
 
 private:
@@ -59,7 +59,7 @@ EntradaDeCampo::EntradaDeCampo(QWidget *padre) : QLineEdit(padre) {
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     _ponerPaleta();
-    connect(&Tema::instancia(), &Tema::cambio, this, &EntradaDeCampo::_ponerPaleta);
+    seguirAlTema(this, [this] { _ponerPaleta(); });
     const int ms = QGuiApplication::styleHints()->cursorFlashTime();
     _parpadeo.setInterval(ms > 0 ? ms / 2 : 530);
     connect(&_parpadeo, &QTimer::timeout, this, [this] {
@@ -75,7 +75,7 @@ void EntradaDeCampo::_ponerPaleta() {
     // Built fresh, so every other role keeps following the application's palette.
     QPalette p;
     p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Disabled, QPalette::Text, Colores::de(this).tinta);
+    p.setColor(QPalette::Disabled, QPalette::Text, Colores::de().tinta);
     setPalette(p);
 }
 
@@ -105,13 +105,13 @@ void EntradaDeCampo::paintEvent(QPaintEvent *e) {
     QPainter p(this);
     const qreal alto = QFontMetricsF(font()).height();
     const QRectF cursor(r.center().x() - 0.5, r.center().y() - alto / 2, 2, alto);
-    p.fillRect(cursor, Colores::de(this).magenta);
+    p.fillRect(cursor, Colores::de().magenta);
 }
 
 OjoDeClave::OjoDeClave(std::function<void()> alPulsar, QWidget *padre)
     : Pulsable(nullptr, std::move(alPulsar), u"Mostrar la contraseña"_s, 0, padre) {
     setFixedSize(44, 44);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void OjoDeClave::setTachado(bool tachado) {
@@ -127,7 +127,7 @@ void OjoDeClave::paintEvent(QPaintEvent *) {
     const qreal lado = 16;
     p.translate(width() - lado, (height() - lado) / 2);
     p.scale(lado / 24, lado / 24);
-    QPen pluma(Colores::de(this).tenue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pluma(Colores::de().tenue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pluma);
     p.setBrush(Qt::NoBrush);
     QPainterPath ojo(QPointF(2, 12));
@@ -180,13 +180,13 @@ Campo::Campo(const QString &titulo, const OpcionesDeCampo &opciones, QWidget *pa
         if (antes == _entrada || ahora == _entrada)
             _caja->update();
     });
-    connect(&Tema::instancia(), &Tema::cambio, _caja, qOverload<>(&QWidget::update));
+    seguirAlTema(_caja);
     setActivo(opciones.activo);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QColor Campo::colorDelBorde() const {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     if (_opciones.conError)
         return c.rojo;
     if (_entrada->hasFocus())

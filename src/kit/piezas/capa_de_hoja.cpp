@@ -1,7 +1,6 @@
 #include "piezas/capa_de_hoja.h"
 
 #include "piezas/navegacion.h"
-#include "piezas/trazos.h"
 #include "tema/colores.h"
 #include "tema/sombra.h"
 #include "tema/tema.h"
@@ -30,7 +29,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Colores::de(this).borde);
+        p.setBrush(Colores::de().borde);
         p.drawRoundedRect(QRectF(rect()), _radio, _radio);
     }
 
@@ -45,7 +44,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
@@ -134,7 +133,7 @@ void CapaDeHoja::resizeEvent(QResizeEvent *) { colocar(); }
 
 void CapaDeHoja::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).velo);
+    p.fillRect(rect(), Colores::de().velo);
     if (_forma.sombra) {
         // The panel's shadow falls upwards: black at 0.40, 18 up, blurred 50.
         static const Sombra sombra{QColor(0, 0, 0, 102), QPointF(0, -18), 50, 0};

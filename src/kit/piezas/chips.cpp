@@ -98,7 +98,7 @@ QSize ChipDesplegable::sizeHint() const {
 }
 
 void ChipDesplegable::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     const QRectF caja = rect();
     pintarFondoDeChip(p, caja, c.superficie, c.borde);
@@ -124,7 +124,7 @@ QSize ChipPuesto::sizeHint() const {
 }
 
 void ChipPuesto::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     const QRectF caja = rect();
     pintarFondoDeChip(p, caja, c.oroClaro, std::nullopt);
@@ -160,7 +160,7 @@ QSize ChipFavoritos::sizeHint() const {
 }
 
 void ChipFavoritos::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     const QRectF caja = rect();
     const QColor tinta = _activo ? c.oro : c.texto;
@@ -187,7 +187,7 @@ void Redondita::setElegida(bool elegida) {
 void Redondita::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor borde = _elegida ? marca::magenta() : Colores::de(this).borde;
+    const QColor borde = _elegida ? marca::magenta() : Colores::de().borde;
     p.setPen(QPen(borde, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(0.75, 0.75, 16.5, 16.5));
@@ -223,7 +223,7 @@ bool CajaDeFiltrar::eventFilter(QObject *o, QEvent *e) {
 }
 
 void CajaDeFiltrar::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(c.hundido);
@@ -254,7 +254,7 @@ QSize Burbuja::sizeHint() const {
 }
 
 void Burbuja::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const AspectoDeBurbuja &a = _aspecto;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

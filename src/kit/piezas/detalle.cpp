@@ -9,6 +9,7 @@
 #include "piezas/trazos.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
+#include "tema/tema.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ QSize EnlaceDeVuelta::sizeHint() const {
 }
 
 void EnlaceDeVuelta::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     trazos::pintar(p, QRectF(0, (height() - kChevron) / 2, kChevron, kChevron), iconoSvg(u"chevron_izquierda"),
@@ -108,7 +109,7 @@ void CabeceraDeDetalle::_volver() {
 
 void CabeceraDeDetalle::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de(this).bordeSuave);
+    p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de().bordeSuave);
 }
 
 // ---- Body -------------------------------------------------------------------------------------
@@ -274,7 +275,7 @@ std::unique_ptr<QTextLayout> TextoConTramos::_maqueta(qreal ancho, const Colores
 }
 
 int TextoConTramos::heightForWidth(int w) const {
-    return qCeil(_maqueta(w, Colores::de(this))->lineCount() * _estilo.altoDeLinea());
+    return qCeil(_maqueta(w, Colores::de())->lineCount() * _estilo.altoDeLinea());
 }
 
 QSize TextoConTramos::sizeHint() const {
@@ -285,7 +286,7 @@ QSize TextoConTramos::sizeHint() const {
 void TextoConTramos::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    _maqueta(width(), Colores::de(this))->draw(&p, QPointF(0, 0));
+    _maqueta(width(), Colores::de())->draw(&p, QPointF(0, 0));
 }
 
 ContenidoDeAviso::ContenidoDeAviso(const std::optional<QString> &titulo, const QList<Tramo> &texto, QWidget *padre)

@@ -227,13 +227,13 @@ ConFranja::ConFranja(Tinta colorDeFranja, qreal anchoDeFranja, Tinta colorDeFond
     capa->setContentsMargins(qRound(b + _anchoDeFranja + relleno.left()), qRound(b + relleno.top()),
                              qRound(b + relleno.right()), qRound(b + relleno.bottom()));
     capa->addWidget(hijo);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void ConFranja::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     auto forma = [this](const QRectF &r, qreal radio) {
         // Square on the left, rounded on the right.
         QPainterPath camino;

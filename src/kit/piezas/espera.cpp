@@ -31,7 +31,7 @@ constexpr qreal kEntreBarras = 8;
 Esqueleto::Esqueleto(int lineas, QWidget *padre) : QWidget(padre), _lineas(qMax(0, lineas)) {
     setProperty("tavia.oculto", true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 QSize Esqueleto::sizeHint() const {
@@ -51,7 +51,7 @@ QList<QRectF> Esqueleto::barras() const {
 
 void Esqueleto::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::bordeSuave), 11}.pintar(p, rect(), c);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -38,7 +38,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF caja(0, (height() - 30) / 2.0, 30, 30);
@@ -232,7 +232,7 @@ public:
         return QSize(int(ancho), qCeil(altoDeFila(i.data().toString(), ancho)));
     }
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override {
-        const Colores &c = Colores::de(qobject_cast<const QWidget *>(o.widget));
+        const Colores &c = Colores::de();
         const QRectF r = o.rect;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);

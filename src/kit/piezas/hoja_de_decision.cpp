@@ -35,7 +35,7 @@ BotonPlano::BotonPlano(const QString &texto, const Aspecto &aspecto, const Estil
                        std::function<void()> alPulsar, QWidget *padre)
     : Pulsable(nullptr, std::move(alPulsar), texto, 44, padre), _texto(texto), _aspecto(aspecto), _estilo(estilo) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 BotonPlano *BotonPlano::secundario(const QString &texto, std::function<void()> alPulsar) {
@@ -70,7 +70,7 @@ QSize BotonPlano::sizeHint() const {
 QSize BotonPlano::minimumSizeHint() const { return QSize(22, sizeHint().height()); }
 
 void BotonPlano::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     _aspecto.pintar(p, rect(), c);

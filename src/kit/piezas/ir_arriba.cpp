@@ -49,7 +49,7 @@ BotonRedondo::BotonRedondo(const QString &etiqueta, const QString &icono, std::f
     const int lado = qCeil(kDiametro) + 2 * margenDeSombra();
     setFixedSize(lado, lado);
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 QRectF BotonRedondo::circulo() const {
@@ -72,7 +72,7 @@ void BotonRedondo::wheelEvent(QWheelEvent *e) {
 void BotonRedondo::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const QRectF caja = circulo();
     pintarSombra(p, caja, kDiametro / 2, kSombraDelBoton);
     p.setPen(QPen(c.borde, 1));

@@ -24,7 +24,7 @@ DeDonde::DeDonde(QWidget *pagina, std::optional<QString> desde, QWidget *padre)
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(0);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
     _ponerPagina(pagina);
 }
 
@@ -67,7 +67,7 @@ std::optional<QString> DeDonde::de(const QWidget *contexto) {
 
 void DeDonde::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).fondo);
+    p.fillRect(rect(), Colores::de().fondo);
 }
 
 // ---- The back action ----------------------------------------------------------------------------

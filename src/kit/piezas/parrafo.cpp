@@ -116,10 +116,7 @@ Parrafo::Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     _construir();
-    connect(&Tema::instancia(), &Tema::cambio, this, [this] {
-        _construir();
-        update();
-    });
+    seguirAlTema(this, [this] { _construir(); });
     setAccessibleName(texto());
 }
 
@@ -137,7 +134,7 @@ void Parrafo::setAlineacion(Qt::Alignment a) {
 }
 
 void Parrafo::_construir() {
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const QColor base = _estilo.colorEn(c, c.texto);
     const qreal ancho = _doc.textWidth();
     _doc.clear();

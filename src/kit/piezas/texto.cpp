@@ -32,7 +32,7 @@ Texto::Texto(const QString &texto, const Estilo &estilo, QWidget *padre)
     setSizePolicy(sp);
     setFont(_estilo.fuente);
     accesible::instalar();
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void Texto::setTexto(const QString &texto) {
@@ -175,7 +175,7 @@ void Texto::paintEvent(QPaintEvent *) {
     const Maqueta &m = _maqueta(width());
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(_estilo.colorEn(Colores::de(this), palette().color(QPalette::WindowText)));
+    p.setPen(_estilo.colorEn(Colores::de(), palette().color(QPalette::WindowText)));
     p.setFont(_estilo.fuente);
     const int hasta = m.cortado ? m.visibles - 1 : m.visibles;
     for (int i = 0; i < hasta; ++i)

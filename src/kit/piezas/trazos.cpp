@@ -13,16 +13,10 @@ void pintar(QPainter &p, const QRectF &caja, const QString &svg, const QColor &c
 } // namespace tavia::trazos
 
 #include "tema/letra.h"
-#include "tema/tema.h"
 
 #include <QFontMetricsF>
-#include <QWidget>
 
 namespace tavia {
-
-void seguirAlTema(QWidget *w) {
-    QObject::connect(&Tema::instancia(), &Tema::cambio, w, qOverload<>(&QWidget::update));
-}
 
 qreal anchoDe(const QString &texto, const Estilo &estilo) {
     return QFontMetricsF(estilo.fuente).horizontalAdvance(texto);

@@ -13,11 +13,7 @@ void pintar(QPainter &p, const QRectF &caja, const QString &svg, const QColor &c
 
 } // namespace tavia::trazos
 
-class QWidget;
-
 namespace tavia {
-// Repaints a painted piece on every step of a theme change.
-void seguirAlTema(QWidget *w);
 // Width of a text in a style, in logical pixels.
 qreal anchoDe(const QString &texto, const Estilo &estilo);
 } // namespace tavia

@@ -87,7 +87,7 @@ void Memoria::_escribir() {
 BarraDeTitulo::BarraDeTitulo(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 QSize BarraDeTitulo::sizeHint() const { return {3 * kAnchoDelBoton, ventana::kAltoDeLaBarra}; }
@@ -107,7 +107,7 @@ BarraDeTitulo::Boton BarraDeTitulo::_botonEn(QPoint p) const {
 void BarraDeTitulo::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const bool maximizada = window()->isMaximized();
     for (Boton b : {minimizar, maximizar, cerrar}) {
         const QRect r = _rectDe(b);
@@ -210,7 +210,7 @@ ConVentana::ConVentana(QWidget *contenido, QWidget *parent) : QWidget(parent) {
     if (contenido)
         ponerContenido(contenido);
     qApp->installEventFilter(this);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void ConVentana::ponerContenido(QWidget *contenido) {
@@ -237,7 +237,7 @@ void ConVentana::resizeEvent(QResizeEvent *) {
 void ConVentana::paintEvent(QPaintEvent *) {
     // The strip behind the title bar takes the page background, so the bar reads as part of it.
     QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).fondo);
+    p.fillRect(rect(), Colores::de().fondo);
 }
 
 Qt::Edges ConVentana::_bordesEn(QPoint p) const {

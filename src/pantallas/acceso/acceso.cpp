@@ -85,13 +85,13 @@ void abrirPaginaLegal(const QString &ruta) {
 class Tarjeta : public QWidget {
 public:
     explicit Tarjeta(QWidget *padre = nullptr) : QWidget(padre) {
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 18}.pintar(p, rect(), Colores::de(this));
+        Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 18}.pintar(p, rect(), Colores::de());
     }
 };
 
@@ -106,7 +106,7 @@ protected:
             return;
         QPainter p(this);
         const QRectF caja(tarjeta->mapTo(this, QPoint(0, 0)), tarjeta->size());
-        pintarSombra(p, caja, 18, Colores::de(this).sombra);
+        pintarSombra(p, caja, 18, Colores::de().sombra);
     }
 };
 
@@ -114,7 +114,7 @@ class Casilla : public Pulsable {
 public:
     Casilla(std::function<void()> alPulsar) : Pulsable(nullptr, std::move(alPulsar), u"Aceptar los términos"_s, 0) {
         setFixedSize(20, 20);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
     void setMarcada(bool marcada) {
         _marcada = marcada;
@@ -125,7 +125,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         if (_marcada) {
             Aspecto{Tinta(marca::magenta()), std::nullopt, 5}.pintar(p, rect(), c);
             Svg::pintar(p, QRectF(rect()).adjusted(3, 3, -3, -3),
@@ -167,7 +167,7 @@ AccesoPage::Pestanas::Pestanas(std::function<void(bool)> alCambiar, QWidget *pad
     _entrarTab = pestana(u"Iniciar sesión"_s, false);
     _crearTab = pestana(u"Crear cuenta"_s, true);
     setCrear(false);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void AccesoPage::Pestanas::setCrear(bool crear) {
@@ -184,7 +184,7 @@ void AccesoPage::Pestanas::setCrear(bool crear) {
 
 void AccesoPage::Pestanas::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::borde), 10}.pintar(p, rect(), c);
     const Pulsable *elegida = _crear ? _crearTab : _entrarTab;
     Aspecto{Tinta(&Colores::acentoBorde), std::nullopt, 7}.pintar(p, QRectF(elegida->geometry()), c);
@@ -331,7 +331,7 @@ AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntra
                        QWidget *padre)
     : QWidget(padre), _sesion(sesion), _alEntrar(std::move(alEntrar)), _alVolver(std::move(alVolver)) {
     _crear = _conAlta() && crear;
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 
     auto *area = new QScrollArea(this);
     area->setFrameShape(QFrame::NoFrame);
@@ -435,7 +435,7 @@ AvisoDeFallo *AccesoPage::aviso() const {
 
 void AccesoPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), hero(Colores::de(this), rect()));
+    p.fillRect(rect(), hero(Colores::de(), rect()));
 }
 
 void AccesoPage::_construirEleccion() {

@@ -41,7 +41,7 @@ private:
 BienvenidaPage::BienvenidaPage(bool conAlta, std::function<void()> alEntrar, std::function<void()> alCrear,
                                QWidget *padre)
     : QWidget(padre) {
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 
     // The top block: the brand, the caption, the title and the promise.
     auto *arriba = new QWidget;
@@ -147,7 +147,7 @@ void BienvenidaPage::resizeEvent(QResizeEvent *) { _disponer(); }
 
 void BienvenidaPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), hero(Colores::de(this), rect()));
+    p.fillRect(rect(), hero(Colores::de(), rect()));
 }
 
 } // namespace tavia

@@ -175,7 +175,7 @@ public:
     Fila(CajaDeCodigo *caja) : QWidget(caja), _caja(caja) {
         setFixedHeight(52);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
         setAccessibleName(u"Código de 6 dígitos"_s);
     }
 
@@ -184,7 +184,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         const qreal lado = (width() - 5 * 8.0) / 6;
         const QString codigo = _caja->codigo();
         const Estilo digito = Letra::mono(22, {.peso = 700});

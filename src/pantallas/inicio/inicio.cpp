@@ -38,7 +38,7 @@ class Avatar : public Pulsable {
 public:
     Avatar(std::function<void()> alPulsar) : Pulsable(nullptr, std::move(alPulsar), u"Perfil"_s, 44) {
         setFixedSize(44, 44);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
     void setInicial(const QString &inicial) {
         _inicial = inicial;
@@ -48,7 +48,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF circulo(width() - 30 - 0.5, (height() - 30) / 2.0, 30, 30);
@@ -94,13 +94,13 @@ public:
         auto *capa = new QVBoxLayout(this);
         capa->setContentsMargins(13, 4, 4, 4);
         capa->addWidget(hijo);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        Aspecto{Tinta(&Colores::superficie), Tinta(marca::magenta()), 14}.pintar(p, rect(), Colores::de(this));
+        Aspecto{Tinta(&Colores::superficie), Tinta(marca::magenta()), 14}.pintar(p, rect(), Colores::de());
     }
 };
 
@@ -116,7 +116,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF caja(conSombra->mapTo(this, QPoint(0, 0)), conSombra->size());
-        pintarSombra(p, caja, 14, Colores::de(this).sombra);
+        pintarSombra(p, caja, 14, Colores::de().sombra);
     }
 };
 
@@ -141,7 +141,7 @@ InicioPage::Entrada::Entrada(std::function<void()> alEnviar, QWidget *padre)
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto ponerPaleta = [this] {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPalette pal = palette();
         pal.setColor(QPalette::Text, c.tinta);
         pal.setColor(QPalette::PlaceholderText, c.apagado);
@@ -151,7 +151,7 @@ InicioPage::Entrada::Entrada(std::function<void()> alEnviar, QWidget *padre)
         setPalette(pal);
     };
     ponerPaleta();
-    connect(&Tema::instancia(), &Tema::cambio, this, ponerPaleta);
+    seguirAlTema(this, ponerPaleta);
     _parpadeo.setInterval(530);
     connect(&_parpadeo, &QTimer::timeout, this, [this] {
         _cursorVisible = !_cursorVisible;
@@ -242,12 +242,12 @@ QWidget *contenidoDelModulo(QWidget *icono, const QString &titulo, const QString
 InicioPage::Modulo::Modulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera,
                            std::function<void()> alPulsar)
     : Pulsable(contenidoDelModulo(icono, titulo, bajada, fuera), std::move(alPulsar), titulo, 44), _fuera(fuera) {
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void InicioPage::Modulo::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 14}.pintar(p, rect(), Colores::de(this));
+    Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 14}.pintar(p, rect(), Colores::de());
 }
 
 // ---- InicioPage --------------------------------------------------------------------------------

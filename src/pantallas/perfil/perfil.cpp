@@ -42,7 +42,7 @@ public:
           _estilo(Letra::manrope(14, {.color = peligro ? Tinta(&Colores::rojo) : Tinta(&Colores::tinta), .peso = 600})) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(48);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
     void setConLinea(bool conLinea) {
         _conLinea = conLinea;
@@ -51,7 +51,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPainter p(this);
         p.setFont(_estilo.fuente);
         p.setPen(_estilo.colorEn(c, c.tinta));
@@ -78,7 +78,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de(this).bordeSuave);
+        p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de().bordeSuave);
     }
 };
 
@@ -87,13 +87,13 @@ class Redondel : public QWidget {
 public:
     Redondel() {
         setFixedSize(50, 50);
-        connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+        seguirAlTema(this);
     }
     QString inicial;
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de(this);
+        const Colores &c = Colores::de();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(c.borde, 1));
@@ -169,7 +169,7 @@ PerfilPage::Formulario::Formulario(QList<Campo *> campos, std::function<void()> 
     botones->addWidget(_cancelar);
     botones->addWidget(_principal);
     _capa->addLayout(botones);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void PerfilPage::Formulario::poner(std::optional<QString> error, bool ocupado, bool listo) {
@@ -189,7 +189,7 @@ void PerfilPage::Formulario::poner(std::optional<QString> error, bool ocupado, b
 
 void PerfilPage::Formulario::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de(this).bordeSuave);
+    p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de().bordeSuave);
 }
 
 // ---- PerfilPage --------------------------------------------------------------------------------

@@ -112,7 +112,7 @@ protected:
 EntradaDeLaBarra::EntradaDeLaBarra(Destino destino, std::function<void()> alPulsar, QWidget *padre)
     : Pulsable(nullptr, std::move(alPulsar), entradaDe(destino).etiqueta, kAltoMinimo, padre), _destino(destino) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void EntradaDeLaBarra::setElegida(bool elegida) {
@@ -151,7 +151,7 @@ QRectF EntradaDeLaBarra::cajaDelPunto() const {
 void EntradaDeLaBarra::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     const QColor color = _elegida ? c.magenta : c.apagado;
     const QRectF caja = cajaDelIcono();
     Svg::pintar(p, caja, Svg::rellenar(iconoSvg(entradaDe(_destino).icono), {{u"c"_s, color}}));
@@ -191,7 +191,7 @@ BarraInferior::BarraInferior(Destino puesto, std::function<void(Destino)> alEleg
     const int alto = 1 + 4 + _entradas.first()->sizeHint().height();
     setFixedHeight(alto);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 void BarraInferior::setPuesto(Destino puesto) {
@@ -226,7 +226,7 @@ void BarraInferior::_colocar() {
 
 void BarraInferior::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const Colores &c = Colores::de(this);
+    const Colores &c = Colores::de();
     p.fillRect(rect(), c.barra);
     p.fillRect(QRect(0, 0, width(), 1), c.bordeSuave);
 }
@@ -258,7 +258,7 @@ PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::functi
     columna->setSpacing(0);
     columna->addWidget(_ranuras, 1);
     columna->addWidget(_barra);
-    connect(&Tema::instancia(), &Tema::cambio, this, qOverload<>(&QWidget::update));
+    seguirAlTema(this);
 }
 
 PrincipalPage::~PrincipalPage() = default;
@@ -382,7 +382,7 @@ void PrincipalPage::_redibujar() {
 
 void PrincipalPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), Colores::de(this).fondo);
+    p.fillRect(rect(), Colores::de().fondo);
 }
 
 // Each destination's first page, built the first time the destination is opened.

@@ -15,6 +15,34 @@
 using namespace Qt::StringLiterals;
 using namespace tavia;
 
+namespace {
+
+// A window that follows the theme: what it rebuilt and the colour it saw then, and how often it
+// painted. Its palette is all its own, so the application's palette change leaves it alone and only
+// the following of the theme reaches it.
+class Seguidor : public QWidget {
+public:
+    Seguidor() {
+        QPalette propia;
+        for (int rol = 0; rol < QPalette::NColorRoles; ++rol)
+            propia.setColor(QPalette::All, QPalette::ColorRole(rol), Qt::red);
+        setPalette(propia);
+        resize(40, 40);
+        seguirAlTema(this, [this] {
+            ++rehechos;
+            visto = Colores::de().fondo;
+        });
+    }
+    qsizetype rehechos = 0;
+    int pintados = 0;
+    QColor visto;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++pintados; }
+};
+
+} // namespace
+
 class PruebaTema : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -130,24 +158,39 @@ private Q_SLOTS:
         QCOMPARE(medio.fondo, QColor(0x86, 0x83, 0x95)); // (F5+16)/2, (F4+12)/2, (FB+2E)/2
     }
 
-    // The theme follows the platform, blending over 200 ms; Qt's own palette follows it too.
+    // The theme follows the platform, blending over 200 ms; Qt's own palette follows it too, and
+    // so does every widget that follows the theme, whenever it was built, shown or not.
     void cambioDeTema() {
         Tema &tema = Tema::instancia();
         QSignalSpy cambios(&tema, &Tema::cambio);
+        Seguidor antes;
+        antes.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&antes));
+        antes.pintados = 0;
+        Seguidor oculto;
         plataforma::Apariencia::instancia().forzarOscuro(true);
         QVERIFY(tema.oscuro());
         QTRY_COMPARE_WITH_TIMEOUT(tema.colores(), Colores::oscuro(), 2000);
         QVERIFY(cambios.size() > 1); // intermediate steps, not a jump
         QCOMPARE(QApplication::palette().color(QPalette::Window), Colores::oscuro().fondo);
         QCOMPARE(Colores::de().tinta, Colores::oscuro().tinta);
+        for (const Seguidor *s : {&antes, &oculto}) {
+            QCOMPARE(s->rehechos, cambios.size()); // every step of the blend
+            QCOMPARE(s->visto, Colores::oscuro().fondo);
+        }
+        QTRY_VERIFY(antes.pintados > 0);
 
         // Less motion: the switch back is immediate.
+        Seguidor despues;
         plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
         cambios.clear();
         plataforma::Apariencia::instancia().forzarOscuro(false);
         QCOMPARE(tema.colores(), Colores::claro());
         QCOMPARE(cambios.size(), 1);
         QCOMPARE(QApplication::palette().color(QPalette::Text), Colores::claro().tinta);
+        QCOMPARE(despues.rehechos, 1);
+        for (const Seguidor *s : {&antes, &oculto, &despues})
+            QCOMPARE(s->visto, Colores::claro().fondo);
         plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
     }
 
