@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "endpoints/account.h"
 #include "endpoints/config.h"
 #include "runtime/directorio_de_ambientes.h"
@@ -174,9 +175,9 @@ void PruebaCuenta::directorioSinServidor() {
         return r;
     });
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
     QVERIFY(!pruebas::esperar(svc::DirectorioDeAmbientes::enlazar()));
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QVERIFY(!svc::HttpClientApi::servidorEnlazado());
     QVERIFY(e.servicio().registroDe(u"/api/general/GetDateTime"_s).isEmpty());
     for (const auto &l : lineas)
@@ -191,13 +192,13 @@ void PruebaCuenta::reloj() {
         cuenta = prueba::ServicioDePrueba::fixture(u"cuenta/usuarios.json"_s).as_object();
     cuenta["HoraDelServidor"] = "2025-06-30T10:00:00";
     const QDateTime local(QDate(2025, 6, 30), QTime(9, 58, 30));
-    svc::Reloj::_fijarAhoraLocalParaPruebas([local] { return local; });
+    svc::paraPruebas::fijarAhora([local] { return local; });
     QVERIFY(pruebas::esperar(svc::DirectorioDeAmbientes::enlazar()));
     QCOMPARE(svc::Reloj::desfaseMs(), 90'000);
     QCOMPARE(svc::Reloj::ahora(), local.addSecs(90));
     // Shortly before local midnight, the server's day may already be the next one.
     const QDateTime tarde(QDate(2025, 6, 30), QTime(23, 59, 0));
-    svc::Reloj::_fijarAhoraLocalParaPruebas([tarde] { return tarde; });
+    svc::paraPruebas::fijarAhora([tarde] { return tarde; });
     QCOMPARE(svc::Reloj::hoy(), QDate(2025, 7, 1));
     // The offset is taken once per bound server.
     pruebas::esperar(svc::Reloj::sincronizar());

@@ -1,6 +1,7 @@
 #include "utilities/http_client_api.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "security/session.h"
 #include "security/session_renewal.h"
 #include "utilities/request_timeout.h"
@@ -290,7 +291,7 @@ QNetworkAccessManager &HttpClientApi::client() {
     return *e.client;
 }
 
-void HttpClientApi::_reiniciarParaPruebas() {
+void paraPruebas::reiniciarHttp() {
     auto &e = estado();
     e.servidor.reset();
     e.clientId.reset();

@@ -4,6 +4,7 @@
 #include "common/excepciones.h"
 #include "proxy/compendio.h"
 #include "runtime/errores.h"
+#include "sesion/para_pruebas.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -142,9 +143,11 @@ void olvidarMateriaPreferida() {
     materiaElegida().poner(std::nullopt);
 }
 
-void _fijarTopeDeLaMateriaParaPruebas(int ms) { estado().topeMs = ms; }
+void paraPruebas::fijarTopeDeLaMateria(int ms) {
+    estado().topeMs = ms;
+}
 
-void _reiniciarMateriaParaPruebas() {
+void paraPruebas::reiniciarMateria() {
     olvidarMateriaPreferida();
     estado().topeMs = 0;
 }

@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "proxy/pdf_del_servidor.h"
 #include "proxy/causa.h"
 #include "runtime/errores.h"
@@ -374,11 +375,11 @@ void PruebaCausa::tieneFicha() {
     pruebas::Entorno e;
     e.iniciarSesion();
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&lineas](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
     e.servicio().ruta(Base::api, "GET", u"/api/compendio/causa/{id}"_s,
                       [cuerpo, estado](const Peticion &) { return cruda(cuerpo, estado); });
     const auto r = pruebas::esperar(CompendioCausa(false).tieneFicha(u"09332201900123"_s));
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QCOMPARE(r, esperado < 0 ? std::optional<bool>() : std::optional<bool>(esperado == 1));
     QCOMPARE(!lineas.isEmpty(), anotado);
 }

@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "proxy/chat.h"
 #include "runtime/reloj.h"
 
@@ -88,8 +89,8 @@ const char *const conversacionGuardada = R"({
 
 
 void PruebaChat::init() {
-    svc::Reloj::_reiniciarParaPruebas();
-    svc::Reloj::_fijarAhoraLocalParaPruebas([] { return ahoraFijo; });
+    svc::paraPruebas::reiniciarReloj();
+    svc::paraPruebas::fijarAhora([] { return ahoraFijo; });
 }
 
 void PruebaChat::leerEventos_data() {

@@ -1,3 +1,4 @@
+#include "common/para_pruebas.h"
 #include "piezas/abrir.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
@@ -75,7 +76,7 @@ private Q_SLOTS:
         plataforma::seguirAlEscritorio();
         instalarAspecto(*static_cast<QApplication *>(QCoreApplication::instance()));
     }
-    void cleanup() { svc::Errores::_capturarParaPruebas({}); capturarAperturasParaPruebas({}); }
+    void cleanup() { svc::paraPruebas::capturarErrores({}); capturarAperturasParaPruebas({}); }
 
     void etiquetaDeVuelta_data() {
         QTest::addColumn<std::optional<QString>>("desde");
@@ -306,7 +307,7 @@ private Q_SLOTS:
         QList<QUrl> abiertas;
         QStringList lineas;
         capturarAperturasParaPruebas([&](const QUrl &u) { abiertas.append(u); });
-        svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+        svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
         pruebas::esperar(tavia::abrirFuera(direccion));
         QCOMPARE(abiertas.size(), sale ? 1 : 0);
         QCOMPARE(lineas.size(), sale ? 0 : 1);
