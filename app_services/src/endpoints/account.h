@@ -63,16 +63,16 @@ struct ApplicationClientResult {
 };
 
 // The account calls of the service. They catch nothing: the HTTP layer's and the readers' errors
-// reach the caller.
+// reach the caller. Stateless: a call never touches its client after its first wait.
 class Account {
 public:
-    static QCoro::Task<ResponseModel<SignInResult>> signIn(AccountResult cuenta, bool renovando = false);
-    static QCoro::Task<ResponseModel<bool>> validity(AccountResult cuenta);
-    static QCoro::Task<QList<OrganizationResult>> getOrganizationsByUser(QString logonName);
-    static QCoro::Task<ResponseModel<JsonValor>> requestPasswordRecovery(ResetPassword peticion);
-    static QCoro::Task<ResponseModel<JsonValor>> executePasswordRecoveryByCode(RecoveryPassword peticion);
+    QCoro::Task<ResponseModel<SignInResult>> signIn(AccountResult cuenta, bool renovando = false) const;
+    QCoro::Task<ResponseModel<bool>> validity(AccountResult cuenta) const;
+    QCoro::Task<QList<OrganizationResult>> getOrganizationsByUser(QString logonName) const;
+    QCoro::Task<ResponseModel<JsonValor>> requestPasswordRecovery(ResetPassword peticion) const;
+    QCoro::Task<ResponseModel<JsonValor>> executePasswordRecoveryByCode(RecoveryPassword peticion) const;
     // The server directory request, on the directory's own base address (a setting).
-    static QCoro::Task<ApplicationClientResult> getHttpServer();
+    QCoro::Task<ApplicationClientResult> getHttpServer() const;
 };
 
 } // namespace svc

@@ -257,7 +257,7 @@ void PruebaSesion::renovacionSilenciosa() {
     const auto token = svc::Session::current().authToken;
     const auto epoca = svc::Session::epoca();
     e.servicio().caducarTokens();
-    QVERIFY(pruebas::esperar(tavia::compendio::Compendio::favoritos()));
+    QVERIFY(pruebas::esperar(tavia::compendio::Compendio().favoritos()));
     QVERIFY(svc::Session::current().authToken != token);
     QCOMPARE(svc::Session::current().organization.id, 411);
     QCOMPARE(svc::Session::epoca(), epoca); // a silent re-login keeps the epoch
