@@ -56,9 +56,10 @@ ApplicationClientResult ApplicationClientResult::fromJson(const Json &j) {
     return r;
 }
 
-QCoro::Task<ResponseModel<SignInResult>> Account::signIn(AccountResult cuenta, bool renovando) const {
-    OpcionesPost opciones{.body = cuenta.toJson(), .renovando = renovando};
-    const auto r = co_await HttpClientApi::post(u"/api/account/SignIn"_s, std::move(opciones));
+QCoro::Task<ResponseModel<SignInResult>> Account::signIn(AccountResult cuenta,
+                                                         OpcionesDeEntrada opciones) const {
+    OpcionesPost envio{.body = cuenta.toJson(), .renovando = opciones.renovando};
+    const auto r = co_await HttpClientApi::post(u"/api/account/SignIn"_s, std::move(envio));
     co_return ResponseModel<SignInResult>::fromJson(HttpClientApi::readObject(r));
 }
 

@@ -62,11 +62,17 @@ struct ApplicationClientResult {
     static ApplicationClientResult fromJson(const Json &j);
 };
 
+// How a sign-in is sent.
+struct OpcionesDeEntrada {
+    bool renovando = false; // sent by the silent re-login itself: a 401 is never renewed
+};
+
 // The account calls of the service. They catch nothing: the HTTP layer's and the readers' errors
 // reach the caller. Stateless: a call never touches its client after its first wait.
 class Account {
 public:
-    QCoro::Task<ResponseModel<SignInResult>> signIn(AccountResult cuenta, bool renovando = false) const;
+    QCoro::Task<ResponseModel<SignInResult>> signIn(AccountResult cuenta,
+                                                    OpcionesDeEntrada opciones = {}) const;
     QCoro::Task<ResponseModel<bool>> validity(AccountResult cuenta) const;
     QCoro::Task<QList<OrganizationResult>> getOrganizationsByUser(QString logonName) const;
     QCoro::Task<ResponseModel<JsonValor>> requestPasswordRecovery(ResetPassword peticion) const;

@@ -234,12 +234,16 @@ struct Similares {
     static Similares fromJson(const svc::Json &j);
 };
 
-// The client of one case. With `soloRevisadas` false, rulings not yet reviewed are included. It
-// keeps only its flag, and a call never touches its client after its first wait, so the client may
-// be gone before the answer arrives.
+// What a client of one case asks for.
+struct OpcionesDeCausa {
+    bool soloRevisadas = true; // false: rulings not yet reviewed are included
+};
+
+// The client of one case. It keeps only its flag, and a call never touches its client after its
+// first wait, so the client may be gone before the answer arrives.
 class CompendioCausa {
 public:
-    explicit CompendioCausa(bool soloRevisadas = true) : soloRevisadas(soloRevisadas) {}
+    explicit CompendioCausa(OpcionesDeCausa opciones = {}) : soloRevisadas(opciones.soloRevisadas) {}
     virtual ~CompendioCausa() = default;
 
     bool soloRevisadas;

@@ -222,11 +222,18 @@ struct Articulo {
     static Articulo fromJson(const svc::Json &j);
 };
 
+// The page part of `dondeSePublico`: the page, and whether the line names it.
+struct OpcionesDeDondeSePublico {
+    std::optional<qint64> pagina;
+    bool conPagina = true;
+};
+
 // The line that says where a wording was published ("R.O. 506 Suplemento · pág. 7"), or none when
 // there is no register number.
-std::optional<QString> dondeSePublico(const std::optional<QString> &edicion, const std::optional<QString> &publicadaEn,
+std::optional<QString> dondeSePublico(const std::optional<QString> &edicion,
+                                      const std::optional<QString> &publicadaEn,
                                       const std::optional<QString> &registro,
-                                      std::optional<qint64> pagina = std::nullopt, bool conPagina = true);
+                                      OpcionesDeDondeSePublico opciones = {});
 
 // The named arguments of the norm search.
 struct OpcionesDeBusqueda {
@@ -238,6 +245,11 @@ struct OpcionesDeBusqueda {
     bool troncal = false;
     bool deEscaneo = false;
     qint64 desde = 0;
+};
+
+// What `NormativaApi::norma` asks for.
+struct OpcionesDeNorma {
+    bool sinDocumento = false; // the service leaves out the address of the norm's document
 };
 
 // The legislation area's client: norms, their article index and their articles. Stateless: a call
@@ -252,7 +264,8 @@ public:
 
     virtual QCoro::Task<svc::ResponseModel<NormativaResultado>>
     buscar(QString texto, qint64 tope, OpcionesDeBusqueda opciones = {}) const;
-    virtual QCoro::Task<svc::ResponseModel<NormativaNorma>> norma(QString slug, bool sinDocumento = false) const;
+    virtual QCoro::Task<svc::ResponseModel<NormativaNorma>> norma(QString slug,
+                                                                  OpcionesDeNorma opciones = {}) const;
     virtual QCoro::Task<svc::ResponseModel<Articulado>> articulado(QString slug, qint64 desde = 0) const;
     virtual QCoro::Task<svc::ResponseModel<Articulado>> buscarEnNorma(QString slug, QString texto,
                                                                       qint64 desde) const;

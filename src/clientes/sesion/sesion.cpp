@@ -126,7 +126,8 @@ QCoro::Task<bool> Sesion::_renovar() {
     const auto organizacion = co_await credenciales.organizationId();
     auto cuenta = cuentaDe(usuario, clave, organizacion);
     const svc::Account cuentas;
-    const auto r = co_await cuentas.signIn(std::move(cuenta), /*renovando*/ true);
+    svc::OpcionesDeEntrada comoRenovacion{.renovando = true};
+    const auto r = co_await cuentas.signIn(std::move(cuenta), comoRenovacion);
     if (!tieneToken(r))
         co_return false;
     svc::Session::current().authToken = r.data->authToken;
