@@ -2,6 +2,7 @@
 // against a bare Qt window linking the same modules, each in a fresh process.
 //   bench_arranque            runs both several times and prints the ratios
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
+#include "common/para_pruebas.h"
 #include "plataforma/apariencia.h"
 #include "comun.h"
 
@@ -71,7 +72,7 @@ int hijo(int argc, char **argv, bool programa) {
     // The program's own start-up path, with no server directory: the welcome page follows at once.
     tavia::plataforma::seguirAlEscritorio();
     tavia::instalarAspecto(app);
-    svc::AjustesDelServicio::_fijarParaPruebas(svc::AjustesDelServicio{});
+    svc::paraPruebas::fijarAjustes(svc::AjustesDelServicio{});
     QWidget ventana;
     auto *marco = new tavia::ConVentana(nullptr, &ventana);
     auto *capa = new QVBoxLayout(&ventana);

@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "endpoints/account.h"
 #include "endpoints/config.h"
 #include "runtime/directorio_de_ambientes.h"
@@ -82,13 +83,13 @@ void PruebaCuenta::guardarCredenciales() {
 
 void PruebaCuenta::entrar() {
     pruebas::Entorno e;
-    auto r = pruebas::esperar(svc::Account::signIn({u"luis.mera@meraycia.ec"_s, u"Mera#2024"_s, 411}));
+    auto r = pruebas::esperar(svc::Account().signIn({u"luis.mera@meraycia.ec"_s, u"Mera#2024"_s, 411}));
     QVERIFY(r.isValid());
     QVERIFY(r.data && r.data->authToken && !r.data->authToken->isEmpty());
     QCOMPARE(r.data->organizationId, std::optional<qint64>(411));
     QCOMPARE(r.data->name, u"Luis Fernando Mera Cedeño"_s);
 
-    r = pruebas::esperar(svc::Account::signIn({u"luis.mera@meraycia.ec"_s, u"otra"_s, std::nullopt}));
+    r = pruebas::esperar(svc::Account().signIn({u"luis.mera@meraycia.ec"_s, u"otra"_s, std::nullopt}));
     QVERIFY(r.hasErrors());
     QCOMPARE(r.message()->text, u"El usuario o la contraseña no son correctos."_s);
     QVERIFY(!r.data);
@@ -96,15 +97,17 @@ void PruebaCuenta::entrar() {
     const auto cuerpo = e.servicio().registroDe(u"/api/account/SignIn"_s).last().cuerpo;
     QCOMPARE(cuerpo, QByteArray(R"({"LogonName":"luis.mera@meraycia.ec","Password":"otra","OrganizationId":null})"));
 
-    r = pruebas::esperar(svc::Account::signIn({u"pedro.salazar@gmail.com"_s, u"Salazar.2024"_s, std::nullopt}));
+    r = pruebas::esperar(
+        svc::Account().signIn({u"pedro.salazar@gmail.com"_s, u"Salazar.2024"_s, std::nullopt}));
     QCOMPARE(r.message()->text, u"Tu correo no está verificado: escribe el código que te enviamos, o pide uno nuevo."_s);
 }
 
 void PruebaCuenta::validezYOrganizaciones() {
     pruebas::Entorno e;
-    auto v = pruebas::esperar(svc::Account::validity({u"luis.mera@meraycia.ec"_s, u"Mera#2024"_s, std::nullopt}));
+    auto v =
+        pruebas::esperar(svc::Account().validity({u"luis.mera@meraycia.ec"_s, u"Mera#2024"_s, std::nullopt}));
     QCOMPARE(v.data, std::optional<bool>(true));
-    const auto orgs = pruebas::esperar(svc::Account::getOrganizationsByUser(u"luis.mera@meraycia.ec"_s));
+    const auto orgs = pruebas::esperar(svc::Account().getOrganizationsByUser(u"luis.mera@meraycia.ec"_s));
     QCOMPARE(orgs.size(), 2);
     QCOMPARE(orgs[1].name, u"Fundación Justicia Manabí"_s);
     const auto p = e.servicio().registroDe(u"/api/account/GetOrganizationsByUser"_s).last();
@@ -114,25 +117,26 @@ void PruebaCuenta::validezYOrganizaciones() {
     e.servicio().ruta(Base::api, "POST", u"/api/account/Validity"_s,
                       [](const Peticion &) { return Respuesta::sobre("true"); });
     QVERIFY_THROWS_EXCEPTION(svc::TypeError,
-                             pruebas::esperar(svc::Account::validity({u"a"_s, u"b"_s, std::nullopt})));
+                             pruebas::esperar(svc::Account().validity({u"a"_s, u"b"_s, std::nullopt})));
     e.servicio().ruta(Base::api, "GET", u"/api/account/GetOrganizationsByUser"_s, [](const Peticion &) {
         return Respuesta::json(boost::json::array{boost::json::object{{"OrganizationId", 7}}});
     });
-    QCOMPARE(pruebas::esperar(svc::Account::getOrganizationsByUser(u"x"_s)).value(0).name, QString());
+    QCOMPARE(pruebas::esperar(svc::Account().getOrganizationsByUser(u"x"_s)).value(0).name, QString());
 }
 
 void PruebaCuenta::recuperacion() {
     pruebas::Entorno e;
-    const auto pedido = pruebas::esperar(svc::Account::requestPasswordRecovery({u"ana.torres@torresasociados.ec"_s}));
+    const auto pedido =
+        pruebas::esperar(svc::Account().requestPasswordRecovery({u"ana.torres@torresasociados.ec"_s}));
     QVERIFY(pedido.isValid());
     const auto otraVez = pruebas::esperar(svc::HttpClientApi::post(
         u"/api/account/RequestPasswordRecovery"_s, {.body = svc::ResetPassword{u"ana.torres@torresasociados.ec"_s}.toJson()}));
     QCOMPARE(otraVez.status, 429);
 
-    auto cambio = pruebas::esperar(svc::Account::executePasswordRecoveryByCode(
+    auto cambio = pruebas::esperar(svc::Account().executePasswordRecoveryByCode(
         {u"ana.torres@torresasociados.ec"_s, u"111111"_s, u"Nueva.2025"_s, u"Nueva.2025"_s}));
     QCOMPARE(cambio.message()->text, u"Este código venció: valía una hora. Pide uno nuevo."_s);
-    cambio = pruebas::esperar(svc::Account::executePasswordRecoveryByCode(
+    cambio = pruebas::esperar(svc::Account().executePasswordRecoveryByCode(
         {u"ana.torres@torresasociados.ec"_s, u"482915"_s, u"Nueva.2025"_s, u"Nueva.2025"_s}));
     QVERIFY(cambio.isValid());
     QCOMPARE(e.servicio().registroDe(u"/api/account/ExecutePasswordRecoveryByCode"_s).last().cuerpo,
@@ -174,9 +178,9 @@ void PruebaCuenta::directorioSinServidor() {
         return r;
     });
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
     QVERIFY(!pruebas::esperar(svc::DirectorioDeAmbientes::enlazar()));
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QVERIFY(!svc::HttpClientApi::servidorEnlazado());
     QVERIFY(e.servicio().registroDe(u"/api/general/GetDateTime"_s).isEmpty());
     for (const auto &l : lineas)
@@ -191,13 +195,13 @@ void PruebaCuenta::reloj() {
         cuenta = prueba::ServicioDePrueba::fixture(u"cuenta/usuarios.json"_s).as_object();
     cuenta["HoraDelServidor"] = "2025-06-30T10:00:00";
     const QDateTime local(QDate(2025, 6, 30), QTime(9, 58, 30));
-    svc::Reloj::_fijarAhoraLocalParaPruebas([local] { return local; });
+    svc::paraPruebas::fijarAhora([local] { return local; });
     QVERIFY(pruebas::esperar(svc::DirectorioDeAmbientes::enlazar()));
     QCOMPARE(svc::Reloj::desfaseMs(), 90'000);
     QCOMPARE(svc::Reloj::ahora(), local.addSecs(90));
     // Shortly before local midnight, the server's day may already be the next one.
     const QDateTime tarde(QDate(2025, 6, 30), QTime(23, 59, 0));
-    svc::Reloj::_fijarAhoraLocalParaPruebas([tarde] { return tarde; });
+    svc::paraPruebas::fijarAhora([tarde] { return tarde; });
     QCOMPARE(svc::Reloj::hoy(), QDate(2025, 7, 1));
     // The offset is taken once per bound server.
     pruebas::esperar(svc::Reloj::sincronizar());
@@ -214,15 +218,15 @@ void PruebaCuenta::relojConError() {
 
 void PruebaCuenta::configuracion() {
     pruebas::Entorno e;
-    const auto c = pruebas::esperar(svc::Config::get());
+    const auto c = pruebas::esperar(svc::Config().get());
     QVERIFY(c.data);
     QVERIFY(c.data->allowUserRegister);
     QCOMPARE(c.data->userRegisterType, u"USER"_s);
     QVERIFY(!e.servicio().registroDe(u"/api/config"_s).last().cabecera("ClientId"));
     e.servicio().fallar(u"/api/config"_s, {prueba::Falla::tiposEquivocados});
-    QVERIFY_THROWS_EXCEPTION(svc::TypeError, pruebas::esperar(svc::Config::get()));
+    QVERIFY_THROWS_EXCEPTION(svc::TypeError, pruebas::esperar(svc::Config().get()));
     e.servicio().fallar(u"/api/config"_s, {prueba::Falla::jsonRoto});
-    QVERIFY_THROWS_EXCEPTION(svc::FormatException, pruebas::esperar(svc::Config::get()));
+    QVERIFY_THROWS_EXCEPTION(svc::FormatException, pruebas::esperar(svc::Config().get()));
 }
 
 QTEST_GUILESS_MAIN(PruebaCuenta)

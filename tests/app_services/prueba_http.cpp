@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "security/session.h"
 #include "security/session_renewal.h"
 #include "utilities/http_client_api.h"
@@ -158,7 +159,7 @@ void PruebaHttp::tiempoAgotado() {
     pruebas::Entorno e;
     e.servicio().ruta(Base::api, "GET", u"/api/radar/tablero"_s, [](const Peticion &) { return Respuesta::sobre(true); });
     e.servicio().fallar(u"/api/radar/tablero"_s, {prueba::Falla::colgar});
-    svc::RequestTimeout::_fijarParaPruebas(200);
+    svc::paraPruebas::fijarTopeDeLasLlamadas(200);
     svc::Query q;
     q.append({u"desde"_s, u"3"_s});
     try {
@@ -178,7 +179,7 @@ void PruebaHttp::respuestaATiempoNoDejaTemporizador() {
         r.retrasoMs = 100;
         return r;
     });
-    svc::RequestTimeout::_fijarParaPruebas(400);
+    svc::paraPruebas::fijarTopeDeLasLlamadas(400);
     const auto r = pruebas::esperar(HttpClientApi::get(u"/api/lento"_s));
     QCOMPARE(r.status, 200);
     QCOMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);

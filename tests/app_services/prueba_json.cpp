@@ -1,6 +1,7 @@
 #include "common/excepciones.h"
 #include "common/iso8601.h"
 #include "common/json.h"
+#include "common/para_pruebas.h"
 #include "common/response_model.h"
 #include "runtime/errores.h"
 
@@ -186,10 +187,10 @@ void PruebaJson::iso8601() {
 
 void PruebaJson::lineaDeErrores() {
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&lineas](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
     svc::Errores::anotar(svc::TimeoutException(u"/api/radar/tablero"_s, 30));
     svc::Errores::anotar(svc::ApiException(500, QUrl(u"http://127.0.0.1/api/x?secreto=1"_s)));
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QCOMPARE(lineas.value(0), u"[app] TimeoutException: La llamada a /api/radar/tablero pasó de 30 s."_s);
     QCOMPARE(lineas.value(1), u"[app] ApiException: ApiException(500, /api/x)"_s);
 }

@@ -1,6 +1,7 @@
 #include "piezas/para_pruebas.h"
 #include "esperar.h"
 
+#include "common/para_pruebas.h"
 #include "piezas/ventana.h"
 #include "plataforma/actualizador.h"
 #include "plataforma/instancia_unica.h"
@@ -86,9 +87,9 @@ void PruebaArranque::ganchos() {
     ActualizadorDePrueba a;
     a.iniciaMal = iniciaMal;
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
     QCOMPARE(tavia::plataforma::prepararElActualizador(argumentos, a, u"https://descargas.servicio.ec"_s), sigue);
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QCOMPARE(lineas.size(), iniciaMal ? 1 : 0);
 }
 
@@ -101,9 +102,9 @@ void PruebaArranque::actualizacionEnSegundoPlano() {
     QCOMPARE(a.aplicado, 1);
     a.descargaMal = true;
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
     pruebas::esperar(tavia::plataforma::buscarActualizacion(a)); // logged, never raised
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QCOMPARE(a.aplicado, 1);
     QCOMPARE(lineas.size(), 1);
 }

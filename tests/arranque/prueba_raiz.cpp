@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "tavia_app.h"
+#include "common/para_pruebas.h"
 #include "plataforma/splash_nativo.h"
 #include "runtime/errores.h"
 #include "security/session.h"
@@ -77,12 +78,12 @@ void PruebaRaiz::arranque() {
     };
     r.crear();
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
     r.app->iniciar(QUrl(u"/"_s));
     QCOMPARE(r.pagina(), u"arrancando"_s);
     QVERIFY(r.splash.visible());
     QTRY_COMPARE(r.pagina(), pagina);
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QCOMPARE(r.app->profundidad(), 1);
     QCOMPARE(r.splash.quitado, 1);
     QCOMPARE(lineas.size(), resultado == u"error" ? 1 : 0);

@@ -1,24 +1,22 @@
 #include "entorno.h"
 
+#include "common/para_pruebas.h"
 #include "runtime/errores.h"
-#include "runtime/reloj.h"
 #include "security/session.h"
-#include "security/session_renewal.h"
 #include "utilities/ajustes_del_servicio.h"
 #include "utilities/http_client_api.h"
-#include "utilities/request_timeout.h"
 
 #include <QTest>
 
 namespace pruebas {
 
 void Entorno::reiniciarEstadoGlobal() {
-    svc::HttpClientApi::_reiniciarParaPruebas();
-    svc::SessionRenewal::_reiniciarParaPruebas();
-    svc::Session::_reiniciarParaPruebas();
-    svc::Reloj::_reiniciarParaPruebas();
-    svc::RequestTimeout::_fijarParaPruebas(0);
-    svc::AjustesDelServicio::_fijarParaPruebas(std::nullopt);
+    svc::paraPruebas::reiniciarHttp();
+    svc::paraPruebas::reiniciarRenovacion();
+    svc::paraPruebas::reiniciarSesion();
+    svc::paraPruebas::reiniciarReloj();
+    svc::paraPruebas::fijarTopeDeLasLlamadas(0);
+    svc::paraPruebas::fijarAjustes(std::nullopt);
 }
 
 Entorno::Entorno(bool enlazar) : _servicio(std::make_unique<prueba::ServicioDePrueba>()) {
@@ -31,7 +29,7 @@ Entorno::Entorno(bool enlazar) : _servicio(std::make_unique<prueba::ServicioDePr
     a.clientSecret = _servicio->clientSecret();
     a.sitio = _servicio->baseSitio();
     a.actualizaciones = _servicio->baseSitio() + QStringLiteral("/actualizaciones");
-    svc::AjustesDelServicio::_fijarParaPruebas(a);
+    svc::paraPruebas::fijarAjustes(a);
     svc::HttpClientApi::setIdentidad(QStringLiteral("tavia-app"), a.clientSecret);
     if (enlazar)
         svc::HttpClientApi::enlazar(_servicio->baseApi());

@@ -56,19 +56,20 @@ ApplicationClientResult ApplicationClientResult::fromJson(const Json &j) {
     return r;
 }
 
-QCoro::Task<ResponseModel<SignInResult>> Account::signIn(AccountResult cuenta, bool renovando) {
-    OpcionesPost opciones{.body = cuenta.toJson(), .renovando = renovando};
-    const auto r = co_await HttpClientApi::post(u"/api/account/SignIn"_s, std::move(opciones));
+QCoro::Task<ResponseModel<SignInResult>> Account::signIn(AccountResult cuenta,
+                                                         OpcionesDeEntrada opciones) const {
+    OpcionesPost envio{.body = cuenta.toJson(), .renovando = opciones.renovando};
+    const auto r = co_await HttpClientApi::post(u"/api/account/SignIn"_s, std::move(envio));
     co_return ResponseModel<SignInResult>::fromJson(HttpClientApi::readObject(r));
 }
 
-QCoro::Task<ResponseModel<bool>> Account::validity(AccountResult cuenta) {
+QCoro::Task<ResponseModel<bool>> Account::validity(AccountResult cuenta) const {
     OpcionesPost opciones{.body = cuenta.toJson()};
     const auto r = co_await HttpClientApi::post(u"/api/account/Validity"_s, std::move(opciones));
     co_return ResponseModel<bool>::fromJson(HttpClientApi::readObject(r), lectores::logico);
 }
 
-QCoro::Task<QList<OrganizationResult>> Account::getOrganizationsByUser(QString logonName) {
+QCoro::Task<QList<OrganizationResult>> Account::getOrganizationsByUser(QString logonName) const {
     // GCC 12 miscompiles braced temporaries inside coroutines (rejected, or destroyed twice):
     // lists are built by append and option structs are named locals, moved into the call.
     Query query;
@@ -81,20 +82,21 @@ QCoro::Task<QList<OrganizationResult>> Account::getOrganizationsByUser(QString l
     co_return lista;
 }
 
-QCoro::Task<ResponseModel<JsonValor>> Account::requestPasswordRecovery(ResetPassword peticion) {
+QCoro::Task<ResponseModel<JsonValor>> Account::requestPasswordRecovery(ResetPassword peticion) const {
     OpcionesPost opciones{.body = peticion.toJson()};
     const auto r = co_await HttpClientApi::post(u"/api/account/RequestPasswordRecovery"_s, std::move(opciones));
     co_return ResponseModel<JsonValor>::fromJson(HttpClientApi::readObject(r), lectores::crudo);
 }
 
-QCoro::Task<ResponseModel<JsonValor>> Account::executePasswordRecoveryByCode(RecoveryPassword peticion) {
+QCoro::Task<ResponseModel<JsonValor>>
+Account::executePasswordRecoveryByCode(RecoveryPassword peticion) const {
     OpcionesPost opciones{.body = peticion.toJson()};
     const auto r =
         co_await HttpClientApi::post(u"/api/account/ExecutePasswordRecoveryByCode"_s, std::move(opciones));
     co_return ResponseModel<JsonValor>::fromJson(HttpClientApi::readObject(r), lectores::crudo);
 }
 
-QCoro::Task<ApplicationClientResult> Account::getHttpServer() {
+QCoro::Task<ApplicationClientResult> Account::getHttpServer() const {
     const AjustesDelServicio ajustes = AjustesDelServicio::leer();
     if (ajustes.directorio.isEmpty() || !HttpClientApi::esServidorSeguro(QUrl(ajustes.directorio)))
         throw StateError(u"El directorio de servidores no está configurado o no es https."_s);

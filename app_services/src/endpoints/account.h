@@ -62,17 +62,23 @@ struct ApplicationClientResult {
     static ApplicationClientResult fromJson(const Json &j);
 };
 
+// How a sign-in is sent.
+struct OpcionesDeEntrada {
+    bool renovando = false; // sent by the silent re-login itself: a 401 is never renewed
+};
+
 // The account calls of the service. They catch nothing: the HTTP layer's and the readers' errors
-// reach the caller.
+// reach the caller. Stateless: a call never touches its client after its first wait.
 class Account {
 public:
-    static QCoro::Task<ResponseModel<SignInResult>> signIn(AccountResult cuenta, bool renovando = false);
-    static QCoro::Task<ResponseModel<bool>> validity(AccountResult cuenta);
-    static QCoro::Task<QList<OrganizationResult>> getOrganizationsByUser(QString logonName);
-    static QCoro::Task<ResponseModel<JsonValor>> requestPasswordRecovery(ResetPassword peticion);
-    static QCoro::Task<ResponseModel<JsonValor>> executePasswordRecoveryByCode(RecoveryPassword peticion);
+    QCoro::Task<ResponseModel<SignInResult>> signIn(AccountResult cuenta,
+                                                    OpcionesDeEntrada opciones = {}) const;
+    QCoro::Task<ResponseModel<bool>> validity(AccountResult cuenta) const;
+    QCoro::Task<QList<OrganizationResult>> getOrganizationsByUser(QString logonName) const;
+    QCoro::Task<ResponseModel<JsonValor>> requestPasswordRecovery(ResetPassword peticion) const;
+    QCoro::Task<ResponseModel<JsonValor>> executePasswordRecoveryByCode(RecoveryPassword peticion) const;
     // The server directory request, on the directory's own base address (a setting).
-    static QCoro::Task<ApplicationClientResult> getHttpServer();
+    QCoro::Task<ApplicationClientResult> getHttpServer() const;
 };
 
 } // namespace svc

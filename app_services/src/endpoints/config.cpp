@@ -18,7 +18,7 @@ AppConfig AppConfig::fromJson(const Json &j) {
     return c;
 }
 
-QCoro::Task<ResponseModel<AppConfig>> Config::get() {
+QCoro::Task<ResponseModel<AppConfig>> Config::get() const {
     OpcionesGet opciones{.withClient = false};
     const auto r = co_await HttpClientApi::get(u"/api/config"_s, std::move(opciones));
     co_return ResponseModel<AppConfig>::fromJson(HttpClientApi::readObject(r));

@@ -16,9 +16,10 @@ struct AppConfig {
     static AppConfig fromJson(const Json &j);
 };
 
+// The settings call. Stateless: a call never touches its client after its first wait.
 class Config {
 public:
-    static QCoro::Task<ResponseModel<AppConfig>> get();
+    QCoro::Task<ResponseModel<AppConfig>> get() const;
 };
 
 } // namespace svc

@@ -10,8 +10,9 @@ namespace svc {
 
 QCoro::Task<std::optional<ApplicationClientResult>> DirectorioDeAmbientes::resolver() {
     std::optional<ApplicationClientResult> r;
+    const Account cuentas;
     try {
-        r = co_await Account::getHttpServer();
+        r = co_await cuentas.getHttpServer();
     } catch (const std::exception &e) {
         Errores::anotar(e);
         co_return std::nullopt;

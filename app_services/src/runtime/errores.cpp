@@ -1,6 +1,7 @@
 #include "runtime/errores.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -150,12 +151,12 @@ QCoro::Task<> Errores::avisar(std::exception_ptr error) {
     co_await paso;
 }
 
-void Errores::_capturarParaPruebas(std::function<void(const QString &)> destino) {
+void paraPruebas::capturarErrores(std::function<void(const QString &)> destino) {
     auto &r = registro();
     r.destino = std::move(destino);
 }
 
-void Errores::_reiniciarParaPruebas() {
+void paraPruebas::reiniciarErrores() {
     auto &r = registro();
     r.pendientes.clear();
     r.disponibles = rafaga;

@@ -22,10 +22,6 @@ public:
 
     // The type name used in a log line for any exception.
     static QString tipoDe(const std::exception &error);
-
-    // Tests read the lines here instead of the debug output; an empty function restores it.
-    static void _capturarParaPruebas(std::function<void(const QString &)> destino);
-    static void _reiniciarParaPruebas();
 };
 
 } // namespace svc

@@ -1,6 +1,7 @@
 #include "runtime/reloj.h"
 
 #include "common/iso8601.h"
+#include "common/para_pruebas.h"
 #include "common/response_model.h"
 #include "runtime/errores.h"
 #include "utilities/http_client_api.h"
@@ -57,8 +58,12 @@ QDate Reloj::hoy() { return ahora().toLocalTime().date(); }
 qint64 Reloj::desfaseMs() { return estado().desfaseMs; }
 std::optional<QString> Reloj::ultimoServidorSincronizado() { return estado().ultimo; }
 
-void Reloj::_fijarAhoraLocalParaPruebas(std::function<QDateTime()> ahora) { estado().ahoraLocal = std::move(ahora); }
+void paraPruebas::fijarAhora(std::function<QDateTime()> ahora) {
+    estado().ahoraLocal = std::move(ahora);
+}
 
-void Reloj::_reiniciarParaPruebas() { estado() = Estado{}; }
+void paraPruebas::reiniciarReloj() {
+    estado() = Estado{};
+}
 
 } // namespace svc

@@ -20,10 +20,6 @@ public:
 
     static qint64 desfaseMs();
     static std::optional<QString> ultimoServidorSincronizado();
-
-    // Tests replace the local "now".
-    static void _fijarAhoraLocalParaPruebas(std::function<QDateTime()> ahora);
-    static void _reiniciarParaPruebas();
 };
 
 } // namespace svc

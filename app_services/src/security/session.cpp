@@ -1,5 +1,7 @@
 #include "security/session.h"
 
+#include "common/para_pruebas.h"
+
 namespace svc {
 
 namespace {
@@ -24,6 +26,8 @@ void Session::clear() {
 quint64 Session::epoca() { return epocaActual(); }
 void Session::nuevaEpoca() { ++epocaActual(); }
 
-void Session::_reiniciarParaPruebas() { clear(); }
+void paraPruebas::reiniciarSesion() {
+    Session::clear();
+}
 
 } // namespace svc

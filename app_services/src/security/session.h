@@ -32,8 +32,6 @@ public:
     static quint64 epoca();
     static void nuevaEpoca();
 
-    static void _reiniciarParaPruebas();
-
 private:
     static std::unique_ptr<Session> &_current();
 };

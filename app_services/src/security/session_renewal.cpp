@@ -1,6 +1,7 @@
 #include "security/session_renewal.h"
 
 #include "common/compartido.h"
+#include "common/para_pruebas.h"
 #include "runtime/errores.h"
 #include "security/session.h"
 
@@ -74,7 +75,7 @@ QCoro::Task<> SessionRenewal::notifyFailed() {
     }
 }
 
-void SessionRenewal::_reiniciarParaPruebas() {
+void paraPruebas::reiniciarRenovacion() {
     estado() = Estado{};
 }
 

@@ -26,8 +26,6 @@ public:
     static QCoro::Task<bool> tryRenew(std::optional<QString> tokenUsado);
     static QCoro::Task<> notifyFailed();
     static bool renovacionEnCurso();
-
-    static void _reiniciarParaPruebas();
 };
 
 } // namespace svc

@@ -1,5 +1,7 @@
 #include "utilities/ajustes_del_servicio.h"
 
+#include "common/para_pruebas.h"
+
 #include <QSettings>
 
 namespace svc {
@@ -31,7 +33,7 @@ AjustesDelServicio AjustesDelServicio::leer() {
     return a;
 }
 
-void AjustesDelServicio::_fijarParaPruebas(std::optional<AjustesDelServicio> ajustes) {
+void paraPruebas::fijarAjustes(std::optional<AjustesDelServicio> ajustes) {
     deLasPruebas() = std::move(ajustes);
 }
 

@@ -17,8 +17,6 @@ struct AjustesDelServicio {
     QString actualizaciones;
 
     static AjustesDelServicio leer();
-    // Tests put their own values in-process; none goes back to the environment and the store.
-    static void _fijarParaPruebas(std::optional<AjustesDelServicio> ajustes);
 };
 
 } // namespace svc

@@ -1,6 +1,7 @@
 #include "utilities/http_client_api.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "security/session.h"
 #include "security/session_renewal.h"
 #include "utilities/request_timeout.h"
@@ -171,18 +172,19 @@ QCoro::Task<Respuesta> enviar(Peticion p) {
     co_return co_await enviarUnaVez(p);
 }
 
-Peticion preparar(QByteArray metodo, const QString &path, const std::optional<Query> &query, const QString &server,
-                  bool withClient, bool withSession, bool renovando, std::optional<QByteArray> body) {
+// `destino` says where a request of any verb goes and which headers it carries.
+Peticion preparar(QByteArray metodo, const QString &path, const OpcionesGet &destino,
+                  std::optional<QByteArray> body) {
     auto &e = estado();
-    const QString base = !server.isEmpty() ? server : e.servidor.value_or(QString());
+    const QString base = !destino.server.isEmpty() ? destino.server : e.servidor.value_or(QString());
     if (base.isEmpty())
         throw StateError(sinServidor);
     Peticion p;
     p.metodo = std::move(metodo);
-    p.uri = construirUri(base, path, query);
-    p.withClient = withClient;
-    p.withSession = withSession;
-    p.renovando = renovando;
+    p.uri = construirUri(base, path, destino.query);
+    p.withClient = destino.withClient;
+    p.withSession = destino.withSession;
+    p.renovando = destino.renovando;
     p.body = std::move(body);
     return p;
 }
@@ -198,7 +200,7 @@ std::optional<QByteArray> Respuesta::header(QByteArrayView nombre) const {
 }
 
 QCoro::Task<Respuesta> HttpClientApi::get(QString path, OpcionesGet o) {
-    Peticion p = preparar("GET", path, o.query, o.server, o.withClient, o.withSession, o.renovando, std::nullopt);
+    Peticion p = preparar("GET", path, o, std::nullopt);
     co_return co_await enviar(std::move(p));
 }
 
@@ -206,22 +208,26 @@ QCoro::Task<Respuesta> HttpClientApi::post(QString path, OpcionesPost o) {
     std::optional<QByteArray> body;
     if (o.body)
         body = o.body->utf8();
-    Peticion p = preparar("POST", path, std::nullopt, {}, true, o.withSession, o.renovando, std::move(body));
+    const OpcionesGet destino{.withSession = o.withSession, .renovando = o.renovando};
+    Peticion p = preparar("POST", path, destino, std::move(body));
     co_return co_await enviar(std::move(p));
 }
 
 QCoro::Task<Respuesta> HttpClientApi::patch(QString path, CuerpoJson body) {
-    Peticion p = preparar("PATCH", path, std::nullopt, {}, true, true, false, body.utf8());
+    const OpcionesGet destino{.withSession = true};
+    Peticion p = preparar("PATCH", path, destino, body.utf8());
     co_return co_await enviar(std::move(p));
 }
 
 QCoro::Task<Respuesta> HttpClientApi::delete_(QString path) {
-    Peticion p = preparar("DELETE", path, std::nullopt, {}, true, true, false, std::nullopt);
+    const OpcionesGet destino{.withSession = true};
+    Peticion p = preparar("DELETE", path, destino, std::nullopt);
     co_return co_await enviar(std::move(p));
 }
 
 QCoro::Task<Respuesta> HttpClientApi::head(QString path) {
-    Peticion p = preparar("HEAD", path, std::nullopt, {}, true, true, false, std::nullopt);
+    const OpcionesGet destino{.withSession = true};
+    Peticion p = preparar("HEAD", path, destino, std::nullopt);
     co_return co_await enviar(std::move(p));
 }
 
@@ -290,7 +296,7 @@ QNetworkAccessManager &HttpClientApi::client() {
     return *e.client;
 }
 
-void HttpClientApi::_reiniciarParaPruebas() {
+void paraPruebas::reiniciarHttp() {
     auto &e = estado();
     e.servidor.reset();
     e.clientId.reset();

@@ -73,7 +73,6 @@ public:
     static QString segmento(const QString &identificador);
 
     static QNetworkAccessManager &client();
-    static void _reiniciarParaPruebas();
 };
 
 } // namespace svc

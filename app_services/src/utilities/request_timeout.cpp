@@ -1,5 +1,7 @@
 #include "utilities/request_timeout.h"
 
+#include "common/para_pruebas.h"
+
 namespace svc {
 
 namespace {
@@ -37,6 +39,8 @@ int &vivos() {
 int RequestTimeout::temporizadoresVivos() { return vivos(); }
 void RequestTimeout::_contarTemporizador(int delta) { vivos() += delta; }
 
-void RequestTimeout::_fijarParaPruebas(int ms) { msDePrueba() = ms; }
+void paraPruebas::fijarTopeDeLasLlamadas(int ms) {
+    msDePrueba() = ms;
+}
 
 } // namespace svc

@@ -20,7 +20,6 @@ public:
     // Limit timers alive right now; a finished request leaves none.
     static int temporizadoresVivos();
     static void _contarTemporizador(int delta);
-    static void _fijarParaPruebas(int ms); // 0 restores 30 s
 };
 
 } // namespace svc

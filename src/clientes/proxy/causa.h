@@ -234,23 +234,30 @@ struct Similares {
     static Similares fromJson(const svc::Json &j);
 };
 
-// The client of one case. With `soloRevisadas` false, rulings not yet reviewed are included.
+// What a client of one case asks for.
+struct OpcionesDeCausa {
+    bool soloRevisadas = true; // false: rulings not yet reviewed are included
+};
+
+// The client of one case. It keeps only its flag, and a call never touches its client after its
+// first wait, so the client may be gone before the answer arrives.
 class CompendioCausa {
 public:
-    explicit CompendioCausa(bool soloRevisadas = true) : soloRevisadas(soloRevisadas) {}
+    explicit CompendioCausa(OpcionesDeCausa opciones = {}) : soloRevisadas(opciones.soloRevisadas) {}
+    virtual ~CompendioCausa() = default;
 
     bool soloRevisadas;
 
-    QCoro::Task<svc::ResponseModel<Causa>> causa(QString id) const;
+    virtual QCoro::Task<svc::ResponseModel<Causa>> causa(QString id) const;
     // true: the corpus holds the case; false: it does not; none: an error message or a failed call.
-    QCoro::Task<std::optional<bool>> tieneFicha(QString id) const;
+    virtual QCoro::Task<std::optional<bool>> tieneFicha(QString id) const;
     // Never raises: a failure is logged and gives none.
-    QCoro::Task<std::optional<FichaDeResolucion>> ficha(qint64 idActuacion) const;
-    QCoro::Task<svc::ResponseModel<Similares>> similares(QString id, QString eje) const;
+    virtual QCoro::Task<std::optional<FichaDeResolucion>> ficha(qint64 idActuacion) const;
+    virtual QCoro::Task<svc::ResponseModel<Similares>> similares(QString id, QString eje) const;
     // The path of the ruling's official document on the public site.
-    QCoro::Task<svc::ResponseModel<QString>> documento(qint64 idActuacion) const;
+    virtual QCoro::Task<svc::ResponseModel<QString>> documento(qint64 idActuacion) const;
     // The case's PDF report, or none; never raises.
-    QCoro::Task<std::optional<PdfDelServidor>> informe(QString id) const;
+    virtual QCoro::Task<std::optional<PdfDelServidor>> informe(QString id) const;
 };
 
 } // namespace tavia::compendio

@@ -642,19 +642,19 @@ ChatCuando Chat::cuandoDe(const std::optional<QString> &texto, QDate hoy) {
 
 // ---- calls ----
 
-QCoro::Task<QList<ChatConversacion>> Chat::conversaciones() {
+QCoro::Task<QList<ChatConversacion>> Chat::conversaciones() const {
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r = co_await svc::HttpClientApi::get(u"/api/chat/conversaciones"_s, std::move(opciones));
     co_return conversacionesDe(svc::HttpClientApi::readObject(r));
 }
 
-QCoro::Task<std::optional<ChatConversacionAbierta>> Chat::conversacion(qint64 id) {
+QCoro::Task<std::optional<ChatConversacionAbierta>> Chat::conversacion(qint64 id) const {
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r = co_await svc::HttpClientApi::get(rutaDeConversacion(id), std::move(opciones));
     co_return abiertaDelSobre(svc::HttpClientApi::readObject(r), id);
 }
 
-QCoro::Task<QList<ChatEvento>> Chat::eventos(qint64 conversacion, qint64 turno, qint64 desde) {
+QCoro::Task<QList<ChatEvento>> Chat::eventos(qint64 conversacion, qint64 turno, qint64 desde) const {
     svc::OpcionesGet opciones{.query = consultaDesde(desde), .withSession = true};
     const svc::Respuesta r =
         co_await svc::HttpClientApi::get(rutaDelTurno(conversacion, turno, u"eventos"), std::move(opciones));
@@ -662,7 +662,7 @@ QCoro::Task<QList<ChatEvento>> Chat::eventos(qint64 conversacion, qint64 turno, 
     co_return leerEventos(r.body, r.header("content-type"));
 }
 
-QCoro::Task<ChatAceptada> Chat::preguntar(QString texto, std::optional<qint64> idConversacion) {
+QCoro::Task<ChatAceptada> Chat::preguntar(QString texto, std::optional<qint64> idConversacion) const {
     svc::CuerpoJson cuerpo;
     cuerpo.poner("IdConversacion", idConversacion).poner("Pregunta", texto);
     svc::OpcionesPost opciones{.body = std::move(cuerpo), .withSession = true};
@@ -677,7 +677,7 @@ QCoro::Task<ChatAceptada> Chat::preguntar(QString texto, std::optional<qint64> i
     co_return aceptadaDe(*r);
 }
 
-QCoro::Task<bool> Chat::detener(qint64 conversacion, qint64 turno) {
+QCoro::Task<bool> Chat::detener(qint64 conversacion, qint64 turno) const {
     svc::OpcionesPost opciones{.withSession = true};
     try {
         const svc::Respuesta r =
@@ -689,7 +689,7 @@ QCoro::Task<bool> Chat::detener(qint64 conversacion, qint64 turno) {
     co_return false;
 }
 
-QCoro::Task<bool> Chat::cambiar(qint64 id, std::optional<QString> titulo, std::optional<bool> fijada) {
+QCoro::Task<bool> Chat::cambiar(qint64 id, std::optional<QString> titulo, std::optional<bool> fijada) const {
     svc::CuerpoJson cuerpo;
     if (titulo)
         cuerpo.poner("Titulo", *titulo);
@@ -704,7 +704,7 @@ QCoro::Task<bool> Chat::cambiar(qint64 id, std::optional<QString> titulo, std::o
     co_return false;
 }
 
-QCoro::Task<bool> Chat::borrar(qint64 id) {
+QCoro::Task<bool> Chat::borrar(qint64 id) const {
     try {
         const svc::Respuesta r = co_await svc::HttpClientApi::delete_(rutaDeConversacion(id));
         co_return esExito(r.status);
@@ -714,7 +714,7 @@ QCoro::Task<bool> Chat::borrar(qint64 id) {
     co_return false;
 }
 
-QCoro::Task<std::optional<bool>> Chat::permiso() {
+QCoro::Task<std::optional<bool>> Chat::permiso() const {
     svc::OpcionesGet opciones{.withSession = true};
     try {
         const svc::Respuesta r = co_await svc::HttpClientApi::get(u"/api/chat/permiso"_s, std::move(opciones));
@@ -725,7 +725,7 @@ QCoro::Task<std::optional<bool>> Chat::permiso() {
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<bool>> Chat::guardarPermiso(bool acepta) {
+QCoro::Task<std::optional<bool>> Chat::guardarPermiso(bool acepta) const {
     svc::CuerpoJson cuerpo;
     cuerpo.poner("Acepta", acepta);
     svc::OpcionesPost opciones{.body = std::move(cuerpo), .withSession = true};
@@ -738,7 +738,8 @@ QCoro::Task<std::optional<bool>> Chat::guardarPermiso(bool acepta) {
     co_return std::nullopt;
 }
 
-QCoro::Task<ChatReporte> Chat::reportar(qint64 conversacion, qint64 turno, QString motivo, QString nota) {
+QCoro::Task<ChatReporte> Chat::reportar(qint64 conversacion, qint64 turno, QString motivo,
+                                        QString nota) const {
     svc::OpcionesPost opciones{.body = cuerpoDelReporte(motivo, nota), .withSession = true};
     std::optional<svc::Respuesta> r;
     try {
@@ -751,12 +752,12 @@ QCoro::Task<ChatReporte> Chat::reportar(qint64 conversacion, qint64 turno, QStri
     co_return reporteDe(*r);
 }
 
-QCoro::Task<std::optional<PdfDelServidor>> Chat::informe(qint64 conversacion, qint64 turno) {
+QCoro::Task<std::optional<PdfDelServidor>> Chat::informe(qint64 conversacion, qint64 turno) const {
     OpcionesDePdf opciones; // a named local: GCC 12 mishandles a defaulted braced argument here
     co_return co_await PdfDelServidor::pedir(rutaDelTurno(conversacion, turno, u"informe"), std::move(opciones));
 }
 
-QCoro::Task<std::optional<qint64>> Chat::paginasDelInforme(qint64 conversacion, qint64 turno) {
+QCoro::Task<std::optional<qint64>> Chat::paginasDelInforme(qint64 conversacion, qint64 turno) const {
     co_return co_await PdfDelServidor::paginas(rutaDelTurno(conversacion, turno, u"informe"));
 }
 

@@ -218,22 +218,26 @@ struct ChatReporte {
 // charset raises FormatException; a line that does not hold an event object is skipped.
 QList<ChatEvento> leerEventos(const QByteArray &cuerpo, const std::optional<QByteArray> &tipoDeContenido);
 
-// The assistant's API client. It keeps no state; every call carries the session.
+// The assistant's API client. It keeps no state; every call carries the session. A call never
+// touches its client after its first wait, so the client may be gone before the answer arrives.
 class Chat {
 public:
-    static QCoro::Task<QList<ChatConversacion>> conversaciones();
-    static QCoro::Task<std::optional<ChatConversacionAbierta>> conversacion(qint64 id);
-    static QCoro::Task<QList<ChatEvento>> eventos(qint64 conversacion, qint64 turno, qint64 desde);
-    static QCoro::Task<ChatAceptada> preguntar(QString texto, std::optional<qint64> idConversacion);
-    static QCoro::Task<bool> detener(qint64 conversacion, qint64 turno);
-    static QCoro::Task<bool> cambiar(qint64 id, std::optional<QString> titulo = std::nullopt,
-                                     std::optional<bool> fijada = std::nullopt);
-    static QCoro::Task<bool> borrar(qint64 id);
-    static QCoro::Task<std::optional<bool>> permiso();
-    static QCoro::Task<std::optional<bool>> guardarPermiso(bool acepta);
-    static QCoro::Task<ChatReporte> reportar(qint64 conversacion, qint64 turno, QString motivo, QString nota);
-    static QCoro::Task<std::optional<PdfDelServidor>> informe(qint64 conversacion, qint64 turno);
-    static QCoro::Task<std::optional<qint64>> paginasDelInforme(qint64 conversacion, qint64 turno);
+    virtual ~Chat() = default;
+
+    virtual QCoro::Task<QList<ChatConversacion>> conversaciones() const;
+    virtual QCoro::Task<std::optional<ChatConversacionAbierta>> conversacion(qint64 id) const;
+    virtual QCoro::Task<QList<ChatEvento>> eventos(qint64 conversacion, qint64 turno, qint64 desde) const;
+    virtual QCoro::Task<ChatAceptada> preguntar(QString texto, std::optional<qint64> idConversacion) const;
+    virtual QCoro::Task<bool> detener(qint64 conversacion, qint64 turno) const;
+    virtual QCoro::Task<bool> cambiar(qint64 id, std::optional<QString> titulo = std::nullopt,
+                                      std::optional<bool> fijada = std::nullopt) const;
+    virtual QCoro::Task<bool> borrar(qint64 id) const;
+    virtual QCoro::Task<std::optional<bool>> permiso() const;
+    virtual QCoro::Task<std::optional<bool>> guardarPermiso(bool acepta) const;
+    virtual QCoro::Task<ChatReporte> reportar(qint64 conversacion, qint64 turno, QString motivo,
+                                              QString nota) const;
+    virtual QCoro::Task<std::optional<PdfDelServidor>> informe(qint64 conversacion, qint64 turno) const;
+    virtual QCoro::Task<std::optional<qint64>> paginasDelInforme(qint64 conversacion, qint64 turno) const;
 
     static ChatCuando cuandoDe(const std::optional<QString> &texto, QDate hoy);
     // Reads one opened conversation from the envelope's data; `pedida` is the id asked for.

@@ -34,7 +34,8 @@ QCoro::Task<svc::ResponseModel<svc::JsonValor>> enviar(QString ruta, svc::Cuerpo
 QCoro::Task<svc::ResponseModel<svc::JsonValor>> Codigos::pedirCodigoDeRecuperacion(QString email) const {
     svc::ResetPassword peticion;
     peticion.email = email;
-    co_return co_await svc::Account::requestPasswordRecovery(std::move(peticion));
+    const svc::Account cuentas;
+    co_return co_await cuentas.requestPasswordRecovery(std::move(peticion));
 }
 
 QCoro::Task<svc::ResponseModel<svc::JsonValor>> Codigos::cambiarLaContrasena(QString email, QString codigo,
@@ -45,7 +46,8 @@ QCoro::Task<svc::ResponseModel<svc::JsonValor>> Codigos::cambiarLaContrasena(QSt
     peticion.code = codigo;
     peticion.password = nueva;
     peticion.confirmPassword = confirmacion;
-    co_return co_await svc::Account::executePasswordRecoveryByCode(std::move(peticion));
+    const svc::Account cuentas;
+    co_return co_await cuentas.executePasswordRecoveryByCode(std::move(peticion));
 }
 
 QCoro::Task<svc::ResponseModel<svc::JsonValor>> Codigos::pedirCodigoDeVerificacion(QString email) const {

@@ -391,18 +391,18 @@ svc::CuerpoJson cuerpoDe(std::string_view clave, const QString &valor) {
 }
 } // namespace
 
-QCoro::Task<svc::ResponseModel<CausasResultado>> Compendio::causas(qint64 desde, FiltrosPuestos filtros,
-                                                                   QString texto, qint64 tope, QString orden,
-                                                                   std::optional<QStringList> soloEstas) {
+QCoro::Task<svc::ResponseModel<CausasResultado>>
+Compendio::causas(qint64 desde, FiltrosPuestos filtros, QString texto, qint64 tope, QString orden,
+                  std::optional<QStringList> soloEstas) const {
     return buscar(cuerpoDeBusqueda(desde, filtros, texto, tope, orden, soloEstas));
 }
 
 QCoro::Task<svc::ResponseModel<CausasResultado>>
-Compendio::causasDeLaCifra(qint64 desde, boost::json::object cuerpoDeLaCifra, QString texto) {
+Compendio::causasDeLaCifra(qint64 desde, boost::json::object cuerpoDeLaCifra, QString texto) const {
     return buscar(Compendio::cuerpoDeLaCifra(desde, cuerpoDeLaCifra, texto));
 }
 
-QCoro::Task<QList<Categoria>> Compendio::categorias(QString materia) {
+QCoro::Task<QList<Categoria>> Compendio::categorias(QString materia) const {
     const auto sobre = co_await pedirSobre(u"/api/compendio/categorias"_s, consultaDeMateria(materia));
     QList<Categoria> r;
     if (!sobre.data || !sobre.data->esObjeto())
@@ -412,7 +412,7 @@ QCoro::Task<QList<Categoria>> Compendio::categorias(QString materia) {
     co_return r;
 }
 
-QCoro::Task<std::optional<QSet<QString>>> Compendio::favoritos() {
+QCoro::Task<std::optional<QSet<QString>>> Compendio::favoritos() const {
     const auto sobre = co_await pedirSobre(u"/api/compendio/favoritos"_s, std::nullopt);
     if (!sobre.data || !sobre.data->esObjeto())
         co_return std::nullopt;
@@ -422,7 +422,7 @@ QCoro::Task<std::optional<QSet<QString>>> Compendio::favoritos() {
     co_return r;
 }
 
-QCoro::Task<std::optional<bool>> Compendio::alternarFavorito(QString idJuicio) {
+QCoro::Task<std::optional<bool>> Compendio::alternarFavorito(QString idJuicio) const {
     svc::OpcionesPost opciones{.body = cuerpoDe("IdJuicio", idJuicio), .withSession = true};
     const auto r = co_await svc::HttpClientApi::post(u"/api/compendio/favorito"_s, std::move(opciones));
     const auto sobre =
@@ -435,7 +435,7 @@ QCoro::Task<std::optional<bool>> Compendio::alternarFavorito(QString idJuicio) {
     co_return data.logico(u"EsFavorito");
 }
 
-QCoro::Task<std::optional<QString>> Compendio::preferencias() {
+QCoro::Task<std::optional<QString>> Compendio::preferencias() const {
     const auto sobre = co_await pedirSobre(u"/api/compendio/preferencias"_s, std::nullopt);
     if (!sobre.data || !sobre.data->esObjeto())
         co_return std::nullopt;
@@ -446,7 +446,7 @@ QCoro::Task<std::optional<QString>> Compendio::preferencias() {
     co_return materia;
 }
 
-QCoro::Task<> Compendio::guardarPreferencias(QString materia) {
+QCoro::Task<> Compendio::guardarPreferencias(QString materia) const {
     svc::OpcionesPost opciones{.body = cuerpoDe("Materia", materia), .withSession = true};
     co_await svc::HttpClientApi::post(u"/api/compendio/preferencias"_s, std::move(opciones));
 }

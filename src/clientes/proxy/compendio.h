@@ -205,33 +205,35 @@ concept ConCuerpoDeCifra = requires(const F &f) {
     { f.cuerpo };
 };
 
-// The case-law search client. It keeps no state.
+// The case-law search client. It keeps no state, and a call never touches its client after its
+// first wait, so the client may be gone before the answer arrives.
 class Compendio {
 public:
-    static QCoro::Task<svc::ResponseModel<CausasResultado>>
-    causas(qint64 desde, FiltrosPuestos filtros, QString texto, qint64 tope, QString orden = QStringLiteral("reciente"),
-           std::optional<QStringList> soloEstas = std::nullopt);
+    virtual ~Compendio() = default;
+
+    virtual QCoro::Task<svc::ResponseModel<CausasResultado>>
+    causas(qint64 desde, FiltrosPuestos filtros, QString texto, qint64 tope,
+           QString orden = QStringLiteral("reciente"),
+           std::optional<QStringList> soloEstas = std::nullopt) const;
 
     // The cases behind one figure of the statistics: its request map plus the page.
-    static QCoro::Task<svc::ResponseModel<CausasResultado>> causasDeLaCifra(qint64 desde,
-                                                                           boost::json::object cuerpoDeLaCifra,
-                                                                           QString texto);
-    static QCoro::Task<svc::ResponseModel<CausasResultado>> causasDeLaCifra(qint64 desde,
-                                                                           const svc::CuerpoJson &cuerpoDeLaCifra,
-                                                                           QString texto) {
+    virtual QCoro::Task<svc::ResponseModel<CausasResultado>>
+    causasDeLaCifra(qint64 desde, boost::json::object cuerpoDeLaCifra, QString texto) const;
+    QCoro::Task<svc::ResponseModel<CausasResultado>>
+    causasDeLaCifra(qint64 desde, const svc::CuerpoJson &cuerpoDeLaCifra, QString texto) const {
         return causasDeLaCifra(desde, cuerpoDeLaCifra.objeto(), std::move(texto));
     }
     template <ConCuerpoDeCifra F>
-    static QCoro::Task<svc::ResponseModel<CausasResultado>> causasDeLaCifra(qint64 desde, const F &filtro,
-                                                                           QString texto) {
+    QCoro::Task<svc::ResponseModel<CausasResultado>> causasDeLaCifra(qint64 desde, const F &filtro,
+                                                                     QString texto) const {
         return causasDeLaCifra(desde, filtro.cuerpo, std::move(texto));
     }
 
-    static QCoro::Task<QList<Categoria>> categorias(QString materia);
-    static QCoro::Task<std::optional<QSet<QString>>> favoritos();
-    static QCoro::Task<std::optional<bool>> alternarFavorito(QString idJuicio);
-    static QCoro::Task<std::optional<QString>> preferencias();
-    static QCoro::Task<> guardarPreferencias(QString materia);
+    virtual QCoro::Task<QList<Categoria>> categorias(QString materia) const;
+    virtual QCoro::Task<std::optional<QSet<QString>>> favoritos() const;
+    virtual QCoro::Task<std::optional<bool>> alternarFavorito(QString idJuicio) const;
+    virtual QCoro::Task<std::optional<QString>> preferencias() const;
+    virtual QCoro::Task<> guardarPreferencias(QString materia) const;
 
     // The two request bodies, apart so that they can be looked at.
     static svc::CuerpoJson cuerpoDeBusqueda(qint64 desde, const FiltrosPuestos &filtros, const QString &texto,

@@ -32,14 +32,18 @@ struct ResultadoDeCuenta {
     bool ok = false;
 };
 
-// The account page's calls. Stateless.
+// The account page's calls. Stateless: a call never touches its client after its first wait, so the
+// client may be gone before the answer arrives.
 class Cuenta {
 public:
+    virtual ~Cuenta() = default;
+
     // Never raises: a failure is logged and reads as none, like an envelope with an error.
-    QCoro::Task<std::optional<InformacionFiscal>> leerInformacionFiscal() const;
-    QCoro::Task<ResultadoDeCuenta> guardarInformacionFiscal(InformacionFiscal informacion) const;
-    QCoro::Task<ResultadoDeCuenta> cambiarClave(QString actual, QString nueva, QString confirmacion) const;
-    QCoro::Task<ResultadoDeCuenta> eliminar(QString usuario) const;
+    virtual QCoro::Task<std::optional<InformacionFiscal>> leerInformacionFiscal() const;
+    virtual QCoro::Task<ResultadoDeCuenta> guardarInformacionFiscal(InformacionFiscal informacion) const;
+    virtual QCoro::Task<ResultadoDeCuenta> cambiarClave(QString actual, QString nueva,
+                                                        QString confirmacion) const;
+    virtual QCoro::Task<ResultadoDeCuenta> eliminar(QString usuario) const;
 
     // How a writing call's answer becomes its result.
     static ResultadoDeCuenta resultadoDe(const svc::Respuesta &respuesta);

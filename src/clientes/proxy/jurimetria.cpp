@@ -220,7 +220,8 @@ svc::CuerpoJson FiltroDeLaCifra::universoDe(const std::optional<QString> &unidad
     return c;
 }
 
-QCoro::Task<svc::ResponseModel<JurimetriaObservatorio>> Jurimetria::observatorio(JurimetriaFiltro filtro) {
+QCoro::Task<svc::ResponseModel<JurimetriaObservatorio>>
+Jurimetria::observatorio(JurimetriaFiltro filtro) const {
     svc::OpcionesPost opciones{.body = filtro.cuerpo(), .withSession = true};
     const auto r = co_await svc::HttpClientApi::post(u"/api/jurimetria/observatorio"_s, std::move(opciones));
     co_return svc::ResponseModel<JurimetriaObservatorio>::fromJson(svc::HttpClientApi::readObject(r));

@@ -175,12 +175,15 @@ struct FiltroDeLaCifra {
     static svc::CuerpoJson universoDe(const std::optional<QString> &unidad);
 };
 
+// The statistics client. It keeps no state, and a call never touches its client after its first
+// wait, so the client may be gone before the answer arrives.
 class Jurimetria {
 public:
-    constexpr Jurimetria() = default;
+    virtual ~Jurimetria() = default;
 
     // Errors are not caught here: the screens catch and log them.
-    static QCoro::Task<svc::ResponseModel<JurimetriaObservatorio>> observatorio(JurimetriaFiltro filtro);
+    virtual QCoro::Task<svc::ResponseModel<JurimetriaObservatorio>>
+    observatorio(JurimetriaFiltro filtro) const;
 };
 
 } // namespace tavia::jurimetria

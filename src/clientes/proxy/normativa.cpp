@@ -223,17 +223,18 @@ Articulo Articulo::fromJson(const Json &j) {
     return a;
 }
 
-std::optional<QString> dondeSePublico(const std::optional<QString> &edicion, const std::optional<QString> &publicadaEn,
-                                      const std::optional<QString> &registro, std::optional<qint64> pagina,
-                                      bool conPagina) {
+std::optional<QString> dondeSePublico(const std::optional<QString> &edicion,
+                                      const std::optional<QString> &publicadaEn,
+                                      const std::optional<QString> &registro,
+                                      OpcionesDeDondeSePublico opciones) {
     if (!registro || registro->trimmed().isEmpty())
         return std::nullopt;
     const QString dicho = publicadaEn.value_or(QString()).trimmed();
     if (!dicho.isEmpty())
         return dicho;
     QString linea = u"R.O. "_s + *registro + u' ' + edicion.value_or(QString());
-    if (conPagina && pagina)
-        linea += u" · pág. "_s + QString::number(*pagina);
+    if (opciones.conPagina && opciones.pagina)
+        linea += u" · pág. "_s + QString::number(*opciones.pagina);
     return linea.trimmed();
 }
 
@@ -275,10 +276,11 @@ QCoro::Task<svc::ResponseModel<NormativaResultado>> NormativaApi::buscar(QString
     co_return leer<NormativaResultado>(r);
 }
 
-QCoro::Task<svc::ResponseModel<NormativaNorma>> NormativaApi::norma(QString slug, bool sinDocumento) const {
+QCoro::Task<svc::ResponseModel<NormativaNorma>> NormativaApi::norma(QString slug,
+                                                                    OpcionesDeNorma opciones) const {
     const QString ruta = u"/api/normativa/norma/"_s + HttpClientApi::segmento(slug);
     std::optional<svc::Query> query;
-    if (sinDocumento) {
+    if (opciones.sinDocumento) {
         query.emplace();
         query->append({u"sinDocumento"_s, u"true"_s});
     }

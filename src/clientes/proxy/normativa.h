@@ -222,11 +222,18 @@ struct Articulo {
     static Articulo fromJson(const svc::Json &j);
 };
 
+// The page part of `dondeSePublico`: the page, and whether the line names it.
+struct OpcionesDeDondeSePublico {
+    std::optional<qint64> pagina;
+    bool conPagina = true;
+};
+
 // The line that says where a wording was published ("R.O. 506 Suplemento · pág. 7"), or none when
 // there is no register number.
-std::optional<QString> dondeSePublico(const std::optional<QString> &edicion, const std::optional<QString> &publicadaEn,
+std::optional<QString> dondeSePublico(const std::optional<QString> &edicion,
+                                      const std::optional<QString> &publicadaEn,
                                       const std::optional<QString> &registro,
-                                      std::optional<qint64> pagina = std::nullopt, bool conPagina = true);
+                                      OpcionesDeDondeSePublico opciones = {});
 
 // The named arguments of the norm search.
 struct OpcionesDeBusqueda {
@@ -240,31 +247,41 @@ struct OpcionesDeBusqueda {
     qint64 desde = 0;
 };
 
-// The legislation area's client: norms, their article index and their articles. Stateless.
+// What `NormativaApi::norma` asks for.
+struct OpcionesDeNorma {
+    bool sinDocumento = false; // the service leaves out the address of the norm's document
+};
+
+// The legislation area's client: norms, their article index and their articles. Stateless: a call
+// never touches its client after its first wait, so the client may be gone before the answer arrives.
 // Inside a coroutine, pass the options as a named local (GCC 12 mishandles braced temporaries there).
 class NormativaApi {
 public:
     // Index and in-norm search pages always hold this many rows.
     static constexpr int filasPorPagina = 50;
 
-    QCoro::Task<svc::ResponseModel<NormativaResultado>> buscar(QString texto, qint64 tope,
-                                                               OpcionesDeBusqueda opciones = {}) const;
-    QCoro::Task<svc::ResponseModel<NormativaNorma>> norma(QString slug, bool sinDocumento = false) const;
-    QCoro::Task<svc::ResponseModel<Articulado>> articulado(QString slug, qint64 desde = 0) const;
-    QCoro::Task<svc::ResponseModel<Articulado>> buscarEnNorma(QString slug, QString texto, qint64 desde) const;
-    QCoro::Task<svc::ResponseModel<Articulo>> articulo(QString slug, QString numero,
-                                                       std::optional<QString> al = std::nullopt) const;
-    QCoro::Task<svc::ResponseModel<Articulo>> articuloPorId(qint64 id) const;
+    virtual ~NormativaApi() = default;
+
+    virtual QCoro::Task<svc::ResponseModel<NormativaResultado>>
+    buscar(QString texto, qint64 tope, OpcionesDeBusqueda opciones = {}) const;
+    virtual QCoro::Task<svc::ResponseModel<NormativaNorma>> norma(QString slug,
+                                                                  OpcionesDeNorma opciones = {}) const;
+    virtual QCoro::Task<svc::ResponseModel<Articulado>> articulado(QString slug, qint64 desde = 0) const;
+    virtual QCoro::Task<svc::ResponseModel<Articulado>> buscarEnNorma(QString slug, QString texto,
+                                                                      qint64 desde) const;
+    virtual QCoro::Task<svc::ResponseModel<Articulo>>
+    articulo(QString slug, QString numero, std::optional<QString> al = std::nullopt) const;
+    virtual QCoro::Task<svc::ResponseModel<Articulo>> articuloPorId(qint64 id) const;
 
     // The wordings of an article over time, one wording, the comparison of two wordings, and the
     // tax authority's consultations (implemented in normativa_versiones.cpp).
-    QCoro::Task<svc::ResponseModel<LineaDeTiempo>> versiones(QString slug, QString numero,
-                                                             std::optional<QString> al = std::nullopt) const;
-    QCoro::Task<svc::ResponseModel<Redaccion>> version(qint64 id) const;
-    QCoro::Task<svc::ResponseModel<Comparacion>> comparar(qint64 idA, qint64 idB) const;
-    QCoro::Task<svc::ResponseModel<ConsultasResultado>> consultas(std::optional<QString> norma, qint64 tope,
-                                                                  FiltrosDeConsultas filtros = {}) const;
-    QCoro::Task<svc::ResponseModel<ConsultaFicha>> consulta(qint64 id) const;
+    virtual QCoro::Task<svc::ResponseModel<LineaDeTiempo>>
+    versiones(QString slug, QString numero, std::optional<QString> al = std::nullopt) const;
+    virtual QCoro::Task<svc::ResponseModel<Redaccion>> version(qint64 id) const;
+    virtual QCoro::Task<svc::ResponseModel<Comparacion>> comparar(qint64 idA, qint64 idB) const;
+    virtual QCoro::Task<svc::ResponseModel<ConsultasResultado>>
+    consultas(std::optional<QString> norma, qint64 tope, FiltrosDeConsultas filtros = {}) const;
+    virtual QCoro::Task<svc::ResponseModel<ConsultaFicha>> consulta(qint64 id) const;
 
     // The request paths and bodies, apart so that they can be checked without a server.
     static QString rutaDeVersiones(const QString &slug, const QString &numero, const std::optional<QString> &al);

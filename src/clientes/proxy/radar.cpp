@@ -213,11 +213,11 @@ template <typename T> QCoro::Task<svc::ResponseModel<T>> enviar(QString ruta, sv
 
 } // namespace
 
-QCoro::Task<svc::ResponseModel<RadarTablero>> Radar::tablero() {
+QCoro::Task<svc::ResponseModel<RadarTablero>> Radar::tablero() const {
     return pedir<RadarTablero>(u"/api/radar/tablero"_s);
 }
 
-QCoro::Task<bool> Radar::haySinRevisar() {
+QCoro::Task<bool> Radar::haySinRevisar() const {
     const auto r = co_await tablero();
     if (r.hasErrors() || !r.data)
         co_return false;
@@ -225,39 +225,41 @@ QCoro::Task<bool> Radar::haySinRevisar() {
                           [](const RadarCausa &c) { return c.sinRevisar; });
 }
 
-QCoro::Task<svc::ResponseModel<RadarSeguimiento>> Radar::seguir(QString idJuicio) {
+QCoro::Task<svc::ResponseModel<RadarSeguimiento>> Radar::seguir(QString idJuicio) const {
     return enviar<RadarSeguimiento>(u"/api/radar/seguir"_s, conElJuicio(idJuicio));
 }
 
-QCoro::Task<svc::ResponseModel<RadarSeguimiento>> Radar::dejar(QString idJuicio) {
+QCoro::Task<svc::ResponseModel<RadarSeguimiento>> Radar::dejar(QString idJuicio) const {
     return enviar<RadarSeguimiento>(u"/api/radar/dejar"_s, conElJuicio(idJuicio));
 }
 
-QCoro::Task<svc::ResponseModel<RadarSeguimiento>> Radar::revisado(QString idJuicio, qint64 hasta) {
+QCoro::Task<svc::ResponseModel<RadarSeguimiento>> Radar::revisado(QString idJuicio, qint64 hasta) const {
     return enviar<RadarSeguimiento>(u"/api/radar/revisado"_s, revisadoHasta(idJuicio, hasta));
 }
 
-QCoro::Task<svc::ResponseModel<RadarFicha>> Radar::causa(QString idJuicio) {
+QCoro::Task<svc::ResponseModel<RadarFicha>> Radar::causa(QString idJuicio) const {
     // The trial number comes from outside (typed, or from a link): one encoded segment, never "." or "..".
     const QString ruta = u"/api/radar/causa/"_s + svc::HttpClientApi::segmento(idJuicio);
     co_return co_await pedir<RadarFicha>(ruta);
 }
 
-QCoro::Task<svc::ResponseModel<RadarAvisos>> Radar::avisos() { return pedir<RadarAvisos>(u"/api/radar/avisos"_s); }
+QCoro::Task<svc::ResponseModel<RadarAvisos>> Radar::avisos() const {
+    return pedir<RadarAvisos>(u"/api/radar/avisos"_s);
+}
 
-QCoro::Task<svc::ResponseModel<RadarAvisos>> Radar::guardarAvisos(RadarAvisos avisos) {
+QCoro::Task<svc::ResponseModel<RadarAvisos>> Radar::guardarAvisos(RadarAvisos avisos) const {
     return enviar<RadarAvisos>(u"/api/radar/avisos"_s, losInterruptores(avisos));
 }
 
-QCoro::Task<svc::ResponseModel<RadarAvisos>> Radar::silenciar(QString idJuicio) {
+QCoro::Task<svc::ResponseModel<RadarAvisos>> Radar::silenciar(QString idJuicio) const {
     return enviar<RadarAvisos>(u"/api/radar/silenciar"_s, conElJuicio(idJuicio));
 }
 
-QCoro::Task<svc::ResponseModel<RadarAvisos>> Radar::reactivar(QString idJuicio) {
+QCoro::Task<svc::ResponseModel<RadarAvisos>> Radar::reactivar(QString idJuicio) const {
     return enviar<RadarAvisos>(u"/api/radar/reactivar"_s, conElJuicio(idJuicio));
 }
 
-QCoro::Task<svc::ResponseModel<RadarNovedades>> Radar::asiLlega() {
+QCoro::Task<svc::ResponseModel<RadarNovedades>> Radar::asiLlega() const {
     return pedir<RadarNovedades>(u"/api/radar/asi-llega"_s);
 }
 

@@ -179,25 +179,26 @@ struct RadarNovedades {
 };
 
 // The radar's API client: stateless; every call carries the session and raises what the HTTP
-// layer raises. An envelope with error messages comes back unchanged.
+// layer raises. An envelope with error messages comes back unchanged. A call never touches its
+// client after its first wait, so the client may be gone before the answer arrives.
 class Radar {
 public:
-    constexpr Radar() = default;
+    virtual ~Radar() = default;
 
-    static QCoro::Task<svc::ResponseModel<RadarTablero>> tablero();
+    virtual QCoro::Task<svc::ResponseModel<RadarTablero>> tablero() const;
     // Whether any followed case has unseen movements; false when the answer carries an error.
-    static QCoro::Task<bool> haySinRevisar();
+    virtual QCoro::Task<bool> haySinRevisar() const;
     // The number goes as the user typed it, dashes included.
-    static QCoro::Task<svc::ResponseModel<RadarSeguimiento>> seguir(QString idJuicio);
-    static QCoro::Task<svc::ResponseModel<RadarSeguimiento>> dejar(QString idJuicio);
-    static QCoro::Task<svc::ResponseModel<RadarSeguimiento>> revisado(QString idJuicio, qint64 hasta);
-    static QCoro::Task<svc::ResponseModel<RadarFicha>> causa(QString idJuicio);
-    static QCoro::Task<svc::ResponseModel<RadarAvisos>> avisos();
+    virtual QCoro::Task<svc::ResponseModel<RadarSeguimiento>> seguir(QString idJuicio) const;
+    virtual QCoro::Task<svc::ResponseModel<RadarSeguimiento>> dejar(QString idJuicio) const;
+    virtual QCoro::Task<svc::ResponseModel<RadarSeguimiento>> revisado(QString idJuicio, qint64 hasta) const;
+    virtual QCoro::Task<svc::ResponseModel<RadarFicha>> causa(QString idJuicio) const;
+    virtual QCoro::Task<svc::ResponseModel<RadarAvisos>> avisos() const;
     // Sends the four switches and the hour; the lists are not sent.
-    static QCoro::Task<svc::ResponseModel<RadarAvisos>> guardarAvisos(RadarAvisos avisos);
-    static QCoro::Task<svc::ResponseModel<RadarAvisos>> silenciar(QString idJuicio);
-    static QCoro::Task<svc::ResponseModel<RadarAvisos>> reactivar(QString idJuicio);
-    static QCoro::Task<svc::ResponseModel<RadarNovedades>> asiLlega();
+    virtual QCoro::Task<svc::ResponseModel<RadarAvisos>> guardarAvisos(RadarAvisos avisos) const;
+    virtual QCoro::Task<svc::ResponseModel<RadarAvisos>> silenciar(QString idJuicio) const;
+    virtual QCoro::Task<svc::ResponseModel<RadarAvisos>> reactivar(QString idJuicio) const;
+    virtual QCoro::Task<svc::ResponseModel<RadarNovedades>> asiLlega() const;
 };
 
 } // namespace tavia::radar

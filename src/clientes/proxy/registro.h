@@ -20,11 +20,14 @@ struct ResultadoDelRegistro {
     static std::optional<ResultadoDelRegistro> leer(const svc::JsonValor &data);
 };
 
-// Creates accounts. Sent with the application identity and never with a session.
+// Creates accounts. Sent with the application identity and never with a session. Stateless: a
+// call never touches its client after its first wait.
 class Registro {
 public:
-    QCoro::Task<svc::ResponseModel<ResultadoDelRegistro>> crear(bool aceptaTerminos, QString contrasena, QString email,
-                                                                QString nombre) const;
+    virtual ~Registro() = default;
+
+    virtual QCoro::Task<svc::ResponseModel<ResultadoDelRegistro>>
+    crear(bool aceptaTerminos, QString contrasena, QString email, QString nombre) const;
 
     static svc::CuerpoJson cuerpo(bool aceptaTerminos, const QString &contrasena, const QString &email,
                                   const QString &nombre);

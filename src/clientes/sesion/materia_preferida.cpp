@@ -4,6 +4,7 @@
 #include "common/excepciones.h"
 #include "proxy/compendio.h"
 #include "runtime/errores.h"
+#include "sesion/para_pruebas.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -53,8 +54,9 @@ QFuture<std::optional<QString>> preferenciasConTope() {
     [](std::shared_ptr<QPromise<std::optional<QString>>> p, std::shared_ptr<bool> hecha) -> QCoro::Task<> {
         std::optional<QString> valor;
         std::exception_ptr error;
+        const compendio::Compendio cliente;
         try {
-            valor = co_await compendio::Compendio::preferencias();
+            valor = co_await cliente.preferencias();
         } catch (...) {
             error = std::current_exception();
         }
@@ -90,8 +92,9 @@ QCoro::Task<QString> pedirLaMateria(quint64 generacion) {
 }
 
 QCoro::Task<> guardarSinEsperar(QString materia) {
+    const compendio::Compendio cliente;
     try {
-        co_await compendio::Compendio::guardarPreferencias(materia);
+        co_await cliente.guardarPreferencias(materia);
     } catch (...) {
         svc::Errores::anotar(std::current_exception());
     }
@@ -142,9 +145,11 @@ void olvidarMateriaPreferida() {
     materiaElegida().poner(std::nullopt);
 }
 
-void _fijarTopeDeLaMateriaParaPruebas(int ms) { estado().topeMs = ms; }
+void paraPruebas::fijarTopeDeLaMateria(int ms) {
+    estado().topeMs = ms;
+}
 
-void _reiniciarMateriaParaPruebas() {
+void paraPruebas::reiniciarMateria() {
     olvidarMateriaPreferida();
     estado().topeMs = 0;
 }

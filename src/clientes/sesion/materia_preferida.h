@@ -43,7 +43,4 @@ void elegirMateria(const QString &materia);
 // Sign-out: the next user's subject is asked afresh.
 void olvidarMateriaPreferida();
 
-void _fijarTopeDeLaMateriaParaPruebas(int ms); // 0 restores the fixed limit
-void _reiniciarMateriaParaPruebas();
-
 } // namespace tavia

@@ -46,7 +46,8 @@ QCoro::Task<bool> Sesion::arrancar() {
         co_return false;
 
     try {
-        const auto respuesta = co_await svc::Config::get();
+        const svc::Config ajustes;
+        const auto respuesta = co_await ajustes.get();
         if (respuesta.isValid() && respuesta.data)
             config = *respuesta.data;
     } catch (...) {
@@ -71,7 +72,8 @@ QCoro::Task<bool> Sesion::arrancar() {
 QCoro::Task<std::optional<QString>> Sesion::_entrar(QString usuario, QString clave,
                                                      std::optional<qint64> organizacion) {
     auto cuenta = cuentaDe(usuario, clave, organizacion);
-    const auto r = co_await svc::Account::signIn(std::move(cuenta));
+    const svc::Account cuentas;
+    const auto r = co_await cuentas.signIn(std::move(cuenta));
     if (tieneToken(r)) {
         auto &s = svc::Session::current();
         s.authToken = r.data->authToken;
@@ -99,15 +101,17 @@ QCoro::Task<std::optional<QString>> Sesion::entrar(QString usuario, QString clav
 
 QCoro::Task<std::optional<QList<svc::OrganizationResult>>> Sesion::validar(QString usuario, QString clave) {
     auto cuenta = cuentaDe(usuario, clave, std::nullopt);
-    const auto r = co_await svc::Account::validity(std::move(cuenta));
+    const svc::Account cuentas;
+    const auto r = co_await cuentas.validity(std::move(cuenta));
     if (r.hasErrors() || r.data != std::optional<bool>(true))
         co_return std::nullopt;
-    co_return co_await svc::Account::getOrganizationsByUser(usuario);
+    co_return co_await cuentas.getOrganizationsByUser(usuario);
 }
 
 QCoro::Task<bool> Sesion::esperaVerificar(QString usuario, QString clave) {
     auto cuenta = cuentaDe(usuario, clave, std::nullopt);
-    const auto r = co_await svc::Account::signIn(std::move(cuenta));
+    const svc::Account cuentas;
+    const auto r = co_await cuentas.signIn(std::move(cuenta));
     for (const auto &m : r.messages)
         if (m.text == correoSinVerificar)
             co_return true;
@@ -121,7 +125,9 @@ QCoro::Task<bool> Sesion::_renovar() {
     const QString clave = co_await credenciales.password();
     const auto organizacion = co_await credenciales.organizationId();
     auto cuenta = cuentaDe(usuario, clave, organizacion);
-    const auto r = co_await svc::Account::signIn(std::move(cuenta), /*renovando*/ true);
+    const svc::Account cuentas;
+    svc::OpcionesDeEntrada comoRenovacion{.renovando = true};
+    const auto r = co_await cuentas.signIn(std::move(cuenta), comoRenovacion);
     if (!tieneToken(r))
         co_return false;
     svc::Session::current().authToken = r.data->authToken;

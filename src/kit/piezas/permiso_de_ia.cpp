@@ -90,7 +90,8 @@ QCoro::Task<std::optional<bool>> hojaDePermisoDeIa(QPointer<QWidget> contexto, b
 QCoro::Task<bool> conPermisoDeIa(QPointer<QWidget> contexto) {
     if (PermisoDeIa::sabidoDado())
         co_return true;
-    const std::optional<bool> leido = co_await chat::Chat::permiso();
+    const chat::Chat cliente;
+    const std::optional<bool> leido = co_await cliente.permiso();
     if (leido == std::optional<bool>(true)) {
         PermisoDeIa::_anotar(true);
         co_return true;
@@ -100,21 +101,22 @@ QCoro::Task<bool> conPermisoDeIa(QPointer<QWidget> contexto) {
     const std::optional<bool> eleccion = co_await hojaDePermisoDeIa(contexto, false);
     if (eleccion != std::optional<bool>(true))
         co_return false;
-    const std::optional<bool> guardado = co_await chat::Chat::guardarPermiso(true);
+    const std::optional<bool> guardado = co_await cliente.guardarPermiso(true);
     const bool dado = guardado == std::optional<bool>(true);
     PermisoDeIa::_anotar(dado);
     co_return dado;
 }
 
 QCoro::Task<> revisarPermisoDeIa(QPointer<QWidget> contexto) {
-    const std::optional<bool> leido = co_await chat::Chat::permiso();
+    const chat::Chat cliente;
+    const std::optional<bool> leido = co_await cliente.permiso();
     const bool dado = leido ? *leido : PermisoDeIa::sabidoDado();
     if (!contexto)
         co_return;
     const std::optional<bool> eleccion = co_await hojaDePermisoDeIa(contexto, dado);
     if (eleccion != std::optional<bool>(true))
         co_return;
-    const std::optional<bool> guardado = co_await chat::Chat::guardarPermiso(!dado);
+    const std::optional<bool> guardado = co_await cliente.guardarPermiso(!dado);
     if (guardado)
         PermisoDeIa::_anotar(*guardado);
 }

@@ -310,8 +310,9 @@ void PrincipalPage::_preguntarDesdeElInicio(const QString &texto) {
 QCoro::Task<> PrincipalPage::_mirarElRadar() {
     QPointer<PrincipalPage> yo(this);
     bool hay = false;
+    const radar::Radar cliente;
     try {
-        hay = co_await radar::Radar::haySinRevisar();
+        hay = co_await cliente.haySinRevisar();
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
         co_return;

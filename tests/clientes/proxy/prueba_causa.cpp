@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "proxy/pdf_del_servidor.h"
 #include "proxy/causa.h"
 #include "runtime/errores.h"
@@ -285,7 +286,7 @@ void PruebaCausa::peticiones() {
     QFETCH(QString, consulta);
     pruebas::Entorno e;
     e.iniciarSesion();
-    const CompendioCausa cliente(soloRevisadas);
+    const CompendioCausa cliente({.soloRevisadas = soloRevisadas});
     if (ruta.isEmpty()) {
         QVERIFY_THROWS_EXCEPTION(svc::StateError, pruebas::esperar(cliente.causa(id)));
         QVERIFY_THROWS_EXCEPTION(svc::StateError, pruebas::esperar(cliente.similares(id, u"todo"_s)));
@@ -335,7 +336,8 @@ void PruebaCausa::causasDelServicio() {
 
     // A ruling not yet reviewed only comes with the flag off.
     QCOMPARE(pruebas::esperar(cliente.causa(u"13284201700321"_s)).data->resoluciones.size(), 2);
-    QCOMPARE(pruebas::esperar(CompendioCausa(false).causa(u"13284201700321"_s)).data->resoluciones.size(), 3);
+    const CompendioCausa conTodas({.soloRevisadas = false});
+    QCOMPARE(pruebas::esperar(conTodas.causa(u"13284201700321"_s)).data->resoluciones.size(), 3);
 
     const Causa expediente = pruebas::esperar(cliente.causa(u"17731202400452"_s)).data.value();
     QVERIFY(expediente.sinResoluciones && expediente.resoluciones.isEmpty() && expediente.expediente);
@@ -371,11 +373,11 @@ void PruebaCausa::tieneFicha() {
     pruebas::Entorno e;
     e.iniciarSesion();
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&lineas](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
     e.servicio().ruta(Base::api, "GET", u"/api/compendio/causa/{id}"_s,
                       [cuerpo, estado](const Peticion &) { return cruda(cuerpo, estado); });
-    const auto r = pruebas::esperar(CompendioCausa(false).tieneFicha(u"09332201900123"_s));
-    svc::Errores::_capturarParaPruebas({});
+    const auto r = pruebas::esperar(CompendioCausa({.soloRevisadas = false}).tieneFicha(u"09332201900123"_s));
+    svc::paraPruebas::capturarErrores({});
     QCOMPARE(r, esperado < 0 ? std::optional<bool>() : std::optional<bool>(esperado == 1));
     QCOMPARE(!lineas.isEmpty(), anotado);
 }
@@ -390,7 +392,7 @@ void PruebaCausa::fichaDeUnaResolucion() {
     QCOMPARE(f->sentido, u"No casa la sentencia"_s);
     QVERIFY(!f->partes.isEmpty());
     QVERIFY(!pruebas::esperar(CompendioCausa().ficha(4403)));        // not reviewed yet
-    QVERIFY(pruebas::esperar(CompendioCausa(false).ficha(4403)));
+    QVERIFY(pruebas::esperar(CompendioCausa({.soloRevisadas = false}).ficha(4403)));
     QVERIFY(!pruebas::esperar(CompendioCausa().ficha(999999)));
     e.servicio().fallar(u"/api/compendio/4103"_s, {prueba::Falla::error500, 0});
     QVERIFY(!pruebas::esperar(CompendioCausa().ficha(4103))); // a failure is none, not an error

@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "proxy/chat.h"
 #include "runtime/reloj.h"
 
@@ -88,8 +89,8 @@ const char *const conversacionGuardada = R"({
 
 
 void PruebaChat::init() {
-    svc::Reloj::_reiniciarParaPruebas();
-    svc::Reloj::_fijarAhoraLocalParaPruebas([] { return ahoraFijo; });
+    svc::paraPruebas::reiniciarReloj();
+    svc::paraPruebas::fijarAhora([] { return ahoraFijo; });
 }
 
 void PruebaChat::leerEventos_data() {
@@ -150,7 +151,7 @@ void PruebaChat::eventosPorHttp() {
         return cruda(200, "data: {\"n\":8,\"tipo\":\"texto\",\"contenido\":\"Conforme al art. 76 de la Constitución\"}\n",
                      "text/event-stream");
     });
-    const auto eventos = pruebas::esperar(Chat::eventos(77, 3, 7));
+    const auto eventos = pruebas::esperar(Chat().eventos(77, 3, 7));
     QCOMPARE(resumen(eventos), u"8:texto:Conforme al art. 76 de la Constitución"_s);
     QCOMPARE(e.servicio().registroDe(ruta).last().consulta, u"desde=7"_s);
 
@@ -158,7 +159,7 @@ void PruebaChat::eventosPorHttp() {
         return cruda(404, "data: {\"n\":9,\"tipo\":\"fin\"}\n", "text/plain; charset=utf-8");
     });
     try {
-        pruebas::esperar(Chat::eventos(77, 3, 8));
+        pruebas::esperar(Chat().eventos(77, 3, 8));
         QFAIL("un 404 debía fallar");
     } catch (const svc::ApiException &error) {
         QCOMPARE(error.statusCode(), 404);
@@ -335,7 +336,7 @@ void PruebaChat::conversaciones() {
         return cruda(200, R"({"data":[{"IdConversacion":4,"Titulo":"Arriendo","FecActividad":"2025-03-02T08:00:00",
             "Fijada":true},7,{"IdConversacion":5,"SinLeer":true}]})");
     });
-    const auto lista = pruebas::esperar(Chat::conversaciones());
+    const auto lista = pruebas::esperar(Chat().conversaciones());
     QCOMPARE(lista.size(), 2);
     QCOMPARE(lista[0].cuando, ChatCuando::antes);
     QCOMPARE(lista[0].creacion, QDateTime(QDate(2025, 3, 2), QTime(8, 0), Qt::LocalTime));
@@ -347,7 +348,7 @@ void PruebaChat::conversaciones() {
 
     e.servicio().ruta(Base::api, "GET", u"/api/chat/conversaciones"_s,
                       [](const Peticion &) { return cruda(200, R"({"Data":{"IdConversacion":4}})"); });
-    QVERIFY(pruebas::esperar(Chat::conversaciones()).isEmpty());
+    QVERIFY(pruebas::esperar(Chat().conversaciones()).isEmpty());
 }
 
 void PruebaChat::preguntar_data() {
@@ -378,7 +379,8 @@ void PruebaChat::preguntar() {
     e.iniciarSesion();
     e.servicio().ruta(Base::api, "POST", u"/api/chat/consultas"_s,
                       [=](const Peticion &) { return cruda(estado, cuerpo, cuerpo.isEmpty() ? QByteArray() : "application/json"); });
-    const ChatAceptada a = pruebas::esperar(Chat::preguntar(u"¿Cuál es el plazo de prescripción?"_s, std::nullopt));
+    const ChatAceptada a =
+        pruebas::esperar(Chat().preguntar(u"¿Cuál es el plazo de prescripción?"_s, std::nullopt));
     QTEST(a.aceptada, "aceptada");
     QFETCH(QString, mensaje);
     QFETCH(QString, motivo);
@@ -393,14 +395,14 @@ void PruebaChat::preguntar() {
 
 void PruebaChat::preguntarSinServidor() {
     pruebas::Entorno e(false);
-    const ChatAceptada a = pruebas::esperar(Chat::preguntar(u"Hola"_s, 3));
+    const ChatAceptada a = pruebas::esperar(Chat().preguntar(u"Hola"_s, 3));
     QVERIFY(!a.aceptada);
     QCOMPARE(a.mensaje, std::optional(Chat::noDisponible));
     QCOMPARE(a.motivo, std::optional(u"otro"_s));
-    QCOMPARE(pruebas::esperar(Chat::reportar(1, 2, u"incorrecta"_s, QString())).hecho, false);
-    QCOMPARE(pruebas::esperar(Chat::permiso()), std::nullopt);
-    QVERIFY(!pruebas::esperar(Chat::detener(1, 2)));
-    QVERIFY(!pruebas::esperar(Chat::informe(1, 2)));
+    QCOMPARE(pruebas::esperar(Chat().reportar(1, 2, u"incorrecta"_s, QString())).hecho, false);
+    QCOMPARE(pruebas::esperar(Chat().permiso()), std::nullopt);
+    QVERIFY(!pruebas::esperar(Chat().detener(1, 2)));
+    QVERIFY(!pruebas::esperar(Chat().informe(1, 2)));
 }
 
 void PruebaChat::reportar_data() {
@@ -432,7 +434,7 @@ void PruebaChat::reportar() {
     pruebas::Entorno e;
     e.iniciarSesion();
     e.servicio().ruta(Base::api, "POST", ruta, [=](const Peticion &) { return cruda(estado, cuerpo, "text/plain"); });
-    const ChatReporte r = pruebas::esperar(Chat::reportar(77, 4, u"incorrecta"_s, nota));
+    const ChatReporte r = pruebas::esperar(Chat().reportar(77, 4, u"incorrecta"_s, nota));
     QTEST(r.hecho, "hecho");
     QFETCH(QString, mensaje);
     QCOMPARE(r.mensaje, mensaje == u"-" ? std::nullopt : std::optional(mensaje));
@@ -461,11 +463,12 @@ void PruebaChat::cambiar() {
     e.iniciarSesion();
     e.servicio().ruta(Base::api, "PATCH", ruta, [=](const Peticion &) { return Respuesta::vacia(estado); });
     e.servicio().ruta(Base::api, "DELETE", ruta, [=](const Peticion &) { return Respuesta::vacia(estado); });
-    const bool ok = pruebas::esperar(Chat::cambiar(77, titulo == u"-" ? std::nullopt : std::optional(titulo),
-                                                   fijada < 0 ? std::nullopt : std::optional<bool>(fijada == 1)));
+    const bool ok =
+        pruebas::esperar(Chat().cambiar(77, titulo == u"-" ? std::nullopt : std::optional(titulo),
+                                        fijada < 0 ? std::nullopt : std::optional<bool>(fijada == 1)));
     QTEST(ok, "ok");
     QTEST(e.servicio().registroDe(ruta).last().cuerpo, "enviado");
-    QTEST(pruebas::esperar(Chat::borrar(77)), "ok");
+    QTEST(pruebas::esperar(Chat().borrar(77)), "ok");
 }
 
 void PruebaChat::permiso_data() {
@@ -488,8 +491,8 @@ void PruebaChat::permiso() {
     e.iniciarSesion();
     e.servicio().ruta(Base::api, "GET", u"/api/chat/permiso"_s, [=](const Peticion &) { return cruda(estado, cuerpo); });
     e.servicio().ruta(Base::api, "POST", u"/api/chat/permiso"_s, [=](const Peticion &) { return cruda(estado, cuerpo); });
-    QCOMPARE(pruebas::esperar(Chat::permiso()), esperada);
-    QCOMPARE(pruebas::esperar(Chat::guardarPermiso(false)), esperada);
+    QCOMPARE(pruebas::esperar(Chat().permiso()), esperada);
+    QCOMPARE(pruebas::esperar(Chat().guardarPermiso(false)), esperada);
     QCOMPARE(e.servicio().registroDe(u"/api/chat/permiso"_s).last().cuerpo, QByteArray(R"({"Acepta":false})"));
 }
 
@@ -516,7 +519,8 @@ void PruebaChat::paginasDelInforme() {
             r.cabeceras.append({"x-qem-paginas", cabecera});
         return r;
     });
-    QCOMPARE(pruebas::esperar(Chat::paginasDelInforme(77, 4)), paginas ? std::optional<qint64>(paginas) : std::nullopt);
+    QCOMPARE(pruebas::esperar(Chat().paginasDelInforme(77, 4)),
+             paginas ? std::optional<qint64>(paginas) : std::nullopt);
 }
 
 #endif

@@ -31,7 +31,7 @@ void PruebaCompendio::busquedaPorPaginas() {
     pruebas::Entorno e;
     e.iniciarSesion();
     const FiltrosPuestos laboral{.materia = u"36"_s};
-    const auto primera = pruebas::esperar(Compendio::causas(0, laboral, QString(), 2));
+    const auto primera = pruebas::esperar(Compendio().causas(0, laboral, QString(), 2));
     QVERIFY(primera.data);
     QCOMPARE(primera.data->total, 3);
     QCOMPARE(primera.data->filas.size(), 2);
@@ -41,7 +41,8 @@ void PruebaCompendio::busquedaPorPaginas() {
     QCOMPARE(primera.data->facetas.entidad.size(), 2); // the one without a value is dropped
     QVERIFY(primera.data->filas[1].llegoACasacion());
 
-    const auto segunda = pruebas::esperar(Compendio::causas(*primera.data->siguiente, laboral, QString(), 2));
+    const auto segunda =
+        pruebas::esperar(Compendio().causas(*primera.data->siguiente, laboral, QString(), 2));
     const auto todo = primera.data->conMas(*segunda.data);
     QCOMPARE(todo.filas.size(), 3);
     QVERIFY(!todo.siguiente);
@@ -52,28 +53,28 @@ void PruebaCompendio::busquedaPorPaginas() {
     QVERIFY(reg[1].cuerpo.endsWith(R"("Orden":"reciente","Causas":null,"Desde":2,"Tope":2})"));
     QVERIFY(reg[0].cabecera("AuthToken"));
 
-    const auto antiguas = pruebas::esperar(Compendio::causas(0, laboral, QString(), 30, u"antigua"_s));
+    const auto antiguas = pruebas::esperar(Compendio().causas(0, laboral, QString(), 30, u"antigua"_s));
     QCOMPARE(antiguas.data->filas[0].causa, u"17230201901234"_s);
 }
 
 void PruebaCompendio::sugerenciasYSoloEstas() {
     pruebas::Entorno e;
     e.iniciarSesion();
-    const auto mal = pruebas::esperar(Compendio::causas(0, {}, u"despdio"_s, 30));
+    const auto mal = pruebas::esperar(Compendio().causas(0, {}, u"despdio"_s, 30));
     QCOMPARE(mal.data->filas.size(), 0);
     QCOMPARE(mal.data->quisoDecir.size(), 1);
 
     QStringList ids;
     ids.append(u"17811201800456"_s);
     ids.append(u"01371202000789"_s);
-    const auto dos = pruebas::esperar(Compendio::causas(0, {}, QString(), 2, u"reciente"_s, ids));
+    const auto dos = pruebas::esperar(Compendio().causas(0, {}, QString(), 2, u"reciente"_s, ids));
     QCOMPARE(dos.data->filas.size(), 2);
     QCOMPARE(dos.data->rotulosPorMateria.keys(), (QStringList{u"37"_s, u"38"_s}));
     QCOMPARE(dos.data->filas[0].idMateria, std::optional<QString>(u"38"_s));
 
     tavia::jurimetria::FiltroDeLaCifra cifra;
     cifra.cuerpo.ponerNulo("Texto").poner("Materia", QStringList{u"37"_s}).ponerNulo("Favoritas");
-    const auto deLaCifra = pruebas::esperar(Compendio::causasDeLaCifra(0, cifra, QString()));
+    const auto deLaCifra = pruebas::esperar(Compendio().causasDeLaCifra(0, cifra, QString()));
     QCOMPARE(deLaCifra.data->total, 2);
     QCOMPARE(e.servicio().registroDe(u"/api/compendio/causas"_s).last().cuerpo,
              QByteArray(R"({"Materia":["37"],"Modo":"exacta","Desde":0,"Tope":30})"));
@@ -94,7 +95,7 @@ void PruebaCompendio::categorias() {
     QFETCH(int, cuantas);
     pruebas::Entorno e;
     e.iniciarSesion();
-    const auto lista = pruebas::esperar(Compendio::categorias(materia));
+    const auto lista = pruebas::esperar(Compendio().categorias(materia));
     QCOMPARE(lista.size(), cuantas);
     const auto reg = e.servicio().registroDe(u"/api/compendio/categorias"_s);
     QCOMPARE(reg.size(), 1);
@@ -109,21 +110,21 @@ void PruebaCompendio::categorias() {
 void PruebaCompendio::favoritos() {
     pruebas::Entorno e;
     e.iniciarSesion();
-    const auto antes = pruebas::esperar(Compendio::favoritos());
+    const auto antes = pruebas::esperar(Compendio().favoritos());
     QCOMPARE(antes, std::optional<QSet<QString>>(QSet<QString>{u"09332201900123"_s, u"17230201901234"_s}));
-    QCOMPARE(pruebas::esperar(Compendio::alternarFavorito(u"09332201900123"_s)), std::optional<bool>(false));
-    QCOMPARE(pruebas::esperar(Compendio::alternarFavorito(u"01371202000789"_s)), std::optional<bool>(true));
-    QCOMPARE(pruebas::esperar(Compendio::favoritos()),
+    QCOMPARE(pruebas::esperar(Compendio().alternarFavorito(u"09332201900123"_s)), std::optional<bool>(false));
+    QCOMPARE(pruebas::esperar(Compendio().alternarFavorito(u"01371202000789"_s)), std::optional<bool>(true));
+    QCOMPARE(pruebas::esperar(Compendio().favoritos()),
              std::optional<QSet<QString>>(QSet<QString>{u"01371202000789"_s, u"17230201901234"_s}));
     QCOMPARE(e.servicio().registroDe(u"/api/compendio/favorito"_s).first().cuerpo,
              QByteArray(R"({"IdJuicio":"09332201900123"})"));
 
     e.servicio().ruta(Base::api, "POST", u"/api/compendio/favorito"_s,
                       [](const prueba::Peticion &) { return prueba::Respuesta::sobre(boost::json::object{}); });
-    QVERIFY(!pruebas::esperar(Compendio::alternarFavorito(u"01371202000789"_s)));
+    QVERIFY(!pruebas::esperar(Compendio().alternarFavorito(u"01371202000789"_s)));
     e.servicio().ruta(Base::api, "GET", u"/api/compendio/favoritos"_s,
                       [](const prueba::Peticion &) { return prueba::Respuesta::sobre(nullptr); });
-    QVERIFY(!pruebas::esperar(Compendio::favoritos()));
+    QVERIFY(!pruebas::esperar(Compendio().favoritos()));
 }
 
 void PruebaCompendio::preferencias_data() {
@@ -144,7 +145,7 @@ void PruebaCompendio::preferencias() {
     boost::json::object p;
     p["ana.torres@torresasociados.ec"] = boost::json::parse(guardada.toStdString());
     e.servicio().estado(u"compendio"_s)["Preferencias"] = p;
-    const auto materia = pruebas::esperar(Compendio::preferencias());
+    const auto materia = pruebas::esperar(Compendio().preferencias());
     QCOMPARE(materia.value_or(QString()), esperada);
     QCOMPARE(materia.has_value(), !esperada.isEmpty());
 }
@@ -152,13 +153,13 @@ void PruebaCompendio::preferencias() {
 void PruebaCompendio::guardarPreferencias() {
     pruebas::Entorno e;
     e.iniciarSesion();
-    pruebas::esperar(Compendio::guardarPreferencias(u"37"_s));
-    QCOMPARE(pruebas::esperar(Compendio::preferencias()), std::optional<QString>(u"37"_s));
+    pruebas::esperar(Compendio().guardarPreferencias(u"37"_s));
+    QCOMPARE(pruebas::esperar(Compendio().preferencias()), std::optional<QString>(u"37"_s));
     QCOMPARE(e.servicio().registroDe(u"/api/compendio/preferencias"_s).first().cuerpo,
              QByteArray(R"({"Materia":"37"})"));
     // Any status counts as stored.
     e.servicio().fallar(u"/api/compendio/preferencias"_s, {Falla::error500});
-    pruebas::esperar(Compendio::guardarPreferencias(u"38"_s));
+    pruebas::esperar(Compendio().guardarPreferencias(u"38"_s));
 }
 
 void PruebaCompendio::fallas_data() {
@@ -185,10 +186,10 @@ void PruebaCompendio::fallas() {
         }
         return u"ninguno"_s;
     };
-    QCOMPARE(tipoDe(Compendio::causas(0, {}, QString(), 30)), tipo);
-    QCOMPARE(tipoDe(Compendio::categorias(u"36"_s)), tipo);
-    QCOMPARE(tipoDe(Compendio::favoritos()), tipo);
-    QCOMPARE(tipoDe(Compendio::preferencias()), tipo);
+    QCOMPARE(tipoDe(Compendio().causas(0, {}, QString(), 30)), tipo);
+    QCOMPARE(tipoDe(Compendio().categorias(u"36"_s)), tipo);
+    QCOMPARE(tipoDe(Compendio().favoritos()), tipo);
+    QCOMPARE(tipoDe(Compendio().preferencias()), tipo);
 }
 
 QTEST_GUILESS_MAIN(PruebaCompendio)

@@ -1,6 +1,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "proxy/codigos.h"
 #include "proxy/cuenta.h"
 #include "proxy/registro.h"
@@ -177,9 +178,9 @@ void PruebaCuentaYRegistro::leerInformacionFiscalNuncaFalla() {
     e.servicio().ruta(Base::api, "GET", u"/api/cliente/InformacionFiscal"_s,
                       [=](const Peticion &) { return crudo(cuerpo, estado); });
     QStringList log;
-    svc::Errores::_capturarParaPruebas([&log](const QString &l) { log.append(l); });
+    svc::paraPruebas::capturarErrores([&log](const QString &l) { log.append(l); });
     const auto info = pruebas::esperar(Cuenta().leerInformacionFiscal());
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QVERIFY(!info);
     QCOMPARE(log.size(), lineas);
     if (estado == 500)

@@ -215,7 +215,7 @@ void PruebaJurimetria::observatorioDelServicio() {
     FiltrosPuestos puestos;
     puestos.materia = u"36"_s;
     const JurimetriaFiltro filtro{QString(), puestos, false};
-    const auto r = pruebas::esperar(Jurimetria::observatorio(filtro));
+    const auto r = pruebas::esperar(Jurimetria().observatorio(filtro));
     QCOMPARE(e.servicio().registroDe(u"/api/jurimetria/observatorio"_s).last().cuerpo, filtro.cuerpo().utf8());
     QVERIFY(r.data);
     const JurimetriaObservatorio &o = *r.data;
@@ -235,7 +235,8 @@ void PruebaJurimetria::materiaSinCifras() {
     e.iniciarSesion();
     FiltrosPuestos puestos;
     puestos.materia = u"100"_s;
-    const auto o = pruebas::esperar(Jurimetria::observatorio(JurimetriaFiltro{QString(), puestos, false})).data.value();
+    const auto o =
+        pruebas::esperar(Jurimetria().observatorio(JurimetriaFiltro{QString(), puestos, false})).data.value();
     QVERIFY(o.esDeLaCorte());
     QVERIFY(!o.aplica && !o.favorables.aplica && !o.favorables.porciento && o.favorables.porQueNoHayPorciento);
     QVERIFY(o.noAplica.contains(u"porTribunal"_s) && o.noAplica.contains(u"enCasacion"_s));
@@ -247,10 +248,10 @@ void PruebaJurimetria::sobreConErrores() {
     pruebas::Entorno e;
     e.iniciarSesion();
     e.servicio().fallar(u"/api/jurimetria/observatorio"_s, {prueba::Falla::sobreConErrores, 0});
-    const auto r = pruebas::esperar(Jurimetria::observatorio({}));
+    const auto r = pruebas::esperar(Jurimetria().observatorio({}));
     QVERIFY(r.hasErrors() && !r.data);
     e.servicio().fallar(u"/api/jurimetria/observatorio"_s, {prueba::Falla::error500, 0});
-    QVERIFY_THROWS_EXCEPTION(svc::ApiException, pruebas::esperar(Jurimetria::observatorio({})));
+    QVERIFY_THROWS_EXCEPTION(svc::ApiException, pruebas::esperar(Jurimetria().observatorio({})));
 }
 
 QTEST_GUILESS_MAIN(PruebaJurimetria)

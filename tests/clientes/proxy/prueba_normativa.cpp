@@ -109,7 +109,9 @@ void PruebaNormativa::dondeSePublico() {
     QFETCH(std::optional<qint64>, pagina);
     QFETCH(bool, conPagina);
     QFETCH(std::optional<QString>, esperado);
-    QCOMPARE(tavia::normativa::dondeSePublico(edicion, publicadaEn, registro, pagina, conPagina), esperado);
+    QCOMPARE(tavia::normativa::dondeSePublico(edicion, publicadaEn, registro,
+                                              {.pagina = pagina, .conPagina = conPagina}),
+             esperado);
 }
 
 void PruebaNormativa::comoSeCita_data() {
@@ -362,7 +364,7 @@ void PruebaNormativa::peticiones() {
     pruebas::esperar(api.articulado(u"codigo-civil"_s, 50));
     pruebas::esperar(api.buscarEnNorma(u"codigo-civil"_s, u"buena fe"_s, 100));
     pruebas::esperar(api.norma(u"codigo-civil"_s));
-    pruebas::esperar(api.norma(u"codigo-civil"_s, true));
+    pruebas::esperar(api.norma(u"codigo-civil"_s, {.sinDocumento = true}));
     pruebas::esperar(api.articulo(u"codigo-civil"_s, u"1453"_s));
     pruebas::esperar(api.articulo(u"codigo civil/2"_s, u"innumerado 1"_s, u"2019-05-21T00:00:00"_s));
     pruebas::esperar(api.articuloPorId(90211));
@@ -505,7 +507,9 @@ void PruebaNormativa::redacciones() {
     QVERIFY(a.redaccionDeHoy);
     QCOMPARE(a.redaccionDeHoy->texto, a.texto);
     const auto &hoy = *a.redaccionDeHoy;
-    QCOMPARE(tavia::normativa::dondeSePublico(hoy.edicion, hoy.publicadaEn, hoy.registro, hoy.pagina), publicadaHoy);
+    QCOMPARE(
+        tavia::normativa::dondeSePublico(hoy.edicion, hoy.publicadaEn, hoy.registro, {.pagina = hoy.pagina}),
+        publicadaHoy);
     QCOMPARE(a.aLaFecha.has_value(), !estado.isEmpty());
     if (!a.aLaFecha)
         return;
@@ -514,7 +518,8 @@ void PruebaNormativa::redacciones() {
     QCOMPARE(f.encontrada(), estado == u"encontrada");
     if (!textoDice.isEmpty())
         QVERIFY(f.texto && f.texto->contains(textoDice));
-    QCOMPARE(tavia::normativa::dondeSePublico(f.edicion, f.publicadaEn, f.registro, f.pagina), publicadaALaFecha);
+    QCOMPARE(tavia::normativa::dondeSePublico(f.edicion, f.publicadaEn, f.registro, {.pagina = f.pagina}),
+             publicadaALaFecha);
     if (!f.encontrada())
         QVERIFY(f.porque);
 }
@@ -674,7 +679,8 @@ void PruebaNormativa::normasSinTexto() {
 
     const auto vacia = pruebas::esperar(api.articulado(u"ley-organica-de-comunicacion-2013"_s));
     QVERIFY(vacia.data->vacioEs && !vacia.data->escaneoEs);
-    const auto declarada = pruebas::esperar(api.norma(u"ley-organica-de-comunicacion-2013"_s, true));
+    const auto declarada =
+        pruebas::esperar(api.norma(u"ley-organica-de-comunicacion-2013"_s, {.sinDocumento = true}));
     QVERIFY(!declarada.data->documentoUrl);
     QCOMPARE(declarada.data->pronunciamientos.size(), 1);
     QVERIFY(declarada.data->pronunciamientos[0].normaEntera);

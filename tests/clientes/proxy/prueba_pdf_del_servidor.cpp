@@ -1,5 +1,6 @@
 #include "entorno.h"
 
+#include "common/para_pruebas.h"
 #include "proxy/pdf_del_servidor.h"
 #include "runtime/errores.h"
 #include "utilities/request_timeout.h"
@@ -78,9 +79,9 @@ void PruebaPdfDelServidor::aceptacion() {
     e.servicio().ruta(Base::api, "GET", u"/api/chat/conversaciones/{c}/turnos/{t}/informe"_s,
                       [=](const Peticion &) { return documento(estado, cuerpo); });
     QStringList log;
-    svc::Errores::_capturarParaPruebas([&log](const QString &l) { log.append(l); });
+    svc::paraPruebas::capturarErrores([&log](const QString &l) { log.append(l); });
     const auto pdf = pruebas::esperar(PdfDelServidor::pedir(u"/api/chat/conversaciones/88/turnos/412/informe"_s));
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QCOMPARE(pdf.has_value(), acepta);
     if (acepta)
         QCOMPARE(pdf->bytes, cuerpo);
@@ -165,9 +166,9 @@ void PruebaPdfDelServidor::fallosSeAnotan() {
     e.servicio().ruta(Base::api, "HEAD", u"/api/compendio/causa/{id}/informe"_s,
                       [](const Peticion &) { return documento(200, {}); });
     e.servicio().fallar(ruta, {prueba::Falla::colgar});
-    svc::RequestTimeout::_fijarParaPruebas(100);
+    svc::paraPruebas::fijarTopeDeLasLlamadas(100);
     QStringList log;
-    svc::Errores::_capturarParaPruebas([&log](const QString &l) { log.append(l); });
+    svc::paraPruebas::capturarErrores([&log](const QString &l) { log.append(l); });
     QVERIFY(!pruebas::esperar(PdfDelServidor::pedir(ruta)));
     QVERIFY(!pruebas::esperar(PdfDelServidor::paginas(ruta)));
     tavia::OpcionesDePdf deArchivo;
@@ -175,7 +176,7 @@ void PruebaPdfDelServidor::fallosSeAnotan() {
     QVERIFY(!pruebas::esperar(PdfDelServidor::pedir(u"/passwd"_s, deArchivo)));
     pruebas::Entorno::reiniciarEstadoGlobal(); // no server bound
     QVERIFY(!pruebas::esperar(PdfDelServidor::pedir(ruta)));
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QCOMPARE(log.size(), 4);
     QVERIFY2(log[0].startsWith(u"[app] TimeoutException"), qPrintable(log[0]));
     QVERIFY2(log[2].startsWith(u"[app] StateError"), qPrintable(log[2]));

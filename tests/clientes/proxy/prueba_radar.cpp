@@ -55,7 +55,7 @@ private Q_SLOTS:
 void PruebaRadar::tableroDelServicio() {
     pruebas::Entorno e;
     e.iniciarSesion();
-    const auto r = pruebas::esperar(Radar::tablero());
+    const auto r = pruebas::esperar(Radar().tablero());
     QVERIFY(!r.hasErrors());
     QVERIFY(r.data);
     const RadarTablero &t = *r.data;
@@ -84,7 +84,7 @@ void PruebaRadar::tableroDelServicio() {
     // A party whose side the service does not say stays undetermined.
     QCOMPARE(t.causas[1].partes[2].esActor, std::nullopt);
 
-    QVERIFY(pruebas::esperar(Radar::haySinRevisar()));
+    QVERIFY(pruebas::esperar(Radar().haySinRevisar()));
 }
 
 void PruebaRadar::haySinRevisar_data() {
@@ -108,7 +108,9 @@ void PruebaRadar::haySinRevisar() {
         r.cuerpo = respuesta;
         return r;
     });
-    QCOMPARE(pruebas::esperar(Radar::haySinRevisar()), esperado);
+    // The client is gone before the answer arrives, as when a screen asks through a client of its own.
+    auto tarea = [] { return Radar().haySinRevisar(); }();
+    QCOMPARE(pruebas::esperar(std::move(tarea)), esperado);
 }
 
 void PruebaRadar::listasDeTextosSinOtros() {
@@ -208,17 +210,18 @@ void PruebaRadar::peticiones() {
     e.iniciarSesion();
     auto &s = e.servicio();
 
-    const auto seguida = pruebas::esperar(Radar::seguir(u"09332-2025-00888"_s));
+    const auto seguida = pruebas::esperar(Radar().seguir(u"09332-2025-00888"_s));
     QVERIFY(seguida.data && seguida.data->vigilada);
     QCOMPARE(textoDe(cuerpoDe(s.registroDe(u"/api/radar/seguir"_s).last()), "IdJuicio"), u"09332-2025-00888"_s);
 
-    pruebas::esperar(Radar::revisado(u"09332202500145"_s, 880412));
+    pruebas::esperar(Radar().revisado(u"09332202500145"_s, 880412));
     const auto revisado = cuerpoDe(s.registroDe(u"/api/radar/revisado"_s).last());
     QCOMPARE(revisado.size(), 2u);
     QCOMPARE(revisado.at("Hasta").as_int64(), 880412);
 
-    auto avisos = pruebas::esperar(Radar::avisos()).data.value();
-    const auto guardados = pruebas::esperar(Radar::guardarAvisos(avisos.con({.telefono = true, .hora = u"18:00"_s})));
+    auto avisos = pruebas::esperar(Radar().avisos()).data.value();
+    const auto guardados =
+        pruebas::esperar(Radar().guardarAvisos(avisos.con({.telefono = true, .hora = u"18:00"_s})));
     QVERIFY(guardados.data && guardados.data->telefono && guardados.data->hora == u"18:00");
     const auto cuerpo = cuerpoDe(s.registroDe(u"/api/radar/avisos"_s).last());
     QStringList claves;
@@ -226,7 +229,7 @@ void PruebaRadar::peticiones() {
         claves.append(QString::fromUtf8(kv.key().data(), static_cast<qsizetype>(kv.key().size())));
     QCOMPARE(claves, (QStringList{u"Correo"_s, u"Telefono"_s, u"Movimientos"_s, u"Resoluciones"_s, u"Hora"_s}));
 
-    const auto ficha = pruebas::esperar(Radar::causa(u"09332-2025-00145"_s));
+    const auto ficha = pruebas::esperar(Radar().causa(u"09332-2025-00145"_s));
     QCOMPARE(s.registroDe(u"/api/radar/causa/09332-2025-00145"_s).size(), 1);
     QVERIFY(ficha.data);
     QCOMPARE(ficha.data->causa.idJuicio, u"09332202500145"_s);
@@ -251,40 +254,40 @@ void PruebaRadar::numeroComoSegmento() {
     pruebas::Entorno e;
     e.iniciarSesion();
     if (ruta.isEmpty()) {
-        QVERIFY_THROWS_EXCEPTION(svc::StateError, pruebas::esperar(Radar::causa(numero)));
+        QVERIFY_THROWS_EXCEPTION(svc::StateError, pruebas::esperar(Radar().causa(numero)));
         QVERIFY(e.servicio().registro().isEmpty());
         return;
     }
-    QVERIFY_THROWS_EXCEPTION(svc::ApiException, pruebas::esperar(Radar::causa(numero)));
+    QVERIFY_THROWS_EXCEPTION(svc::ApiException, pruebas::esperar(Radar().causa(numero)));
     QCOMPARE(e.servicio().registro().last().ruta, ruta);
 }
 
 void PruebaRadar::seguirSilenciarYReactivar() {
     pruebas::Entorno e;
     e.iniciarSesion();
-    const auto rechazo = pruebas::esperar(Radar::seguir(u"123"_s));
+    const auto rechazo = pruebas::esperar(Radar().seguir(u"123"_s));
     QVERIFY(rechazo.hasErrors() && !rechazo.data);
 
-    pruebas::esperar(Radar::seguir(u"17230-2025-01010"_s));
-    auto t = pruebas::esperar(Radar::tablero()).data.value();
+    pruebas::esperar(Radar().seguir(u"17230-2025-01010"_s));
+    auto t = pruebas::esperar(Radar().tablero()).data.value();
     QCOMPARE(t.causas.size(), 7);
     QCOMPARE(t.causas.last().idJuicio, u"17230202501010"_s);
-    const auto nueva = pruebas::esperar(Radar::causa(u"17230202501010"_s)).data.value();
+    const auto nueva = pruebas::esperar(Radar().causa(u"17230202501010"_s)).data.value();
     QVERIFY(nueva.movimientos.isEmpty() && !nueva.ponente && nueva.causa.cargaEs);
 
-    const auto silenciados = pruebas::esperar(Radar::silenciar(u"09332202500145"_s)).data.value();
+    const auto silenciados = pruebas::esperar(Radar().silenciar(u"09332202500145"_s)).data.value();
     QCOMPARE(silenciados.silenciadas.size(), 2);
-    t = pruebas::esperar(Radar::tablero()).data.value();
+    t = pruebas::esperar(Radar().tablero()).data.value();
     QVERIFY(t.causas[0].silenciadaDesde.has_value());
 
-    const auto reactivados = pruebas::esperar(Radar::reactivar(u"09332202500145"_s)).data.value();
+    const auto reactivados = pruebas::esperar(Radar().reactivar(u"09332202500145"_s)).data.value();
     QCOMPARE(reactivados.silenciadas.size(), 1);
 
-    const auto dejada = pruebas::esperar(Radar::dejar(u"17230202501010"_s)).data.value();
+    const auto dejada = pruebas::esperar(Radar().dejar(u"17230202501010"_s)).data.value();
     QVERIFY(!dejada.vigilada && dejada.aviso);
-    QCOMPARE(pruebas::esperar(Radar::tablero()).data->causas.size(), 6);
+    QCOMPARE(pruebas::esperar(Radar().tablero()).data->causas.size(), 6);
 
-    const auto correo = pruebas::esperar(Radar::asiLlega()).data.value();
+    const auto correo = pruebas::esperar(Radar().asiLlega()).data.value();
     QCOMPARE(correo.causas.size(), 2);
     QVERIFY(correo.asuntoEs && correo.pieEs && correo.novedadesEs);
     QCOMPARE(correo.causas[0].movimientos.size(), 1);
@@ -305,7 +308,7 @@ void PruebaRadar::fallosDelServicio() {
     e.iniciarSesion();
     e.servicio().fallar(u"/api/radar/tablero"_s, {static_cast<prueba::Falla::Tipo>(falla), 0});
     try {
-        pruebas::esperar(Radar::haySinRevisar());
+        pruebas::esperar(Radar().haySinRevisar());
         QFAIL("se esperaba un error");
     } catch (const svc::Error &error) {
         QCOMPARE(error.tipo(), tipo);

@@ -2,11 +2,13 @@
 #include "piezas/para_pruebas.h"
 #include "entorno.h"
 
+#include "common/para_pruebas.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
 #include "runtime/errores.h"
 #include "utilities/request_timeout.h"
 #include "sesion/materia_preferida.h"
+#include "sesion/para_pruebas.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -55,23 +57,23 @@ private Q_SLOTS:
 };
 
 void PruebaMateria::init() {
-    _reiniciarMateriaParaPruebas();
-    paraPruebas::reiniciarEnlacePendiente();
+    tavia::paraPruebas::reiniciarMateria();
+    tavia::paraPruebas::reiniciarEnlacePendiente();
     _errores.clear();
-    svc::Errores::_capturarParaPruebas([this](const QString &l) { _errores.append(l); });
+    svc::paraPruebas::capturarErrores([this](const QString &l) { _errores.append(l); });
 }
 
 void PruebaMateria::cleanup() {
-    _reiniciarMateriaParaPruebas();
-    svc::Errores::_capturarParaPruebas({});
-    svc::Errores::_reiniciarParaPruebas();
+    tavia::paraPruebas::reiniciarMateria();
+    svc::paraPruebas::capturarErrores({});
+    svc::paraPruebas::reiniciarErrores();
 }
 
 void PruebaMateria::sinRespuestaATiempo() {
     pruebas::Entorno e;
     e.iniciarSesion();
     guardadas(e, u"38"_s, 400);
-    _fijarTopeDeLaMateriaParaPruebas(50);
+    tavia::paraPruebas::fijarTopeDeLaMateria(50);
     QCOMPARE(pruebas::esperar(materiaPreferida()), u"36"_s);
     QCOMPARE(_errores.size(), 1);
     QVERIFY(_errores[0].contains(u"TimeoutException"_s));
@@ -138,7 +140,7 @@ void PruebaMateria::elegir() {
 
     // A choice that the service fails to store stays in effect, and the failure is logged.
     e.servicio().fallar(u"/api/compendio/preferencias"_s, {Falla::colgar});
-    svc::RequestTimeout::_fijarParaPruebas(50);
+    svc::paraPruebas::fijarTopeDeLasLlamadas(50);
     elegirMateria(u"38"_s);
     QCOMPARE(materiaEnMemoria(), std::optional<QString>(u"38"_s));
     QTRY_COMPARE(_errores.size(), 1);

@@ -1,11 +1,13 @@
 // The application session over real HTTP against the local fake.
 #include "entorno.h"
 
+#include "common/para_pruebas.h"
 #include "proxy/compendio.h"
 #include "runtime/errores.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
 #include "sesion/materia_preferida.h"
+#include "sesion/para_pruebas.h"
 #include "sesion/sesion.h"
 #include "utilities/ajustes_del_servicio.h"
 #include "utilities/http_client_api.h"
@@ -66,14 +68,14 @@ private Q_SLOTS:
 };
 
 void PruebaSesion::init() {
-    _reiniciarMateriaParaPruebas();
+    tavia::paraPruebas::reiniciarMateria();
     _errores.clear();
-    svc::Errores::_capturarParaPruebas([this](const QString &l) { _errores.append(l); });
+    svc::paraPruebas::capturarErrores([this](const QString &l) { _errores.append(l); });
 }
 
 void PruebaSesion::cleanup() {
-    svc::Errores::_capturarParaPruebas({});
-    svc::Errores::_reiniciarParaPruebas();
+    svc::paraPruebas::capturarErrores({});
+    svc::paraPruebas::reiniciarErrores();
 }
 
 void PruebaSesion::nombres_data() {
@@ -229,7 +231,7 @@ void PruebaSesion::arrancar() {
     if (!conDirectorio) {
         auto a = svc::AjustesDelServicio::leer();
         a.codigoDeValidacion = u"OTRO"_s;
-        svc::AjustesDelServicio::_fijarParaPruebas(a);
+        svc::paraPruebas::fijarAjustes(a);
     }
     ConAlmacen c;
     if (!clave.isEmpty())
@@ -255,7 +257,7 @@ void PruebaSesion::renovacionSilenciosa() {
     const auto token = svc::Session::current().authToken;
     const auto epoca = svc::Session::epoca();
     e.servicio().caducarTokens();
-    QVERIFY(pruebas::esperar(tavia::compendio::Compendio::favoritos()));
+    QVERIFY(pruebas::esperar(tavia::compendio::Compendio().favoritos()));
     QVERIFY(svc::Session::current().authToken != token);
     QCOMPARE(svc::Session::current().organization.id, 411);
     QCOMPARE(svc::Session::epoca(), epoca); // a silent re-login keeps the epoch

@@ -1,3 +1,4 @@
+#include "common/para_pruebas.h"
 #include "piezas/para_pruebas.h"
 #include "piezas/abrir.h"
 #include "piezas/rutas.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
         instalarAspecto(*static_cast<QApplication *>(QCoreApplication::instance()));
     }
     void cleanup() {
-        svc::Errores::_capturarParaPruebas({});
+        svc::paraPruebas::capturarErrores({});
         paraPruebas::capturarAperturas({});
         paraPruebas::olvidarRutas();
     }
@@ -425,7 +426,7 @@ private Q_SLOTS:
         QList<QUrl> abiertas;
         QStringList lineas;
         paraPruebas::capturarAperturas([&](const QUrl &u) { abiertas.append(u); });
-        svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+        svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
         pruebas::esperar(tavia::abrirFuera(direccion));
         QCOMPARE(abiertas.size(), sale ? 1 : 0);
         QCOMPARE(lineas.size(), sale ? 0 : 1);

@@ -1,5 +1,6 @@
 #include "entorno.h"
 
+#include "common/para_pruebas.h"
 #include "piezas/aviso_de_fallo.h"
 #include "perfil.h"
 #include "piezas/campo.h"
@@ -150,7 +151,7 @@ void PruebaPerfil::init() {
 }
 
 void PruebaPerfil::cleanup() {
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     _pagina.reset();
     _sesion.reset();
     _e.reset();
@@ -359,7 +360,7 @@ void PruebaPerfil::cambiarClave() {
 
 void PruebaPerfil::claveCambiadaAunqueNoSeGuardeAqui() {
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&lineas](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
     crear();
     auto *form = abrir(u"Cambiar contraseña"_s);
     form->campos().at(0)->setTexto(u"Clave.2024"_s);

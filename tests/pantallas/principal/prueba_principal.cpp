@@ -3,6 +3,7 @@
 #include "piezas/zona_seleccionable.h"
 
 #include "principal.h"
+#include "common/para_pruebas.h"
 #include "rutas_del_programa.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
@@ -376,11 +377,11 @@ void PruebaPrincipal::puntoSigueLaUltimaLectura() {
     t.abrir(_ventana);
     QVERIFY(t.p->barra()->entrada(Destino::radar)->conPunto());
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
     t.hay = segunda == u"si"_s;
     t.falla = segunda == u"fallo"_s;
     pruebas::esperar(t.p->_mirarElRadar());
-    svc::Errores::_capturarParaPruebas({});
+    svc::paraPruebas::capturarErrores({});
     QCOMPARE(t.p->radarSinRevisar(), punto);
     QCOMPARE(t.p->barra()->entrada(Destino::radar)->conPunto(), punto);
     QCOMPARE(lineas.size(), t.falla ? 1 : 0);
