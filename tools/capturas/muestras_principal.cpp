@@ -21,8 +21,8 @@ Sesion &sesion() {
 QWidget *principal(Destino d, bool punto) {
     instalarLasRutas();
     auto *p = new PrincipalPage(sesion(), Destino::inicio, [] {});
-    p->_ir(d);
-    p->_alCambiarSinRevisar(punto);
+    p->ir(d);
+    p->alCambiarSinRevisar(punto);
     return p;
 }
 

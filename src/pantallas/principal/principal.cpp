@@ -252,6 +252,7 @@ PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::functi
     _ranuras->setCurrentIndex(int(indice(_puesto)));
 
     _barra = new BarraInferior(_puesto, [this](Destino d) { _ir(d); }, _radarSinRevisar, this);
+    _barra->setObjectName(u"barra"_s);
 
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
@@ -263,7 +264,6 @@ PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::functi
 
 PrincipalPage::~PrincipalPage() = default;
 
-Navegador *PrincipalPage::pila(Destino d) const { return esDestino(d) ? _pilas[indice(d)] : nullptr; }
 
 void PrincipalPage::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
@@ -278,7 +278,7 @@ void PrincipalPage::_preparar() {
     connect(&avisoDelRadar(), &AvisoDelRadar::cambio, this, &PrincipalPage::_alAvisoDelRadar);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &PrincipalPage::_alEstadoDeLaAplicacion);
     activarLasNotificaciones();
-    _mirarElRadar();
+    mirarElRadar();
 }
 
 void PrincipalPage::_ir(Destino d) {
@@ -288,7 +288,7 @@ void PrincipalPage::_ir(Destino d) {
     if (otro && d == Destino::chat && _abiertos.contains(Destino::chat))
         _contadorDelChat->subir();
     if (!otro)
-        if (Navegador *p = pila(d))
+        if (Navegador *p = _pila(d))
             p->alRaiz();
     if (otro && d == Destino::radar && _abiertos.contains(Destino::radar))
         _contadorDelRadar->subir();
@@ -301,13 +301,13 @@ void PrincipalPage::_ir(Destino d) {
 }
 
 void PrincipalPage::_preguntarDesdeElInicio(const QString &texto) {
-    if (Navegador *p = pila(Destino::chat))
+    if (Navegador *p = _pila(Destino::chat))
         p->alRaiz();
     _pregunta->poner(texto);
     _ir(Destino::chat);
 }
 
-QCoro::Task<> PrincipalPage::_mirarElRadar() {
+QCoro::Task<> PrincipalPage::mirarElRadar() {
     QPointer<PrincipalPage> yo(this);
     bool hay = false;
     const radar::Radar cliente;
@@ -336,7 +336,7 @@ void PrincipalPage::_alCambiarSinRevisar(bool hay) {
 void PrincipalPage::_alEnlace() {
     if (!enlacePendiente().valor())
         return;
-    if (Navegador *p = pila(Destino::radar))
+    if (Navegador *p = _pila(Destino::radar))
         p->alRaiz();
     if (_puesto != Destino::radar)
         _ir(Destino::radar);
@@ -346,7 +346,7 @@ void PrincipalPage::_alAvisoDelRadar() {
     if (_abiertos.contains(Destino::radar))
         _contadorDelRadar->subir();
     else
-        _mirarElRadar();
+        mirarElRadar();
 }
 
 void PrincipalPage::_alEstadoDeLaAplicacion(Qt::ApplicationState estado) {
@@ -355,7 +355,7 @@ void PrincipalPage::_alEstadoDeLaAplicacion(Qt::ApplicationState estado) {
     if (_abiertos.contains(Destino::radar))
         _contadorDelRadar->subir();
     else
-        _mirarElRadar();
+        mirarElRadar();
     if (_puesto == Destino::chat)
         _contadorDelChat->subir();
 }
@@ -368,12 +368,15 @@ void PrincipalPage::_abrir(Destino d) {
     if (d == Destino::chat || d == Destino::normativa || d == Destino::radar)
         raiz = new ZonaSeleccionable(raiz);
     auto *pila = new Navegador(raiz);
+    pila->setObjectName(texto(d));
     _pilas[i] = pila;
     QWidget *vacia = _ranuras->widget(int(i));
     _ranuras->insertWidget(int(i), new Ranura(pila));
     _ranuras->removeWidget(vacia);
     vacia->deleteLater();
 }
+
+Navegador *PrincipalPage::_pila(Destino d) const { return esDestino(d) ? _pilas[indice(d)] : nullptr; }
 
 void PrincipalPage::_redibujar() {
     _ranuras->setCurrentIndex(int(indice(_puesto)));

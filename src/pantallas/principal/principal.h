@@ -91,9 +91,6 @@ public:
     Destino puesto() const { return _puesto; }
     bool abierto(Destino d) const { return _abiertos.contains(d); }
     bool radarSinRevisar() const { return _radarSinRevisar; }
-    // The stack of an opened destination; none before it is opened.
-    Navegador *pila(Destino d) const;
-    BarraInferior *barra() const { return _barra; }
     Contador &contadorDelChat() const override { return *_contadorDelChat; }
     Contador &contadorDelRadar() const override { return *_contadorDelRadar; }
     PreguntaDelInicio &pregunta() const override { return *_pregunta; }
@@ -103,20 +100,22 @@ public:
     void alCambiarSinRevisar(bool hay) override { _alCambiarSinRevisar(hay); }
     void alSalir() override;
 
-    // Shows a destination (the bar, the home page, the chat's way to the account, a radar link).
-    void _ir(Destino d);
-    // Hands a question typed on the home page to the chat.
-    void _preguntarDesdeElInicio(const QString &texto);
     // Asks the radar whether a followed case has unseen movements.
-    QCoro::Task<> _mirarElRadar();
-    // What the radar board reports after each read of it.
-    void _alCambiarSinRevisar(bool hay);
+    QCoro::Task<> mirarElRadar();
 
 protected:
     void showEvent(QShowEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // Shows a destination (the bar, the home page, the chat's way to the account, a radar link).
+    void _ir(Destino d);
+    // Hands a question typed on the home page to the chat.
+    void _preguntarDesdeElInicio(const QString &texto);
+    // What the radar board reports after each read of it.
+    void _alCambiarSinRevisar(bool hay);
+    // The stack of an opened destination; none before it is opened.
+    Navegador *_pila(Destino d) const;
     void _preparar();
     void _alEnlace();
     void _alAvisoDelRadar();

@@ -25,6 +25,13 @@ Q_DECLARE_METATYPE(tavia::Destino)
 
 namespace {
 
+// The main page's bar and stacks, as a person would find them on screen.
+template <typename P> tavia::BarraInferior *barraDe(const P &p) { return p->template findChild<tavia::BarraInferior *>(u"barra"_s); }
+template <typename P> tavia::Navegador *pilaDe(const P &p, Destino d) {
+    return p->template findChild<tavia::Navegador *>(tavia::texto(d));
+}
+
+
 const QString kTablero = u"/api/radar/tablero"_s;
 
 boost::json::value tablero(bool sinRevisar) {
@@ -78,7 +85,7 @@ struct Pagina {
     qsizetype lecturas() { return entorno.servicio().registroDe(kTablero).size(); }
     int chat() const { return p->contadorDelChat().valor(); }
     int radar() const { return p->contadorDelRadar().valor(); }
-    void empujar(Destino d) { p->pila(d)->abrir(new QWidget, u"Atrás"_s); }
+    void empujar(Destino d) { pilaDe(p, d)->abrir(new QWidget, u"Atrás"_s); }
 };
 
 void volverAlPrograma() { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); }
@@ -134,7 +141,7 @@ void PruebaPrincipal::destinosYBarra() {
 
     Pagina t;
     t.abrir(_ventana);
-    tavia::BarraInferior *b = t.p->barra();
+    tavia::BarraInferior *b = barraDe(t.p);
     const QList<std::pair<Destino, QString>> esperadas{{Destino::inicio, u"Inicio"_s},
                                                        {Destino::chat, u"Asistente"_s},
                                                        {Destino::compendio, u"Compendio"_s},
@@ -162,11 +169,11 @@ void PruebaPrincipal::destinosYBarra() {
         QCOMPARE(b->entrada(d)->conPunto(), d == Destino::radar);
 
     // The account has no entry: none is marked while it is shown. A value outside the seven is ignored.
-    t.p->_ir(Destino::perfil);
+    t.p->ir(Destino::perfil);
     QCOMPARE(t.p->puesto(), Destino::perfil);
     for (const auto &[d, etiqueta] : esperadas)
         QVERIFY(!b->entrada(d)->elegida());
-    t.p->_ir(static_cast<Destino>(7));
+    t.p->ir(static_cast<Destino>(7));
     QCOMPARE(t.p->puesto(), Destino::perfil);
     QVERIFY(!t.p->abierto(static_cast<Destino>(7)));
 }
@@ -180,11 +187,11 @@ void PruebaPrincipal::enlaceAlAbrir() {
     QCOMPARE(t.p->puesto(), Destino::radar);
     QVERIFY(t.p->abierto(Destino::inicio));
     QVERIFY(t.p->abierto(Destino::radar));
-    QVERIFY(t.p->pila(Destino::inicio));
-    QVERIFY(t.p->pila(Destino::radar));
-    QVERIFY(t.p->pila(Destino::radar)->isVisible());
+    QVERIFY(pilaDe(t.p, Destino::inicio));
+    QVERIFY(pilaDe(t.p, Destino::radar));
+    QVERIFY(pilaDe(t.p, Destino::radar)->isVisible());
     QVERIFY(!t.p->abierto(Destino::chat));
-    QVERIFY(t.p->barra()->entrada(Destino::radar)->elegida());
+    QVERIFY(barraDe(t.p)->entrada(Destino::radar)->elegida());
     // The link stays for the board to take.
     QCOMPARE(tavia::enlacePendiente().valor(), std::optional(enlace));
     QCOMPARE(t.radar(), 0);
@@ -206,13 +213,13 @@ void PruebaPrincipal::enlaceDuranteLaMarcha() {
     Pagina t;
     t.abrir(_ventana);
     if (radarAntes) {
-        t.p->_ir(Destino::radar);
+        t.p->ir(Destino::radar);
         t.empujar(Destino::radar);
         t.empujar(Destino::radar);
-        QCOMPARE(t.p->pila(Destino::radar)->paginas(), 3);
+        QCOMPARE(pilaDe(t.p, Destino::radar)->paginas(), 3);
     }
     if (t.p->puesto() != visible)
-        t.p->_ir(visible);
+        t.p->ir(visible);
     const int antes = t.radar();
     const qsizetype lecturas = t.lecturas();
 
@@ -221,7 +228,7 @@ void PruebaPrincipal::enlaceDuranteLaMarcha() {
     tavia::enlacePendiente().poner(enlace);
 
     QCOMPARE(t.p->puesto(), Destino::radar);
-    QCOMPARE(t.p->pila(Destino::radar)->paginas(), 1);
+    QCOMPARE(pilaDe(t.p, Destino::radar)->paginas(), 1);
     QCOMPARE(t.radar() - antes, recargas);
     QCOMPARE(tavia::enlacePendiente().valor(), std::optional(enlace));
     QCOMPARE(t.lecturas(), lecturas);
@@ -243,19 +250,19 @@ void PruebaPrincipal::pulsarLoQueSeVe() {
     QFETCH(Destino, destino);
     Pagina t;
     t.abrir(_ventana);
-    t.p->_ir(destino);
-    t.p->_ir(Destino::inicio);
-    t.p->_ir(destino);
+    t.p->ir(destino);
+    t.p->ir(Destino::inicio);
+    t.p->ir(destino);
     t.empujar(destino);
     t.empujar(destino);
-    QWidget *raiz = t.p->pila(destino)->raiz();
+    QWidget *raiz = pilaDe(t.p, destino)->raiz();
     const int chat = t.chat(), radar = t.radar();
     const qsizetype lecturas = t.lecturas();
 
-    t.p->barra()->entrada(destino)->pulsar();
+    barraDe(t.p)->entrada(destino)->pulsar();
     QCOMPARE(t.p->puesto(), destino);
-    QCOMPARE(t.p->pila(destino)->paginas(), 1);
-    QCOMPARE(t.p->pila(destino)->raiz(), raiz); // the same root page, kept alive
+    QCOMPARE(pilaDe(t.p, destino)->paginas(), 1);
+    QCOMPARE(pilaDe(t.p, destino)->raiz(), raiz); // the same root page, kept alive
     QCOMPARE(t.chat(), chat);
     QCOMPARE(t.radar(), radar);
     QCOMPARE(t.lecturas(), lecturas);
@@ -265,27 +272,27 @@ void PruebaPrincipal::visitasAlChat() {
     Pagina t;
     t.abrir(_ventana);
     QVERIFY(!t.p->abierto(Destino::chat));
-    QVERIFY(!t.p->pila(Destino::chat));
+    QVERIFY(!pilaDe(t.p, Destino::chat));
 
-    t.p->_ir(Destino::chat);
-    QVERIFY(t.p->pila(Destino::chat));
-    QWidget *raiz = t.p->pila(Destino::chat)->raiz();
+    t.p->ir(Destino::chat);
+    QVERIFY(pilaDe(t.p, Destino::chat));
+    QWidget *raiz = pilaDe(t.p, Destino::chat)->raiz();
     t.empujar(Destino::chat);
     QCOMPARE(t.chat(), 0);
 
-    t.p->_ir(Destino::compendio);
-    QVERIFY(!t.p->pila(Destino::chat)->isVisible());
-    t.p->_ir(Destino::chat);
+    t.p->ir(Destino::compendio);
+    QVERIFY(!pilaDe(t.p, Destino::chat)->isVisible());
+    t.p->ir(Destino::chat);
     QCOMPARE(t.chat(), 1);
     // The stack came back as it was left.
-    QCOMPARE(t.p->pila(Destino::chat)->raiz(), raiz);
-    QCOMPARE(t.p->pila(Destino::chat)->paginas(), 2);
+    QCOMPARE(pilaDe(t.p, Destino::chat)->raiz(), raiz);
+    QCOMPARE(pilaDe(t.p, Destino::chat)->paginas(), 2);
 
     // The radar works alike: its first visit asks for nothing, the next one reloads it.
-    t.p->_ir(Destino::radar);
+    t.p->ir(Destino::radar);
     QCOMPARE(t.radar(), 0);
-    t.p->_ir(Destino::inicio);
-    t.p->_ir(Destino::radar);
+    t.p->ir(Destino::inicio);
+    t.p->ir(Destino::radar);
     QCOMPARE(t.radar(), 1);
     QCOMPARE(t.chat(), 1);
 }
@@ -293,18 +300,18 @@ void PruebaPrincipal::visitasAlChat() {
 void PruebaPrincipal::preguntaDesdeElInicio() {
     Pagina t;
     t.abrir(_ventana);
-    t.p->_ir(Destino::chat);
+    t.p->ir(Destino::chat);
     t.empujar(Destino::chat);
-    t.p->_ir(Destino::inicio);
+    t.p->ir(Destino::inicio);
     const int chat = t.chat();
     int avisos = 0;
     connect(&t.p->pregunta(), &tavia::PreguntaDelInicio::cambio, this, [&] {
         ++avisos;
         // The chat finds its own screen on top when it reads the question.
-        QCOMPARE(t.p->pila(Destino::chat)->paginas(), 1);
+        QCOMPARE(pilaDe(t.p, Destino::chat)->paginas(), 1);
     });
 
-    t.p->_preguntarDesdeElInicio(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s);
+    t.p->preguntarDesdeElInicio(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s);
     QCOMPARE(avisos, 1);
     QCOMPARE(t.p->pregunta().valor(), std::optional(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s));
     QCOMPARE(t.p->puesto(), Destino::chat);
@@ -336,8 +343,8 @@ void PruebaPrincipal::volverOAviso() {
     Pagina t;
     t.abrir(_ventana);
     if (radarAbierto)
-        t.p->_ir(Destino::radar);
-    t.p->_ir(visible);
+        t.p->ir(Destino::radar);
+    t.p->ir(visible);
     const int chat0 = t.chat(), radar0 = t.radar();
     const qsizetype lecturas0 = t.lecturas();
 
@@ -375,22 +382,22 @@ void PruebaPrincipal::puntoSigueLaUltimaLectura() {
     QFETCH(bool, punto);
     Pagina t;
     t.abrir(_ventana);
-    QVERIFY(t.p->barra()->entrada(Destino::radar)->conPunto());
+    QVERIFY(barraDe(t.p)->entrada(Destino::radar)->conPunto());
     QStringList lineas;
     svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
     t.hay = segunda == u"si"_s;
     t.falla = segunda == u"fallo"_s;
-    pruebas::esperar(t.p->_mirarElRadar());
+    pruebas::esperar(t.p->mirarElRadar());
     svc::paraPruebas::capturarErrores({});
     QCOMPARE(t.p->radarSinRevisar(), punto);
-    QCOMPARE(t.p->barra()->entrada(Destino::radar)->conPunto(), punto);
+    QCOMPARE(barraDe(t.p)->entrada(Destino::radar)->conPunto(), punto);
     QCOMPARE(lineas.size(), t.falla ? 1 : 0);
 
     // Once the board is open, its reads set the dot.
-    t.p->_ir(Destino::radar);
-    t.p->_alCambiarSinRevisar(!punto);
-    QCOMPARE(t.p->barra()->entrada(Destino::radar)->conPunto(), !punto);
-    t.p->_alCambiarSinRevisar(!punto);
+    t.p->ir(Destino::radar);
+    t.p->alCambiarSinRevisar(!punto);
+    QCOMPARE(barraDe(t.p)->entrada(Destino::radar)->conPunto(), !punto);
+    t.p->alCambiarSinRevisar(!punto);
     QCOMPARE(t.p->radarSinRevisar(), !punto);
 }
 
@@ -400,18 +407,18 @@ void PruebaPrincipal::lecturaQueLlegaTardeSeDescarta() {
     t.abrir(_ventana);
     t.hay = false;
     t.retrasoMs = 300;
-    auto lenta = t.p->_mirarElRadar();
+    auto lenta = t.p->mirarElRadar();
     QTRY_COMPARE(t.lecturas(), 2); // the fake has taken its answer
     t.hay = true;
     t.retrasoMs = 0;
-    pruebas::esperar(t.p->_mirarElRadar());
+    pruebas::esperar(t.p->mirarElRadar());
     QVERIFY(t.p->radarSinRevisar());
     pruebas::esperar(std::move(lenta));
     QVERIFY(!t.p->radarSinRevisar());
 
     // An answer that finds the page gone is dropped.
     t.retrasoMs = 200;
-    auto huerfana = t.p->_mirarElRadar();
+    auto huerfana = t.p->mirarElRadar();
     t.p.reset();
     pruebas::esperar(std::move(huerfana));
 }
@@ -425,7 +432,7 @@ void PruebaPrincipal::tabulacionSeQuedaEnLaPagina() {
     auto *segundo = new QLineEdit(pagina);
     capa->addWidget(primero);
     capa->addWidget(segundo);
-    t.p->pila(Destino::inicio)->abrir(pagina, u"Inicio"_s);
+    pilaDe(t.p, Destino::inicio)->abrir(pagina, u"Inicio"_s);
     segundo->setFocus();
     QTRY_VERIFY(segundo->hasFocus());
     QTest::keyClick(segundo, Qt::Key_Tab);
@@ -440,17 +447,17 @@ void PruebaPrincipal::atrasCierraLaPilaALaVista() {
     Pagina t;
     t.abrir(_ventana);
     t.empujar(Destino::inicio);
-    t.p->_ir(Destino::chat);
+    t.p->ir(Destino::chat);
     t.empujar(Destino::chat);
     t.empujar(Destino::chat);
 
     QTest::keyClick(_ventana, Qt::Key_Left, Qt::AltModifier);
-    QCOMPARE(t.p->pila(Destino::chat)->paginas(), 2);
-    QCOMPARE(t.p->pila(Destino::inicio)->paginas(), 2);
+    QCOMPARE(pilaDe(t.p, Destino::chat)->paginas(), 2);
+    QCOMPARE(pilaDe(t.p, Destino::inicio)->paginas(), 2);
     QTest::keyClick(_ventana, Qt::Key_Left, Qt::AltModifier);
     QTest::keyClick(_ventana, Qt::Key_Left, Qt::AltModifier); // nothing left above the chat screen
-    QCOMPARE(t.p->pila(Destino::chat)->paginas(), 1);
-    QCOMPARE(t.p->pila(Destino::inicio)->paginas(), 2);
+    QCOMPARE(pilaDe(t.p, Destino::chat)->paginas(), 1);
+    QCOMPARE(pilaDe(t.p, Destino::inicio)->paginas(), 2);
     QCOMPARE(t.p->puesto(), Destino::chat);
 }
 
@@ -471,8 +478,8 @@ void PruebaPrincipal::textoSeleccionable() {
     QFETCH(bool, seleccionable);
     Pagina t;
     t.abrir(_ventana);
-    t.p->_ir(destino);
-    QWidget *raiz = t.p->pila(destino)->raiz();
+    t.p->ir(destino);
+    QWidget *raiz = pilaDe(t.p, destino)->raiz();
     QCOMPARE(tavia::ZonaSeleccionable::en(raiz), seleccionable);
     QCOMPARE(bool(raiz->findChild<tavia::SeleccionEntreBloques *>()), seleccionable);
 
@@ -487,7 +494,7 @@ void PruebaPrincipal::textoSeleccionable() {
 
     // Pages pushed over the root lie outside the region.
     auto *encima = new QWidget;
-    t.p->pila(destino)->abrir(encima, u"Atrás"_s);
+    pilaDe(t.p, destino)->abrir(encima, u"Atrás"_s);
     QVERIFY(!tavia::ZonaSeleccionable::en(encima));
 }
 
