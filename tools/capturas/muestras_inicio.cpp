@@ -61,7 +61,7 @@ QWidget *claveRechazada() {
     campos.at(0)->setTexto(u"Clave.2023"_s);
     campos.at(1)->setTexto(u"Quito.2025"_s);
     campos.at(2)->setTexto(u"Quito.2025"_s);
-    p->formulario()->poner(u"La contraseña actual no es correcta."_s, false, true);
+    p->formulario()->poner(u"La contraseña actual no es correcta."_s, true);
     return w;
 }
 

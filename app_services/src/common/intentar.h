@@ -29,4 +29,21 @@ template <typename T> QCoro::Task<Intento<T>> intentar(QCoro::Task<T> tarea) {
     co_return r;
 }
 
+// The same for a call that gives nothing back.
+template <> struct Intento<void> {
+    std::exception_ptr fallo;
+};
+
+inline QCoro::Task<Intento<void>> intentar(QCoro::Task<> tarea) {
+    Intento<void> r;
+    try {
+        co_await std::move(tarea);
+    } catch (...) {
+        r.fallo = std::current_exception();
+    }
+    if (r.fallo)
+        Errores::anotar(r.fallo);
+    co_return r;
+}
+
 } // namespace svc

@@ -83,15 +83,6 @@ private:
     bool _atenuar;
 };
 
-// The form pattern on one button: while busy it shows the busy text and does nothing; otherwise it
-// shows its text and runs `accion`, once the form is `listo`.
-template <typename Boton>
-void ponerBotonDeFormulario(Boton *boton, bool ocupado, const QString &textoOcupado, const QString &texto, bool listo,
-                            std::function<void()> accion) {
-    boton->setTexto(ocupado ? textoOcupado : texto);
-    boton->setAlPulsar(!ocupado && listo ? std::move(accion) : std::function<void()>());
-}
-
 // A text that can be tapped: the text in its style, at least 44 high, labelled with the text.
 class Enlace : public Pulsable {
     Q_OBJECT

@@ -13,7 +13,6 @@
 #include "piezas/disposicion.h"
 #include "piezas/texto.h"
 #include "proxy/registro.h"
-#include "runtime/errores.h"
 #include "sesion/sesion.h"
 #include "tema/sombra.h"
 #include "tema/tamano.h"
@@ -225,7 +224,11 @@ void AccesoPage::Terminos::setAceptados(bool aceptados) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-AccesoPage::Alta::Alta(AlCrear alCrear, QWidget *padre) : QWidget(padre), _alCrear(std::move(alCrear)) {
+AccesoPage::Alta::Alta(AlCrear alCrear, QWidget *padre)
+    : QWidget(padre), _alCrear(std::move(alCrear)),
+      _envio(this, {.error = [this](std::optional<QString> error) { _error = std::move(error); },
+                    .pintar = [this] { _refrescar(); },
+                    .aviso = [this] { return _aviso; }}) {
     auto *c = columna(this);
     c->addWidget(tituloDeFormulario(u"Crea tu cuenta gratis"_s));
     _aviso = new AvisoDeFallo;
@@ -267,69 +270,48 @@ void AccesoPage::Alta::_refrescar() {
     if (_error)
         _aviso->setMensaje(*_error);
     _aviso->parentWidget()->setVisible(_error.has_value());
-    ponerBotonDeFormulario(_boton, _ocupado, u"Creando la cuenta…"_s, u"Crear cuenta gratis"_s, _acepta,
-                           [this] { _crearCuenta(); });
+    _envio.ponerBoton(_boton, u"Creando la cuenta…"_s, u"Crear cuenta gratis"_s, _acepta,
+                      [this] { _crearCuenta(); });
 }
 
 QCoro::Task<> AccesoPage::Alta::_crearCuenta() {
-    if (_ocupado || !_acepta)
-        co_return;
-    soltarElFoco(this);
-    _ocupado = true;
-    _error.reset();
-    _refrescar();
-
-    QPointer<Alta> yo(this);
     const QString clave = _contrasena->texto();
     const QString correo = _email->texto().trimmed();
     const QString nombre = _nombre->texto().trimmed();
-    std::optional<svc::ResponseModel<ResultadoDelRegistro>> respuesta;
-    std::exception_ptr fallo;
-    try {
-        const Registro registro;
-        respuesta = co_await registro.crear(true, clave, correo, nombre);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
-    if (!yo)
-        co_return;
-
-    if (fallo) {
-        _error = kAltaFallida;
-    } else if (respuesta->hasErrors() || !respuesta->data || respuesta->data->usuario.isEmpty()) {
-        QStringList textos;
-        for (const auto &m : respuesta->messages)
-            if (!m.text.isEmpty())
-                textos.append(m.text);
-        _error = textos.isEmpty() ? kAltaRechazada : textos.join(u' ');
-    } else {
-        const ResultadoDelRegistro creada = *respuesta->data;
-        if (auto accion = _alCrear) {
-            try {
-                accion(creada.usuario, clave, correo, creada.porVerificar);
-            } catch (...) {
-                fallo = std::current_exception();
+    const Registro registro;
+    return _envio.enviar(
+        _acepta,
+        [this, registro, clave, correo, nombre] {
+            soltarElFoco(this);
+            return registro.crear(true, clave, correo, nombre);
+        },
+        [this, clave, correo](
+            const svc::ResponseModel<ResultadoDelRegistro> &respuesta) -> std::optional<QString> {
+            if (respuesta.hasErrors() || !respuesta.data || respuesta.data->usuario.isEmpty()) {
+                QStringList textos;
+                for (const auto &m : respuesta.messages)
+                    if (!m.text.isEmpty())
+                        textos.append(m.text);
+                return textos.isEmpty() ? kAltaRechazada : textos.join(u' ');
             }
-        }
-        if (fallo) {
-            svc::Errores::anotar(fallo);
-            if (yo)
-                _error = kAltaFallida;
-        }
-    }
-    if (!yo)
-        co_return;
-    _ocupado = false;
-    _refrescar();
+            const ResultadoDelRegistro creada = *respuesta.data;
+            if (auto accion = _alCrear)
+                accion(creada.usuario, clave, correo, creada.porVerificar);
+            return std::nullopt;
+        },
+        kAltaFallida);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntrar, std::function<void()> alVolver,
                        QWidget *padre)
-    : QWidget(padre), _sesion(sesion), _alEntrar(std::move(alEntrar)), _alVolver(std::move(alVolver)) {
+    : QWidget(padre), _sesion(sesion), _alEntrar(std::move(alEntrar)), _alVolver(std::move(alVolver)),
+      _envio(this, {.error = [this](std::optional<QString> error) { _error = std::move(error); },
+                    .pintar = [this] { _reconstruir(); },
+                    .aviso = [this]() -> QWidget * {
+                        return _eleccion ? static_cast<QWidget *>(_avisoDeEleccion) : _avisoDeEntrada;
+                    }}) {
     _crear = _conAlta() && crear;
     seguirAlTema(this);
 
@@ -460,7 +442,7 @@ void AccesoPage::_construirEleccion() {
     }
     c->addSpacing(4);
     _otroUsuario = new Enlace(u"← Entrar con otro usuario"_s, estiloDeEnlace(), [this] {
-        if (_ocupado)
+        if (_envio.ocupado())
             return;
         _empresas.reset();
         _error.reset();
@@ -517,8 +499,7 @@ void AccesoPage::_reconstruir() {
         if (_error)
             _avisoDeEntrada->setMensaje(*_error);
         _avisoDeEntrada->parentWidget()->setVisible(_error.has_value());
-        ponerBotonDeFormulario(_entrarBoton, _ocupado, u"Entrando…"_s, u"Iniciar sesión"_s, true,
-                               [this] { _entrar(); });
+        _envio.ponerBoton(_entrarBoton, u"Entrando…"_s, u"Iniciar sesión"_s, true, [this] { _entrar(); });
         break;
     case eleccion:
         if (!_eleccion)
@@ -528,12 +509,12 @@ void AccesoPage::_reconstruir() {
         _avisoDeEleccion->parentWidget()->setVisible(_error.has_value());
         for (int i = 0; i < _botonesDeEmpresa.size(); ++i) {
             const qint64 id = _empresas->at(i).organizationId;
-            if (_ocupado)
+            if (_envio.ocupado())
                 _botonesDeEmpresa[i]->setAlPulsar({});
             else
                 _botonesDeEmpresa[i]->setAlPulsar([this, id] { _elegir(id); });
         }
-        if (_ocupado)
+        if (_envio.ocupado())
             _otroUsuario->setAlPulsar({});
         else
             _otroUsuario->setAlPulsar([this] {
@@ -616,94 +597,61 @@ void AccesoPage::_creada(const QString &, const QString &clave, const QString &c
 }
 
 QCoro::Task<> AccesoPage::_entrar() {
-    if (_ocupado)
-        co_return;
-    soltarElFoco(this);
-    _ocupado = true;
-    _error.reset();
-    _reconstruir();
-
-    QPointer<AccesoPage> yo(this);
-    Sesion &sesion = _sesion;
     const QString usuario = _usuario->texto().trimmed();
     const QString clave = _clave->texto();
-    std::exception_ptr fallo;
-    try {
-        const auto empresas = co_await sesion.validar(usuario, clave);
-        if (!empresas) {
-            const bool porVerificar = co_await sesion.esperaVerificar(usuario, clave);
-            if (yo) {
-                if (porVerificar) {
-                    _correoPorVerificar = usuario;
-                    _paso = Paso::sinVerificar;
-                } else {
-                    _error = kNoCoinciden;
-                }
+    return _envio.enviar(
+        true,
+        [this, usuario, clave] {
+            soltarElFoco(this);
+            return _sesion.validar(usuario, clave);
+        },
+        [this, &sesion = _sesion, usuario, clave](
+            std::optional<QList<svc::OrganizationResult>> empresas) -> QCoro::Task<std::optional<QString>> {
+            QPointer<AccesoPage> yo(this);
+            if (!empresas) {
+                const bool porVerificar = co_await sesion.esperaVerificar(usuario, clave);
+                if (!yo)
+                    co_return std::nullopt;
+                if (!porVerificar)
+                    co_return kNoCoinciden;
+                _correoPorVerificar = usuario;
+                _paso = Paso::sinVerificar;
+                co_return std::nullopt;
             }
-        } else if (empresas->isEmpty()) {
-            if (yo)
-                _error = kSinAcceso;
-        } else if (empresas->size() > 1) {
-            if (yo) {
+            if (empresas->isEmpty())
+                co_return kSinAcceso;
+            if (empresas->size() > 1) {
                 _empresas = *empresas;
                 if (_eleccion)
                     _eleccion->deleteLater();
                 _eleccion = nullptr;
+                co_return std::nullopt;
             }
-        } else if (yo) {
-            co_await _entrarEn(empresas->first().organizationId);
-        }
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo) {
-        svc::Errores::anotar(fallo);
-        if (yo)
-            _error = kFalloDeEntrada;
-    }
-    if (!yo)
-        co_return;
-    _ocupado = false;
-    _reconstruir();
+            const std::optional<QString> rechazo = co_await _entrarEn(empresas->first().organizationId);
+            if (!yo)
+                co_return std::nullopt;
+            co_return _entrado(rechazo);
+        },
+        kFalloDeEntrada);
 }
 
-QCoro::Task<> AccesoPage::_entrarEn(qint64 organizacion) {
-    QPointer<AccesoPage> yo(this);
-    Sesion &sesion = _sesion;
-    const auto rechazo = co_await sesion.entrar(_usuario->texto().trimmed(), _clave->texto(), organizacion);
-    if (!yo)
-        co_return;
-    if (!rechazo) {
-        if (auto accion = _alEntrar)
-            accion();
-        co_return;
-    }
-    _error = rechazo->isEmpty() ? kRechazoSinTexto : *rechazo;
+QCoro::Task<std::optional<QString>> AccesoPage::_entrarEn(qint64 organizacion) {
+    return _sesion.entrar(_usuario->texto().trimmed(), _clave->texto(), organizacion);
+}
+
+// What signing in to a company came to: none once in, else the refusal's sentence.
+std::optional<QString> AccesoPage::_entrado(const std::optional<QString> &rechazo) {
+    if (rechazo)
+        return rechazo->isEmpty() ? kRechazoSinTexto : *rechazo;
+    if (auto accion = _alEntrar)
+        accion();
+    return std::nullopt;
 }
 
 QCoro::Task<> AccesoPage::_elegir(qint64 organizacion) {
-    if (_ocupado)
-        co_return;
-    _ocupado = true;
-    _error.reset();
-    _reconstruir();
-
-    QPointer<AccesoPage> yo(this);
-    std::exception_ptr fallo;
-    try {
-        co_await _entrarEn(organizacion);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo) {
-        svc::Errores::anotar(fallo);
-        if (yo)
-            _error = kFalloDeEntrada;
-    }
-    if (!yo)
-        co_return;
-    _ocupado = false;
-    _reconstruir();
+    return _envio.enviar(
+        true, [this, organizacion] { return _entrarEn(organizacion); },
+        [this](const std::optional<QString> &rechazo) { return _entrado(rechazo); }, kFalloDeEntrada);
 }
 
 } // namespace tavia

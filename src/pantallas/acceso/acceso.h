@@ -2,6 +2,7 @@
 
 #include "codigo_por_correo.h"
 #include "piezas/aviso_de_fallo.h"
+#include "piezas/formulario.h"
 #include "endpoints/account.h"
 #include "endpoints/config.h"
 
@@ -46,7 +47,7 @@ public:
                QWidget *padre = nullptr);
 
     std::optional<QString> error() const { return _error; }
-    bool ocupado() const { return _ocupado; }
+    bool ocupado() const { return _envio.ocupado(); }
     std::optional<Paso> paso() const { return _paso; }
     QString correoPorVerificar() const { return _correoPorVerificar; }
     const std::optional<QList<svc::OrganizationResult>> &empresas() const { return _empresas; }
@@ -71,7 +72,8 @@ protected:
 
 private:
     QCoro::Task<> _entrar();
-    QCoro::Task<> _entrarEn(qint64 organizacion);
+    QCoro::Task<std::optional<QString>> _entrarEn(qint64 organizacion);
+    std::optional<QString> _entrado(const std::optional<QString> &rechazo);
     QCoro::Task<> _elegir(qint64 organizacion);
     QCoro::Task<> _verificado();
     void _creada(const QString &usuario, const QString &clave, const QString &correo, bool porVerificar);
@@ -84,7 +86,7 @@ private:
     std::function<void()> _alVolver;
 
     std::optional<QString> _error;
-    bool _ocupado = false;
+    EnvioDeFormulario _envio; // signing in and choosing the company
     std::optional<Paso> _paso;
     QString _correoPorVerificar;
     std::optional<QList<svc::OrganizationResult>> _empresas;
@@ -158,7 +160,7 @@ public:
     BotonDeFormulario *boton() const { return _boton; }
     AvisoDeFallo *aviso() const { return _aviso; }
     bool acepta() const { return _acepta; }
-    bool ocupado() const { return _ocupado; }
+    bool ocupado() const { return _envio.ocupado(); }
     std::optional<QString> error() const { return _error; }
 
 private:
@@ -167,8 +169,8 @@ private:
 
     AlCrear _alCrear;
     bool _acepta = false;
-    bool _ocupado = false;
     std::optional<QString> _error;
+    EnvioDeFormulario _envio;
     AvisoDeFallo *_aviso;
     Campo *_nombre;
     Campo *_email;

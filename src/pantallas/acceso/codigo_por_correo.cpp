@@ -9,7 +9,6 @@
 #include "piezas/campo.h"
 #include "piezas/texto.h"
 #include "common/intentar.h"
-#include "runtime/errores.h"
 #include "tema/tema.h"
 
 #include <QApplication>
@@ -107,6 +106,14 @@ namespace {
 
 using codigo::Aviso;
 using codigo::Linea;
+
+QString fraseDelFallo(std::exception_ptr fallo) { return codigo::errorDe(nullptr, fallo); }
+
+// The line under the code after a sentence of a code call: the failure (the clock when the code
+// expired), or the note when there is none.
+codigo::Estado estadoTras(const std::optional<QString> &frase) {
+    return frase ? codigo::Estado::deFallo(*frase, *frase == codigo::kVencido) : codigo::Estado::deNormal();
+}
 
 QWidget *titulo(const QString &t) {
     auto *w = new Texto(t, Letra::manrope(21, {.color = &Colores::tinta, .em = -0.02, .peso = 800}));
@@ -325,7 +332,19 @@ RecuperarContrasena::RecuperarContrasena(const QString &correo, std::function<vo
                                          std::function<void(const QString &)> alCambiada, Codigos codigos,
                                          QWidget *padre)
     : QWidget(padre), _alVolver(std::move(alVolver)), _alCrearCuenta(std::move(alCrearCuenta)),
-      _alCambiada(std::move(alCambiada)), _codigos(codigos) {
+      _alCambiada(std::move(alCambiada)), _codigos(codigos),
+      _envioDelCorreo(this, {.error =
+                                 [this](std::optional<QString> frase) {
+                                     // A missing account has its own notice under the address.
+                                     _sinCuenta = frase == codigo::kSinCuenta;
+                                     _estado = frase && !_sinCuenta ? codigo::Estado::deFallo(*frase)
+                                                                    : codigo::Estado::deNormal();
+                                 },
+                             .pintar = [this] { _refrescar(); },
+                             .aviso = [this] { return _avisoALaVista(); }}),
+      _envioDeLaClave(this, {.error = [this](std::optional<QString> frase) { _estado = estadoTras(frase); },
+                             .pintar = [this] { _refrescar(); },
+                             .aviso = [this] { return _avisoALaVista(); }}) {
     auto *c = columna(this);
 
     // Stage 1: the address.
@@ -416,6 +435,12 @@ Parrafo *RecuperarContrasena::avisoSinCuenta() const { return _avisoSinCuenta->p
 
 QString RecuperarContrasena::textoDeLaLinea() const { return _linea->texto(); }
 
+QWidget *RecuperarContrasena::_avisoALaVista() const {
+    if (_etapa == 2)
+        return _linea;
+    return _sinCuenta ? _avisoSinCuenta : _avisoEtapa1;
+}
+
 void RecuperarContrasena::_refrescar() {
     _etapa1->setVisible(_etapa == 1);
     _etapa2->setVisible(_etapa == 2);
@@ -438,85 +463,57 @@ void RecuperarContrasena::_refrescar() {
     if (_estado.esFallo())
         _avisoEtapa1->poner({llano(_estado.texto)}, false);
     _avisoEtapa1->setVisible(_estado.esFallo());
-    ponerBotonDeFormulario(_enviar, _enviando, u"Enviando…"_s, u"Enviar código"_s, true, [this] { _pedir(false); });
+    _envioDelCorreo.ponerBoton(_enviar, u"Enviando…"_s, u"Enviar código"_s, true, [this] { _pedir(false); });
 
     // Stage 2.
     const QString correo = _correo->texto().trimmed();
     _bajada2->setTrozos({llano(u"Lo enviamos a "_s), fuerte(correo), llano(u"."_s)});
     _caja->setFallido(_estado.esFallo());
     _linea->poner(_estado);
-    ponerBotonDeFormulario(_guardar, _guardando, u"Guardando…"_s, u"Guardar contraseña"_s,
-                           _caja->codigo().size() == 6, [this] { _guardarClave(); });
-    ponerBotonDeFormulario(_pedirOtro, _enviando, u"Enviando código…"_s, u"Pedir otro código"_s, true,
-                           [this] { _pedir(true); });
+    _envioDeLaClave.ponerBoton(_guardar, u"Guardando…"_s, u"Guardar contraseña"_s,
+                               _caja->codigo().size() == 6, [this] { _guardarClave(); });
+    _envioDelCorreo.ponerBoton(_pedirOtro, u"Enviando código…"_s, u"Pedir otro código"_s, true,
+                               [this] { _pedir(true); });
 }
 
 QCoro::Task<> RecuperarContrasena::_pedir(bool reenvio) {
-    if (_enviando)
-        co_return;
-    soltarElFoco(this);
-    _enviando = true;
-    _sinCuenta = false;
-    _estado = codigo::Estado::deNormal();
-    _refrescar();
-
-    QPointer<RecuperarContrasena> yo(this);
     const Codigos codigos = _codigos;
     const QString correo = _correo->texto().trimmed();
-    auto intento = co_await svc::intentar(codigos.pedirCodigoDeRecuperacion(correo));
-    const auto &respuesta = intento.valor;
-    auto &fallo = intento.fallo;
-    if (!yo)
-        co_return;
-
-    if (fallo) {
-        _estado = codigo::Estado::deFallo(codigo::errorDe(nullptr, fallo));
-    } else if (respuesta->hasErrors()) {
-        const QString frase = codigo::errorDe(&*respuesta);
-        if (frase == codigo::kSinCuenta)
-            _sinCuenta = true;
-        else
-            _estado = codigo::Estado::deFallo(frase);
-    } else {
-        _etapa = 2;
-        _caja->vaciar();
-        _estado = reenvio ? codigo::Estado::deReenviado() : codigo::Estado::deNormal();
-    }
-    _enviando = false;
-    _refrescar();
+    return _envioDelCorreo.enviar(
+        true,
+        [this, codigos, correo] {
+            soltarElFoco(this);
+            return codigos.pedirCodigoDeRecuperacion(correo);
+        },
+        [this, reenvio](const svc::ResponseModel<svc::JsonValor> &respuesta) -> std::optional<QString> {
+            if (respuesta.hasErrors())
+                return codigo::errorDe(&respuesta);
+            _etapa = 2;
+            _caja->vaciar();
+            _estado = reenvio ? codigo::Estado::deReenviado() : codigo::Estado::deNormal();
+            return std::nullopt;
+        },
+        fraseDelFallo);
 }
 
 QCoro::Task<> RecuperarContrasena::_guardarClave() {
-    if (_guardando || _caja->codigo().size() != 6)
-        co_return;
-    soltarElFoco(this);
-    _guardando = true;
-    _estado = codigo::Estado::deNormal();
-    _refrescar();
-
-    QPointer<RecuperarContrasena> yo(this);
     const Codigos codigos = _codigos;
     const QString correo = _correo->texto().trimmed();
-    auto intento = co_await svc::intentar(
-        codigos.cambiarLaContrasena(correo, _caja->codigo(), _nueva->texto(), _confirmacion->texto()));
-    const auto &respuesta = intento.valor;
-    auto &fallo = intento.fallo;
-    if (!yo)
-        co_return;
-
-    if (fallo) {
-        _estado = codigo::Estado::deFallo(codigo::errorDe(nullptr, fallo));
-    } else if (respuesta->hasErrors()) {
-        const QString frase = codigo::errorDe(&*respuesta);
-        _estado = codigo::Estado::deFallo(frase, frase == codigo::kVencido);
-    } else {
-        if (auto accion = _alCambiada)
-            accion(correo); // the page leaves this step and removes this piece later
-        if (!yo)
-            co_return;
-    }
-    _guardando = false;
-    _refrescar();
+    return _envioDeLaClave.enviar(
+        _caja->codigo().size() == 6,
+        [this, codigos, correo] {
+            soltarElFoco(this);
+            return codigos.cambiarLaContrasena(correo, _caja->codigo(), _nueva->texto(),
+                                               _confirmacion->texto());
+        },
+        [this, correo](const svc::ResponseModel<svc::JsonValor> &respuesta) -> std::optional<QString> {
+            if (respuesta.hasErrors())
+                return codigo::errorDe(&respuesta);
+            if (auto accion = _alCambiada)
+                accion(correo); // the page leaves this step and removes this piece later
+            return std::nullopt;
+        },
+        fraseDelFallo);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -558,7 +555,18 @@ VerificarCorreo::VerificarCorreo(const QString &correo, bool cuentaExistente,
                                  std::function<QCoro::Task<>()> alVerificado, std::function<void()> alCorregir,
                                  std::function<void()> alVolver, Codigos codigos, QWidget *padre)
     : QWidget(padre), _correo(correo), _cuentaExistente(cuentaExistente), _alVerificado(std::move(alVerificado)),
-      _codigos(codigos) {
+      _codigos(codigos),
+      _envioDelCodigo(this, {.error = [this](std::optional<QString> frase) { _estado = estadoTras(frase); },
+                             .pintar = [this] { _refrescar(); },
+                             .aviso = [this] { return _linea; }}),
+      // While another code is asked for, the line keeps what it says.
+      _pedidoDeOtro(this, {.error =
+                               [this](std::optional<QString> frase) {
+                                   if (frase)
+                                       _estado = codigo::Estado::deFallo(*frase);
+                               },
+                           .pintar = [this] { _refrescar(); },
+                           .aviso = [this] { return _linea; }}) {
     auto *c = columna(this);
     if (_cuentaExistente) {
         _volver = enlaceDeVuelta(u"Iniciar sesión"_s, [alVolver = std::move(alVolver)] {
@@ -615,75 +623,44 @@ QString VerificarCorreo::textoDeLaLinea() const { return _linea->texto(); }
 void VerificarCorreo::_refrescar() {
     _caja->setFallido(_estado.esFallo());
     _linea->poner(_estado);
-    ponerBotonDeFormulario(_boton, _verificando, u"Verificando…"_s, u"Verificar y entrar"_s,
-                           _caja->codigo().size() == 6, [this] { _verificar(); });
-    ponerBotonDeFormulario(_pedirOtro, _enviando, u"Enviando código…"_s, u"Pedir otro código"_s, true,
-                           [this] { _pedirOtroCodigo(); });
+    _envioDelCodigo.ponerBoton(_boton, u"Verificando…"_s, u"Verificar y entrar"_s,
+                               _caja->codigo().size() == 6, [this] { _verificar(); });
+    _pedidoDeOtro.ponerBoton(_pedirOtro, u"Enviando código…"_s, u"Pedir otro código"_s, true,
+                             [this] { _pedirOtroCodigo(); });
 }
 
 QCoro::Task<> VerificarCorreo::_verificar() {
-    if (_verificando || _caja->codigo().size() != 6)
-        co_return;
-    soltarElFoco(this);
-    _verificando = true;
-    _estado = codigo::Estado::deNormal();
-    _refrescar();
-
-    QPointer<VerificarCorreo> yo(this);
     const Codigos codigos = _codigos;
-    auto intento = co_await svc::intentar(codigos.verificarElCorreo(_correo, _caja->codigo()));
-    const auto &respuesta = intento.valor;
-    auto &fallo = intento.fallo;
-    if (!yo)
-        co_return;
-
-    if (fallo) {
-        _estado = codigo::Estado::deFallo(codigo::errorDe(nullptr, fallo));
-    } else if (respuesta->hasErrors()) {
-        const QString frase = codigo::errorDe(&*respuesta);
-        _estado = codigo::Estado::deFallo(frase, frase == codigo::kVencido);
-    } else {
-        // The page signs in from here; this piece is usually gone once that is done.
-        const auto alVerificado = _alVerificado;
-        if (alVerificado) {
-            try {
-                co_await alVerificado();
-            } catch (...) {
-                fallo = std::current_exception();
-            }
-            if (fallo)
-                svc::Errores::anotar(fallo);
-        }
-        if (!yo)
-            co_return;
-    }
-    _verificando = false;
-    _refrescar();
+    return _envioDelCodigo.enviar(
+        _caja->codigo().size() == 6,
+        [this, codigos] {
+            soltarElFoco(this);
+            return codigos.verificarElCorreo(_correo, _caja->codigo());
+        },
+        [this](const svc::ResponseModel<svc::JsonValor> &respuesta) -> QCoro::Task<std::optional<QString>> {
+            if (respuesta.hasErrors())
+                co_return codigo::errorDe(&respuesta);
+            // The page signs in from here; this piece is usually gone once that is done. How that
+            // went is the page's to show.
+            if (const auto alVerificado = _alVerificado)
+                co_await svc::intentar(alVerificado());
+            co_return std::nullopt;
+        },
+        fraseDelFallo);
 }
 
 QCoro::Task<> VerificarCorreo::_pedirOtroCodigo() {
-    if (_enviando)
-        co_return;
-    _enviando = true;
-    _refrescar();
-
-    QPointer<VerificarCorreo> yo(this);
     const Codigos codigos = _codigos;
-    auto intento = co_await svc::intentar(codigos.pedirCodigoDeVerificacion(_correo));
-    const auto &respuesta = intento.valor;
-    auto &fallo = intento.fallo;
-    if (!yo)
-        co_return;
-
-    if (fallo) {
-        _estado = codigo::Estado::deFallo(codigo::errorDe(nullptr, fallo));
-    } else {
-        _caja->vaciar();
-        _estado = respuesta->hasErrors() ? codigo::Estado::deFallo(codigo::errorDe(&*respuesta))
-                                         : codigo::Estado::deReenviado();
-    }
-    _enviando = false;
-    _refrescar();
+    return _pedidoDeOtro.enviar(
+        true, [this, codigos] { return codigos.pedirCodigoDeVerificacion(_correo); },
+        [this](const svc::ResponseModel<svc::JsonValor> &respuesta) -> std::optional<QString> {
+            _caja->vaciar();
+            if (respuesta.hasErrors())
+                return codigo::errorDe(&respuesta);
+            _estado = codigo::Estado::deReenviado();
+            return std::nullopt;
+        },
+        fraseDelFallo);
 }
 
 } // namespace tavia

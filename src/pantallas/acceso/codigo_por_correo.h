@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/response_model.h"
+#include "piezas/formulario.h"
 #include "proxy/codigos.h"
 
 #include <QLineEdit>
@@ -106,8 +107,8 @@ public:
     int etapa() const { return _etapa; }
     bool sinCuenta() const { return _sinCuenta; }
     const codigo::Estado &estado() const { return _estado; }
-    bool enviando() const { return _enviando; }
-    bool guardando() const { return _guardando; }
+    bool enviando() const { return _envioDelCorreo.ocupado(); }
+    bool guardando() const { return _envioDeLaClave.ocupado(); }
 
     Campo *campoCorreo() const { return _correo; }
     Campo *campoNueva() const { return _nueva; }
@@ -127,6 +128,7 @@ private:
     QCoro::Task<> _pedir(bool reenvio);
     QCoro::Task<> _guardarClave();
     void _refrescar();
+    QWidget *_avisoALaVista() const;
 
     std::function<void()> _alVolver;
     std::function<void()> _alCrearCuenta;
@@ -136,8 +138,8 @@ private:
     int _etapa = 1;
     bool _sinCuenta = false;
     codigo::Estado _estado;
-    bool _enviando = false;
-    bool _guardando = false;
+    EnvioDeFormulario _envioDelCorreo; // asks for a code, also anew from stage 2
+    EnvioDeFormulario _envioDeLaClave;
 
     QWidget *_etapa1;
     QWidget *_etapa2;
@@ -168,8 +170,8 @@ public:
     QString correo() const { return _correo; }
     bool cuentaExistente() const { return _cuentaExistente; }
     const codigo::Estado &estado() const { return _estado; }
-    bool verificando() const { return _verificando; }
-    bool enviando() const { return _enviando; }
+    bool verificando() const { return _envioDelCodigo.ocupado(); }
+    bool enviando() const { return _pedidoDeOtro.ocupado(); }
 
     codigo::CajaDeCodigo *caja() const { return _caja; }
     BotonDeFormulario *botonVerificar() const { return _boton; }
@@ -189,8 +191,8 @@ private:
     Codigos _codigos;
 
     codigo::Estado _estado;
-    bool _verificando = false;
-    bool _enviando = false;
+    EnvioDeFormulario _envioDelCodigo;
+    EnvioDeFormulario _pedidoDeOtro;
 
     Pulsable *_volver = nullptr;
     codigo::CajaDeCodigo *_caja;

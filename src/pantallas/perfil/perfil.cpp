@@ -2,6 +2,7 @@
 #include "piezas/aviso_de_fallo.h"
 
 
+#include "common/intentar.h"
 #include "marca/svg.h"
 #include "piezas/caja.h"
 #include "piezas/campo.h"
@@ -14,7 +15,6 @@
 #include "piezas/sitio.h"
 #include "piezas/texto.h"
 #include "proxy/cuenta.h"
-#include "runtime/errores.h"
 #include "sesion/sesion.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
@@ -148,7 +148,10 @@ PerfilPage::Formulario::Formulario(QList<Campo *> campos, std::function<void()> 
                                    std::function<void()> alEnviar, std::optional<QString> explicacion, QString texto,
                                    QString textoOcupado, bool peligro)
     : _campos(std::move(campos)), _texto(std::move(texto)), _textoOcupado(std::move(textoOcupado)),
-      _alEnviar(std::move(alEnviar)) {
+      _alEnviar(std::move(alEnviar)),
+      _envio(this, {.error = [this](std::optional<QString> error) { _ponerError(std::move(error)); },
+                    .pintar = [this] { _principal->setTexto(_envio.ocupado() ? _textoOcupado : _texto); },
+                    .aviso = [this] { return _aviso; }}) {
     _capa = new QVBoxLayout(this);
     _capa->setContentsMargins(16, 10, 16, 17);
     _capa->setSpacing(12);
@@ -162,7 +165,7 @@ PerfilPage::Formulario::Formulario(QList<Campo *> campos, std::function<void()> 
     _cancelar = BotonPlano::secundario(u"Cancelar"_s, std::move(alCancelar));
     _principal = BotonPlano::principal(_texto,
                                        [this] {
-                                           if (!_ocupado && _listo && _alEnviar)
+                                           if (_alEnviar)
                                                _alEnviar();
                                        },
                                        peligro ? std::optional<Tinta>(Tinta(&Colores::rojo)) : std::nullopt);
@@ -172,10 +175,12 @@ PerfilPage::Formulario::Formulario(QList<Campo *> campos, std::function<void()> 
     seguirAlTema(this);
 }
 
-void PerfilPage::Formulario::poner(std::optional<QString> error, bool ocupado, bool listo) {
-    _ocupado = ocupado;
+void PerfilPage::Formulario::poner(std::optional<QString> error, bool listo) {
     _listo = listo;
-    _principal->setTexto(ocupado ? _textoOcupado : _texto);
+    _ponerError(std::move(error));
+}
+
+void PerfilPage::Formulario::_ponerError(std::optional<QString> error) {
     if (error == _error)
         return;
     _error = std::move(error);
@@ -397,7 +402,7 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
         };
         auto *form = new Formulario(campos, cancelar, [this] { _guardarPerfil(); }, std::nullopt, u"Guardar"_s,
                                     u"Guardando…"_s, false);
-        form->poner(std::nullopt, false, false);
+        form->poner(std::nullopt, false);
         _cargarPerfil(form);
         return form;
     }
@@ -418,7 +423,7 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
         };
         auto *form = new Formulario(campos, cancelar, [this] { _cambiarClave(); }, std::nullopt, u"Guardar"_s,
                                     u"Guardando…"_s, false);
-        form->poner(std::nullopt, false, true);
+        form->poner(std::nullopt, true);
         return form;
     }
     case Fila::baja: {
@@ -432,10 +437,9 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
                                     u"Se borrarán tu cuenta, tus favoritas, las causas que sigues y tus conversaciones "
                                     "del chat. No se puede deshacer."_s,
                                     u"Eliminar"_s, u"Eliminando…"_s, true);
-        form->poner(std::nullopt, false, _coincide());
-        connect(campo->controlador(), &QLineEdit::textChanged, form, [this, form] {
-            form->poner(form->error(), form->ocupado(), _coincide());
-        });
+        form->poner(std::nullopt, _coincide());
+        connect(campo->controlador(), &QLineEdit::textChanged, form,
+                [this, form] { form->poner(form->error(), _coincide()); });
         return form;
     }
     }
@@ -458,7 +462,7 @@ QCoro::Task<> PerfilPage::_cargarPerfil(QPointer<Formulario> form) {
     for (Campo *c : campos)
         c->controlador()->setPlaceholderText(QString());
     if (!leida) {
-        form->poner(kSinLeer, false, false);
+        form->poner(kSinLeer, false);
         co_return;
     }
     const QStringList valores = valoresDe(*leida);
@@ -468,14 +472,13 @@ QCoro::Task<> PerfilPage::_cargarPerfil(QPointer<Formulario> form) {
     }
     _fija = leida->identificacionFija;
     _cargado = true;
-    form->poner(form->error(), form->ocupado(), true);
+    form->poner(form->error(), true);
 }
 
-QCoro::Task<> PerfilPage::_guardarPerfil() {
+void PerfilPage::_guardarPerfil() {
     QPointer<Formulario> form = _form;
-    if (!form || _abierta != Fila::perfil || form->ocupado() || !_cargado)
-        co_return;
-    form->poner(std::nullopt, true, true);
+    if (!form || _abierta != Fila::perfil)
+        return;
     const QList<Campo *> campos = form->campos();
     InformacionFiscal informacion;
     informacion.identificacion = campos.at(0)->texto();
@@ -485,109 +488,70 @@ QCoro::Task<> PerfilPage::_guardarPerfil() {
     informacion.telefono1 = campos.at(4)->texto();
     informacion.correoElectronico = campos.at(5)->texto();
     informacion.identificacionFija = false;
-    std::optional<QString> error;
-    try {
-        const Cuenta cuenta;
-        const ResultadoDeCuenta r = co_await cuenta.guardarInformacionFiscal(std::move(informacion));
-        if (!form || form != _form)
-            co_return;
-        if (r.ok) {
+    const Cuenta cuenta;
+    form->envio().enviar(
+        _cargado, [cuenta, informacion] { return cuenta.guardarInformacionFiscal(informacion); },
+        [this, form, campos](const ResultadoDeCuenta &r) -> std::optional<QString> {
+            if (form != _form) // closed meanwhile
+                return std::nullopt;
+            if (!r.ok)
+                return textoO(r.mensaje, u"No pudimos guardar tu perfil. Vuelva a intentarlo."_s);
             if (_sesion)
                 _sesion->nombreGuardado(nombreCompleto(campos.at(1)->texto(), campos.at(2)->texto()));
             _guardada(Fila::perfil, textoO(r.mensaje, u"Perfil guardado."_s));
-            co_return;
-        }
-        error = textoO(r.mensaje, u"No pudimos guardar tu perfil. Vuelva a intentarlo."_s);
-    } catch (...) {
-        svc::Errores::anotar(std::current_exception());
-        error = u"No pudimos guardar tu perfil. Vuelva a intentarlo en unos minutos."_s;
-    }
-    if (form && form == _form)
-        form->poner(error, false, _cargado);
+            return std::nullopt;
+        },
+        u"No pudimos guardar tu perfil. Vuelva a intentarlo en unos minutos."_s);
 }
 
-QCoro::Task<> PerfilPage::_cambiarClave() {
+void PerfilPage::_cambiarClave() {
     QPointer<Formulario> form = _form;
-    if (!form || _abierta != Fila::clave || form->ocupado())
-        co_return;
-    form->poner(std::nullopt, true, true);
+    if (!form || _abierta != Fila::clave)
+        return;
     const QList<Campo *> campos = form->campos();
     const QString actual = campos.at(0)->texto();
     const QString nueva = campos.at(1)->texto();
     const QString repetida = campos.at(2)->texto();
-    std::optional<QString> error;
-    std::optional<QString> hecho;
-    try {
-        const Cuenta cuenta;
-        const ResultadoDeCuenta r = co_await cuenta.cambiarClave(actual, nueva, repetida);
-        if (!form || form != _form)
-            co_return;
-        if (r.ok)
-            hecho = textoO(r.mensaje, u"Contraseña cambiada."_s);
-        else
-            error = textoO(r.mensaje, u"No pudimos cambiar la contraseña. Vuelva a intentarlo."_s);
-    } catch (...) {
-        svc::Errores::anotar(std::current_exception());
-        error = u"No pudimos cambiar la contraseña. Vuelva a intentarlo en unos minutos."_s;
-    }
-    if (hecho) {
-        // The service has the new password: that is what the user is told. A failure to keep it on
-        // this device only costs the silent renewal, and is logged.
-        std::exception_ptr local;
-        try {
+    const Cuenta cuenta;
+    form->envio().enviar(
+        true, [cuenta, actual, nueva, repetida] { return cuenta.cambiarClave(actual, nueva, repetida); },
+        [this, form, nueva](ResultadoDeCuenta r) -> QCoro::Task<std::optional<QString>> {
+            if (form != _form)
+                co_return std::nullopt;
+            if (!r.ok)
+                co_return textoO(r.mensaje, u"No pudimos cambiar la contraseña. Vuelva a intentarlo."_s);
+            // The service has the new password: that is what the user is told. A failure to keep it on
+            // this device only costs the silent renewal, and is logged.
             if (_sesion)
-                co_await _sesion->claveCambiada(nueva);
-        } catch (...) {
-            local = std::current_exception();
-        }
-        if (local)
-            svc::Errores::anotar(local);
-        if (form && form == _form)
-            _guardada(Fila::clave, *hecho);
-        co_return;
-    }
-    if (form && form == _form)
-        form->poner(error, false, true);
+                co_await svc::intentar(_sesion->claveCambiada(nueva));
+            if (form && form == _form)
+                _guardada(Fila::clave, textoO(r.mensaje, u"Contraseña cambiada."_s));
+            co_return std::nullopt;
+        },
+        u"No pudimos cambiar la contraseña. Vuelva a intentarlo en unos minutos."_s);
 }
 
-QCoro::Task<> PerfilPage::_eliminar() {
+void PerfilPage::_eliminar() {
     QPointer<Formulario> form = _form;
-    if (!form || _abierta != Fila::baja || form->ocupado() || !_coincide())
-        co_return;
-    form->poner(std::nullopt, true, true);
+    if (!form || _abierta != Fila::baja)
+        return;
     const QString usuario = form->campos().value(0)->texto().trimmed();
-    std::optional<QString> error;
-    bool eliminada = false;
-    try {
-        const Cuenta cuenta;
-        const ResultadoDeCuenta r = co_await cuenta.eliminar(usuario);
-        if (!form || form != _form)
-            co_return;
-        if (r.ok)
-            eliminada = true;
-        else
-            error = textoO(r.mensaje, u"No pudimos eliminar tu cuenta. Vuelva a intentarlo."_s);
-    } catch (...) {
-        svc::Errores::anotar(std::current_exception());
-        error = u"No pudimos eliminar tu cuenta. Vuelva a intentarlo en unos minutos."_s;
-    }
-    if (eliminada) {
-        QPointer<PerfilPage> yo = this;
-        std::exception_ptr fallo;
-        try {
+    const Cuenta cuenta;
+    form->envio().enviar(
+        _coincide(), [cuenta, usuario] { return cuenta.eliminar(usuario); },
+        [this, form](ResultadoDeCuenta r) -> QCoro::Task<std::optional<QString>> {
+            if (form != _form)
+                co_return std::nullopt;
+            if (!r.ok)
+                co_return textoO(r.mensaje, u"No pudimos eliminar tu cuenta. Vuelva a intentarlo."_s);
+            QPointer<PerfilPage> yo = this;
             if (_sesion)
-                co_await _sesion->salir();
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        if (fallo)
-            svc::Errores::anotar(fallo);
-        if (yo && _alSalir)
-            _alSalir();
-        co_return;
-    }
-    if (form && form == _form)
-        form->poner(error, false, _coincide());
+                co_await svc::intentar(_sesion->salir());
+            if (yo && _alSalir)
+                _alSalir();
+            co_return std::nullopt;
+        },
+        u"No pudimos eliminar tu cuenta. Vuelva a intentarlo en unos minutos."_s);
 }
 
 QCoro::Task<> PerfilPage::_cerrar() {
@@ -600,15 +564,8 @@ QCoro::Task<> PerfilPage::_cerrar() {
         co_await HojaDeDecision::preguntar(contexto, contenido, std::move(segundo), std::move(principal), 18);
     if (salir != std::optional<bool>(true) || !yo)
         co_return;
-    std::exception_ptr fallo;
-    try {
-        if (_sesion)
-            co_await _sesion->salir();
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    if (_sesion)
+        co_await svc::intentar(_sesion->salir());
     if (yo && _alSalir)
         _alSalir();
 }

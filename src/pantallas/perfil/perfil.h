@@ -1,5 +1,6 @@
 #pragma once
 
+#include "piezas/formulario.h"
 #include "piezas/pulsable.h"
 
 #include <QList>
@@ -35,16 +36,18 @@ public:
     enum class Fila { perfil, clave, baja };
 
     // What the three forms share: error banner, explanation, fields, and "Cancelar" beside the main
-    // button. The main button acts only when the form is not busy and its input is ready.
+    // button. The main button's action runs through `envio`: only when the form is not busy and its
+    // input is ready.
     class Formulario : public QWidget {
     public:
         Formulario(QList<Campo *> campos, std::function<void()> alCancelar, std::function<void()> alEnviar,
                    std::optional<QString> explicacion, QString texto, QString textoOcupado, bool peligro);
 
-        void poner(std::optional<QString> error, bool ocupado, bool listo);
+        void poner(std::optional<QString> error, bool listo);
         std::optional<QString> error() const { return _error; }
-        bool ocupado() const { return _ocupado; }
+        bool ocupado() const { return _envio.ocupado(); }
         bool listo() const { return _listo; }
+        EnvioDeFormulario &envio() { return _envio; }
         QList<Campo *> campos() const { return _campos; }
         BotonPlano *botonPrincipal() const { return _principal; }
         BotonPlano *botonCancelar() const { return _cancelar; }
@@ -54,17 +57,19 @@ public:
         void paintEvent(QPaintEvent *) override;
 
     private:
+        void _ponerError(std::optional<QString> error);
+
         QList<Campo *> _campos;
         QVBoxLayout *_capa;
         AvisoDeFallo *_aviso = nullptr;
         BotonPlano *_principal;
         BotonPlano *_cancelar;
         std::optional<QString> _error;
-        bool _ocupado = false;
         bool _listo = false;
         QString _texto;
         QString _textoOcupado;
         std::function<void()> _alEnviar;
+        EnvioDeFormulario _envio;
     };
 
     // The page's rows and what is open under them.
@@ -85,9 +90,9 @@ private:
     void _leerSesion();
     QCoro::Task<> _cerrar();
     QCoro::Task<> _cargarPerfil(QPointer<Formulario> form);
-    QCoro::Task<> _guardarPerfil();
-    QCoro::Task<> _cambiarClave();
-    QCoro::Task<> _eliminar();
+    void _guardarPerfil();
+    void _cambiarClave();
+    void _eliminar();
     bool _coincide() const;
     Formulario *_formularioDe(Fila f);
 
