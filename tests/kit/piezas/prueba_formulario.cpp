@@ -1,5 +1,6 @@
 // The form helper: busy from the start of an action to its end whichever way it ends, no second run
 // meanwhile, nothing touched once its owner is gone, and the error brought into view.
+#include "common/para_pruebas.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/formulario.h"
 #include "runtime/errores.h"
@@ -64,8 +65,8 @@ enum Caso { aceptada, rechazada, fallaLaLlamada, fallaAlResponder, rechazadaTras
 class PruebaFormulario : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { svc::Errores::_reiniciarParaPruebas(); }
-    void cleanup() { svc::Errores::_capturarParaPruebas({}); }
+    void init() { svc::paraPruebas::reiniciarErrores(); }
+    void cleanup() { svc::paraPruebas::capturarErrores({}); }
     void ocupadoHastaElFinal_data();
     void ocupadoHastaElFinal();
     void nadaTrasCerrarse_data();
@@ -91,7 +92,7 @@ void PruebaFormulario::ocupadoHastaElFinal() {
     QFETCH(QString, error);
     QFETCH(int, anotadas);
     QStringList lineas;
-    svc::Errores::_capturarParaPruebas([&lineas](const QString &l) { lineas.append(l); });
+    svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
     Forma f;
     Pendiente llamada;
     Pendiente segunda; // what an answer that needs a wait of its own waits for
