@@ -3,17 +3,17 @@
 //   bench_arranque            runs both several times and prints the ratios
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
 #include "common/para_pruebas.h"
-#include "plataforma/apariencia.h"
 #include "comun.h"
+#include "plataforma/apariencia.h"
 
-#include "programa.h"
-#include "tavia_app.h"
 #include "bienvenida.h"
 #include "piezas/suelta_el_teclado.h"
 #include "piezas/ventana.h"
 #include "plataforma/splash_nativo.h"
+#include "programa.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
+#include "tavia_app.h"
 #include "tema/tema.h"
 #include "utilities/ajustes_del_servicio.h"
 
@@ -48,7 +48,8 @@ public:
         if (e->type() == QEvent::Paint && o->inherits(_clase)) {
             std::printf("pintado %lld\n", static_cast<long long>(rssKb()));
             std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -80,7 +81,8 @@ int hijo(int argc, char **argv, bool programa) {
     capa->addWidget(marco);
     QSettings ajustes;
     tavia::prepararLaVentana(ventana, ajustes);
-    tavia::Sesion sesion(svc::AppConfig{}, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
+    tavia::Sesion sesion(svc::AppConfig{},
+                         svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
     tavia::plataforma::SplashDePrueba splash;
     auto *raiz = new tavia::TaviaApp(tavia::dependenciasDelPrograma(sesion, &splash));
     marco->ponerContenido(new tavia::SueltaElTeclado(raiz));

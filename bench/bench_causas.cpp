@@ -26,7 +26,9 @@ QByteArray enSobre(boost::json::value data) {
 // The fixture case with three full readings, its rulings repeated up to ten over four passes.
 QByteArray causaConDiezResoluciones() {
     boost::json::object c = prueba::ServicioDePrueba::fixture(u"causas/causas.json"_s)
-                                .at("Causas").at("09332201900123").as_object();
+                                .at("Causas")
+                                .at("09332201900123")
+                                .as_object();
     const boost::json::array base = c["Resoluciones"].as_array();
     boost::json::array diez;
     for (int i = 0; i < 10; ++i) {
@@ -40,7 +42,8 @@ QByteArray causaConDiezResoluciones() {
 }
 
 QByteArray observatorio() {
-    return enSobre(prueba::ServicioDePrueba::fixture(u"jurimetria/observatorio.json"_s).at("PorMateria").at("36"));
+    return enSobre(
+        prueba::ServicioDePrueba::fixture(u"jurimetria/observatorio.json"_s).at("PorMateria").at("36"));
 }
 
 QByteArray tableroDe200() {

@@ -63,11 +63,13 @@ QByteArray respuestaGrande(int filas) {
         f["Categorias"] = boost::json::array{"Despido intempestivo", "Indemnización", "Jubilación patronal"};
         boost::json::array partes;
         partes.push_back(boost::json::object{{"Nombres", "María José Cevallos Andrade"}, {"EsActor", true}});
-        partes.push_back(boost::json::object{{"Nombres", "Compañía Bananera del Pacífico S.A."}, {"EsActor", false}});
+        partes.push_back(
+            boost::json::object{{"Nombres", "Compañía Bananera del Pacífico S.A."}, {"EsActor", false}});
         f["Partes"] = std::move(partes);
         lista.push_back(std::move(f));
     }
-    boost::json::object sobre{{"Messages", boost::json::array{}}, {"Data", boost::json::object{{"Filas", lista}}}};
+    boost::json::object sobre{{"Messages", boost::json::array{}},
+                              {"Data", boost::json::object{{"Filas", lista}}}};
     const std::string s = boost::json::serialize(sobre);
     return QByteArray(s.data(), qsizetype(s.size()));
 }

@@ -6,12 +6,12 @@
 #include "plataforma/apariencia.h"
 #include "tema/tema.h"
 
+#include <memory>
 #include <QApplication>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QVBoxLayout>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -19,8 +19,8 @@ using namespace tavia;
 namespace {
 
 constexpr int kFilas = 2000;
-constexpr int kPaso = 40;    // pixels per scroll step
-constexpr int kPasos = 200;  // steps per measured run
+constexpr int kPaso = 40;   // pixels per scroll step
+constexpr int kPasos = 200; // steps per measured run
 const QSize kVentana(390, 844);
 
 QStringList filas() {
@@ -112,6 +112,7 @@ int main(int argc, char **argv) {
     paginaV.mostrar();
     const qint64 pisoPaso = bench::mejor(5, [&] { desplazar(desnudaV); }) / kPasos;
     const qint64 paso = bench::mejor(5, [&] { desplazar(paginaV); }) / kPasos;
-    bench::informar("lista con buscador fijo, 2000 filas: paso de desplazamiento / QListView", paso, pisoPaso);
+    bench::informar("lista con buscador fijo, 2000 filas: paso de desplazamiento / QListView", paso,
+                    pisoPaso);
     return 0;
 }

@@ -23,7 +23,8 @@ boost::json::value sobre(boost::json::object data) {
 }
 
 const std::string parrafo =
-    "La jueza o el juez aplicará las reglas de este Código sobre la notificación, garantizando el derecho a la "
+    "La jueza o el juez aplicará las reglas de este Código sobre la notificación, garantizando el derecho a "
+    "la "
     "defensa de las partes y la publicidad de las actuaciones, con estricta observancia del debido proceso. ";
 
 QByteArray paginaDelIndice(int desde) {
@@ -52,26 +53,34 @@ QByteArray articuloGrande() {
     std::string largo;
     for (int i = 0; i < 1500; ++i)
         largo += parrafo;
-    boost::json::object redaccion{{"Titular", "Reformado"}, {"Texto", largo},     {"Registro", "517"},
-                                  {"Edicion", "Suplemento"}, {"Pagina", 14},       {"PublicadaEn", ""},
-                                  {"VigenciaCorta", "Vigente"}, {"SePuedeCitar", true}, {"EstadoCorto", "Reformado"}};
+    boost::json::object redaccion{
+        {"Titular", "Reformado"},     {"Texto", largo},       {"Registro", "517"},
+        {"Edicion", "Suplemento"},    {"Pagina", 14},         {"PublicadaEn", ""},
+        {"VigenciaCorta", "Vigente"}, {"SePuedeCitar", true}, {"EstadoCorto", "Reformado"}};
     boost::json::array hermanos, pronunciamientos;
     for (int i = 0; i < 40; ++i) {
-        hermanos.push_back(boost::json::object{{"Id", 900000 + i}, {"Epigrafe", "Aplicación supletoria"},
-                                               {"Inicio", parrafo.substr(0, 120)}, {"Posicion", i + 2}});
-        pronunciamientos.push_back(boost::json::object{{"Documento", "https://www.tavia.ec/documentos/corte/s.pdf"},
-                                                       {"Sentencia", "Sentencia No. 2-20-IN/21"},
-                                                       {"Causa", "17981-2020-00002"},
-                                                       {"Actuacion", 881204},
-                                                       {"Declara", "constitucionalidad-condicionada"},
-                                                       {"DeclaraRotulo", "Constitucionalidad condicionada"},
-                                                       {"NormaEntera", false},
-                                                       {"Es", parrafo}});
+        hermanos.push_back(boost::json::object{{"Id", 900000 + i},
+                                               {"Epigrafe", "Aplicación supletoria"},
+                                               {"Inicio", parrafo.substr(0, 120)},
+                                               {"Posicion", i + 2}});
+        pronunciamientos.push_back(
+            boost::json::object{{"Documento", "https://www.tavia.ec/documentos/corte/s.pdf"},
+                                {"Sentencia", "Sentencia No. 2-20-IN/21"},
+                                {"Causa", "17981-2020-00002"},
+                                {"Actuacion", 881204},
+                                {"Declara", "constitucionalidad-condicionada"},
+                                {"DeclaraRotulo", "Constitucionalidad condicionada"},
+                                {"NormaEntera", false},
+                                {"Es", parrafo}});
     }
     boost::json::array vecinos;
     for (const char *lado : {"anterior", "siguiente"})
-        vecinos.push_back(boost::json::object{{"Numero", "331"}, {"Epigrafe", "Procedencia"}, {"Etiqueta", nullptr},
-                                              {"Texto", largo.substr(0, 20000)}, {"Id", 300331}, {"Lado", lado}});
+        vecinos.push_back(boost::json::object{{"Numero", "331"},
+                                              {"Epigrafe", "Procedencia"},
+                                              {"Etiqueta", nullptr},
+                                              {"Texto", largo.substr(0, 20000)},
+                                              {"Id", 300331},
+                                              {"Lado", lado}});
     boost::json::object d;
     d["Id"] = 300332;
     d["Nombre"] = "Código Orgánico General de Procesos";
@@ -119,7 +128,8 @@ int main(int argc, char **argv) {
             if (!v.is_object())
                 std::abort();
         }
-        auto v = boost::json::parse(boost::json::string_view(articulo.body.constData(), size_t(articulo.body.size())));
+        auto v = boost::json::parse(
+            boost::json::string_view(articulo.body.constData(), size_t(articulo.body.size())));
         if (!v.is_object())
             std::abort();
     });

@@ -23,8 +23,8 @@ inline qint64 mejor(int veces, const std::function<void()> &f) {
 }
 
 inline void informar(const char *nombre, qint64 medido, qint64 piso) {
-    std::printf("%s: %.2f (medido %.2f ms, piso %.2f ms)\n", nombre, double(medido) / double(piso), medido / 1e6,
-                piso / 1e6);
+    std::printf("%s: %.2f (medido %.2f ms, piso %.2f ms)\n", nombre, double(medido) / double(piso),
+                medido / 1e6, piso / 1e6);
 }
 
 } // namespace bench

@@ -1,17 +1,17 @@
 // Start-up: the updater's hooks, the single instance, the look, the font licences, the window,
 // the application session, the root, and the background update, in that order.
-#include "plataforma/apariencia.h"
 #include "licencias.h"
-#include "programa.h"
-#include "tavia_app.h"
 #include "piezas/suelta_el_teclado.h"
 #include "piezas/ventana.h"
 #include "plataforma/actualizador.h"
+#include "plataforma/apariencia.h"
 #include "plataforma/instancia_unica.h"
 #include "plataforma/splash_nativo.h"
+#include "programa.h"
 #include "runtime/errores.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
+#include "tavia_app.h"
 #include "tema/tema.h"
 #include "utilities/ajustes_del_servicio.h"
 
@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
 
 int main(int argc, char **argv) {
     QCoreApplication::setOrganizationName(u"TavIA"_s);
@@ -33,7 +32,7 @@ int main(int argc, char **argv) {
     // 1. The updater's hook arguments end the process before anything else happens.
     tavia::plataforma::ActualizadorDeLinux actualizador;
     if (!tavia::plataforma::prepararElActualizador(argumentos, actualizador,
-                                                  svc::AjustesDelServicio::leer().actualizaciones))
+                                                   svc::AjustesDelServicio::leer().actualizaciones))
         return 0;
 
     // 2. The toolkit, and one program per user: a second start hands its radar link over and ends.

@@ -27,6 +27,8 @@ void registrarLicenciasDeFuentes() {
     registro().append({u"Space Mono"_s, u"OFL-SpaceMono.txt"_s});
 }
 
-const QList<Licencia> &licenciasRegistradas() { return registro(); }
+const QList<Licencia> &licenciasRegistradas() {
+    return registro();
+}
 
 } // namespace tavia

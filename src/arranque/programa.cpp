@@ -2,9 +2,9 @@
 
 #include "acceso.h"
 #include "bienvenida.h"
+#include "piezas/enlace_pendiente.h"
 #include "principal.h"
 #include "rutas_del_programa.h"
-#include "piezas/enlace_pendiente.h"
 #include "security/session.h"
 #include "sesion/sesion.h"
 

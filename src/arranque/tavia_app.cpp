@@ -20,7 +20,8 @@ Arrancando::Arrancando(QWidget *parent) : QWidget(parent) {
 void Arrancando::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), Colores::de().fondo);
-    const QPixmap marca(Tema::instancia().oscuro() ? u":/marca/splash-oscuro.png"_s : u":/marca/splash-claro.png"_s);
+    const QPixmap marca(Tema::instancia().oscuro() ? u":/marca/splash-oscuro.png"_s
+                                                   : u":/marca/splash-claro.png"_s);
     if (marca.isNull())
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -51,7 +52,8 @@ void TaviaApp::iniciar(const QUrl &rutaInicial) {
             yo->mostrarBienvenida();
         co_return;
     });
-    auto arranque = [](QPointer<TaviaApp> raiz, std::function<QCoro::Task<bool>()> arrancar) -> QCoro::Task<> {
+    auto arranque = [](QPointer<TaviaApp> raiz,
+                       std::function<QCoro::Task<bool>()> arrancar) -> QCoro::Task<> {
         bool dentro = false;
         std::exception_ptr error;
         try {
@@ -108,8 +110,12 @@ void TaviaApp::reemplazarTodo(QWidget *pagina) {
     Q_EMIT paginaCambiada();
 }
 
-QWidget *TaviaApp::paginaActual() const { return _pila->currentWidget(); }
-int TaviaApp::profundidad() const { return _pila->count(); }
+QWidget *TaviaApp::paginaActual() const {
+    return _pila->currentWidget();
+}
+int TaviaApp::profundidad() const {
+    return _pila->count();
+}
 
 void TaviaApp::mostrarBienvenida() {
     if (_d.bienvenida)

@@ -57,7 +57,8 @@ void PruebaCuenta::guardarCredenciales_data() {
     QTest::addColumn<QStringList>("escrituras");
     QTest::addColumn<QString>("organizacionQueda");
     QTest::newRow("completo") << u"ana@x.ec"_s << u" Clave "_s << true
-                              << QStringList{u"escribir:OrganizationId"_s, u"escribir:User"_s, u"escribir:Password"_s}
+                              << QStringList{u"escribir:OrganizationId"_s, u"escribir:User"_s,
+                                             u"escribir:Password"_s}
                               << u"310"_s;
     QTest::newRow("sin organizacion") << u"ana@x.ec"_s << u"Clave"_s << false
                                       << QStringList{u"escribir:User"_s, u"escribir:Password"_s} << u"99"_s;
@@ -74,7 +75,8 @@ void PruebaCuenta::guardarCredenciales() {
     auto almacen = std::make_shared<svc::AlmacenEnMemoria>();
     almacen->valores.insert(u"OrganizationId"_s, u"99"_s);
     const svc::CredentialsService c(almacen);
-    pruebas::esperar(c.saveCredentials(conOrganizacion ? std::optional<qint64>(310) : std::nullopt, usuario, clave));
+    pruebas::esperar(
+        c.saveCredentials(conOrganizacion ? std::optional<qint64>(310) : std::nullopt, usuario, clave));
     QCOMPARE(almacen->orden, escrituras);
     QCOMPARE(almacen->valores.value(u"OrganizationId"_s), organizacionQueda);
     if (!escrituras.isEmpty())
@@ -95,11 +97,13 @@ void PruebaCuenta::entrar() {
     QVERIFY(!r.data);
 
     const auto cuerpo = e.servicio().registroDe(u"/api/account/SignIn"_s).last().cuerpo;
-    QCOMPARE(cuerpo, QByteArray(R"({"LogonName":"luis.mera@meraycia.ec","Password":"otra","OrganizationId":null})"));
+    QCOMPARE(cuerpo,
+             QByteArray(R"({"LogonName":"luis.mera@meraycia.ec","Password":"otra","OrganizationId":null})"));
 
     r = pruebas::esperar(
         svc::Account().signIn({u"pedro.salazar@gmail.com"_s, u"Salazar.2024"_s, std::nullopt}));
-    QCOMPARE(r.message()->text, u"Tu correo no está verificado: escribe el código que te enviamos, o pide uno nuevo."_s);
+    QCOMPARE(r.message()->text,
+             u"Tu correo no está verificado: escribe el código que te enviamos, o pide uno nuevo."_s);
 }
 
 void PruebaCuenta::validezYOrganizaciones() {
@@ -129,8 +133,9 @@ void PruebaCuenta::recuperacion() {
     const auto pedido =
         pruebas::esperar(svc::Account().requestPasswordRecovery({u"ana.torres@torresasociados.ec"_s}));
     QVERIFY(pedido.isValid());
-    const auto otraVez = pruebas::esperar(svc::HttpClientApi::post(
-        u"/api/account/RequestPasswordRecovery"_s, {.body = svc::ResetPassword{u"ana.torres@torresasociados.ec"_s}.toJson()}));
+    const auto otraVez = pruebas::esperar(
+        svc::HttpClientApi::post(u"/api/account/RequestPasswordRecovery"_s,
+                                 {.body = svc::ResetPassword{u"ana.torres@torresasociados.ec"_s}.toJson()}));
     QCOMPARE(otraVez.status, 429);
 
     auto cambio = pruebas::esperar(svc::Account().executePasswordRecoveryByCode(
@@ -139,8 +144,10 @@ void PruebaCuenta::recuperacion() {
     cambio = pruebas::esperar(svc::Account().executePasswordRecoveryByCode(
         {u"ana.torres@torresasociados.ec"_s, u"482915"_s, u"Nueva.2025"_s, u"Nueva.2025"_s}));
     QVERIFY(cambio.isValid());
-    QCOMPARE(e.servicio().registroDe(u"/api/account/ExecutePasswordRecoveryByCode"_s).last().cuerpo,
-             QByteArray(R"({"Email":"ana.torres@torresasociados.ec","Code":"482915","Password":"Nueva.2025","ConfirmPassword":"Nueva.2025"})"));
+    QCOMPARE(
+        e.servicio().registroDe(u"/api/account/ExecutePasswordRecoveryByCode"_s).last().cuerpo,
+        QByteArray(
+            R"({"Email":"ana.torres@torresasociados.ec","Code":"482915","Password":"Nueva.2025","ConfirmPassword":"Nueva.2025"})"));
 }
 
 void PruebaCuenta::directorio() {

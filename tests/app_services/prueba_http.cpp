@@ -24,8 +24,10 @@ namespace {
 QByteArrayList nombres(const prueba::PeticionRegistrada &p) {
     QByteArrayList r;
     for (const auto &[k, v] : p.cabeceras)
-        if (k.compare("authTypeToken", Qt::CaseInsensitive) == 0 || k.compare("ClientId", Qt::CaseInsensitive) == 0 ||
-            k.compare("ClientSecret", Qt::CaseInsensitive) == 0 || k.compare("AuthToken", Qt::CaseInsensitive) == 0 ||
+        if (k.compare("authTypeToken", Qt::CaseInsensitive) == 0 ||
+            k.compare("ClientId", Qt::CaseInsensitive) == 0 ||
+            k.compare("ClientSecret", Qt::CaseInsensitive) == 0 ||
+            k.compare("AuthToken", Qt::CaseInsensitive) == 0 ||
             k.compare("CurrentOrganizationId", Qt::CaseInsensitive) == 0 ||
             k.compare("Content-Type", Qt::CaseInsensitive) == 0)
             r.append(k.toLower());
@@ -83,19 +85,20 @@ void PruebaHttp::cabeceras_data() {
     QTest::addColumn<bool>("conToken");
     QTest::addColumn<QByteArrayList>("esperadas");
     QTest::newRow("get sin identidad") << u"getNada"_s << true << QByteArrayList{"authtypetoken"};
-    QTest::newRow("get con identidad") << u"get"_s << true
-                                       << QByteArrayList{"authtypetoken", "clientid", "clientsecret"};
+    QTest::newRow("get con identidad")
+        << u"get"_s << true << QByteArrayList{"authtypetoken", "clientid", "clientsecret"};
     QTest::newRow("post con cuerpo sin sesion")
         << u"post"_s << true << QByteArrayList{"authtypetoken", "clientid", "clientsecret", "content-type"};
     QTest::newRow("post de sesion") << u"postSesion"_s << true
-                                    << QByteArrayList{"authtypetoken", "clientid", "clientsecret", "authtoken",
+                                    << QByteArrayList{"authtypetoken",         "clientid",
+                                                      "clientsecret",          "authtoken",
                                                       "currentorganizationid", "content-type"};
-    QTest::newRow("sesion sin token") << u"delete"_s << false
-                                      << QByteArrayList{"authtypetoken", "clientid", "clientsecret",
-                                                        "currentorganizationid"};
-    QTest::newRow("patch") << u"patch"_s << true
-                           << QByteArrayList{"authtypetoken", "clientid", "clientsecret", "authtoken",
-                                             "currentorganizationid", "content-type"};
+    QTest::newRow("sesion sin token")
+        << u"delete"_s << false
+        << QByteArrayList{"authtypetoken", "clientid", "clientsecret", "currentorganizationid"};
+    QTest::newRow("patch") << u"patch"_s << true << QByteArrayList{"authtypetoken",         "clientid",
+                                                                   "clientsecret",          "authtoken",
+                                                                   "currentorganizationid", "content-type"};
     QTest::newRow("head") << u"head"_s << true
                           << QByteArrayList{"authtypetoken", "clientid", "clientsecret", "authtoken",
                                             "currentorganizationid"};
@@ -107,7 +110,8 @@ void PruebaHttp::cabeceras() {
     QFETCH(QByteArrayList, esperadas);
     pruebas::Entorno e;
     for (const QByteArray m : {"GET", "POST", "PATCH", "DELETE", "HEAD"})
-        e.servicio().ruta(Base::api, m, u"/api/prueba/eco"_s, [](const Peticion &) { return Respuesta::sobre(true); });
+        e.servicio().ruta(Base::api, m, u"/api/prueba/eco"_s,
+                          [](const Peticion &) { return Respuesta::sobre(true); });
     if (conToken)
         e.iniciarSesion();
     const QString ruta = u"/api/prueba/eco"_s;
@@ -150,14 +154,16 @@ void PruebaHttp::sinServidorEnlazado() {
         pruebas::esperar(HttpClientApi::get(u"/api/config"_s));
         QFAIL("sin error");
     } catch (const svc::StateError &error) {
-        QCOMPARE(error.mensaje(), u"No hay servidor enlazado: falta resolver el ambiente (DirectorioDeAmbientes)."_s);
+        QCOMPARE(error.mensaje(),
+                 u"No hay servidor enlazado: falta resolver el ambiente (DirectorioDeAmbientes)."_s);
     }
     QVERIFY(e.servicio().registro().isEmpty());
 }
 
 void PruebaHttp::tiempoAgotado() {
     pruebas::Entorno e;
-    e.servicio().ruta(Base::api, "GET", u"/api/radar/tablero"_s, [](const Peticion &) { return Respuesta::sobre(true); });
+    e.servicio().ruta(Base::api, "GET", u"/api/radar/tablero"_s,
+                      [](const Peticion &) { return Respuesta::sobre(true); });
     e.servicio().fallar(u"/api/radar/tablero"_s, {prueba::Falla::colgar});
     svc::paraPruebas::fijarTopeDeLasLlamadas(200);
     svc::Query q;
@@ -243,7 +249,8 @@ void PruebaHttp::tokenYaCambiado() {
 
 void PruebaHttp::rechazoTrasReenvio() {
     pruebas::Entorno e;
-    e.servicio().ruta(Base::api, "GET", u"/api/a"_s, [](const Peticion &) { return Respuesta::rechazo(u"No."_s, 401); });
+    e.servicio().ruta(Base::api, "GET", u"/api/a"_s,
+                      [](const Peticion &) { return Respuesta::rechazo(u"No."_s, 401); });
     e.iniciarSesion();
     Contadores c;
     svc::SessionRenewal::setRenovador([&]() -> QCoro::Task<bool> {
@@ -308,8 +315,10 @@ void PruebaHttp::rechazoSinCabecerasDeSesion() {
     QCOMPARE(r.status, 401);
     QCOMPARE(c.renovaciones, 0);
     // The re-login's own requests carry the flag and are never renewed either.
-    e.servicio().ruta(Base::api, "GET", u"/api/a"_s, [](const Peticion &) { return Respuesta::rechazo(u"No."_s, 401); });
-    const auto r2 = pruebas::esperar(HttpClientApi::get(u"/api/a"_s, {.withSession = true, .renovando = true}));
+    e.servicio().ruta(Base::api, "GET", u"/api/a"_s,
+                      [](const Peticion &) { return Respuesta::rechazo(u"No."_s, 401); });
+    const auto r2 =
+        pruebas::esperar(HttpClientApi::get(u"/api/a"_s, {.withSession = true, .renovando = true}));
     QCOMPARE(r2.status, 401);
     QCOMPARE(c.renovaciones, 0);
 }
@@ -342,10 +351,13 @@ void PruebaHttp::rechazoDeOtraSesion() {
 
 void PruebaHttp::lectores() {
     pruebas::Entorno e;
-    e.servicio().ruta(Base::api, "GET", u"/api/vacio"_s, [](const Peticion &) { return Respuesta::vacia(204); });
-    e.servicio().ruta(Base::api, "GET", u"/api/roto"_s, [](const Peticion &) { return Respuesta::rechazo(u"x"_s, 500); });
-    e.servicio().ruta(Base::api, "GET", u"/api/lista"_s,
-                      [](const Peticion &) { return Respuesta::json(boost::json::array{1, 2}); });
+    e.servicio().ruta(Base::api, "GET", u"/api/vacio"_s,
+                      [](const Peticion &) { return Respuesta::vacia(204); });
+    e.servicio().ruta(Base::api, "GET", u"/api/roto"_s,
+                      [](const Peticion &) { return Respuesta::rechazo(u"x"_s, 500); });
+    e.servicio().ruta(Base::api, "GET", u"/api/lista"_s, [](const Peticion &) {
+        return Respuesta::json(boost::json::array{1, 2});
+    });
     const auto vacio = pruebas::esperar(HttpClientApi::get(u"/api/vacio"_s));
     QVERIFY_THROWS_EXCEPTION(svc::FormatException, HttpClientApi::readObject(vacio));
     const auto roto = pruebas::esperar(HttpClientApi::get(u"/api/roto"_s));
@@ -384,7 +396,8 @@ void PruebaHttp::rutasRechazadas() {
     QFETCH(QString, ruta);
     pruebas::Entorno e;
     e.iniciarSesion();
-    QVERIFY_THROWS_EXCEPTION(svc::StateError, pruebas::esperar(HttpClientApi::get(ruta, {.withSession = true})));
+    QVERIFY_THROWS_EXCEPTION(svc::StateError,
+                             pruebas::esperar(HttpClientApi::get(ruta, {.withSession = true})));
     QVERIFY(e.servicio().registro().isEmpty());
 }
 
@@ -416,8 +429,9 @@ void PruebaHttp::otroServidorSinIdentidad() {
     e.servicio().ruta(Base::sitio, "GET", u"/documentos/sentencia.pdf"_s,
                       [](const Peticion &) { return Respuesta::sobre(true); });
     e.iniciarSesion();
-    pruebas::esperar(HttpClientApi::get(u"/documentos/sentencia.pdf"_s,
-                                      {.server = e.servicio().baseSitio(), .withClient = true, .withSession = true}));
+    pruebas::esperar(
+        HttpClientApi::get(u"/documentos/sentencia.pdf"_s,
+                           {.server = e.servicio().baseSitio(), .withClient = true, .withSession = true}));
     const auto reg = e.servicio().registroDe(u"/documentos/sentencia.pdf"_s);
     QCOMPARE(reg.size(), 1);
     QCOMPARE(nombres(reg[0]), QByteArrayList{"authtypetoken"});

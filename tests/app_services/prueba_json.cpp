@@ -136,8 +136,9 @@ void PruebaJson::sobre() {
 
     QVERIFY_THROWS_EXCEPTION(svc::TypeError, svc::ResponseModel<Registro>::fromJson(Json::decode(
                                                  QByteArray(R"({"Messages": [{"MessageType": "1"}]})"))));
-    QVERIFY_THROWS_EXCEPTION(svc::TypeError, svc::ResponseModel<bool>::fromJson(
-                                                 Json::decode(QByteArray(R"({"Data": "true"})")), svc::lectores::logico));
+    QVERIFY_THROWS_EXCEPTION(
+        svc::TypeError, svc::ResponseModel<bool>::fromJson(Json::decode(QByteArray(R"({"Data": "true"})")),
+                                                           svc::lectores::logico));
     QCOMPARE(svc::messageTypeTexto(svc::MessageType::warning), u"MessageType.warning"_s);
 }
 
@@ -145,15 +146,16 @@ void PruebaJson::cuerpoEnOrden() {
     svc::CuerpoJson c;
     c.poner("Texto", u"despido intempestivo"_s).ponerNulo("Anio").poner("Materia", QStringList{u"36"_s});
     c.poner("Tope", 30).poner("Anio", 2023);
-    QCOMPARE(c.utf8(), QByteArray(R"({"Texto":"despido intempestivo","Anio":2023,"Materia":["36"],"Tope":30})"));
+    QCOMPARE(c.utf8(),
+             QByteArray(R"({"Texto":"despido intempestivo","Anio":2023,"Materia":["36"],"Tope":30})"));
     c.quitar("Anio");
     QCOMPARE(c.utf8(), QByteArray(R"({"Texto":"despido intempestivo","Materia":["36"],"Tope":30})"));
 }
 
 void PruebaJson::iso8601_data() {
     QTest::addColumn<QString>("texto");
-    QTest::addColumn<QString>("fecha");    // as written, or "none"
-    QTest::addColumn<qint64>("utcMs");     // instant when the text has a zone; -1 for local
+    QTest::addColumn<QString>("fecha"); // as written, or "none"
+    QTest::addColumn<qint64>("utcMs");  // instant when the text has a zone; -1 for local
     const qint64 base = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
     QTest::newRow("solo fecha") << u"2025-03-01"_s << u"2025-03-01"_s << qint64(-1);
     QTest::newRow("T local") << u"2025-03-01T10:00:00"_s << u"2025-03-01"_s << qint64(-1);
@@ -162,8 +164,8 @@ void PruebaJson::iso8601_data() {
     QTest::newRow("fraccion larga") << u"2025-03-01T10:00:00.1234567Z"_s << u"2025-03-01"_s << base + 123;
     QTest::newRow("-05:00") << u"2025-03-01T05:00:00-05:00"_s << u"2025-03-01"_s << base;
     QTest::newRow("+0130") << u"2025-03-01T11:30:00+0130"_s << u"2025-03-01"_s << base;
-    QTest::newRow("Z cerca de medianoche") << u"2025-03-01T23:30:00Z"_s << u"2025-03-01"_s
-                                           << base + 13 * 3600 * 1000 + 30 * 60 * 1000;
+    QTest::newRow("Z cerca de medianoche")
+        << u"2025-03-01T23:30:00Z"_s << u"2025-03-01"_s << base + 13 * 3600 * 1000 + 30 * 60 * 1000;
     QTest::newRow("basura") << u"ayer"_s << u"none"_s << qint64(-1);
     QTest::newRow("mes 13") << u"2025-13-01"_s << u"none"_s << qint64(-1);
     QTest::newRow("zona rota") << u"2025-03-01T10:00:00+5"_s << u"none"_s << qint64(-1);

@@ -1,5 +1,5 @@
-#include "piezas/para_pruebas.h"
 #include "esperar.h"
+#include "piezas/para_pruebas.h"
 
 #include "common/para_pruebas.h"
 #include "piezas/ventana.h"
@@ -74,10 +74,12 @@ void PruebaArranque::ganchos_data() {
     QTest::addColumn<bool>("sigue");
     QTest::newRow("sin argumentos") << QStringList{u"tavia"_s} << false << true;
     QTest::newRow("gancho solo") << QStringList{u"tavia"_s, u"--actualizador-instalado"_s} << false << false;
-    QTest::newRow("gancho entre otros") << QStringList{u"tavia"_s, u"-x"_s, u"--actualizador-desinstalar"_s} << false
-                                        << false;
-    QTest::newRow("parecido no es gancho") << QStringList{u"tavia"_s, u"--actualizador-instalado=1"_s} << false << true;
-    QTest::newRow("sin actualizador se ignora") << QStringList{u"tavia"_s, u"--actualizador-obsoleto"_s} << true << true;
+    QTest::newRow("gancho entre otros")
+        << QStringList{u"tavia"_s, u"-x"_s, u"--actualizador-desinstalar"_s} << false << false;
+    QTest::newRow("parecido no es gancho")
+        << QStringList{u"tavia"_s, u"--actualizador-instalado=1"_s} << false << true;
+    QTest::newRow("sin actualizador se ignora")
+        << QStringList{u"tavia"_s, u"--actualizador-obsoleto"_s} << true << true;
 }
 
 void PruebaArranque::ganchos() {
@@ -88,7 +90,8 @@ void PruebaArranque::ganchos() {
     a.iniciaMal = iniciaMal;
     QStringList lineas;
     svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
-    QCOMPARE(tavia::plataforma::prepararElActualizador(argumentos, a, u"https://descargas.servicio.ec"_s), sigue);
+    QCOMPARE(tavia::plataforma::prepararElActualizador(argumentos, a, u"https://descargas.servicio.ec"_s),
+             sigue);
     svc::paraPruebas::capturarErrores({});
     QCOMPARE(lineas.size(), iniciaMal ? 1 : 0);
 }
@@ -188,7 +191,8 @@ void PruebaArranque::memoriaGuardaUnaVez() {
     tavia::paraPruebas::fijarEsperaDelMarco(1);
     memoria->_guardar();
     QTRY_VERIFY(QSettings().contains(u"ventana.marco"_s));
-    QCOMPARE(tavia::marcoGuardado(QSettings().value(u"ventana.marco"_s).toString())->topLeft(), w.geometry().topLeft());
+    QCOMPARE(tavia::marcoGuardado(QSettings().value(u"ventana.marco"_s).toString())->topLeft(),
+             w.geometry().topLeft());
     // A maximised window writes nothing: the last normal frame stays.
     const QString antes = QSettings().value(u"ventana.marco"_s).toString();
     w.showMaximized();
@@ -204,7 +208,8 @@ void PruebaArranque::instanciaUnica() {
     QVERIFY(primera.escuchar());
     QSignalSpy rutas(&primera, &tavia::plataforma::InstanciaUnica::rutaRecibida);
     tavia::plataforma::InstanciaUnica segunda(nombre);
-    QVERIFY(segunda.entregarAOtra({u"tavia"_s, u"tavia://radar/causa/09332201900123"_s, u"https://otro.ec/x"_s}));
+    QVERIFY(
+        segunda.entregarAOtra({u"tavia"_s, u"tavia://radar/causa/09332201900123"_s, u"https://otro.ec/x"_s}));
     QTRY_COMPARE(rutas.size(), 1);
     QCOMPARE(rutas[0][0].toUrl(), QUrl(u"tavia://radar/causa/09332201900123"_s));
     tavia::plataforma::InstanciaUnica nadie(nombre + u"-x"_s);

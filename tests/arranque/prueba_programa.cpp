@@ -1,13 +1,13 @@
 // The program's own root, session and pages against the fake service: where start-up lands.
-#include "piezas/para_pruebas.h"
 #include "entorno.h"
+#include "piezas/para_pruebas.h"
 
-#include "programa.h"
 #include "acceso.h"
 #include "bienvenida.h"
-#include "principal.h"
 #include "piezas/enlace_pendiente.h"
 #include "plataforma/splash_nativo.h"
+#include "principal.h"
+#include "programa.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
 #include "security/session_renewal.h"
@@ -33,7 +33,8 @@ void PruebaPrograma::arranque_data() {
     QTest::addColumn<bool>("principal");
     QTest::newRow("sin datos guardados") << QString() << QString() << false;
     QTest::newRow("datos guardados") << u"ana.torres@torresasociados.ec"_s << u"Clave.2024"_s << true;
-    QTest::newRow("clave cambiada en otro lado") << u"ana.torres@torresasociados.ec"_s << u"Vieja.2023"_s << false;
+    QTest::newRow("clave cambiada en otro lado")
+        << u"ana.torres@torresasociados.ec"_s << u"Vieja.2023"_s << false;
 }
 
 void PruebaPrograma::arranque() {

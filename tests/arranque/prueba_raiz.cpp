@@ -1,12 +1,12 @@
 #include "entorno.h"
 
-#include "tavia_app.h"
 #include "common/para_pruebas.h"
 #include "plataforma/splash_nativo.h"
 #include "runtime/errores.h"
+#include "security/credentials_service.h"
 #include "security/session.h"
 #include "security/session_renewal.h"
-#include "security/credentials_service.h"
+#include "tavia_app.h"
 #include "utilities/http_client_api.h"
 
 #include <QLabel>

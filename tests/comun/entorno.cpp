@@ -35,7 +35,9 @@ Entorno::Entorno(bool enlazar) : _servicio(std::make_unique<prueba::ServicioDePr
         svc::HttpClientApi::enlazar(_servicio->baseApi());
 }
 
-Entorno::~Entorno() { reiniciarEstadoGlobal(); }
+Entorno::~Entorno() {
+    reiniciarEstadoGlobal();
+}
 
 void Entorno::iniciarSesion(const QString &usuario) {
     const QString token = _servicio->emitirToken(usuario, 0);

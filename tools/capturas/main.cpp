@@ -34,7 +34,8 @@ QWidget *pagina(const QList<std::pair<QString, QWidget *>> &secciones, std::opti
     columna->setSpacing(10);
     for (const auto &[titulo, w] : secciones) {
         if (!titulo.isEmpty()) {
-            auto *t = new Texto(titulo.toUpper(), Letra::mono(9, {.color = &Colores::magenta, .em = 0.14, .peso = 700}));
+            auto *t = new Texto(titulo.toUpper(),
+                                Letra::mono(9, {.color = &Colores::magenta, .em = 0.14, .peso = 700}));
             columna->addSpacing(8);
             columna->addWidget(t);
         }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 namespace capturas {
 
@@ -24,6 +24,7 @@ struct Registrar {
 };
 
 // A scrolling page of titled sections in the content column, on the page background.
-QWidget *pagina(const QList<std::pair<QString, QWidget *>> &secciones, std::optional<qreal> tope = std::nullopt);
+QWidget *pagina(const QList<std::pair<QString, QWidget *>> &secciones,
+                std::optional<qreal> tope = std::nullopt);
 
 } // namespace capturas

@@ -28,7 +28,10 @@ struct MuestraDeAcceso {
         return *s;
     }
 
-    static AccesoPage *pagina(bool crear = false) { return new AccesoPage(sesion(), crear, [] {}, [] {}); }
+    static AccesoPage *pagina(bool crear = false) {
+        return new AccesoPage(
+            sesion(), crear, [] {}, [] {});
+    }
 
     static QWidget *entrar(bool conError) {
         auto *p = pagina();
@@ -82,14 +85,14 @@ struct MuestraDeAcceso {
 
     static QWidget *verificar(bool existente) {
         auto *p = pagina();
-        p->_correoPorVerificar = existente ? u"pedro.salazar@gmail.com"_s : u"mj.andrade@andradecevallos.ec"_s;
+        p->_correoPorVerificar =
+            existente ? u"pedro.salazar@gmail.com"_s : u"mj.andrade@andradecevallos.ec"_s;
         p->_paso = existente ? AccesoPage::Paso::sinVerificar : AccesoPage::Paso::verificar;
         p->_reconstruir();
         p->verificacion()->caja()->entrada()->setText(u"4829"_s);
         // Focused once the window is up, so that the marked box shows.
-        QTimer::singleShot(0, p->verificacion()->caja()->entrada(), [e = p->verificacion()->caja()->entrada()] {
-            e->setFocus();
-        });
+        QTimer::singleShot(0, p->verificacion()->caja()->entrada(),
+                           [e = p->verificacion()->caja()->entrada()] { e->setFocus(); });
         return p;
     }
 };
@@ -99,7 +102,12 @@ namespace {
 using M = MuestraDeAcceso;
 
 Registrar acceso({
-    {u"bienvenida"_s, [] { return static_cast<QWidget *>(new BienvenidaPage(true, [] {}, [] {})); }, false},
+    {u"bienvenida"_s,
+     [] {
+         return static_cast<QWidget *>(new BienvenidaPage(
+             true, [] {}, [] {}));
+     },
+     false},
     {u"acceso-entrar"_s, [] { return M::entrar(false); }, false},
     {u"acceso-entrar-error"_s, [] { return M::entrar(true); }, false},
     {u"acceso-empresas"_s, [] { return M::empresas(); }, false},

@@ -23,7 +23,8 @@ Sesion *sesionDeMuestra(QObject *dueno) {
     s.user.logonName = u"ana.torres@torresasociados.ec"_s;
     s.user.name = u"Ana Lucía Torres Vela"_s;
     s.user.email = u"ana.torres@torresasociados.ec"_s;
-    return new Sesion(svc::AppConfig{}, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()), dueno);
+    return new Sesion(svc::AppConfig{}, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()),
+                      dueno);
 }
 
 QWidget *inicio() {
@@ -74,16 +75,24 @@ QWidget *conHoja(std::function<void(QWidget *)> abrir) {
 
 const capturas::Registrar registrar({
     {u"inicio"_s, inicio, false},
-    {u"perfil"_s, [] { auto *w = new QWidget; perfil(w); return w; }, false},
+    {u"perfil"_s,
+     [] {
+         auto *w = new QWidget;
+         perfil(w);
+         return w;
+     },
+     false},
     {u"perfil-clave"_s, [] { return conFila(u"Cambiar contraseña"_s, u"Clave.2024"_s); }, false},
     {u"perfil-clave-rechazada"_s, claveRechazada, false},
     {u"perfil-baja"_s, [] { return conFila(u"Eliminar mi cuenta"_s, u"ana.torres@"_s); }, false},
     {u"perfil-sin-leer"_s, [] { return conFila(u"Editar perfil"_s); }, false},
     {u"hoja-permiso"_s, [] { return conHoja([](QWidget *w) { hojaDePermisoDeIa(w, false); }); }, false},
     {u"hoja-permiso-dado"_s, [] { return conHoja([](QWidget *w) { hojaDePermisoDeIa(w, true); }); }, false},
-    {u"hoja-salir"_s, [] {
+    {u"hoja-salir"_s,
+     [] {
          return conHoja([](QWidget *w) { w->findChild<PerfilPage *>()->fila(u"Cerrar sesión"_s)->pulsar(); });
-     }, false},
+     },
+     false},
 });
 
 } // namespace

@@ -49,12 +49,14 @@ QWidget *chips() {
     tamanos.append(new Archivado);
     QList<QWidget *> chips;
     chips.append(new ChipDesplegable(u"Materia"_s, [] {}));
-    chips.append(new ChipDesplegable(u"Orden: recientes"_s, [] {}, true));
+    chips.append(new ChipDesplegable(
+        u"Orden: recientes"_s, [] {}, true));
     chips.append(new ChipFavoritos(false, [] {}));
     chips.append(new ChipFavoritos(true, [] {}));
     QList<QWidget *> puestos;
     puestos.append(new ChipPuesto(u"Pichincha"_s, [] {}));
-    puestos.append(new ChipPuesto(u"Laboral"_s, [] {}, true));
+    puestos.append(new ChipPuesto(
+        u"Laboral"_s, [] {}, true));
     puestos.append(new Redondita(false));
     puestos.append(new Redondita(true));
     auto *conTexto = new CajaDeFiltrar(u"Filtrar provincias…"_s, {});
@@ -84,9 +86,10 @@ Navegador *destino() {
 
 QList<OpcionDeHoja> provincias() {
     QList<OpcionDeHoja> r;
-    const QStringList nombres{u"Pichincha"_s, u"Guayas"_s,   u"Azuay"_s,     u"Manabí"_s,
-                              u"Cañar"_s,     u"Bolívar"_s,  u"Loja"_s,      u"El Oro"_s,
-                              u"Imbabura"_s,  u"Tungurahua"_s, u"Chimborazo"_s, u"Santo Domingo de los Tsáchilas"_s};
+    const QStringList nombres{u"Pichincha"_s,  u"Guayas"_s,     u"Azuay"_s,
+                              u"Manabí"_s,     u"Cañar"_s,      u"Bolívar"_s,
+                              u"Loja"_s,       u"El Oro"_s,     u"Imbabura"_s,
+                              u"Tungurahua"_s, u"Chimborazo"_s, u"Santo Domingo de los Tsáchilas"_s};
     for (const QString &n : nombres)
         r.append({.valor = n.toLower(), .texto = n, .cuantas = 3});
     return r;
@@ -110,10 +113,11 @@ QWidget *elegirAnios() {
 QWidget *explicar() {
     Navegador *n = destino();
     QTimer::singleShot(0, n, [n] {
-        explicarEnHoja(n,
-                       u"La vuelta cuenta los pasos de un caso por los tribunales: 1 para el primero, y uno más "
-                       u"cada vez que el caso regresa a las instancias inferiores después de una casación."_s,
-                       u"¿Qué es la vuelta?"_s);
+        explicarEnHoja(
+            n,
+            u"La vuelta cuenta los pasos de un caso por los tribunales: 1 para el primero, y uno más "
+            u"cada vez que el caso regresa a las instancias inferiores después de una casación."_s,
+            u"¿Qué es la vuelta?"_s);
     });
     return n;
 }
@@ -127,28 +131,33 @@ QWidget *detalle() {
         c->setSpacing(10);
         c->addWidget(new Rotulo(u"Norma"_s, {.valor = u"Código Orgánico Integral Penal"_s}));
         c->addWidget(new Rotulo(u"Vigente desde"_s, {.negrita = true, .valor = u"10/08/2014"_s}));
-        c->addWidget(new Rotulo(u"Estado"_s, {.color = Tinta(&Colores::verde), .elemento = new Pildora(u"vigente"_s)}));
+        c->addWidget(new Rotulo(u"Estado"_s,
+                                {.color = Tinta(&Colores::verde), .elemento = new Pildora(u"vigente"_s)}));
         c->addWidget(new Rotulo(u"Sección"_s));
         QList<QWidget *> bloques;
         bloques.append(new Tarjeta(datos, std::nullopt, QMarginsF(14, 13, 14, 13)));
         bloques.append(new AvisoDorado(u"Texto reformado"_s,
                                        u"Este artículo fue reformado el 17/02/2021. Lo que se muestra es la "
                                        u"redacción vigente."_s,
-                                       new BotonMagenta(u"Ver versiones"_s, [] {}, 10, 10, 13)));
+                                       new BotonMagenta(
+                                           u"Ver versiones"_s, [] {}, 10, 10, 13)));
         QList<Tramo> tramos;
         tramos.append({u"El texto lo reconoció una máquina y "_s, std::nullopt, std::nullopt});
         tramos.append({u"puede tener erratas"_s, 700, Tinta(&Colores::tinta)});
         tramos.append({u". El original está en el enlace de arriba."_s, std::nullopt, std::nullopt});
         bloques.append(new AvisoDorado(std::nullopt, tramos));
-        bloques.append(new TextoDeFallo(u"No se pudo cargar el artículo. Revise su conexión e intente de nuevo."_s));
-        bloques.append(new EnlaceCentrado(u"Ver todos los artículos"_s, [] {}, 12.5, 8));
-        n->abrir(new PantallaDeDetalle({.titulo = u"Art. 140 · Código Orgánico Integral Penal: asesinato, con "
-                                                  u"las circunstancias que agravan la pena y su aplicación"_s,
-                                        .seleccionable = true,
-                                        .anchoMaximo = 1180,
-                                        .volverA = u"Normativa"_s},
-                                       bloques),
-                 u"Asistente IA"_s);
+        bloques.append(
+            new TextoDeFallo(u"No se pudo cargar el artículo. Revise su conexión e intente de nuevo."_s));
+        bloques.append(new EnlaceCentrado(
+            u"Ver todos los artículos"_s, [] {}, 12.5, 8));
+        n->abrir(
+            new PantallaDeDetalle({.titulo = u"Art. 140 · Código Orgánico Integral Penal: asesinato, con "
+                                             u"las circunstancias que agravan la pena y su aplicación"_s,
+                                   .seleccionable = true,
+                                   .anchoMaximo = 1180,
+                                   .volverA = u"Normativa"_s},
+                                  bloques),
+            u"Asistente IA"_s);
     });
     return n;
 }
@@ -163,7 +172,8 @@ QStringList causas(int n) {
 }
 
 QWidget *busqueda(bool fijada) {
-    auto *cabecera = new ConElIsotipo(new Texto(u"Compendio"_s, Letra::manrope(20, {.color = &Colores::tinta, .peso = 700})));
+    auto *cabecera = new ConElIsotipo(
+        new Texto(u"Compendio"_s, Letra::manrope(20, {.color = &Colores::tinta, .peso = 700})));
     auto *cabeceraConTexto = new QWidget;
     auto *cc = new QVBoxLayout(cabeceraConTexto);
     cc->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +193,8 @@ QWidget *busqueda(bool fijada) {
     b->addWidget(caja);
     QList<QWidget *> filtros;
     filtros.append(new ChipDesplegable(u"Materia"_s, [] {}));
-    filtros.append(new ChipPuesto(u"Laboral"_s, [] {}, true));
+    filtros.append(new ChipPuesto(
+        u"Laboral"_s, [] {}, true));
     filtros.append(new ChipFavoritos(false, [] {}));
     b->addWidget(fila(filtros));
     auto *modelo = new QStringListModel(causas(200));

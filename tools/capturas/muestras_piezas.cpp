@@ -1,6 +1,6 @@
 // Samples of the theme, the brand marks, the layout pieces and the basic controls.
-#include "piezas/para_pruebas.h"
 #include "muestras.h"
+#include "piezas/para_pruebas.h"
 
 #include "marca/iconos.h"
 #include "marca/marca.h"
@@ -39,7 +39,9 @@ const QString kParrafo =
 // A colour tile: the swatch, the role's name and its value.
 class Muestrario : public QWidget {
 public:
-    Muestrario(QString nombre, QColor Colores::*rol) : _nombre(std::move(nombre)), _rol(rol) { setFixedHeight(58); }
+    Muestrario(QString nombre, QColor Colores::*rol) : _nombre(std::move(nombre)), _rol(rol) {
+        setFixedHeight(58);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -57,7 +59,8 @@ protected:
         p.setFont(v.fuente);
         p.setPen(c.tenue);
         const QString valor = color.alpha() == 255 ? color.name().toUpper()
-                                                   : color.name().toUpper() + u" · "_s + QString::number(color.alphaF(), 'f', 2);
+                                                   : color.name().toUpper() + u" · "_s +
+                                                         QString::number(color.alphaF(), 'f', 2);
         p.drawText(QPointF(60, 44), valor);
     }
 
@@ -81,7 +84,8 @@ protected:
         Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 12}.pintar(p, caja, c);
         p.setFont(Letra::manrope(13, {.peso = 600}).fuente);
         p.setPen(c.tinta);
-        p.drawText(caja.adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, u"Tarjeta con la sombra del tema"_s);
+        p.drawText(caja.adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   u"Tarjeta con la sombra del tema"_s);
     }
 };
 
@@ -137,20 +141,32 @@ QWidget *columna(const QList<QWidget *> &hijos, int separacion = 12) {
 }
 
 QWidget *colores() {
-    const QList<std::pair<QString, QColor Colores::*>> roles{
-        {u"fondo"_s, &Colores::fondo},           {u"barra"_s, &Colores::barra},
-        {u"superficie"_s, &Colores::superficie}, {u"superficieAlta"_s, &Colores::superficieAlta},
-        {u"hundido"_s, &Colores::hundido},       {u"tinta"_s, &Colores::tinta},
-        {u"tintaMedia"_s, &Colores::tintaMedia}, {u"texto"_s, &Colores::texto},
-        {u"apagado"_s, &Colores::apagado},       {u"tenue"_s, &Colores::tenue},
-        {u"borde"_s, &Colores::borde},           {u"bordeSuave"_s, &Colores::bordeSuave},
-        {u"acentoTenue"_s, &Colores::acentoTenue}, {u"acentoBorde"_s, &Colores::acentoBorde},
-        {u"velo"_s, &Colores::velo},             {u"heroInicio"_s, &Colores::heroInicio},
-        {u"heroFin"_s, &Colores::heroFin},       {u"oro"_s, &Colores::oro},
-        {u"oroClaro"_s, &Colores::oroClaro},     {u"verde"_s, &Colores::verde},
-        {u"rojo"_s, &Colores::rojo},             {u"violeta"_s, &Colores::violeta},
-        {u"magenta"_s, &Colores::magenta},       {u"azul"_s, &Colores::azul},
-        {u"tintaInversa"_s, &Colores::tintaInversa}, {u"naranja"_s, &Colores::naranja}};
+    const QList<std::pair<QString, QColor Colores::*>> roles{{u"fondo"_s, &Colores::fondo},
+                                                             {u"barra"_s, &Colores::barra},
+                                                             {u"superficie"_s, &Colores::superficie},
+                                                             {u"superficieAlta"_s, &Colores::superficieAlta},
+                                                             {u"hundido"_s, &Colores::hundido},
+                                                             {u"tinta"_s, &Colores::tinta},
+                                                             {u"tintaMedia"_s, &Colores::tintaMedia},
+                                                             {u"texto"_s, &Colores::texto},
+                                                             {u"apagado"_s, &Colores::apagado},
+                                                             {u"tenue"_s, &Colores::tenue},
+                                                             {u"borde"_s, &Colores::borde},
+                                                             {u"bordeSuave"_s, &Colores::bordeSuave},
+                                                             {u"acentoTenue"_s, &Colores::acentoTenue},
+                                                             {u"acentoBorde"_s, &Colores::acentoBorde},
+                                                             {u"velo"_s, &Colores::velo},
+                                                             {u"heroInicio"_s, &Colores::heroInicio},
+                                                             {u"heroFin"_s, &Colores::heroFin},
+                                                             {u"oro"_s, &Colores::oro},
+                                                             {u"oroClaro"_s, &Colores::oroClaro},
+                                                             {u"verde"_s, &Colores::verde},
+                                                             {u"rojo"_s, &Colores::rojo},
+                                                             {u"violeta"_s, &Colores::violeta},
+                                                             {u"magenta"_s, &Colores::magenta},
+                                                             {u"azul"_s, &Colores::azul},
+                                                             {u"tintaInversa"_s, &Colores::tintaInversa},
+                                                             {u"naranja"_s, &Colores::naranja}};
     QList<QWidget *> tiles;
     for (const auto &[n, r] : roles)
         tiles.append(new Muestrario(n, r));
@@ -159,7 +175,8 @@ QWidget *colores() {
         {u"#E85AA6"_s, marca::magenta()}, {u"#16122E"_s, marca::tinta()}, {u"#7C5CDB"_s, marca::violeta()}};
     QList<QWidget *> marcas;
     for (const auto &[n, c] : fijos) {
-        auto *t = new Texto(n, Letra::mono(11, {.color = c == marca::tinta() ? Tinta(QColor(Qt::white)) : Tinta(marca::tinta()),
+        auto *t = new Texto(n, Letra::mono(11, {.color = c == marca::tinta() ? Tinta(QColor(Qt::white))
+                                                                             : Tinta(marca::tinta()),
                                                 .peso = 700}));
         t->setAlineacion(Qt::AlignHCenter);
         marcas.append(new Caja(t, Aspecto{Tinta(c), std::nullopt, 10}, QMarginsF(8, 14, 8, 14)));
@@ -172,21 +189,28 @@ QWidget *colores() {
 QWidget *letras() {
     QList<QWidget *> l;
     auto agregar = [&l](const QString &t, const Estilo &e) { l.append(new Texto(t, e)); };
-    agregar(u"Manrope 22 · 700 · −0.03 em"_s, Letra::manrope(22, {.color = &Colores::tinta, .em = -0.03, .peso = 700}));
-    agregar(u"Manrope 15 · 700 · Título de sección"_s, Letra::manrope(15, {.color = &Colores::tinta, .peso = 700}));
-    agregar(u"Manrope 13.5 · 600 · Opción de la hoja"_s, Letra::manrope(13.5, {.color = &Colores::tintaMedia, .peso = 600}));
-    agregar(u"Manrope 12.5 · texto de cuerpo, fi fl ffi sin ligaduras"_s, Letra::manrope(12.5, {.color = &Colores::texto}));
+    agregar(u"Manrope 22 · 700 · −0.03 em"_s,
+            Letra::manrope(22, {.color = &Colores::tinta, .em = -0.03, .peso = 700}));
+    agregar(u"Manrope 15 · 700 · Título de sección"_s,
+            Letra::manrope(15, {.color = &Colores::tinta, .peso = 700}));
+    agregar(u"Manrope 13.5 · 600 · Opción de la hoja"_s,
+            Letra::manrope(13.5, {.color = &Colores::tintaMedia, .peso = 600}));
+    agregar(u"Manrope 12.5 · texto de cuerpo, fi fl ffi sin ligaduras"_s,
+            Letra::manrope(12.5, {.color = &Colores::texto}));
     agregar(u"Manrope 11.5 · apagado"_s, Letra::manrope(11.5, {.color = &Colores::apagado}));
-    agregar(u"SPACE MONO 10 · 0.08 EM · 17230-2019-00123"_s, Letra::mono(10, {.color = &Colores::tenue, .em = 0.08}));
-    agregar(u"Space Mono 11.5 · 700 · $1,234,567.89 · 1.234.567"_s, Letra::mono(11.5, {.color = &Colores::tinta, .peso = 700}));
+    agregar(u"SPACE MONO 10 · 0.08 EM · 17230-2019-00123"_s,
+            Letra::mono(10, {.color = &Colores::tenue, .em = 0.08}));
+    agregar(u"Space Mono 11.5 · 700 · $1,234,567.89 · 1.234.567"_s,
+            Letra::mono(11.5, {.color = &Colores::tinta, .peso = 700}));
     auto *parrafo = new Texto(kParrafo, Letra::manrope(13, {.alto = 1.45, .color = &Colores::texto}));
     auto *cortado = new Texto(kParrafo, Letra::manrope(13, {.alto = 1.45, .color = &Colores::texto}));
     cortado->setMaximoDeLineas(2);
     QList<QWidget *> formatos;
-    for (const QString &t : {formato::fecha(std::optional<QDate>(QDate(2024, 3, 5))), formato::numeroDeCausa(u"17230201900123"_s),
+    for (const QString &t : {formato::fecha(std::optional<QDate>(QDate(2024, 3, 5))),
+                             formato::numeroDeCausa(u"17230201900123"_s),
                              formato::caratula(u"Pérez Andrade María"_s, u"Banco del Pacífico S.A."_s),
-                             formato::miles(1234567), formato::dinero(-1234.5), formato::enNombre(u"JUAN  PÉREZ"_s),
-                             formato::enFrase(u"NIEGA LA DEMANDA"_s)})
+                             formato::miles(1234567), formato::dinero(-1234.5),
+                             formato::enNombre(u"JUAN  PÉREZ"_s), formato::enFrase(u"NIEGA LA DEMANDA"_s)})
         formatos.append(new Texto(t, Letra::mono(11, {.color = &Colores::tintaMedia})));
     return capturas::pagina({{u"Estilos de letra"_s, columna(l, 8)},
                              {u"Párrafo con alto de línea 1.45"_s, parrafo},
@@ -197,24 +221,29 @@ QWidget *letras() {
 QWidget *marcas() {
     auto *giraQuieto = new IsotipoQueGira(false);
     auto *gira = new IsotipoQueGira(true);
-    auto *titulo = new Texto(u"Compendio de jurisprudencia"_s, Letra::manrope(18, {.color = &Colores::tinta, .em = -0.02, .peso = 800}));
+    auto *titulo = new Texto(u"Compendio de jurisprudencia"_s,
+                             Letra::manrope(18, {.color = &Colores::tinta, .em = -0.02, .peso = 800}));
     const QString lupa =
-        u"<svg viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" stroke-width=\"2\" stroke-linecap=\"round\" "
+        u"<svg viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"var(--c)\" stroke-width=\"2\" "
+        u"stroke-linecap=\"round\" "
         "stroke-linejoin=\"round\"><circle cx=\"11\" cy=\"11\" r=\"7\"/><path d=\"m20 20-3.5-3.5\"/></svg>"_s;
     const QString estrella =
-        u"<svg viewBox=\"0 0 24 24\" fill=\"var(--f)\" stroke=\"var(--c)\" stroke-width=\"2\" stroke-linejoin=\"round\">"
+        u"<svg viewBox=\"0 0 24 24\" fill=\"var(--f)\" stroke=\"var(--c)\" stroke-width=\"2\" "
+        u"stroke-linejoin=\"round\">"
         "<path d=\"m12 3 2.8 5.7 6.2.9-4.5 4.4 1.1 6.2L12 17.3 6.4 20.2l1.1-6.2L3 9.6l6.2-.9z\"/></svg>"_s;
     return capturas::pagina({
         {u"Marca 26 · 18 · 10 (inicio)"_s, fila({new Marca(26, 18, 10)})},
         {u"Marca 30 · 21 · 10 (bienvenida)"_s, fila({new Marca(30, 21, 10)})},
         {u"Marca 30 · 22 · 11 (acceso)"_s, fila({new Marca(30, 22, 11)})},
         {u"Isotipo 64 · 40 · 22 · 11, y en magenta"_s,
-         fila({new Isotipo(64), new Isotipo(40), new Isotipo(22), new Isotipo(11), new Isotipo(40, Tinta(&Colores::magenta))})},
+         fila({new Isotipo(64), new Isotipo(40), new Isotipo(22), new Isotipo(11),
+               new Isotipo(40, Tinta(&Colores::magenta))})},
         {u"Isotipo que gira: quieto y girando"_s, fila({giraQuieto, gira})},
         {u"Logotipo 28"_s, fila({new Logotipo(28)})},
         {u"Con el isotipo"_s, new ConElIsotipo(titulo)},
         {u"Svg con huecos de color"_s,
-         fila({new Svg(lupa, {{u"c"_s, &Colores::tintaMedia}}, 24), new Svg(lupa, {{u"c"_s, &Colores::magenta}}, 24),
+         fila({new Svg(lupa, {{u"c"_s, &Colores::tintaMedia}}, 24),
+               new Svg(lupa, {{u"c"_s, &Colores::magenta}}, 24),
                new Svg(estrella, {{u"c"_s, &Colores::oro}, {u"f"_s, &Colores::oro}}, 24),
                new Svg(estrella, {{u"c"_s, &Colores::oro}, {u"f"_s, QColor(0, 0, 0, 0)}}, 24),
                new Svg(iconoSvg(u"chevron_arriba"), {{u"c"_s, &Colores::tintaMedia}}, 16)})},
@@ -224,7 +253,8 @@ QWidget *marcas() {
 QWidget *controles() {
     auto *boton = new BotonMagenta(u"Iniciar sesión"_s, [] {});
     auto *ocupado = new BotonMagenta(u"Entrando…"_s, {}, 11, 15);
-    auto *correo = new Campo(u"Correo electrónico"_s, {.pista = u"nombre@estudio.ec"_s, .autorrelleno = {u"email"_s}});
+    auto *correo =
+        new Campo(u"Correo electrónico"_s, {.pista = u"nombre@estudio.ec"_s, .autorrelleno = {u"email"_s}});
     auto *lleno = new Campo(u"Usuario"_s);
     lleno->setTexto(u"mperez"_s);
     QTimer::singleShot(0, lleno->controlador(), [e = lleno->controlador()] { e->setFocus(); });
@@ -245,13 +275,14 @@ QWidget *controles() {
                                       QMarginsF(12, 10, 12, 10),
                                       new Texto(u"Acepta la demanda · Primera instancia"_s,
                                                 Letra::manrope(13, {.color = &Colores::tinta, .peso = 600})));
-    auto *franjaVioleta = new ConFranja(marca::violeta(), 2, &Colores::acentoTenue, std::nullopt, 8,
-                                        QMarginsF(12, 10, 12, 10),
-                                        new Texto(u"Casación · resuelta"_s, Letra::manrope(13, {.color = &Colores::violeta, .peso = 600})));
-    return capturas::pagina({{u"Botón magenta"_s, columna({boton, ocupado})},
-                             {u"Campos"_s, columna({correo, lleno, clave, claveVista, conError, inactivo}, 14)},
-                             {u"Texto largo: cerrado, abierto y corto"_s, columna({largo, abierto, corto}, 14)},
-                             {u"Con franja"_s, columna({franjaVerde, franjaVioleta}, 10)}});
+    auto *franjaVioleta = new ConFranja(
+        marca::violeta(), 2, &Colores::acentoTenue, std::nullopt, 8, QMarginsF(12, 10, 12, 10),
+        new Texto(u"Casación · resuelta"_s, Letra::manrope(13, {.color = &Colores::violeta, .peso = 600})));
+    return capturas::pagina(
+        {{u"Botón magenta"_s, columna({boton, ocupado})},
+         {u"Campos"_s, columna({correo, lleno, clave, claveVista, conError, inactivo}, 14)},
+         {u"Texto largo: cerrado, abierto y corto"_s, columna({largo, abierto, corto}, 14)},
+         {u"Con franja"_s, columna({franjaVerde, franjaVioleta}, 10)}});
 }
 
 QWidget *esperas() {
@@ -275,16 +306,18 @@ QWidget *disposicion() {
                          &Colores::acentoTenue, 90);
     QList<QWidget *> celdas;
     for (int i = 1; i <= 7; ++i)
-        celdas.append(caja(i == 2 ? u"Celda 2 con un texto más largo que las demás para ver la fila estirada."_s
-                                  : u"Celda %1"_s.arg(i)));
+        celdas.append(caja(i == 2
+                               ? u"Celda 2 con un texto más largo que las demás para ver la fila estirada."_s
+                               : u"Celda %1"_s.arg(i)));
     QList<QWidget *> una;
     for (int i = 1; i <= 3; ++i)
         una.append(caja(u"Fila %1"_s.arg(i)));
-    return capturas::pagina({{u"Columna (tope por clase de pantalla)"_s,
-                              caja(u"Columna: ancho completo en teléfono; 560 en vertical, 620 en horizontal."_s)},
-                             {u"Con lateral (300, separación 20)"_s, new ConLateral(principal, lateral, 300, 20)},
-                             {u"Rejilla de 3 columnas con 7 celdas"_s, new Rejilla(3, celdas, 10)},
-                             {u"Rejilla de 1 columna"_s, new Rejilla(1, una, 8)}});
+    return capturas::pagina(
+        {{u"Columna (tope por clase de pantalla)"_s,
+          caja(u"Columna: ancho completo en teléfono; 560 en vertical, 620 en horizontal."_s)},
+         {u"Con lateral (300, separación 20)"_s, new ConLateral(principal, lateral, 300, 20)},
+         {u"Rejilla de 3 columnas con 7 celdas"_s, new Rejilla(3, celdas, 10)},
+         {u"Rejilla de 1 columna"_s, new Rejilla(1, una, 8)}});
 }
 
 // A long list that starts scrolled down, so both round buttons show.
@@ -292,7 +325,8 @@ QWidget *desplazamiento() {
     auto *lista = new QWidget;
     auto *c = new QVBoxLayout(lista);
     for (int i = 1; i <= 60; ++i)
-        c->addWidget(new Texto(u"Movimiento %1 · %2"_s.arg(i).arg(formato::fecha(std::optional<QDate>(QDate(2024, 1, 1).addDays(i)))),
+        c->addWidget(new Texto(u"Movimiento %1 · %2"_s.arg(i).arg(
+                                   formato::fecha(std::optional<QDate>(QDate(2024, 1, 1).addDays(i)))),
                                Letra::manrope(13, {.color = &Colores::tintaMedia})));
     auto *vista = new QScrollArea;
     vista->setFrameShape(QFrame::NoFrame);
@@ -300,7 +334,9 @@ QWidget *desplazamiento() {
     vista->setWidget(lista);
     auto *arriba = new ConIrArriba(vista, 24);
     auto *abajo = new ConIrAbajo(vista, arriba, 80);
-    QTimer::singleShot(0, vista, [vista] { vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->maximum() - 100); });
+    QTimer::singleShot(0, vista, [vista] {
+        vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->maximum() - 100);
+    });
     return abajo;
 }
 

@@ -31,8 +31,9 @@ QWidget *barras() {
     QList<std::pair<QString, QWidget *>> secciones;
     for (const bool punto : {false, true})
         for (Destino d : kDestinos)
-            secciones.append({texto(d) + (punto ? u" · con punto"_s : QString()),
-                              new BarraInferior(d, [](Destino) {}, punto)});
+            secciones.append(
+                {texto(d) + (punto ? u" · con punto"_s : QString()), new BarraInferior(
+                                                                         d, [](Destino) {}, punto)});
     return capturas::pagina(secciones, BarraInferior::kAnchoMaximo + 12);
 }
 

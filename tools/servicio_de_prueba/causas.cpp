@@ -16,7 +16,9 @@ const boost::json::object &datos() {
     return d;
 }
 
-bool soloRevisadas(const Peticion &p) { return p.enConsulta(u"soloRevisadas"_s) != u"false"; }
+bool soloRevisadas(const Peticion &p) {
+    return p.enConsulta(u"soloRevisadas"_s) != u"false";
+}
 
 bool revisada(qint64 idActuacion) {
     for (const auto &x : datos().at("NoRevisadas").as_array())
@@ -104,17 +106,20 @@ void registrarCausas(ServicioDePrueba &s) {
         lineas << desdeJson(caratula.at("Actor")) + u" contra"_s << desdeJson(caratula.at("Demandado"))
                << desdeJson(c->at("Tribunal")) << u"Documento de prueba generado por el servicio local."_s;
         r.cuerpo = pdfDeMuestra(u"Informe de la causa "_s + id, {lineas}, false);
-        r.cabeceras.append({"Content-Disposition", "attachment; filename=\"informe-" + id.toUtf8() + ".pdf\""});
+        r.cabeceras.append(
+            {"Content-Disposition", "attachment; filename=\"informe-" + id.toUtf8() + ".pdf\""});
         return r;
     });
 
     s.ruta(Base::api, "GET", u"/api/compendio/similares/{id}"_s, [&s](const Peticion &p) {
         if (auto r = s.exigirSesion(p))
             return *r;
-        const auto *similares = datos().at("Similares").as_object().if_contains(p.parametro(u"id"_s).toStdString());
+        const auto *similares =
+            datos().at("Similares").as_object().if_contains(p.parametro(u"id"_s).toStdString());
         if (!similares)
             return Respuesta::rechazo(u"No encontramos la causa."_s);
-        const auto *lista = similares->at("PorEje").as_object().if_contains(p.enConsulta(u"eje"_s).toStdString());
+        const auto *lista =
+            similares->at("PorEje").as_object().if_contains(p.enConsulta(u"eje"_s).toStdString());
         if (!lista)
             return Respuesta::rechazo(u"No sabemos comparar causas por ese eje."_s);
         bool ok = false;

@@ -18,16 +18,30 @@ namespace {
 const QString sinPermiso = u"Para usar el asistente, acepta que tu consulta se envíe a proveedores de IA."_s;
 const QString respuestaEnCurso = u"Ya hay una respuesta en curso en esta conversación."_s;
 
-qint64 ahoraMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 ahoraMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
-QString iso(const QDateTime &t) { return t.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s); }
-QString isoMs(qint64 ms) { return iso(QDateTime::fromMSecsSinceEpoch(ms)); }
+QString iso(const QDateTime &t) {
+    return t.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s);
+}
+QString isoMs(qint64 ms) {
+    return iso(QDateTime::fromMSecsSinceEpoch(ms));
+}
 
-QString clave(qint64 c, qint64 t) { return QString::number(c) + u'-' + QString::number(t); }
-std::string claveStd(qint64 c, qint64 t) { return clave(c, t).toStdString(); }
+QString clave(qint64 c, qint64 t) {
+    return QString::number(c) + u'-' + QString::number(t);
+}
+std::string claveStd(qint64 c, qint64 t) {
+    return clave(c, t).toStdString();
+}
 
-QByteArray serializar(const boost::json::value &v) { return QByteArray::fromStdString(boost::json::serialize(v)); }
-boost::json::value comoTextoJson(const boost::json::value &v) { return texto(QString::fromUtf8(serializar(v))); }
+QByteArray serializar(const boost::json::value &v) {
+    return QByteArray::fromStdString(boost::json::serialize(v));
+}
+boost::json::value comoTextoJson(const boost::json::value &v) {
+    return texto(QString::fromUtf8(serializar(v)));
+}
 
 const boost::json::object &guiones() {
     static const boost::json::object g = ServicioDePrueba::fixture(u"chat/guiones.json"_s).as_object();
@@ -65,14 +79,16 @@ QStringList piezas(const QString &textoCompleto, int palabrasPorPieza) {
 }
 
 // Every event of a script, at its time (ms after the start, scaled); a stop cuts it there.
-QList<Evento> eventosDelGuion(const boost::json::object &guion, double escala, std::optional<qint64> detenerTras) {
+QList<Evento> eventosDelGuion(const boost::json::object &guion, double escala,
+                              std::optional<qint64> detenerTras) {
     QList<Evento> r;
     qint64 t = 0;
     for (const auto &e : guion.at("antes").as_array()) {
         const auto &o = e.as_object();
         t = o.at("tras").as_int64();
         const auto *c = o.if_contains("contenido");
-        r.append({t, desdeJson(o.at("tipo")), c && c->is_string() ? std::optional(desdeJson(*c)) : std::nullopt});
+        r.append(
+            {t, desdeJson(o.at("tipo")), c && c->is_string() ? std::optional(desdeJson(*c)) : std::nullopt});
     }
     const qint64 cada = guion.at("cadaMs").as_int64();
     const int palabras = static_cast<int>(guion.at("palabrasPorPieza").as_int64());
@@ -124,8 +140,9 @@ Conversacion buscar(ServicioDePrueba &s, qint64 c, std::optional<qint64> t = std
 
 QList<Evento> eventosDeLaCorrida(const boost::json::object &corrida) {
     const auto *detener = corrida.if_contains("detenerTras");
-    return eventosDelGuion(guiones().at(corrida.at("guion").as_string()).as_object(), corrida.at("escala").to_number<double>(),
-                           detener && detener->is_int64() ? std::optional(detener->as_int64()) : std::nullopt);
+    return eventosDelGuion(
+        guiones().at(corrida.at("guion").as_string()).as_object(), corrida.at("escala").to_number<double>(),
+        detener && detener->is_int64() ? std::optional(detener->as_int64()) : std::nullopt);
 }
 
 // The verified links of an answer, with the places where each citation stands in it.
@@ -135,7 +152,8 @@ boost::json::array enlacesCon(const boost::json::array &enlaces, const QString &
         boost::json::object o = e.as_object();
         const QString cita = desdeJson(o["cita"]);
         boost::json::array posiciones;
-        for (qsizetype i = respuesta.indexOf(cita); i >= 0 && !cita.isEmpty(); i = respuesta.indexOf(cita, i + cita.size())) {
+        for (qsizetype i = respuesta.indexOf(cita); i >= 0 && !cita.isEmpty();
+             i = respuesta.indexOf(cita, i + cita.size())) {
             boost::json::object p;
             p["inicio"] = i;
             p["fin"] = i + cita.size();
@@ -207,7 +225,8 @@ void avanzar(ServicioDePrueba &s) {
         const QList<Evento> eventos = eventosDeLaCorrida(corrida);
         const qint64 pasado = ahora - inicio;
         if (eventos.last().trasMs <= pasado) {
-            terminar(*donde.conversacion, *donde.turno, guiones().at(corrida["guion"].as_string()).as_object(), eventos,
+            terminar(*donde.conversacion, *donde.turno,
+                     guiones().at(corrida["guion"].as_string()).as_object(), eventos,
                      inicio + eventos.last().trasMs);
             corrida["terminada"] = true;
             continue;
@@ -255,8 +274,8 @@ boost::json::object &chat(ServicioDePrueba &s) {
             if (!turno.contains("Informe"))
                 turno["Informe"] = nullptr;
             const QString estado = desdeJson(turno["Estado"]);
-            turno["FecRespuesta"] = estado == u"CURSO" || estado == u"COLA" ? boost::json::value(nullptr)
-                                                                             : texto(iso(actividad));
+            turno["FecRespuesta"] =
+                estado == u"CURSO" || estado == u"COLA" ? boost::json::value(nullptr) : texto(iso(actividad));
             if (turno.contains("_guion"))
                 pendientes.emplace_back(&conv, &turno);
         }
@@ -353,7 +372,8 @@ QStringList envolver(const QString &parrafo, int ancho) {
 boost::json::object informeDe(const boost::json::object &turno) {
     boost::json::error_code ec;
     const QByteArray utf8 = desdeJson(turno.at("Informe")).toUtf8();
-    auto informe = boost::json::parse(boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec);
+    auto informe =
+        boost::json::parse(boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec);
     return ec || !informe.is_object() ? boost::json::object{} : informe.as_object();
 }
 
@@ -505,7 +525,8 @@ void registrarChat(ServicioDePrueba &s) {
         if (!acepta || !acepta->is_bool() || !acepta->as_bool())
             return Respuesta::rechazo(sinPermiso, 403);
         const auto cuerpo = p.json();
-        const QString pregunta = cuerpo.contains("Pregunta") ? desdeJson(cuerpo.at("Pregunta")).trimmed() : QString();
+        const QString pregunta =
+            cuerpo.contains("Pregunta") ? desdeJson(cuerpo.at("Pregunta")).trimmed() : QString();
         if (pregunta.isEmpty())
             return Respuesta::rechazo(u"Escribe una pregunta."_s);
         const QDateTime ahora = QDateTime::currentDateTime();

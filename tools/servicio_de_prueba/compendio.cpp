@@ -24,7 +24,9 @@ boost::json::object &compendio(ServicioDePrueba &s) {
     return e;
 }
 
-std::string clave(const QString &usuario) { return usuario.toLower().toStdString(); }
+std::string clave(const QString &usuario) {
+    return usuario.toLower().toStdString();
+}
 
 QString subjectOf(const boost::json::object &fila) {
     const auto &v = fila.at("IdMateria");
@@ -37,7 +39,8 @@ bool contieneTexto(const boost::json::object &fila, const QString &texto) {
     if (texto.trimmed().isEmpty())
         return true;
     const QString buscado = texto.trimmed().toLower();
-    for (const char *k : {"Causa", "Actor", "Demandado", "TipoAccion", "Materia", "Tribunal", "PorQueAparece"})
+    for (const char *k :
+         {"Causa", "Actor", "Demandado", "TipoAccion", "Materia", "Tribunal", "PorQueAparece"})
         if (desdeJson(fila.at(k)).toLower().contains(buscado))
             return true;
     for (const auto &c : fila.at("Categorias").as_array())
@@ -82,9 +85,11 @@ bool coincide(const boost::json::object &fila, const boost::json::object &cuerpo
         if (!hay)
             return false;
     }
-    if (const auto r = pedido("ResultadoDeLaDemanda"); !r.isEmpty() && desdeJson(fila.at("ResultadoDeLaDemanda")) != r)
+    if (const auto r = pedido("ResultadoDeLaDemanda");
+        !r.isEmpty() && desdeJson(fila.at("ResultadoDeLaDemanda")) != r)
         return false;
-    if (const auto r = pedido("ResultadoDelRecurso"); !r.isEmpty() && desdeJson(fila.at("ResultadoDelRecurso")) != r)
+    if (const auto r = pedido("ResultadoDelRecurso");
+        !r.isEmpty() && desdeJson(fila.at("ResultadoDelRecurso")) != r)
         return false;
     return true;
 }
@@ -116,7 +121,8 @@ Respuesta buscar(const Peticion &p) {
     boost::json::object rotulosDeLaPagina;
     qint64 resoluciones = 0;
     for (qint64 i = 0; i < total; ++i) {
-        resoluciones += static_cast<qint64>(filas[static_cast<size_t>(i)].at("Resoluciones").as_array().size());
+        resoluciones +=
+            static_cast<qint64>(filas[static_cast<size_t>(i)].at("Resoluciones").as_array().size());
         if (i < desde || i >= desde + tope)
             continue;
         const auto &f = filas[static_cast<size_t>(i)];
@@ -165,7 +171,8 @@ void registrarCompendio(ServicioDePrueba &s) {
         boost::json::array lista;
         const QString materia = p.enConsulta(u"materia"_s);
         for (const auto &e : todas)
-            if (!p.tieneEnConsulta(u"materia"_s) || materia == QString::fromUtf8(e.key().data(), qsizetype(e.key().size())))
+            if (!p.tieneEnConsulta(u"materia"_s) ||
+                materia == QString::fromUtf8(e.key().data(), qsizetype(e.key().size())))
                 for (const auto &c : e.value().as_array())
                     lista.push_back(c);
         boost::json::object d;
@@ -197,8 +204,8 @@ void registrarCompendio(ServicioDePrueba &s) {
         if (!mias.is_array())
             mias = boost::json::array();
         auto &lista = mias.as_array();
-        const auto quitada = std::remove_if(lista.begin(), lista.end(),
-                                            [&id](const boost::json::value &v) { return desdeJson(v) == id; });
+        const auto quitada = std::remove_if(
+            lista.begin(), lista.end(), [&id](const boost::json::value &v) { return desdeJson(v) == id; });
         const bool eraFavorita = quitada != lista.end();
         if (eraFavorita)
             lista.erase(quitada, lista.end());

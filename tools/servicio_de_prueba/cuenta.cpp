@@ -10,7 +10,8 @@ namespace prueba {
 namespace {
 
 const QString noCoinciden = u"El usuario o la contraseña no son correctos."_s;
-const QString sinVerificar = u"Tu correo no está verificado: escribe el código que te enviamos, o pide uno nuevo."_s;
+const QString sinVerificar =
+    u"Tu correo no está verificado: escribe el código que te enviamos, o pide uno nuevo."_s;
 
 boost::json::object &cuenta(ServicioDePrueba &s) {
     auto &e = s.estado(u"cuenta"_s);
@@ -31,11 +32,14 @@ boost::json::object *usuario(ServicioDePrueba &s, const QString &logon) {
 } // namespace
 
 // The user with that logon name in the fake's live state (password changes are kept there).
-boost::json::object *usuarioDePrueba(ServicioDePrueba &s, const QString &logon) { return usuario(s, logon); }
+boost::json::object *usuarioDePrueba(ServicioDePrueba &s, const QString &logon) {
+    return usuario(s, logon);
+}
 
 void registrarCuenta(ServicioDePrueba &s) {
     s.ruta(Base::directorio, "GET", u"/api/application/getclient"_s, [&s](const Peticion &p) {
-        if (p.enConsulta(u"applicationid"_s) != u"ERP" || p.enConsulta(u"validationCode"_s) != s.codigoDeValidacion())
+        if (p.enConsulta(u"applicationid"_s) != u"ERP" ||
+            p.enConsulta(u"validationCode"_s) != s.codigoDeValidacion())
             return Respuesta::json(boost::json::object{{"Message", "Código de validación incorrecto."}}, 403);
         boost::json::object o;
         o["ClientName"] = "Servicio de prueba TavIA";
@@ -45,9 +49,8 @@ void registrarCuenta(ServicioDePrueba &s) {
         return Respuesta::json(o);
     });
 
-    s.ruta(Base::api, "GET", u"/api/config"_s, [&s](const Peticion &) {
-        return Respuesta::sobre(cuenta(s)["Configuracion"]);
-    });
+    s.ruta(Base::api, "GET", u"/api/config"_s,
+           [&s](const Peticion &) { return Respuesta::sobre(cuenta(s)["Configuracion"]); });
 
     s.ruta(Base::api, "GET", u"/api/general/GetDateTime"_s, [&s](const Peticion &) {
         auto &e = cuenta(s);
@@ -98,7 +101,8 @@ void registrarCuenta(ServicioDePrueba &s) {
         d["OrganizationId"] = org->at("OrganizationId");
         d["OrganizationName"] = org->at("Name");
         d["UserId"] = (*u)["UserId"];
-        d["AuthToken"] = texto(s.emitirToken(desdeJson((*u)["LogonName"]), org->at("OrganizationId").as_int64()));
+        d["AuthToken"] =
+            texto(s.emitirToken(desdeJson((*u)["LogonName"]), org->at("OrganizationId").as_int64()));
         d["Name"] = (*u)["Name"];
         d["LogonName"] = (*u)["LogonName"];
         d["Email"] = (*u)["Email"];
@@ -143,7 +147,8 @@ void registrarCuenta(ServicioDePrueba &s) {
             pedidos = boost::json::object{};
         const qint64 ahora = QDateTime::currentSecsSinceEpoch();
         const std::string clave = correo.toLower().toStdString();
-        if (const auto *antes = pedidos.as_object().if_contains(clave); antes && ahora - antes->as_int64() < 60)
+        if (const auto *antes = pedidos.as_object().if_contains(clave);
+            antes && ahora - antes->as_int64() < 60)
             return Respuesta::rechazo(u"Espera un minuto antes de volver a intentarlo."_s, 429);
         pedidos.as_object()[clave] = ahora;
         boost::json::array m;
@@ -155,7 +160,9 @@ void registrarCuenta(ServicioDePrueba &s) {
         if (auto r = s.exigirIdentidad(p))
             return *r;
         const auto cuerpo = p.json();
-        auto leer = [&cuerpo](const char *k) { return cuerpo.contains(k) ? desdeJson(cuerpo.at(k)) : QString(); };
+        auto leer = [&cuerpo](const char *k) {
+            return cuerpo.contains(k) ? desdeJson(cuerpo.at(k)) : QString();
+        };
         auto *u = usuario(s, leer("Email"));
         if (!u)
             return Respuesta::rechazo(u"No hay ninguna cuenta con este correo."_s);

@@ -66,8 +66,9 @@ void registrarCuentaPerfil(ServicioDePrueba &s) {
             return negado(u"Tu identificación ya no puede cambiar: ya emitimos facturas con ella."_s);
         boost::json::object nuevo;
         const std::pair<const char *, const char *> claves[] = {
-            {"Identificacion", "identificacion"}, {"Nombre1", "nombre1"}, {"Apellido1", "apellido1"},
-            {"Direccion1", "direccion1"}, {"Telefono1", "telefono1"}, {"CorreoElectronico", "correoElectronico"}};
+            {"Identificacion", "identificacion"}, {"Nombre1", "nombre1"},
+            {"Apellido1", "apellido1"},           {"Direccion1", "direccion1"},
+            {"Telefono1", "telefono1"},           {"CorreoElectronico", "correoElectronico"}};
         for (const auto &[guardada, enviada] : claves) {
             const auto *v = cuerpo.if_contains(enviada);
             nuevo[guardada] = v && v->is_string() ? *v : boost::json::value(nullptr);

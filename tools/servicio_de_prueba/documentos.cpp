@@ -61,11 +61,12 @@ Respuesta documento(ServicioDePrueba &s, const Peticion &p, const QString &carpe
     if (titular.isEmpty())
         return html(404, u"No encontramos el documento."_s);
     QList<QStringList> paginas;
-    paginas.append({u"Documento de muestra generado por el servicio de prueba de TavIA. No es una copia del "
-                    u"documento oficial ni tiene valor legal."_s,
-                    u"Título: "_s + titular + u'.',
-                    u"Este texto sirve para comprobar la descarga, el visor y la búsqueda dentro del documento: "
-                    u"prescripción, caducidad, casación, debido proceso, motivación."_s});
+    paginas.append(
+        {u"Documento de muestra generado por el servicio de prueba de TavIA. No es una copia del "
+         u"documento oficial ni tiene valor legal."_s,
+         u"Título: "_s + titular + u'.',
+         u"Este texto sirve para comprobar la descarga, el visor y la búsqueda dentro del documento: "
+         u"prescripción, caducidad, casación, debido proceso, motivación."_s});
     paginas.append({u"Segunda página. La jueza o el juez velará por el cumplimiento de las garantías del "
                     u"debido proceso y la tutela judicial efectiva."_s,
                     u"Fin del documento de muestra."_s});

@@ -13,7 +13,8 @@ void registrarJurimetria(ServicioDePrueba &s) {
         QString materia = u"36"_s; // the preferred subject when none is asked
         if (const auto *m = cuerpo.if_contains("Materia"); m && m->is_array() && !m->as_array().empty())
             materia = desdeJson(m->as_array().front());
-        const auto porMateria = ServicioDePrueba::fixture(u"jurimetria/observatorio.json"_s).at("PorMateria").as_object();
+        const auto porMateria =
+            ServicioDePrueba::fixture(u"jurimetria/observatorio.json"_s).at("PorMateria").as_object();
         if (const auto *o = porMateria.if_contains(materia.toStdString()))
             return Respuesta::sobre(*o);
         // Any other subject answers with the labour figures under its own id.

@@ -13,7 +13,9 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser opciones;
     opciones.addHelpOption();
-    opciones.addOption({u"puerto"_s, u"Puerto de la API (el directorio y el sitio usan los dos siguientes)."_s, u"P"_s, u"8765"_s});
+    opciones.addOption({u"puerto"_s,
+                        u"Puerto de la API (el directorio y el sitio usan los dos siguientes)."_s, u"P"_s,
+                        u"8765"_s});
     opciones.process(app);
 
     prueba::ServicioDePrueba servicio;

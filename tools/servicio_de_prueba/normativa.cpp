@@ -35,7 +35,8 @@ QDate fechaDePublicacion(const QString &publicado) {
     const auto m = patron.match(publicado);
     if (!m.hasMatch())
         return {};
-    return QDate(m.captured(3).toInt(), static_cast<int>(meses.indexOf(m.captured(2))) + 1, m.captured(1).toInt());
+    return QDate(m.captured(3).toInt(), static_cast<int>(meses.indexOf(m.captured(2))) + 1,
+                 m.captured(1).toInt());
 }
 
 QString registroDe(const QString &publicado) {
@@ -50,7 +51,8 @@ boost::json::object hoyDeLaNorma(const boost::json::object &norma) {
     boost::json::object h;
     h["Titular"] = "Texto vigente";
     h["Registro"] = texto(registroDe(publicado));
-    h["Edicion"] = publicado.contains(u"Suplemento") ? boost::json::value("Suplemento") : boost::json::value(nullptr);
+    h["Edicion"] =
+        publicado.contains(u"Suplemento") ? boost::json::value("Suplemento") : boost::json::value(nullptr);
     h["PublicadaEn"] = texto(publicado);
     h["VigenciaCorta"] = "Vigente";
     h["SePuedeCitar"] = true;
@@ -203,7 +205,8 @@ boost::json::object pagina(const QList<boost::json::object> &filas, qint64 desde
     for (qint64 i = desde; i < filas.size() && i < desde + tope; ++i)
         lista.push_back(filas[static_cast<qsizetype>(i)]);
     r["Total"] = static_cast<std::int64_t>(filas.size());
-    r["Siguiente"] = desde + tope < filas.size() ? boost::json::value(desde + tope) : boost::json::value(nullptr);
+    r["Siguiente"] =
+        desde + tope < filas.size() ? boost::json::value(desde + tope) : boost::json::value(nullptr);
     r["Articulos"] = std::move(lista);
     return r;
 }
@@ -241,12 +244,13 @@ boost::json::object aLaFecha(const boost::json::object &a, const QDate &dia) {
             continue;
         boost::json::object f;
         f["Estado"] = "encontrada";
-        for (const char *k : {"Titular", "EstadoCorto", "VigenciaCorta", "Porque", "Registro", "Edicion", "Pagina",
-                              "PublicadaEn", "Texto"})
+        for (const char *k : {"Titular", "EstadoCorto", "VigenciaCorta", "Porque", "Registro", "Edicion",
+                              "Pagina", "PublicadaEn", "Texto"})
             f[k] = r.contains(k) ? r.at(k) : boost::json::value(nullptr);
-        f["AvisoDeParecido"] = t(r, "Texto") == t(a, "Texto")
-                                   ? boost::json::value(nullptr)
-                                   : boost::json::value("El texto de esa fecha es distinto del que rige hoy.");
+        f["AvisoDeParecido"] =
+            t(r, "Texto") == t(a, "Texto")
+                ? boost::json::value(nullptr)
+                : boost::json::value("El texto de esa fecha es distinto del que rige hoy.");
         return f;
     }
     boost::json::object f;
@@ -272,7 +276,8 @@ Respuesta articuloComoRespuesta(ServicioDePrueba &s, const boost::json::object &
     boost::json::object r;
     r["Id"] = a.at("Id");
     r["Nombre"] = norma.at("Nombre");
-    r["Pronunciamientos"] = a.contains("Pronunciamientos") ? publico(a.at("Pronunciamientos"), sitio) : boost::json::array();
+    r["Pronunciamientos"] =
+        a.contains("Pronunciamientos") ? publico(a.at("Pronunciamientos"), sitio) : boost::json::array();
     r["Etiqueta"] = a.contains("Etiqueta") ? a.at("Etiqueta") : boost::json::value(nullptr);
     r["Unidad"] = a.contains("Unidad") ? a.at("Unidad") : boost::json::value("artículo");
     r["Norma"] = norma.at("Norma");
@@ -326,7 +331,8 @@ bool coincide(const boost::json::object &body, std::string_view clave, const QSt
 }
 
 boost::json::array faceta(const QList<const boost::json::object *> &normas, std::string_view valor,
-                          std::function<QString(const boost::json::object &)> rotulo, const char *claveDelRotulo) {
+                          std::function<QString(const boost::json::object &)> rotulo,
+                          const char *claveDelRotulo) {
     QStringList orden;
     QHash<QString, std::pair<qint64, QString>> cuentas;
     for (const auto *n : normas) {
@@ -380,11 +386,11 @@ Respuesta buscarNormas(ServicioDePrueba &s, const Peticion &p) {
             if (!esta)
                 continue;
         }
-        if (const auto *troncal = body.if_contains("Troncal"); troncal && troncal->is_bool() && troncal->as_bool() &&
-                                                               !n->at("Troncal").as_bool())
+        if (const auto *troncal = body.if_contains("Troncal");
+            troncal && troncal->is_bool() && troncal->as_bool() && !n->at("Troncal").as_bool())
             continue;
-        if (const auto *escaneo = body.if_contains("DeEscaneo"); escaneo && escaneo->is_bool() && escaneo->as_bool() &&
-                                                                 !n->at("DeEscaneo").as_bool())
+        if (const auto *escaneo = body.if_contains("DeEscaneo");
+            escaneo && escaneo->is_bool() && escaneo->as_bool() && !n->at("DeEscaneo").as_bool())
             continue;
         filtradas.append(n);
     }
@@ -410,13 +416,18 @@ Respuesta buscarNormas(ServicioDePrueba &s, const Peticion &p) {
     r["Total"] = static_cast<std::int64_t>(filtradas.size());
     r["TotalArticulos"] = articulos;
     r["TotalDeEscaneo"] = escaneadas;
-    r["Siguiente"] = desde + tope < filtradas.size() ? boost::json::value(desde + tope) : boost::json::value(nullptr);
+    r["Siguiente"] =
+        desde + tope < filtradas.size() ? boost::json::value(desde + tope) : boost::json::value(nullptr);
     boost::json::object facetas;
-    facetas["Materia"] = faceta(delTexto, "Materia", [](const auto &n) { return t(n, "Materia"); }, "Rotulo");
-    facetas["Tipo"] = faceta(delTexto, "Tipo", [](const auto &n) { return t(n, "Tipo"); }, "Rotulo");
-    facetas["Estado"] = faceta(delTexto, "Vigencia",
-                               [](const auto &n) { return t(n.at("Estado").as_object(), "VigenciaRotulo"); }, "Rotulo");
-    facetas["Entidades"] = faceta(delTexto, "_Entidad", [](const auto &n) { return t(n, "_EntidadNombre"); }, "Nombre");
+    facetas["Materia"] = faceta(
+        delTexto, "Materia", [](const auto &n) { return t(n, "Materia"); }, "Rotulo");
+    facetas["Tipo"] = faceta(
+        delTexto, "Tipo", [](const auto &n) { return t(n, "Tipo"); }, "Rotulo");
+    facetas["Estado"] = faceta(
+        delTexto, "Vigencia", [](const auto &n) { return t(n.at("Estado").as_object(), "VigenciaRotulo"); },
+        "Rotulo");
+    facetas["Entidades"] = faceta(
+        delTexto, "_Entidad", [](const auto &n) { return t(n, "_EntidadNombre"); }, "Nombre");
     r["Facetas"] = std::move(facetas);
     return Respuesta::sobre(r);
 }
@@ -483,7 +494,8 @@ void registrarNormativa(ServicioDePrueba &s) {
         for (const auto &v : articulosDe(s, t(*n, "Norma"))) {
             const auto &a = v.as_object();
             QString fragmento = fragmentoDe(t(a, "Texto"), buscado);
-            if (fragmento.isEmpty() && plano(t(a, "Epigrafe") + u' ' + t(a, "Etiqueta")).contains(plano(buscado)))
+            if (fragmento.isEmpty() &&
+                plano(t(a, "Epigrafe") + u' ' + t(a, "Etiqueta")).contains(plano(buscado)))
                 fragmento = t(a, "Epigrafe");
             if (!fragmento.isEmpty())
                 filas.append(filaDelIndice(a, fragmento));

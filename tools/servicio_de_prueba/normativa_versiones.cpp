@@ -16,17 +16,22 @@ namespace prueba {
 namespace {
 
 const boost::json::object &versiones() {
-    static const boost::json::object v =
-        ServicioDePrueba::fixture(u"normativa_versiones/versiones.json"_s).as_object().at("Versiones").as_object();
+    static const boost::json::object v = ServicioDePrueba::fixture(u"normativa_versiones/versiones.json"_s)
+                                             .as_object()
+                                             .at("Versiones")
+                                             .as_object();
     return v;
 }
 
 const boost::json::object &consultasGuardadas() {
-    static const boost::json::object c = ServicioDePrueba::fixture(u"normativa_versiones/consultas.json"_s).as_object();
+    static const boost::json::object c =
+        ServicioDePrueba::fixture(u"normativa_versiones/consultas.json"_s).as_object();
     return c;
 }
 
-QDate fechaDe(const boost::json::value &v) { return QDate::fromString(desdeJson(v).left(10), Qt::ISODate); }
+QDate fechaDe(const boost::json::value &v) {
+    return QDate::fromString(desdeJson(v).left(10), Qt::ISODate);
+}
 
 // The wording in force on `dia`: from its first day to its last, or on with no last day.
 bool cubre(const boost::json::object &version, QDate dia) {
@@ -66,15 +71,18 @@ void agregar(QList<Tramo> &tramos, const QString &que, const QString &texto) {
 }
 
 // Older side: common and removed stretches; newer side: common and added ones.
-std::pair<QList<Tramo>, QList<Tramo>> diferencia(const QString &vieja, const QString &nueva, int *salen, int *entran) {
+std::pair<QList<Tramo>, QList<Tramo>> diferencia(const QString &vieja, const QString &nueva, int *salen,
+                                                 int *entran) {
     const QStringList a = palabras(vieja);
     const QStringList b = palabras(nueva);
     const qsizetype n = a.size();
     const qsizetype m = b.size();
-    std::vector<std::vector<int>> lcs(static_cast<size_t>(n + 1), std::vector<int>(static_cast<size_t>(m + 1), 0));
+    std::vector<std::vector<int>> lcs(static_cast<size_t>(n + 1),
+                                      std::vector<int>(static_cast<size_t>(m + 1), 0));
     for (qsizetype i = n - 1; i >= 0; --i)
         for (qsizetype j = m - 1; j >= 0; --j)
-            lcs[i][j] = a[i].trimmed() == b[j].trimmed() ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+            lcs[i][j] = a[i].trimmed() == b[j].trimmed() ? lcs[i + 1][j + 1] + 1
+                                                         : std::max(lcs[i + 1][j], lcs[i][j + 1]);
     QList<Tramo> izquierda;
     QList<Tramo> derecha;
     qsizetype i = 0;
@@ -111,13 +119,16 @@ boost::json::object lado(const boost::json::object &v, const QList<Tramo> &tramo
     return o;
 }
 
-QString dia(const boost::json::value &v) { return fechaDe(v).toString(u"dd/MM/yyyy"_s); }
+QString dia(const boost::json::value &v) {
+    return fechaDe(v).toString(u"dd/MM/yyyy"_s);
+}
 
 // ---- consultations ----
 
 boost::json::object fila(const boost::json::object &c) {
-    static const char *const claves[] = {"Consulta", "Oficio", "Fecha", "Consultante", "Referencia",
-                                         "NormasCitadas", "Normas", "AvisoDeLaFecha", "Entidad"};
+    static const char *const claves[] = {"Consulta",    "Oficio",         "Fecha",
+                                         "Consultante", "Referencia",     "NormasCitadas",
+                                         "Normas",      "AvisoDeLaFecha", "Entidad"};
     boost::json::object f;
     for (const char *k : claves)
         f[k] = c.at(k);
@@ -133,7 +144,8 @@ QString valorDeEntidad(const QString &nombre) {
 bool cita(const boost::json::object &c, const QString &norma, const QString &articulo) {
     for (const auto &n : c.at("Normas").as_array()) {
         const auto &o = n.as_object();
-        if (desdeJson(o.at("Norma")) == norma && (articulo.isEmpty() || desdeJson(o.at("Articulo")) == articulo))
+        if (desdeJson(o.at("Norma")) == norma &&
+            (articulo.isEmpty() || desdeJson(o.at("Articulo")) == articulo))
             return true;
     }
     return false;
@@ -210,11 +222,12 @@ boost::json::object buscarConsultas(const boost::json::object &cuerpo) {
     d["Filas"] = filas;
     d["Total"] = static_cast<qint64>(halladas.size());
     d["Siguiente"] = desde + tope < static_cast<qint64>(halladas.size()) ? boost::json::value(desde + tope)
-                                                                       : boost::json::value(nullptr);
+                                                                         : boost::json::value(nullptr);
     d["DesdeAnio"] = desdeAnio;
     d["HastaAnio"] = hastaAnio;
     d["Aviso"] = texto(u"Las absoluciones solo obligan a la administración respecto del consultante."_s);
-    d["VacioEs"] = halladas.empty() ? texto(u"No encontramos consultas con esos filtros."_s) : boost::json::value(nullptr);
+    d["VacioEs"] = halladas.empty() ? texto(u"No encontramos consultas con esos filtros."_s)
+                                    : boost::json::value(nullptr);
     boost::json::object facetas;
     boost::json::array a;
     for (const auto &[anioFaceta, cuantas] : anios) {
@@ -244,25 +257,28 @@ boost::json::object buscarConsultas(const boost::json::object &cuerpo) {
 } // namespace
 
 void registrarNormativaVersiones(ServicioDePrueba &s) {
-    s.ruta(Base::api, "GET", u"/api/normativa/norma/{slug}/articulo/{numero}/versiones"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
-            return *r;
-        const std::string clave = QString(p.parametro(u"slug"_s) + u'/' + p.parametro(u"numero"_s)).toStdString();
-        const QDate alDia = p.tieneEnConsulta(u"al"_s) ? QDate::fromString(p.enConsulta(u"al"_s).left(10), Qt::ISODate)
-                                                       : QDate::currentDate();
-        boost::json::object d;
-        boost::json::array lista;
-        if (const auto *guardadas = versiones().if_contains(clave)) {
-            for (const auto &v : guardadas->as_array()) {
-                boost::json::object o = v.as_object();
-                o["CubreLaFecha"] = cubre(o, alDia);
-                lista.push_back(o);
-            }
-        }
-        d["HayHistorico"] = lista.size() > 1;
-        d["Versiones"] = lista;
-        return Respuesta::sobre(d);
-    });
+    s.ruta(Base::api, "GET", u"/api/normativa/norma/{slug}/articulo/{numero}/versiones"_s,
+           [&s](const Peticion &p) {
+               if (auto r = s.exigirSesion(p))
+                   return *r;
+               const std::string clave =
+                   QString(p.parametro(u"slug"_s) + u'/' + p.parametro(u"numero"_s)).toStdString();
+               const QDate alDia = p.tieneEnConsulta(u"al"_s)
+                                       ? QDate::fromString(p.enConsulta(u"al"_s).left(10), Qt::ISODate)
+                                       : QDate::currentDate();
+               boost::json::object d;
+               boost::json::array lista;
+               if (const auto *guardadas = versiones().if_contains(clave)) {
+                   for (const auto &v : guardadas->as_array()) {
+                       boost::json::object o = v.as_object();
+                       o["CubreLaFecha"] = cubre(o, alDia);
+                       lista.push_back(o);
+                   }
+               }
+               d["HayHistorico"] = lista.size() > 1;
+               d["Versiones"] = lista;
+               return Respuesta::sobre(d);
+           });
 
     s.ruta(Base::api, "GET", u"/api/normativa/version/{id}"_s, [&s](const Peticion &p) {
         if (auto r = s.exigirSesion(p))
@@ -290,21 +306,24 @@ void registrarNormativaVersiones(ServicioDePrueba &s) {
         if (!a->at("Texto").is_string() || !b->at("Texto").is_string()) {
             d["Vieja"] = lado(*a, {});
             d["Nueva"] = lado(*b, {});
-            d["ConclusionEs"] = texto(u"Una de las redacciones solo está escaneada: no se puede marcar el cambio."_s);
+            d["ConclusionEs"] =
+                texto(u"Una de las redacciones solo está escaneada: no se puede marcar el cambio."_s);
             return Respuesta::sobre(d);
         }
         int salen = 0;
         int entran = 0;
-        const auto [vieja, nueva] = diferencia(desdeJson(a->at("Texto")), desdeJson(b->at("Texto")), &salen, &entran);
+        const auto [vieja, nueva] =
+            diferencia(desdeJson(a->at("Texto")), desdeJson(b->at("Texto")), &salen, &entran);
         d["Vieja"] = lado(*a, vieja);
         d["Nueva"] = lado(*b, nueva);
-        d["ConclusionEs"] = texto(salen == 0 && entran == 0
-                                      ? u"Las dos redacciones dicen lo mismo."_s
-                                      : u"La redacción desde el %1 añade %2 palabras y suprime %3 respecto de la del %4."_s
-                                            .arg(dia(b->at("Desde")))
-                                            .arg(entran)
-                                            .arg(salen)
-                                            .arg(dia(a->at("Desde"))));
+        d["ConclusionEs"] =
+            texto(salen == 0 && entran == 0
+                      ? u"Las dos redacciones dicen lo mismo."_s
+                      : u"La redacción desde el %1 añade %2 palabras y suprime %3 respecto de la del %4."_s
+                            .arg(dia(b->at("Desde")))
+                            .arg(entran)
+                            .arg(salen)
+                            .arg(dia(a->at("Desde"))));
         return Respuesta::sobre(d);
     });
 

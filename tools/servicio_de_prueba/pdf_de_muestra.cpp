@@ -64,25 +64,29 @@ QByteArray pdfDeMuestra(const QString &titulo, const QList<QStringList> &paginas
     objeto("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     for (qsizetype i = 0; i < n; ++i) {
         objeto("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-               "/Contents " + QByteArray::number(5 + 2 * i) + " 0 R >>");
-        QByteArray contenido = "BT /F1 14 Tf 16 TL 56 780 Td (" + enPdf(titulo) + ") Tj T* T* /F1 10 Tf 13 TL\n";
+               "/Contents " +
+               QByteArray::number(5 + 2 * i) + " 0 R >>");
+        QByteArray contenido =
+            "BT /F1 14 Tf 16 TL 56 780 Td (" + enPdf(titulo) + ") Tj T* T* /F1 10 Tf 13 TL\n";
         for (const auto &parrafo : paginas[i]) {
             for (const auto &linea : partir(parrafo, 95))
                 contenido += "(" + enPdf(linea) + ") ' \n";
             if (espaciarParrafos)
                 contenido += "T*\n";
         }
-        contenido += "ET /F1 8 Tf BT 56 40 Td (" +
-                     enPdf(u"Página %1 de %2 — documento de muestra del servicio de prueba"_s.arg(i + 1).arg(n)) +
-                     ") Tj ET";
-        objeto("<< /Length " + QByteArray::number(contenido.size()) + " >>\nstream\n" + contenido + "\nendstream");
+        contenido +=
+            "ET /F1 8 Tf BT 56 40 Td (" +
+            enPdf(u"Página %1 de %2 — documento de muestra del servicio de prueba"_s.arg(i + 1).arg(n)) +
+            ") Tj ET";
+        objeto("<< /Length " + QByteArray::number(contenido.size()) + " >>\nstream\n" + contenido +
+               "\nendstream");
     }
     const qsizetype xref = pdf.size();
     pdf += "xref\n0 " + QByteArray::number(desplazamientos.size() + 1) + "\n0000000000 65535 f \n";
     for (const qsizetype d : desplazamientos)
         pdf += QByteArray::number(d).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(desplazamientos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(desplazamientos.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 

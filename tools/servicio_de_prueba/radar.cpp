@@ -17,9 +17,9 @@ void moverFechas(boost::json::value &v, qint64 dias) {
     if (v.is_object()) {
         for (auto &e : v.as_object()) {
             const std::string_view k = e.key();
-            if (e.value().is_string() && (k == "Fecha" || k == "DetectadaEl" || k == "FechaIngreso" ||
-                                           k == "SeSigueDesde" || k == "SilenciadaDesde" || k == "Desde" ||
-                                           k == "Hasta")) {
+            if (e.value().is_string() &&
+                (k == "Fecha" || k == "DetectadaEl" || k == "FechaIngreso" || k == "SeSigueDesde" ||
+                 k == "SilenciadaDesde" || k == "Desde" || k == "Hasta")) {
                 const QString t = desdeJson(e.value());
                 const QDate d = QDate::fromString(t.left(10), u"yyyy-MM-dd"_s);
                 if (d.isValid())
@@ -108,7 +108,8 @@ void registrarRadar(ServicioDePrueba &s) {
         const QString id = normalizado(idDelCuerpo(p));
         static const QRegularExpression catorce(u"^\\d{14}$"_s);
         if (!catorce.match(id).hasMatch())
-            return Respuesta::rechazo(u"El número de juicio debe tener 14 dígitos, por ejemplo 09332-2025-00145."_s);
+            return Respuesta::rechazo(
+                u"El número de juicio debe tener 14 dígitos, por ejemplo 09332-2025-00145."_s);
         if (causaSeguida(e, id))
             return Respuesta::sobre(seguimiento(id, true, u"Ya sigue la causa "_s + id + u"."_s));
         const auto &muestra = e["Tablero"].as_object();
@@ -116,7 +117,8 @@ void registrarRadar(ServicioDePrueba &s) {
         nueva["IdJuicio"] = texto(id);
         nueva["CuantasActuaciones"] = 0;
         nueva["SeSigueDesde"] = texto(QDateTime::currentDateTime().toString(u"yyyy-MM-dd'T'HH:mm:ss"_s));
-        nueva["CargaEs"] = "Estamos trayendo el expediente de esta causa; sus movimientos aparecerán en unos minutos.";
+        nueva["CargaEs"] =
+            "Estamos trayendo el expediente de esta causa; sus movimientos aparecerán en unos minutos.";
         nueva["SinRevisar"] = false;
         e["Causas"].as_array().push_back(nueva);
         boost::json::object ficha = nueva;
@@ -126,8 +128,9 @@ void registrarRadar(ServicioDePrueba &s) {
         if (const auto *c = muestra.if_contains("ComoSeRecoge"))
             ficha["ComoSeRecoge"] = *c;
         e["Fichas"].as_object()[id.toStdString()] = ficha;
-        return Respuesta::sobre(
-            seguimiento(id, true, u"Empezamos a seguir la causa "_s + id + u"; traeremos su expediente en unos minutos."_s));
+        return Respuesta::sobre(seguimiento(id, true,
+                                            u"Empezamos a seguir la causa "_s + id +
+                                                u"; traeremos su expediente en unos minutos."_s));
     });
 
     s.ruta(Base::api, "POST", u"/api/radar/dejar"_s, [&s](const Peticion &p) {

@@ -24,7 +24,8 @@ QString codigo(ServicioDePrueba &s, const char *cual) {
 }
 
 bool esCorreo(const QString &correo) {
-    static const QRegularExpression patron(u"^[^@\\s]+@[^@\\s]+\\.[a-z]{2,}$"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression patron(u"^[^@\\s]+@[^@\\s]+\\.[a-z]{2,}$"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
     return patron.match(correo).hasMatch();
 }
 
@@ -60,16 +61,17 @@ void registrarRegistro(ServicioDePrueba &s) {
         const bool porVerificar = verificar && verificar->is_bool() && verificar->as_bool();
         u["Verificado"] = !porVerificar;
         boost::json::array organizaciones;
-        organizaciones.push_back(boost::json::object{{"OrganizationId", 600 + static_cast<std::int64_t>(usuarios.size())},
-                                                     {"Name", texto(nombre)}});
+        organizaciones.push_back(boost::json::object{
+            {"OrganizationId", 600 + static_cast<std::int64_t>(usuarios.size())}, {"Name", texto(nombre)}});
         u["Organizaciones"] = std::move(organizaciones);
         usuarios.push_back(std::move(u));
         boost::json::object d;
         d["Usuario"] = texto(correo.toLower());
         d["PorVerificar"] = porVerificar;
         boost::json::array m;
-        m.push_back(mensaje(porVerificar ? u"Creamos tu cuenta. Te enviamos un código para verificar tu correo."_s
-                                         : u"Creamos tu cuenta."_s,
+        m.push_back(mensaje(porVerificar
+                                ? u"Creamos tu cuenta. Te enviamos un código para verificar tu correo."_s
+                                : u"Creamos tu cuenta."_s,
                             4));
         return Respuesta::sobre(d, m);
     });
@@ -89,7 +91,8 @@ void registrarRegistro(ServicioDePrueba &s) {
             pedidos = boost::json::object{};
         const qint64 ahora = QDateTime::currentSecsSinceEpoch();
         const std::string clave = correo.toLower().toStdString();
-        if (const auto *antes = pedidos.as_object().if_contains(clave); antes && ahora - antes->as_int64() < 60)
+        if (const auto *antes = pedidos.as_object().if_contains(clave);
+            antes && ahora - antes->as_int64() < 60)
             return Respuesta::rechazo(u"Espera un minuto antes de volver a intentarlo."_s, 429);
         pedidos.as_object()[clave] = ahora;
         boost::json::array m;

@@ -1,5 +1,6 @@
 #include "servicio.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -9,7 +10,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
-#include <QElapsedTimer>
 
 #include <memory>
 
@@ -21,16 +21,26 @@ namespace {
 
 QByteArray nombreDelMetodo(QHttpServerRequest::Method m) {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "?";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "?";
     }
 }
 
@@ -48,8 +58,12 @@ std::optional<QByteArray> buscar(const Cabeceras &cabeceras, QByteArrayView nomb
 
 } // namespace
 
-std::optional<QByteArray> PeticionRegistrada::cabecera(QByteArrayView nombre) const { return buscar(cabeceras, nombre); }
-std::optional<QByteArray> Peticion::cabecera(QByteArrayView nombre) const { return buscar(cabeceras, nombre); }
+std::optional<QByteArray> PeticionRegistrada::cabecera(QByteArrayView nombre) const {
+    return buscar(cabeceras, nombre);
+}
+std::optional<QByteArray> Peticion::cabecera(QByteArrayView nombre) const {
+    return buscar(cabeceras, nombre);
+}
 
 QString Peticion::enConsulta(const QString &clave) const {
     for (const auto &[k, v] : consulta)
@@ -67,7 +81,8 @@ bool Peticion::tieneEnConsulta(const QString &clave) const {
 
 boost::json::object Peticion::json() const {
     boost::json::error_code ec;
-    auto v = boost::json::parse(boost::json::string_view(cuerpo.constData(), static_cast<size_t>(cuerpo.size())), ec);
+    auto v = boost::json::parse(
+        boost::json::string_view(cuerpo.constData(), static_cast<size_t>(cuerpo.size())), ec);
     if (ec || !v.is_object())
         return {};
     return v.get_object();
@@ -146,9 +161,15 @@ bool ServicioDePrueba::escuchar(quint16 puertoApi) {
     return true;
 }
 
-QString ServicioDePrueba::baseApi() const { return u"http://127.0.0.1:%1"_s.arg(_puertos[0]); }
-QString ServicioDePrueba::baseDirectorio() const { return u"http://127.0.0.1:%1"_s.arg(_puertos[1]); }
-QString ServicioDePrueba::baseSitio() const { return u"http://127.0.0.1:%1"_s.arg(_puertos[2]); }
+QString ServicioDePrueba::baseApi() const {
+    return u"http://127.0.0.1:%1"_s.arg(_puertos[0]);
+}
+QString ServicioDePrueba::baseDirectorio() const {
+    return u"http://127.0.0.1:%1"_s.arg(_puertos[1]);
+}
+QString ServicioDePrueba::baseSitio() const {
+    return u"http://127.0.0.1:%1"_s.arg(_puertos[2]);
+}
 
 void ServicioDePrueba::ruta(Base base, const QByteArray &metodo, const QString &patron, Manejador manejador) {
     // Newest first, so that a test can put its own answer over an area's route.
@@ -174,15 +195,19 @@ QList<PeticionRegistrada> ServicioDePrueba::registroDe(const QString &ruta) cons
 }
 
 QString ServicioDePrueba::emitirToken(const QString &usuario, qint64 organizacion) {
-    const QString token = u"tok-%1-%2"_s.arg(++_serieDeTokens).arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const QString token =
+        u"tok-%1-%2"_s.arg(++_serieDeTokens).arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     _tokens.insert(token, {usuario, organizacion});
     return token;
 }
 
-void ServicioDePrueba::caducarTokens() { _tokens.clear(); }
+void ServicioDePrueba::caducarTokens() {
+    _tokens.clear();
+}
 
 std::optional<Respuesta> ServicioDePrueba::exigirIdentidad(const Peticion &p) const {
-    if (p.cabecera("ClientId") != QByteArray("tavia-app") || p.cabecera("ClientSecret") != _clientSecret.toUtf8())
+    if (p.cabecera("ClientId") != QByteArray("tavia-app") ||
+        p.cabecera("ClientSecret") != _clientSecret.toUtf8())
         return Respuesta::rechazo(u"Aplicación no autorizada."_s, 401);
     return std::nullopt;
 }
@@ -214,7 +239,9 @@ boost::json::value ServicioDePrueba::fixture(const QString &ruta) {
     return boost::json::parse(boost::json::string_view(b.constData(), static_cast<size_t>(b.size())));
 }
 
-boost::json::object &ServicioDePrueba::estado(const QString &area) { return _estado[area]; }
+boost::json::object &ServicioDePrueba::estado(const QString &area) {
+    return _estado[area];
+}
 void ServicioDePrueba::reiniciarEstado() {
     _estado.clear();
     _tokens.clear();
@@ -263,7 +290,8 @@ bool ServicioDePrueba::handleRequest(const QHttpServerRequest &request, QTcpSock
     const quint16 puerto = socket->localPort();
     p.base = puerto == _puertos[1] ? Base::directorio : puerto == _puertos[2] ? Base::sitio : Base::api;
 
-    _registro.append({p.metodo, p.ruta, request.url().query(QUrl::FullyEncoded), p.cabeceras, p.cuerpo, p.base});
+    _registro.append(
+        {p.metodo, p.ruta, request.url().query(QUrl::FullyEncoded), p.cabeceras, p.cuerpo, p.base});
 
     Respuesta r;
     const auto falla = _fallas.constFind(p.ruta);
@@ -280,12 +308,26 @@ bool ServicioDePrueba::handleRequest(const QHttpServerRequest &request, QTcpSock
         case Falla::no401UnaVez:
             r = usadas == 1 ? Respuesta::rechazo(u"La sesión venció."_s, 401) : despachar(p);
             break;
-        case Falla::no401Siempre: r = Respuesta::rechazo(u"La sesión venció."_s, 401); break;
-        case Falla::error500: r = Respuesta::rechazo(u"Error interno del servidor."_s, 500); break;
-        case Falla::sobreConErrores: r = Respuesta::rechazo(u"No pudimos atender la solicitud."_s); break;
-        case Falla::jsonRoto: r = despachar(p); r.cuerpo = "{\"Messages\": [{\"TextMessage\": \"a"; break;
-        case Falla::tiposEquivocados: r = Respuesta::json(boost::json::object{{"Messages", 5}, {"Data", "x"}}); break;
-        case Falla::retraso: r = despachar(p); r.retrasoMs = falla->retrasoMs; break;
+        case Falla::no401Siempre:
+            r = Respuesta::rechazo(u"La sesión venció."_s, 401);
+            break;
+        case Falla::error500:
+            r = Respuesta::rechazo(u"Error interno del servidor."_s, 500);
+            break;
+        case Falla::sobreConErrores:
+            r = Respuesta::rechazo(u"No pudimos atender la solicitud."_s);
+            break;
+        case Falla::jsonRoto:
+            r = despachar(p);
+            r.cuerpo = "{\"Messages\": [{\"TextMessage\": \"a";
+            break;
+        case Falla::tiposEquivocados:
+            r = Respuesta::json(boost::json::object{{"Messages", 5}, {"Data", "x"}});
+            break;
+        case Falla::retraso:
+            r = despachar(p);
+            r.retrasoMs = falla->retrasoMs;
+            break;
         }
     } else {
         r = despachar(p);
@@ -294,7 +336,8 @@ bool ServicioDePrueba::handleRequest(const QHttpServerRequest &request, QTcpSock
     return true;
 }
 
-void ServicioDePrueba::responder(const QHttpServerRequest &request, QTcpSocket *socket, Respuesta r, bool esHead) {
+void ServicioDePrueba::responder(const QHttpServerRequest &request, QTcpSocket *socket, Respuesta r,
+                                 bool esHead) {
     // A responder that writes after its client left crashes in Qt 6.4: keep a guard on the socket.
     QPointer<QTcpSocket> guardia(socket);
     auto res = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));

@@ -24,8 +24,8 @@ enum class Base { api, directorio, sitio };
 // One request as the fake received it, kept for tests to read.
 struct PeticionRegistrada {
     QByteArray metodo;
-    QString ruta;     // as sent, still percent-encoded
-    QString consulta; // as sent, still encoded
+    QString ruta;        // as sent, still percent-encoded
+    QString consulta;    // as sent, still encoded
     Cabeceras cabeceras; // in arrival order
     QByteArray cuerpo;
     Base base = Base::api;
@@ -37,7 +37,7 @@ struct PeticionRegistrada {
 struct Peticion {
     QByteArray metodo;
     QString ruta;
-    QStringList segmentos; // decoded
+    QStringList segmentos;                   // decoded
     QList<QPair<QString, QString>> consulta; // decoded, "+" read as a blank
     QByteArray cuerpo;
     Cabeceras cabeceras;
@@ -66,7 +66,8 @@ struct Respuesta {
 
     static Respuesta json(const boost::json::value &valor, int estado = 200);
     // The envelope {"Messages": [...], "Data": data}.
-    static Respuesta sobre(const boost::json::value &data, const boost::json::array &mensajes = {}, int estado = 200);
+    static Respuesta sobre(const boost::json::value &data, const boost::json::array &mensajes = {},
+                           int estado = 200);
     // An envelope with one error message and null data.
     static Respuesta rechazo(const QString &texto, int estado = 200);
     static Respuesta vacia(int estado);
@@ -78,7 +79,16 @@ QString desdeJson(const boost::json::value &v); // text value, or "" for anythin
 
 // Faults that a test switches on for one path.
 struct Falla {
-    enum Tipo { retraso, colgar, no401UnaVez, no401Siempre, error500, sobreConErrores, jsonRoto, tiposEquivocados };
+    enum Tipo {
+        retraso,
+        colgar,
+        no401UnaVez,
+        no401Siempre,
+        error500,
+        sobreConErrores,
+        jsonRoto,
+        tiposEquivocados
+    };
     Tipo tipo = retraso;
     int retrasoMs = 0;
 };

@@ -30,9 +30,7 @@ template <typename T> QCoro::Task<Intento<T>> intentar(QCoro::Task<T> tarea) {
 }
 
 // The same for a call that gives nothing back.
-template <> struct Intento<void> {
-    std::exception_ptr fallo;
-};
+template <> struct Intento<void> { std::exception_ptr fallo; };
 
 inline QCoro::Task<Intento<void>> intentar(QCoro::Task<> tarea) {
     Intento<void> r;

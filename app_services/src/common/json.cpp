@@ -10,14 +10,21 @@ namespace {
 
 QString nombreDelTipo(const boost::json::value &v) {
     switch (v.kind()) {
-    case boost::json::kind::null: return QStringLiteral("null");
-    case boost::json::kind::bool_: return QStringLiteral("bool");
+    case boost::json::kind::null:
+        return QStringLiteral("null");
+    case boost::json::kind::bool_:
+        return QStringLiteral("bool");
     case boost::json::kind::int64:
-    case boost::json::kind::uint64: return QStringLiteral("int");
-    case boost::json::kind::double_: return QStringLiteral("double");
-    case boost::json::kind::string: return QStringLiteral("String");
-    case boost::json::kind::array: return QStringLiteral("List");
-    case boost::json::kind::object: return QStringLiteral("Map");
+    case boost::json::kind::uint64:
+        return QStringLiteral("int");
+    case boost::json::kind::double_:
+        return QStringLiteral("double");
+    case boost::json::kind::string:
+        return QStringLiteral("String");
+    case boost::json::kind::array:
+        return QStringLiteral("List");
+    case boost::json::kind::object:
+        return QStringLiteral("Map");
     }
     return QStringLiteral("?");
 }

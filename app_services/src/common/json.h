@@ -30,7 +30,9 @@ public:
     bool esLista() const { return _valor && _valor->is_array(); }
     bool esTexto() const { return _valor && _valor->is_string(); }
     bool esLogico() const { return _valor && _valor->is_bool(); }
-    bool esNumero() const { return _valor && (_valor->is_int64() || _valor->is_uint64() || _valor->is_double()); }
+    bool esNumero() const {
+        return _valor && (_valor->is_int64() || _valor->is_uint64() || _valor->is_double());
+    }
 
     const boost::json::value *crudo() const { return _valor; }
     const std::shared_ptr<const boost::json::value> &documento() const { return _doc; }
@@ -91,7 +93,9 @@ public:
     CuerpoJson() = default;
 
     CuerpoJson &poner(std::string_view clave, const QString &valor);
-    CuerpoJson &poner(std::string_view clave, const char16_t *valor) { return poner(clave, QString::fromUtf16(valor)); }
+    CuerpoJson &poner(std::string_view clave, const char16_t *valor) {
+        return poner(clave, QString::fromUtf16(valor));
+    }
     CuerpoJson &poner(std::string_view clave, qint64 valor);
     CuerpoJson &poner(std::string_view clave, int valor) { return poner(clave, static_cast<qint64>(valor)); }
     CuerpoJson &poner(std::string_view clave, double valor);

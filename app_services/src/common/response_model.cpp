@@ -10,11 +10,16 @@ MessageType messageTypeFromValue(std::optional<qint64> n) {
 
 QString messageTypeTexto(MessageType t) {
     switch (t) {
-    case MessageType::information: return QStringLiteral("MessageType.information");
-    case MessageType::error: return QStringLiteral("MessageType.error");
-    case MessageType::warning: return QStringLiteral("MessageType.warning");
-    case MessageType::confirmation: return QStringLiteral("MessageType.confirmation");
-    case MessageType::success: return QStringLiteral("MessageType.success");
+    case MessageType::information:
+        return QStringLiteral("MessageType.information");
+    case MessageType::error:
+        return QStringLiteral("MessageType.error");
+    case MessageType::warning:
+        return QStringLiteral("MessageType.warning");
+    case MessageType::confirmation:
+        return QStringLiteral("MessageType.confirmation");
+    case MessageType::success:
+        return QStringLiteral("MessageType.success");
     }
     return {};
 }

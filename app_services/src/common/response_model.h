@@ -49,7 +49,8 @@ template <typename T> struct ResponseModel {
         return r.join(separador);
     }
 
-    static ResponseModel fromJson(const Json &j, const std::function<std::optional<T>(const JsonValor &)> &lector) {
+    static ResponseModel fromJson(const Json &j,
+                                  const std::function<std::optional<T>(const JsonValor &)> &lector) {
         ResponseModel r;
         for (const auto &m : j.lista(u"Messages"))
             r.messages.append(Message::fromJson(m));
@@ -69,8 +70,8 @@ template <typename T> struct ResponseModel {
 
 // Readers of "Data" for answers that are not records.
 namespace lectores {
-std::optional<bool> logico(const JsonValor &v);       // a boolean or null; another kind is a TypeError
-std::optional<JsonValor> crudo(const JsonValor &v);   // the value as it is (none when absent)
+std::optional<bool> logico(const JsonValor &v);     // a boolean or null; another kind is a TypeError
+std::optional<JsonValor> crudo(const JsonValor &v); // the value as it is (none when absent)
 } // namespace lectores
 
 } // namespace svc

@@ -43,7 +43,10 @@ CuerpoJson ResetPassword::toJson() const {
 
 CuerpoJson RecoveryPassword::toJson() const {
     CuerpoJson c;
-    c.poner("Email", email).poner("Code", code).poner("Password", password).poner("ConfirmPassword", confirmPassword);
+    c.poner("Email", email)
+        .poner("Code", code)
+        .poner("Password", password)
+        .poner("ConfirmPassword", confirmPassword);
     return c;
 }
 
@@ -84,7 +87,8 @@ QCoro::Task<QList<OrganizationResult>> Account::getOrganizationsByUser(QString l
 
 QCoro::Task<ResponseModel<JsonValor>> Account::requestPasswordRecovery(ResetPassword peticion) const {
     OpcionesPost opciones{.body = peticion.toJson()};
-    const auto r = co_await HttpClientApi::post(u"/api/account/RequestPasswordRecovery"_s, std::move(opciones));
+    const auto r =
+        co_await HttpClientApi::post(u"/api/account/RequestPasswordRecovery"_s, std::move(opciones));
     co_return ResponseModel<JsonValor>::fromJson(HttpClientApi::readObject(r), lectores::crudo);
 }
 

@@ -51,12 +51,20 @@ QCoro::Task<> Reloj::sincronizar() {
     }
 }
 
-QDateTime Reloj::ahora() { return ahoraLocal().addMSecs(estado().desfaseMs); }
+QDateTime Reloj::ahora() {
+    return ahoraLocal().addMSecs(estado().desfaseMs);
+}
 
-QDate Reloj::hoy() { return ahora().toLocalTime().date(); }
+QDate Reloj::hoy() {
+    return ahora().toLocalTime().date();
+}
 
-qint64 Reloj::desfaseMs() { return estado().desfaseMs; }
-std::optional<QString> Reloj::ultimoServidorSincronizado() { return estado().ultimo; }
+qint64 Reloj::desfaseMs() {
+    return estado().desfaseMs;
+}
+std::optional<QString> Reloj::ultimoServidorSincronizado() {
+    return estado().ultimo;
+}
 
 void paraPruebas::fijarAhora(std::function<QDateTime()> ahora) {
     estado().ahoraLocal = std::move(ahora);

@@ -12,7 +12,9 @@ const QString claveOrganizacion = u"OrganizationId"_s;
 const QString claveUsuario = u"User"_s;
 const QString claveClave = u"Password"_s;
 
-QString sinBlancos(const QString &s) { return s.trimmed(); }
+QString sinBlancos(const QString &s) {
+    return s.trimmed();
+}
 } // namespace
 
 AlmacenDelSistema::AlmacenDelSistema(QString servicio) : _servicio(std::move(servicio)) {}
@@ -79,7 +81,8 @@ QCoro::Task<> AlmacenEnMemoria::borrar(QString clave) {
     co_return;
 }
 
-CredentialsService::CredentialsService(std::shared_ptr<AlmacenSeguro> almacen) : _almacen(std::move(almacen)) {}
+CredentialsService::CredentialsService(std::shared_ptr<AlmacenSeguro> almacen)
+    : _almacen(std::move(almacen)) {}
 
 QCoro::Task<QString> CredentialsService::userName() const {
     co_return (co_await _almacen->leer(claveUsuario)).value_or(QString());
@@ -105,7 +108,7 @@ QCoro::Task<bool> CredentialsService::doCredentialsExist() const {
 }
 
 QCoro::Task<> CredentialsService::saveCredentials(std::optional<qint64> organizationId, QString user,
-                                                 QString password) const {
+                                                  QString password) const {
     if (sinBlancos(user).isEmpty() || sinBlancos(password).isEmpty())
         co_return;
     if (organizationId)

@@ -16,15 +16,21 @@ std::unique_ptr<Session> &Session::_current() {
     return s;
 }
 
-Session &Session::current() { return *_current(); }
+Session &Session::current() {
+    return *_current();
+}
 
 void Session::clear() {
     _current() = std::make_unique<Session>();
     ++epocaActual();
 }
 
-quint64 Session::epoca() { return epocaActual(); }
-void Session::nuevaEpoca() { ++epocaActual(); }
+quint64 Session::epoca() {
+    return epocaActual();
+}
+void Session::nuevaEpoca() {
+    ++epocaActual();
+}
 
 void paraPruebas::reiniciarSesion() {
     Session::clear();

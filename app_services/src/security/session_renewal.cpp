@@ -35,9 +35,15 @@ QCoro::Task<bool> unaRenovacion(SessionRenewal::Renovador renovador) {
 }
 } // namespace
 
-void SessionRenewal::setRenovador(Renovador r) { estado().renovador = std::move(r); }
-void SessionRenewal::setAlFallarLaRenovacion(AlFallar a) { estado().alFallar = std::move(a); }
-bool SessionRenewal::renovacionEnCurso() { return estado().enCurso.has_value(); }
+void SessionRenewal::setRenovador(Renovador r) {
+    estado().renovador = std::move(r);
+}
+void SessionRenewal::setAlFallarLaRenovacion(AlFallar a) {
+    estado().alFallar = std::move(a);
+}
+bool SessionRenewal::renovacionEnCurso() {
+    return estado().enCurso.has_value();
+}
 
 QCoro::Task<bool> SessionRenewal::tryRenew(std::optional<QString> tokenUsado) {
     auto &e = estado();

@@ -8,10 +8,10 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QPointer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -35,7 +35,8 @@ Estado &estado() {
     return e;
 }
 
-const QString sinServidor = u"No hay servidor enlazado: falta resolver el ambiente (DirectorioDeAmbientes)."_s;
+const QString sinServidor =
+    u"No hay servidor enlazado: falta resolver el ambiente (DirectorioDeAmbientes)."_s;
 
 struct Peticion {
     QByteArray metodo;
@@ -76,14 +77,21 @@ QUrl construirUri(const QString &base, const QString &path, const std::optional<
 
 QString causaDe(QNetworkReply::NetworkError e) {
     switch (e) {
-    case QNetworkReply::ConnectionRefusedError: return u"conexión rechazada"_s;
-    case QNetworkReply::RemoteHostClosedError: return u"conexión cerrada"_s;
-    case QNetworkReply::HostNotFoundError: return u"servidor no encontrado"_s;
-    case QNetworkReply::SslHandshakeFailedError: return u"TLS"_s;
-    case QNetworkReply::TimeoutError: return u"sin respuesta"_s;
+    case QNetworkReply::ConnectionRefusedError:
+        return u"conexión rechazada"_s;
+    case QNetworkReply::RemoteHostClosedError:
+        return u"conexión cerrada"_s;
+    case QNetworkReply::HostNotFoundError:
+        return u"servidor no encontrado"_s;
+    case QNetworkReply::SslHandshakeFailedError:
+        return u"TLS"_s;
+    case QNetworkReply::TimeoutError:
+        return u"sin respuesta"_s;
     case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError: return u"red no disponible"_s;
-    default: return u"error de transporte %1"_s.arg(static_cast<int>(e));
+    case QNetworkReply::NetworkSessionFailedError:
+        return u"red no disponible"_s;
+    default:
+        return u"error de transporte %1"_s.arg(static_cast<int>(e));
     }
 }
 
@@ -118,7 +126,8 @@ QCoro::Task<Respuesta> enviarUnaVez(const Peticion &p) {
         crudo = nam.head(req);
     else
         crudo = nam.sendCustomRequest(req, p.metodo, p.body.value_or(QByteArray()));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(crudo, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        crudo, [](QNetworkReply *r) { r->deleteLater(); });
 
     // Counts itself so that tests can see no limit outlives its request.
     struct Limite : QTimer {
@@ -246,7 +255,9 @@ JsonValor HttpClientApi::readValue(const Respuesta &r) {
     return JsonValor::parse(r.body);
 }
 
-std::optional<QString> HttpClientApi::servidorEnlazado() { return estado().servidor; }
+std::optional<QString> HttpClientApi::servidorEnlazado() {
+    return estado().servidor;
+}
 
 bool HttpClientApi::enlazar(const QString &base) {
     if (!esServidorSeguro(QUrl(base, QUrl::StrictMode)))
@@ -255,8 +266,12 @@ bool HttpClientApi::enlazar(const QString &base) {
     return true;
 }
 
-std::optional<QString> HttpClientApi::clientId() { return estado().clientId; }
-std::optional<QString> HttpClientApi::clientSecret() { return estado().clientSecret; }
+std::optional<QString> HttpClientApi::clientId() {
+    return estado().clientId;
+}
+std::optional<QString> HttpClientApi::clientSecret() {
+    return estado().clientSecret;
+}
 
 void HttpClientApi::setIdentidad(QString clientId, QString clientSecret) {
     estado().clientId = std::move(clientId);

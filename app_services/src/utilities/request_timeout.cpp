@@ -36,8 +36,12 @@ int &vivos() {
 }
 } // namespace
 
-int RequestTimeout::temporizadoresVivos() { return vivos(); }
-void RequestTimeout::_contarTemporizador(int delta) { vivos() += delta; }
+int RequestTimeout::temporizadoresVivos() {
+    return vivos();
+}
+void RequestTimeout::_contarTemporizador(int delta) {
+    vivos() += delta;
+}
 
 void paraPruebas::fijarTopeDeLasLlamadas(int ms) {
     msDePrueba() = ms;

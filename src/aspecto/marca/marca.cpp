@@ -39,7 +39,9 @@ Svg::Colorido Isotipo::colorido(std::optional<Tinta> color) {
 Isotipo::Isotipo(qreal tamano, std::optional<Tinta> color, QWidget *padre)
     : Svg(kSvg, colorido(color), tamano, padre) {}
 
-void Isotipo::setColor(std::optional<Tinta> color) { setColores(colorido(color)); }
+void Isotipo::setColor(std::optional<Tinta> color) {
+    setColores(colorido(color));
+}
 
 IsotipoQueGira::IsotipoQueGira(bool girando, QWidget *padre) : QWidget(padre), _girando(false) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -52,9 +54,15 @@ IsotipoQueGira::IsotipoQueGira(bool girando, QWidget *padre) : QWidget(padre), _
     setGirando(girando);
 }
 
-int IsotipoQueGira::tamanoDeLaCaja() const { return esTableta(this) ? 34 : 18; }
-int IsotipoQueGira::tamanoDelIsotipo() const { return esTableta(this) ? 22 : 11; }
-QSize IsotipoQueGira::sizeHint() const { return QSize(tamanoDeLaCaja(), tamanoDeLaCaja()); }
+int IsotipoQueGira::tamanoDeLaCaja() const {
+    return esTableta(this) ? 34 : 18;
+}
+int IsotipoQueGira::tamanoDelIsotipo() const {
+    return esTableta(this) ? 22 : 11;
+}
+QSize IsotipoQueGira::sizeHint() const {
+    return QSize(tamanoDeLaCaja(), tamanoDeLaCaja());
+}
 
 void IsotipoQueGira::setGirando(bool girando) {
     if (girando == _girando && (_vuelta || !girando))
@@ -103,8 +111,9 @@ void IsotipoQueGira::paintEvent(QPaintEvent *) {
     const qreal lado = tamanoDelIsotipo();
     p.translate(caja / 2, caja / 2);
     p.rotate(360.0 * giro());
-    const QString svg = Svg::rellenar(Isotipo::kSvg,
-                                      Isotipo::colorido(_girando ? std::nullopt : std::optional<Tinta>(&Colores::magenta)), c);
+    const QString svg = Svg::rellenar(
+        Isotipo::kSvg, Isotipo::colorido(_girando ? std::nullopt : std::optional<Tinta>(&Colores::magenta)),
+        c);
     Svg::pintar(p, QRectF(-lado / 2, -lado / 2, lado, lado), svg);
 }
 

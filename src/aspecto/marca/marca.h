@@ -3,9 +3,9 @@
 #include "marca/svg.h"
 #include "tema/letra.h"
 
+#include <optional>
 #include <QVariantAnimation>
 #include <QWidget>
-#include <optional>
 
 namespace tavia {
 

@@ -28,7 +28,9 @@ void Svg::setColores(Colorido colores) {
     update();
 }
 
-QSize Svg::sizeHint() const { return QSize(qCeil(_tamano.width()), qCeil(_tamano.height())); }
+QSize Svg::sizeHint() const {
+    return QSize(qCeil(_tamano.width()), qCeil(_tamano.height()));
+}
 
 QString Svg::opacidad(const QColor &c) {
     QString t = QString::number(c.alpha() / 255.0, 'g', QLocale::FloatingPointShortest);
@@ -43,7 +45,8 @@ QString Svg::rellenar(QString svg, const QList<std::pair<QString, QColor>> &colo
         const QString op = opacidad(color);
         for (const QString &atributo : {u"stroke"_s, u"fill"_s}) {
             const QString hueco = atributo + u"=\"var(--"_s + nombre + u")\""_s;
-            const QString lleno = atributo + u"=\""_s + hex + u"\" "_s + atributo + u"-opacity=\""_s + op + u'"';
+            const QString lleno =
+                atributo + u"=\""_s + hex + u"\" "_s + atributo + u"-opacity=\""_s + op + u'"';
             svg.replace(hueco, lleno);
         }
     }

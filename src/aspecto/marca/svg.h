@@ -19,7 +19,8 @@ public:
     using Colorido = QList<std::pair<QString, Tinta>>;
 
     Svg(QString svg, Colorido colores, qreal ancho, qreal altura, QWidget *padre = nullptr);
-    Svg(QString svg, Colorido colores, qreal lado, QWidget *padre = nullptr) : Svg(svg, colores, lado, lado, padre) {}
+    Svg(QString svg, Colorido colores, qreal lado, QWidget *padre = nullptr)
+        : Svg(svg, colores, lado, lado, padre) {}
 
     void setSvg(QString svg);
     void setColores(Colorido colores);

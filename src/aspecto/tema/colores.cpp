@@ -12,7 +12,9 @@ QColor conOpacidad(const QColor &c, qreal opacidad) {
 
 namespace {
 
-QColor hex(QRgb rgb, qreal opacidad = 1.0) { return conOpacidad(QColor::fromRgb(rgb), opacidad); }
+QColor hex(QRgb rgb, qreal opacidad = 1.0) {
+    return conOpacidad(QColor::fromRgb(rgb), opacidad);
+}
 
 Colores hacerClaro() {
     Colores c;
@@ -96,20 +98,24 @@ const Colores &Colores::oscuro() {
     return c;
 }
 
-const Colores &Colores::de() { return Tema::instancia().colores(); }
+const Colores &Colores::de() {
+    return Tema::instancia().colores();
+}
 
 Colores Colores::mezcla(const Colores &a, const Colores &b, qreal t) {
     Colores r;
     for (QColor Colores::*rol :
-         {&Colores::fondo, &Colores::barra, &Colores::superficie, &Colores::superficieAlta, &Colores::hundido,
-          &Colores::tinta, &Colores::tintaMedia, &Colores::texto, &Colores::apagado, &Colores::tenue,
-          &Colores::borde, &Colores::bordeSuave, &Colores::acentoTenue, &Colores::acentoBorde, &Colores::velo,
-          &Colores::heroInicio, &Colores::heroFin, &Colores::oro, &Colores::oroClaro, &Colores::verde,
-          &Colores::rojo, &Colores::violeta, &Colores::magenta, &Colores::azul, &Colores::tintaInversa,
-          &Colores::naranja})
+         {&Colores::fondo,        &Colores::barra,       &Colores::superficie, &Colores::superficieAlta,
+          &Colores::hundido,      &Colores::tinta,       &Colores::tintaMedia, &Colores::texto,
+          &Colores::apagado,      &Colores::tenue,       &Colores::borde,      &Colores::bordeSuave,
+          &Colores::acentoTenue,  &Colores::acentoBorde, &Colores::velo,       &Colores::heroInicio,
+          &Colores::heroFin,      &Colores::oro,         &Colores::oroClaro,   &Colores::verde,
+          &Colores::rojo,         &Colores::violeta,     &Colores::magenta,    &Colores::azul,
+          &Colores::tintaInversa, &Colores::naranja})
         r.*rol = mezclar(a.*rol, b.*rol, t);
     r.sombra.color = mezclar(a.sombra.color, b.sombra.color, t);
-    r.sombra.desplazamiento = a.sombra.desplazamiento + (b.sombra.desplazamiento - a.sombra.desplazamiento) * t;
+    r.sombra.desplazamiento =
+        a.sombra.desplazamiento + (b.sombra.desplazamiento - a.sombra.desplazamiento) * t;
     r.sombra.desenfoque = a.sombra.desenfoque + (b.sombra.desenfoque - a.sombra.desenfoque) * t;
     r.sombra.extension = a.sombra.extension + (b.sombra.extension - a.sombra.extension) * t;
     return r;

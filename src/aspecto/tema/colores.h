@@ -8,9 +8,15 @@ namespace tavia {
 
 // The three brand colours: the same in light and dark, kept outside the theme.
 namespace marca {
-inline QColor magenta() { return QColor(0xE8, 0x5A, 0xA6); }
-inline QColor tinta() { return QColor(0x16, 0x12, 0x2E); } // text written on magenta or light gold
-inline QColor violeta() { return QColor(0x7C, 0x5C, 0xDB); }
+inline QColor magenta() {
+    return QColor(0xE8, 0x5A, 0xA6);
+}
+inline QColor tinta() {
+    return QColor(0x16, 0x12, 0x2E);
+} // text written on magenta or light gold
+inline QColor violeta() {
+    return QColor(0x7C, 0x5C, 0xDB);
+}
 } // namespace marca
 
 struct Sombra {

@@ -12,8 +12,8 @@ namespace tavia {
 
 namespace {
 
-constexpr int kGrosor = 10;     // width of a scroll bar
-constexpr int kMargen = 2;      // room around its thumb
+constexpr int kGrosor = 10;      // width of a scroll bar
+constexpr int kMargen = 2;       // room around its thumb
 constexpr int kLargoMinimo = 28; // shortest thumb
 
 } // namespace
@@ -47,8 +47,8 @@ QRect EstiloTavia::subControlRect(ComplexControl cc, const QStyleOptionComplex *
     const int rango = sb->maximum - sb->minimum;
     int barra = rango > 0 ? int(qint64(largo) * sb->pageStep / (rango + sb->pageStep)) : largo;
     barra = qBound(qMin(kLargoMinimo, largo), barra, largo);
-    const int pos = sliderPositionFromValue(sb->minimum, sb->maximum, sb->sliderPosition, largo - barra,
-                                            sb->upsideDown);
+    const int pos =
+        sliderPositionFromValue(sb->minimum, sb->maximum, sb->sliderPosition, largo - barra, sb->upsideDown);
     auto tramo = [&](int desde, int cuanto) {
         return horizontal ? QRect(r.x() + desde, r.y(), cuanto, r.height())
                           : QRect(r.x(), r.y() + desde, r.width(), cuanto);
@@ -79,12 +79,14 @@ void EstiloTavia::drawComplexControl(ComplexControl cc, const QStyleOptionComple
     }
     if (sb->maximum <= sb->minimum)
         return;
-    const QRect barra = subControlRect(cc, o, SC_ScrollBarSlider, w).adjusted(kMargen, kMargen, -kMargen, -kMargen);
+    const QRect barra =
+        subControlRect(cc, o, SC_ScrollBarSlider, w).adjusted(kMargen, kMargen, -kMargen, -kMargen);
     if (barra.isEmpty())
         return;
     // The palette's Dark role carries the faint ink of the theme.
     QColor color = sb->palette.color(QPalette::Dark);
-    const bool activa = (sb->activeSubControls & SC_ScrollBarSlider) && (sb->state & (State_MouseOver | State_Sunken));
+    const bool activa =
+        (sb->activeSubControls & SC_ScrollBarSlider) && (sb->state & (State_MouseOver | State_Sunken));
     color.setAlphaF(activa ? 0.75f : 0.4f);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);

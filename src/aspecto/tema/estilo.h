@@ -11,7 +11,8 @@ class EstiloTavia : public QProxyStyle {
 public:
     EstiloTavia();
 
-    int pixelMetric(PixelMetric m, const QStyleOption *o = nullptr, const QWidget *w = nullptr) const override;
+    int pixelMetric(PixelMetric m, const QStyleOption *o = nullptr,
+                    const QWidget *w = nullptr) const override;
     int styleHint(StyleHint h, const QStyleOption *o = nullptr, const QWidget *w = nullptr,
                   QStyleHintReturn *r = nullptr) const override;
     QRect subControlRect(ComplexControl cc, const QStyleOptionComplex *o, SubControl sc,

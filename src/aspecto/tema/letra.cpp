@@ -59,9 +59,13 @@ qreal Estilo::lineaBase() const {
     return m.ascent() * (*alto * tamano) / natural;
 }
 
-Estilo Letra::manrope(qreal tamano, const Opciones &o) { return construir(kManrope, tamano, o, true); }
+Estilo Letra::manrope(qreal tamano, const Opciones &o) {
+    return construir(kManrope, tamano, o, true);
+}
 
-Estilo Letra::mono(qreal tamano, const Opciones &o) { return construir(kMono, tamano, o, false); }
+Estilo Letra::mono(qreal tamano, const Opciones &o) {
+    return construir(kMono, tamano, o, false);
+}
 
 void Letra::cargarFuentes() {
     static bool hecho = false;

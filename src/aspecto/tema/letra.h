@@ -2,26 +2,24 @@
 
 #include "tema/colores.h"
 
-#include <QFont>
 #include <optional>
+#include <QFont>
 
 namespace tavia {
 
 // One text style: the font plus what QFont does not carry (line height and colour).
 struct Estilo {
     QFont fuente;
-    qreal tamano = 14;              // font size in logical pixels
-    std::optional<qreal> alto;      // line height as a multiple of the size; absent: the font's own
-    std::optional<Tinta> color;     // absent: the surrounding text colour
-    qreal em = 0;                   // letter spacing as a fraction of the size
+    qreal tamano = 14;          // font size in logical pixels
+    std::optional<qreal> alto;  // line height as a multiple of the size; absent: the font's own
+    std::optional<Tinta> color; // absent: the surrounding text colour
+    qreal em = 0;               // letter spacing as a fraction of the size
     int peso = 400;
 
     // Letter spacing in logical pixels.
     qreal espaciado() const { return em * tamano; }
     // The colour to paint with; `heredado` stands for the surrounding text colour.
-    QColor colorEn(const Colores &c, const QColor &heredado) const {
-        return color ? color->en(c) : heredado;
-    }
+    QColor colorEn(const Colores &c, const QColor &heredado) const { return color ? color->en(c) : heredado; }
     // The height of one line in logical pixels, the font's own when no `alto` was given.
     qreal altoDeLinea() const;
     // Distance from the top of a line box to its baseline: a taller line shares the extra space

@@ -1,18 +1,20 @@
 #include "tema/sombra.h"
 
+#include <cmath>
 #include <QCache>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 #include <vector>
 
 namespace tavia {
 
 namespace {
 
-qreal sigmaDe(qreal desenfoque) { return desenfoque > 0 ? desenfoque * 0.57735 + 0.5 : 0; }
+qreal sigmaDe(qreal desenfoque) {
+    return desenfoque > 0 ? desenfoque * 0.57735 + 0.5 : 0;
+}
 
 // Three box blurs in a row come within a few percent of a Gaussian.
 std::vector<int> cajasParaGauss(qreal sigma, int n = 3) {
@@ -115,8 +117,8 @@ void pintarSombra(QPainter &p, const QRectF &caja, qreal radio, const Sombra &s)
         return;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     static QCache<QString, QImage> cache(64);
-    const QString clave = QString::asprintf("%.2f/%.2f/%.2f/%.2f/%.2f/%08x/%.2f", caja.width(), caja.height(), radio,
-                                            s.desenfoque, s.extension, s.color.rgba(), dpr);
+    const QString clave = QString::asprintf("%.2f/%.2f/%.2f/%.2f/%.2f/%08x/%.2f", caja.width(), caja.height(),
+                                            radio, s.desenfoque, s.extension, s.color.rgba(), dpr);
     QImage *img = cache.object(clave);
     if (!img) {
         img = new QImage(sombraDe(caja.size(), radio, s, dpr));
@@ -125,7 +127,8 @@ void pintarSombra(QPainter &p, const QRectF &caja, qreal radio, const Sombra &s)
     if (img->isNull())
         return;
     const qreal margen = (img->width() / dpr - caja.width() - 2 * s.extension) / 2;
-    p.drawImage(caja.topLeft() + s.desplazamiento - QPointF(margen + s.extension, margen + s.extension), *img);
+    p.drawImage(caja.topLeft() + s.desplazamiento - QPointF(margen + s.extension, margen + s.extension),
+                *img);
 }
 
 } // namespace tavia

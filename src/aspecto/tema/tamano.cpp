@@ -12,9 +12,13 @@ Tamano::Clase Tamano::de(QSizeF v) {
     return v.width() > v.height() ? ipadHorizontal : ipadVertical;
 }
 
-QSizeF Tamano::ventanaDe(const QWidget *w) { return w ? QSizeF(w->window()->size()) : QSizeF(); }
+QSizeF Tamano::ventanaDe(const QWidget *w) {
+    return w ? QSizeF(w->window()->size()) : QSizeF();
+}
 
-Tamano::Clase Tamano::de(const QWidget *w) { return de(ventanaDe(w)); }
+Tamano::Clase Tamano::de(const QWidget *w) {
+    return de(ventanaDe(w));
+}
 
 QString Tamano::texto(Clase c) {
     switch (c) {
@@ -28,12 +32,24 @@ QString Tamano::texto(Clase c) {
     return {};
 }
 
-bool esTableta(qreal ancho) { return ancho >= 768; }
-bool esTableta(const QWidget *w) { return esTableta(Tamano::ventanaDe(w).width()); }
-bool esAncha(qreal ancho) { return ancho >= 1024; }
-bool esAncha(const QWidget *w) { return esAncha(Tamano::ventanaDe(w).width()); }
-qreal margenLateral(Tamano::Clase c) { return c == Tamano::telefono ? 16 : 26; }
-qreal margenLateral(const QWidget *w) { return margenLateral(Tamano::de(w)); }
+bool esTableta(qreal ancho) {
+    return ancho >= 768;
+}
+bool esTableta(const QWidget *w) {
+    return esTableta(Tamano::ventanaDe(w).width());
+}
+bool esAncha(qreal ancho) {
+    return ancho >= 1024;
+}
+bool esAncha(const QWidget *w) {
+    return esAncha(Tamano::ventanaDe(w).width());
+}
+qreal margenLateral(Tamano::Clase c) {
+    return c == Tamano::telefono ? 16 : 26;
+}
+qreal margenLateral(const QWidget *w) {
+    return margenLateral(Tamano::de(w));
+}
 
 } // namespace tavia
 

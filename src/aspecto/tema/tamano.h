@@ -27,9 +27,9 @@ qreal margenLateral(const QWidget *w);
 
 } // namespace tavia
 
+#include <functional>
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 namespace tavia {
 

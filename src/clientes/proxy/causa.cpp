@@ -1,7 +1,7 @@
 #include "proxy/causa.h"
 
-#include "proxy/pdf_del_servidor.h"
 #include "proxy/leer.h"
+#include "proxy/pdf_del_servidor.h"
 #include "runtime/errores.h"
 #include "utilities/http_client_api.h"
 
@@ -80,8 +80,12 @@ JuicioDeOrigen JuicioDeOrigen::fromJson(const svc::Json &j) {
     return {j.texto(u"Numero"), j.texto(u"Lugar"), j.texto(u"Proceso"), j.texto(u"IdJuicio")};
 }
 
-std::optional<QString> JuicioDeOrigen::comoSeLee() const { return unidos({&numero, &proceso, &lugar}); }
-std::optional<QString> JuicioDeOrigen::loDeDetras() const { return unidos({&proceso, &lugar}); }
+std::optional<QString> JuicioDeOrigen::comoSeLee() const {
+    return unidos({&numero, &proceso, &lugar});
+}
+std::optional<QString> JuicioDeOrigen::loDeDetras() const {
+    return unidos({&proceso, &lugar});
+}
 
 Resolucion Resolucion::fromJson(const svc::Json &j) {
     Resolucion r;
@@ -128,17 +132,26 @@ Resolucion Resolucion::fromJson(const svc::Json &j) {
     return r;
 }
 
-bool Resolucion::esApelacion() const { return etapa == u"apelación"; }
-bool Resolucion::esConstitucional() const { return etapa == u"constitucional"; }
-bool Resolucion::esDeInstancia() const { return etapa != u"casación" && etapa != u"apelación"; }
-bool Resolucion::noTiene(const QString &clave) const { return sinContenido.contains(clave); }
+bool Resolucion::esApelacion() const {
+    return etapa == u"apelación";
+}
+bool Resolucion::esConstitucional() const {
+    return etapa == u"constitucional";
+}
+bool Resolucion::esDeInstancia() const {
+    return etapa != u"casación" && etapa != u"apelación";
+}
+bool Resolucion::noTiene(const QString &clave) const {
+    return sinContenido.contains(clave);
+}
 
 QList<Parte> Resolucion::partesSinRepetir() const {
     QList<Parte> r;
     for (const auto &p : partes) {
         const QString tipo = p.tipoLitigante.value_or(QString());
         const bool repetida = std::any_of(r.cbegin(), r.cend(), [&](const Parte &q) {
-            return q.esActor == p.esActor && q.nombres == p.nombres && q.tipoLitigante.value_or(QString()) == tipo;
+            return q.esActor == p.esActor && q.nombres == p.nombres &&
+                   q.tipoLitigante.value_or(QString()) == tipo;
         });
         if (!repetida)
             r.append(p);
@@ -287,8 +300,8 @@ std::optional<Resolucion> Causa::laDeInstancia() const {
 }
 
 bool Causa::soloDeLaCorte() const {
-    return !resoluciones.isEmpty() &&
-           std::all_of(resoluciones.cbegin(), resoluciones.cend(), [](const Resolucion &r) { return r.esConstitucional(); });
+    return !resoluciones.isEmpty() && std::all_of(resoluciones.cbegin(), resoluciones.cend(),
+                                                  [](const Resolucion &r) { return r.esConstitucional(); });
 }
 
 std::optional<QDateTime> Causa::casacionQueAbrio(int vuelta) const {
@@ -311,13 +324,14 @@ QList<ResolucionesDeLaVuelta> Causa::porVuelta() const {
         for (const auto &r : resoluciones)
             if (r.vuelta == v)
                 g.resoluciones.append(r);
-        std::stable_sort(g.resoluciones.begin(), g.resoluciones.end(), [](const Resolucion &a, const Resolucion &b) {
-            const QDateTime fa = a.fecha.value_or(sinFecha);
-            const QDateTime fb = b.fecha.value_or(sinFecha);
-            if (fa != fb)
-                return fa < fb;
-            return rango(a) < rango(b);
-        });
+        std::stable_sort(g.resoluciones.begin(), g.resoluciones.end(),
+                         [](const Resolucion &a, const Resolucion &b) {
+                             const QDateTime fa = a.fecha.value_or(sinFecha);
+                             const QDateTime fb = b.fecha.value_or(sinFecha);
+                             if (fa != fb)
+                                 return fa < fb;
+                             return rango(a) < rango(b);
+                         });
         grupos.append(std::move(g));
     }
     return grupos;
@@ -334,7 +348,9 @@ FichaDeResolucion FichaDeResolucion::fromJson(const svc::Json &j) {
     return f;
 }
 
-Similar Similar::fromJson(const svc::Json &j) { return {j.textoO(u"Causa"), j.texto(u"PorQueSeParece")}; }
+Similar Similar::fromJson(const svc::Json &j) {
+    return {j.textoO(u"Causa"), j.texto(u"PorQueSeParece")};
+}
 
 Similares Similares::fromJson(const svc::Json &j) {
     Similares s;

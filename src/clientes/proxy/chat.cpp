@@ -25,11 +25,17 @@ namespace {
 
 // ---- what the service stored with a turn: keys match exactly, kinds are checked one by one ----
 
-const boost::json::value *en(const boost::json::object &o, std::string_view clave) { return o.if_contains(clave); }
+const boost::json::value *en(const boost::json::object &o, std::string_view clave) {
+    return o.if_contains(clave);
+}
 
-QString aTexto(const boost::json::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString aTexto(const boost::json::string &s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-bool esNumero(const boost::json::value *v) { return v && (v->is_int64() || v->is_uint64() || v->is_double()); }
+bool esNumero(const boost::json::value *v) {
+    return v && (v->is_int64() || v->is_uint64() || v->is_double());
+}
 
 qint64 truncado(const boost::json::value &v) {
     if (v.is_int64())
@@ -124,7 +130,8 @@ std::optional<RotuloDeCausa> causaGuardada(const boost::json::value &v) {
     return RotuloDeCausa{aTexto(causa->get_string()), tiene->get_bool()};
 }
 
-template <typename T, typename F> QList<T> cadaUno(const boost::json::object &o, std::string_view clave, F lector) {
+template <typename T, typename F>
+QList<T> cadaUno(const boost::json::object &o, std::string_view clave, F lector) {
     QList<T> r;
     if (const auto *lista = listaEn(o, clave))
         for (const auto &e : *lista)
@@ -252,7 +259,9 @@ std::optional<QString> primerMensaje(const std::optional<SobreLeido> &s) {
     return std::nullopt;
 }
 
-bool esExito(int status) { return status >= 200 && status <= 299; }
+bool esExito(int status) {
+    return status >= 200 && status <= 299;
+}
 
 ChatAceptada rechazoFijo() {
     ChatAceptada a;
@@ -295,11 +304,12 @@ ChatReporte reporteDe(const svc::Respuesta &r) {
 
 std::optional<bool> aceptaDe(const svc::Respuesta &r) {
     const svc::Json j = svc::HttpClientApi::readObject(r);
-    const auto sobre = svc::ResponseModel<bool>::fromJson(j, [](const svc::JsonValor &v) -> std::optional<bool> {
-        if (!v.esObjeto())
-            return std::nullopt;
-        return v.comoObjeto().logico(u"Acepta");
-    });
+    const auto sobre =
+        svc::ResponseModel<bool>::fromJson(j, [](const svc::JsonValor &v) -> std::optional<bool> {
+            if (!v.esObjeto())
+                return std::nullopt;
+            return v.comoObjeto().logico(u"Acepta");
+        });
     return sobre.data;
 }
 
@@ -327,10 +337,13 @@ std::optional<ChatConversacionAbierta> abiertaDelSobre(const svc::Json &j, qint6
 }
 
 QString rutaDelTurno(qint64 c, qint64 t, QStringView final) {
-    return u"/api/chat/conversaciones/"_s + QString::number(c) + u"/turnos/"_s + QString::number(t) + u'/' + final;
+    return u"/api/chat/conversaciones/"_s + QString::number(c) + u"/turnos/"_s + QString::number(t) + u'/' +
+           final;
 }
 
-QString rutaDeConversacion(qint64 c) { return u"/api/chat/conversaciones/"_s + QString::number(c); }
+QString rutaDeConversacion(qint64 c) {
+    return u"/api/chat/conversaciones/"_s + QString::number(c);
+}
 
 svc::Query consultaDesde(qint64 desde) {
     svc::Query q;
@@ -435,10 +448,13 @@ std::optional<RotuloDeArticulo> RotuloDeArticulo::deLoGuardado(const boost::json
     const auto numero = noVacio(en(o, "numero"));
     if (!numero)
         return std::nullopt;
-    return RotuloDeArticulo{std::move(*norma), *numero, numeroO(en(o, "idPedido")), presente(en(o, "etiqueta"))};
+    return RotuloDeArticulo{std::move(*norma), *numero, numeroO(en(o, "idPedido")),
+                            presente(en(o, "etiqueta"))};
 }
 
-QString RotuloDeArticulo::comoSeCita() const { return etiqueta ? *etiqueta : u"Art. "_s + numero; }
+QString RotuloDeArticulo::comoSeCita() const {
+    return etiqueta ? *etiqueta : u"Art. "_s + numero;
+}
 
 std::optional<RotulosDelTurno> RotulosDelTurno::deLoGuardado(const boost::json::value *v) {
     if (!v || !v->is_object())
@@ -644,7 +660,8 @@ ChatCuando Chat::cuandoDe(const std::optional<QString> &texto, QDate hoy) {
 
 QCoro::Task<QList<ChatConversacion>> Chat::conversaciones() const {
     svc::OpcionesGet opciones{.withSession = true};
-    const svc::Respuesta r = co_await svc::HttpClientApi::get(u"/api/chat/conversaciones"_s, std::move(opciones));
+    const svc::Respuesta r =
+        co_await svc::HttpClientApi::get(u"/api/chat/conversaciones"_s, std::move(opciones));
     co_return conversacionesDe(svc::HttpClientApi::readObject(r));
 }
 
@@ -680,8 +697,8 @@ QCoro::Task<ChatAceptada> Chat::preguntar(QString texto, std::optional<qint64> i
 QCoro::Task<bool> Chat::detener(qint64 conversacion, qint64 turno) const {
     svc::OpcionesPost opciones{.withSession = true};
     try {
-        const svc::Respuesta r =
-            co_await svc::HttpClientApi::post(rutaDelTurno(conversacion, turno, u"detener"), std::move(opciones));
+        const svc::Respuesta r = co_await svc::HttpClientApi::post(
+            rutaDelTurno(conversacion, turno, u"detener"), std::move(opciones));
         co_return esExito(r.status);
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
@@ -696,7 +713,8 @@ QCoro::Task<bool> Chat::cambiar(qint64 id, std::optional<QString> titulo, std::o
     if (fijada)
         cuerpo.poner("Fijada", *fijada);
     try {
-        const svc::Respuesta r = co_await svc::HttpClientApi::patch(rutaDeConversacion(id), std::move(cuerpo));
+        const svc::Respuesta r =
+            co_await svc::HttpClientApi::patch(rutaDeConversacion(id), std::move(cuerpo));
         co_return esExito(r.status);
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
@@ -717,7 +735,8 @@ QCoro::Task<bool> Chat::borrar(qint64 id) const {
 QCoro::Task<std::optional<bool>> Chat::permiso() const {
     svc::OpcionesGet opciones{.withSession = true};
     try {
-        const svc::Respuesta r = co_await svc::HttpClientApi::get(u"/api/chat/permiso"_s, std::move(opciones));
+        const svc::Respuesta r =
+            co_await svc::HttpClientApi::get(u"/api/chat/permiso"_s, std::move(opciones));
         co_return aceptaDe(r);
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
@@ -730,7 +749,8 @@ QCoro::Task<std::optional<bool>> Chat::guardarPermiso(bool acepta) const {
     cuerpo.poner("Acepta", acepta);
     svc::OpcionesPost opciones{.body = std::move(cuerpo), .withSession = true};
     try {
-        const svc::Respuesta r = co_await svc::HttpClientApi::post(u"/api/chat/permiso"_s, std::move(opciones));
+        const svc::Respuesta r =
+            co_await svc::HttpClientApi::post(u"/api/chat/permiso"_s, std::move(opciones));
         co_return aceptaDe(r);
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
@@ -743,7 +763,8 @@ QCoro::Task<ChatReporte> Chat::reportar(qint64 conversacion, qint64 turno, QStri
     svc::OpcionesPost opciones{.body = cuerpoDelReporte(motivo, nota), .withSession = true};
     std::optional<svc::Respuesta> r;
     try {
-        r = co_await svc::HttpClientApi::post(rutaDelTurno(conversacion, turno, u"reporte"), std::move(opciones));
+        r = co_await svc::HttpClientApi::post(rutaDelTurno(conversacion, turno, u"reporte"),
+                                              std::move(opciones));
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
     }
@@ -754,7 +775,8 @@ QCoro::Task<ChatReporte> Chat::reportar(qint64 conversacion, qint64 turno, QStri
 
 QCoro::Task<std::optional<PdfDelServidor>> Chat::informe(qint64 conversacion, qint64 turno) const {
     OpcionesDePdf opciones; // a named local: GCC 12 mishandles a defaulted braced argument here
-    co_return co_await PdfDelServidor::pedir(rutaDelTurno(conversacion, turno, u"informe"), std::move(opciones));
+    co_return co_await PdfDelServidor::pedir(rutaDelTurno(conversacion, turno, u"informe"),
+                                             std::move(opciones));
 }
 
 QCoro::Task<std::optional<qint64>> Chat::paginasDelInforme(qint64 conversacion, qint64 turno) const {

@@ -26,7 +26,8 @@ svc::CuerpoJson correoYCodigo(const QString &email, const QString &codigo) {
 QCoro::Task<svc::ResponseModel<svc::JsonValor>> enviar(QString ruta, svc::CuerpoJson cuerpo) {
     svc::OpcionesPost opciones{.body = std::move(cuerpo), .withSession = false};
     const auto r = co_await HttpClientApi::post(ruta, std::move(opciones));
-    co_return svc::ResponseModel<svc::JsonValor>::fromJson(HttpClientApi::readObject(r), svc::lectores::crudo);
+    co_return svc::ResponseModel<svc::JsonValor>::fromJson(HttpClientApi::readObject(r),
+                                                           svc::lectores::crudo);
 }
 
 } // namespace
@@ -38,9 +39,8 @@ QCoro::Task<svc::ResponseModel<svc::JsonValor>> Codigos::pedirCodigoDeRecuperaci
     co_return co_await cuentas.requestPasswordRecovery(std::move(peticion));
 }
 
-QCoro::Task<svc::ResponseModel<svc::JsonValor>> Codigos::cambiarLaContrasena(QString email, QString codigo,
-                                                                             QString nueva,
-                                                                             QString confirmacion) const {
+QCoro::Task<svc::ResponseModel<svc::JsonValor>>
+Codigos::cambiarLaContrasena(QString email, QString codigo, QString nueva, QString confirmacion) const {
     svc::RecoveryPassword peticion;
     peticion.email = email;
     peticion.code = codigo;
@@ -55,7 +55,8 @@ QCoro::Task<svc::ResponseModel<svc::JsonValor>> Codigos::pedirCodigoDeVerificaci
     co_return co_await enviar(u"/api/account/email-verification/request"_s, std::move(cuerpo));
 }
 
-QCoro::Task<svc::ResponseModel<svc::JsonValor>> Codigos::verificarElCorreo(QString email, QString codigo) const {
+QCoro::Task<svc::ResponseModel<svc::JsonValor>> Codigos::verificarElCorreo(QString email,
+                                                                           QString codigo) const {
     svc::CuerpoJson cuerpo = correoYCodigo(email, codigo);
     co_return co_await enviar(u"/api/account/email-verification/execute"_s, std::move(cuerpo));
 }

@@ -96,8 +96,9 @@ FiltrosPuestos FiltrosPuestos::enOtraMateria(const QString &m) const {
 }
 
 bool FiltrosPuestos::hayAlguno() const {
-    for (const QString *campo : {&entidad, &categoria, &resultadoDeLaDemanda, &judicatura, &ponente, &anio, &etapa,
-                                 &tipoAccion, &resultadoDelRecurso, &resultadoDeLaApelacion, &materia})
+    for (const QString *campo :
+         {&entidad, &categoria, &resultadoDeLaDemanda, &judicatura, &ponente, &anio, &etapa, &tipoAccion,
+          &resultadoDelRecurso, &resultadoDeLaApelacion, &materia})
         if (!campo->isEmpty())
             return true;
     return false;
@@ -191,7 +192,9 @@ std::optional<QString> Rotulos::resultado(const std::optional<QString> &texto) c
     return texto;
 }
 
-bool Rotulos::oculta(const QString &clave) const { return ocultas.contains(clave); }
+bool Rotulos::oculta(const QString &clave) const {
+    return ocultas.contains(clave);
+}
 
 std::optional<QString> Rotulos::recurrente(const std::optional<QString> &lado) const {
     if (!lado)
@@ -373,7 +376,8 @@ QCoro::Task<svc::ResponseModel<CausasResultado>> buscar(svc::CuerpoJson cuerpo) 
 QCoro::Task<svc::ResponseModel<svc::JsonValor>> pedirSobre(QString path, std::optional<svc::Query> query) {
     svc::OpcionesGet opciones{.query = std::move(query), .withSession = true};
     const auto r = co_await svc::HttpClientApi::get(path, std::move(opciones));
-    co_return svc::ResponseModel<svc::JsonValor>::fromJson(svc::HttpClientApi::readObject(r), svc::lectores::crudo);
+    co_return svc::ResponseModel<svc::JsonValor>::fromJson(svc::HttpClientApi::readObject(r),
+                                                           svc::lectores::crudo);
 }
 
 std::optional<svc::Query> consultaDeMateria(const QString &materia) {

@@ -202,7 +202,7 @@ std::optional<QString> cuantasResoluciones(const CausasResultado &r);
 // A figure's request map: anything that carries its body as `cuerpo`.
 template <typename F>
 concept ConCuerpoDeCifra = requires(const F &f) {
-    { f.cuerpo };
+    {f.cuerpo};
 };
 
 // The case-law search client. It keeps no state, and a call never touches its client after its

@@ -37,13 +37,12 @@ svc::CuerpoJson InformacionFiscal::toJson() const {
 
 ResultadoDeCuenta Cuenta::resultadoDe(const svc::Respuesta &respuesta) {
     // Only a JSON boolean counts: the text "true" or the number 1 is not a yes.
-    const auto sobre = svc::ResponseModel<bool>::fromJson(
-        HttpClientApi::readObject(respuesta),
-        [](const svc::JsonValor &v) -> std::optional<bool> {
-            if (!v.esLogico())
-                return std::nullopt;
-            return v.comoLogico();
-        });
+    const auto sobre = svc::ResponseModel<bool>::fromJson(HttpClientApi::readObject(respuesta),
+                                                          [](const svc::JsonValor &v) -> std::optional<bool> {
+                                                              if (!v.esLogico())
+                                                                  return std::nullopt;
+                                                              return v.comoLogico();
+                                                          });
     QStringList textos;
     for (const auto &m : sobre.messages)
         if (!m.text.isEmpty())
@@ -96,7 +95,8 @@ svc::CuerpoJson cuerpoDeBaja(const QString &usuario) {
 
 } // namespace
 
-QCoro::Task<ResultadoDeCuenta> Cuenta::cambiarClave(QString actual, QString nueva, QString confirmacion) const {
+QCoro::Task<ResultadoDeCuenta> Cuenta::cambiarClave(QString actual, QString nueva,
+                                                    QString confirmacion) const {
     svc::CuerpoJson cuerpo = cuerpoDeClave(actual, nueva, confirmacion);
     co_return co_await _enviar(u"/api/auth/password"_s, std::move(cuerpo));
 }

@@ -76,8 +76,12 @@ JurimetriaTribunal JurimetriaTribunal::fromJson(const svc::Json &j) {
     return t;
 }
 
-bool JurimetriaTribunal::esCasacion() const { return etapa == u"casación"; }
-bool JurimetriaTribunal::esApelacion() const { return etapa == u"apelación"; }
+bool JurimetriaTribunal::esCasacion() const {
+    return etapa == u"casación";
+}
+bool JurimetriaTribunal::esApelacion() const {
+    return etapa == u"apelación";
+}
 
 JurimetriaPonente JurimetriaPonente::fromJson(const svc::Json &j) {
     JurimetriaPonente p;
@@ -149,7 +153,9 @@ JurimetriaObservatorio JurimetriaObservatorio::fromJson(const svc::Json &j) {
     return o;
 }
 
-bool JurimetriaObservatorio::esDeLaCorte() const { return materia == u"100"_s; }
+bool JurimetriaObservatorio::esDeLaCorte() const {
+    return materia == u"100"_s;
+}
 
 JurimetriaFiltro JurimetriaFiltro::con(const Cambios &cambios) const {
     JurimetriaFiltro f = *this;

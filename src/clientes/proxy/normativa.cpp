@@ -26,7 +26,9 @@ NormativaFaceta NormativaFaceta::fromJson(const Json &j) {
     return f;
 }
 
-bool NormativaEstado::noRige() const { return vigencia == u"derogada"_s || vigencia == u"inconstitucional"_s; }
+bool NormativaEstado::noRige() const {
+    return vigencia == u"derogada"_s || vigencia == u"inconstitucional"_s;
+}
 
 NormativaEstado NormativaEstado::fromJson(const Json &j) {
     NormativaEstado e;
@@ -102,7 +104,9 @@ NormativaNorma NormativaNorma::fromJson(const Json &j) {
     return n;
 }
 
-QString ArticuloDelIndice::comoSeCita() const { return citaDe(etiqueta, numero); }
+QString ArticuloDelIndice::comoSeCita() const {
+    return citaDe(etiqueta, numero);
+}
 
 ArticuloDelIndice ArticuloDelIndice::fromJson(const Json &j) {
     ArticuloDelIndice a;
@@ -149,7 +153,9 @@ RedaccionDeHoy RedaccionDeHoy::fromJson(const Json &j) {
     return r;
 }
 
-bool ALaFecha::encontrada() const { return estado == u"encontrada"_s; }
+bool ALaFecha::encontrada() const {
+    return estado == u"encontrada"_s;
+}
 
 ALaFecha ALaFecha::fromJson(const Json &j) {
     ALaFecha a;
@@ -176,7 +182,9 @@ Hermano Hermano::fromJson(const Json &j) {
     return h;
 }
 
-QString Vecino::comoSeCita() const { return citaDe(etiqueta, numero); }
+QString Vecino::comoSeCita() const {
+    return citaDe(etiqueta, numero);
+}
 
 Vecino Vecino::fromJson(const Json &j) {
     Vecino v;
@@ -189,7 +197,9 @@ Vecino Vecino::fromJson(const Json &j) {
     return v;
 }
 
-QString Articulo::comoSeCita() const { return citaDe(etiqueta, numero); }
+QString Articulo::comoSeCita() const {
+    return citaDe(etiqueta, numero);
+}
 
 FormasDeLaUnidad Articulo::laUnidad() const {
     const QString u = unidad.value_or(QString()).toLower();
@@ -238,7 +248,8 @@ std::optional<QString> dondeSePublico(const std::optional<QString> &edicion,
     return linea.trimmed();
 }
 
-svc::CuerpoJson NormativaApi::cuerpoDeBusqueda(const QString &texto, qint64 tope, const OpcionesDeBusqueda &o) {
+svc::CuerpoJson NormativaApi::cuerpoDeBusqueda(const QString &texto, qint64 tope,
+                                               const OpcionesDeBusqueda &o) {
     svc::CuerpoJson c;
     c.poner("Texto", texto);
     c.poner("Division", o.division);
@@ -300,7 +311,7 @@ QCoro::Task<svc::ResponseModel<Articulado>> NormativaApi::articulado(QString slu
 }
 
 QCoro::Task<svc::ResponseModel<Articulado>> NormativaApi::buscarEnNorma(QString slug, QString texto,
-                                                                       qint64 desde) const {
+                                                                        qint64 desde) const {
     const QString ruta = u"/api/normativa/norma/"_s + HttpClientApi::segmento(slug) + u"/buscar"_s;
     svc::Query query;
     query.append({u"texto"_s, texto});

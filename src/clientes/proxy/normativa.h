@@ -284,12 +284,14 @@ public:
     virtual QCoro::Task<svc::ResponseModel<ConsultaFicha>> consulta(qint64 id) const;
 
     // The request paths and bodies, apart so that they can be checked without a server.
-    static QString rutaDeVersiones(const QString &slug, const QString &numero, const std::optional<QString> &al);
+    static QString rutaDeVersiones(const QString &slug, const QString &numero,
+                                   const std::optional<QString> &al);
     static svc::CuerpoJson cuerpoDeConsultas(const std::optional<QString> &norma, qint64 tope,
                                              const FiltrosDeConsultas &filtros);
 
     // The body of `buscar`, every key present.
-    static svc::CuerpoJson cuerpoDeBusqueda(const QString &texto, qint64 tope, const OpcionesDeBusqueda &opciones);
+    static svc::CuerpoJson cuerpoDeBusqueda(const QString &texto, qint64 tope,
+                                            const OpcionesDeBusqueda &opciones);
 
     // How every answer of this client is read: status check, a JSON object, the envelope whose
     // "Data" gives the record only when it is an object.

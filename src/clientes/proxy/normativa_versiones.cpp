@@ -42,7 +42,9 @@ QList<FacetaDeConsultas> facetaDeAnios(const svc::Json &facetas) {
     return r;
 }
 
-QString componente(const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); }
+QString componente(const QString &s) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(s));
+}
 
 } // namespace
 
@@ -163,7 +165,7 @@ ConsultaFicha ConsultaFicha::fromJson(const svc::Json &j) {
 }
 
 QString NormativaApi::rutaDeVersiones(const QString &slug, const QString &numero,
-                                               const std::optional<QString> &al) {
+                                      const std::optional<QString> &al) {
     QString ruta = u"/api/normativa/norma/"_s + svc::HttpClientApi::segmento(slug) + u"/articulo/"_s +
                    svc::HttpClientApi::segmento(numero) + u"/versiones"_s;
     // Written here rather than by the HTTP layer, whose query form would send a blank as "+".
@@ -173,7 +175,7 @@ QString NormativaApi::rutaDeVersiones(const QString &slug, const QString &numero
 }
 
 svc::CuerpoJson NormativaApi::cuerpoDeConsultas(const std::optional<QString> &norma, qint64 tope,
-                                                        const FiltrosDeConsultas &f) {
+                                                const FiltrosDeConsultas &f) {
     svc::CuerpoJson c;
     c.poner("Texto", f.texto)
         .poner("Anio", f.anio)
@@ -186,7 +188,7 @@ svc::CuerpoJson NormativaApi::cuerpoDeConsultas(const std::optional<QString> &no
 }
 
 QCoro::Task<svc::ResponseModel<LineaDeTiempo>> NormativaApi::versiones(QString slug, QString numero,
-                                                                                std::optional<QString> al) const {
+                                                                       std::optional<QString> al) const {
     const QString ruta = rutaDeVersiones(slug, numero, al);
     svc::OpcionesGet opciones{.withSession = true};
     const svc::Respuesta r = co_await svc::HttpClientApi::get(ruta, std::move(opciones));
@@ -195,8 +197,8 @@ QCoro::Task<svc::ResponseModel<LineaDeTiempo>> NormativaApi::versiones(QString s
 
 QCoro::Task<svc::ResponseModel<Redaccion>> NormativaApi::version(qint64 id) const {
     svc::OpcionesGet opciones{.withSession = true};
-    const svc::Respuesta r =
-        co_await svc::HttpClientApi::get(u"/api/normativa/version/"_s + QString::number(id), std::move(opciones));
+    const svc::Respuesta r = co_await svc::HttpClientApi::get(
+        u"/api/normativa/version/"_s + QString::number(id), std::move(opciones));
     co_return NormativaApi::leer<Redaccion>(r);
 }
 
@@ -210,14 +212,15 @@ QCoro::Task<svc::ResponseModel<Comparacion>> NormativaApi::comparar(qint64 idA, 
 QCoro::Task<svc::ResponseModel<ConsultasResultado>>
 NormativaApi::consultas(std::optional<QString> norma, qint64 tope, FiltrosDeConsultas filtros) const {
     svc::OpcionesPost opciones{.body = cuerpoDeConsultas(norma, tope, filtros), .withSession = true};
-    const svc::Respuesta r = co_await svc::HttpClientApi::post(u"/api/normativa/consultas"_s, std::move(opciones));
+    const svc::Respuesta r =
+        co_await svc::HttpClientApi::post(u"/api/normativa/consultas"_s, std::move(opciones));
     co_return NormativaApi::leer<ConsultasResultado>(r);
 }
 
 QCoro::Task<svc::ResponseModel<ConsultaFicha>> NormativaApi::consulta(qint64 id) const {
     svc::OpcionesGet opciones{.withSession = true};
-    const svc::Respuesta r =
-        co_await svc::HttpClientApi::get(u"/api/normativa/consulta/"_s + QString::number(id), std::move(opciones));
+    const svc::Respuesta r = co_await svc::HttpClientApi::get(
+        u"/api/normativa/consulta/"_s + QString::number(id), std::move(opciones));
     co_return NormativaApi::leer<ConsultaFicha>(r);
 }
 

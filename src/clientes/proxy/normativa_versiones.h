@@ -150,5 +150,4 @@ struct FiltrosDeConsultas {
     QString texto;
 };
 
-
 } // namespace tavia::normativa

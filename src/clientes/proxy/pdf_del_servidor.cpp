@@ -82,7 +82,8 @@ std::optional<PdfDelServidor::Destino> PdfDelServidor::destinoDe(const QUrl &dir
     if (!HttpClientApi::esDireccionWeb(direccion) || !direccion.userInfo().isEmpty())
         return std::nullopt;
     Destino d;
-    d.server = direccion.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::FullyEncoded);
+    d.server =
+        direccion.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::FullyEncoded);
     d.path = direccion.path(QUrl::FullyEncoded);
     if (d.path.isEmpty())
         d.path = u"/"_s;
@@ -99,7 +100,7 @@ std::optional<PdfDelServidor::Destino> PdfDelServidor::destinoDe(const QUrl &dir
 }
 
 std::optional<PdfDelServidor::Destino> PdfDelServidor::destinoEnElSitio(const QString &sitio,
-                                                                         const QString &rutaRelativa) {
+                                                                        const QString &rutaRelativa) {
     const QUrl base(sitio, QUrl::StrictMode);
     if (!HttpClientApi::esDireccionWeb(base))
         return std::nullopt;

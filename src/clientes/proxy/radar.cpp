@@ -9,7 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace tavia::radar {
 
-RadarJudicatura RadarJudicatura::fromJson(const svc::Json &j) { return {j.texto(u"Id"), j.texto(u"Nombre")}; }
+RadarJudicatura RadarJudicatura::fromJson(const svc::Json &j) {
+    return {j.texto(u"Id"), j.texto(u"Nombre")};
+}
 
 RadarParte RadarParte::fromJson(const svc::Json &j) {
     RadarParte p;

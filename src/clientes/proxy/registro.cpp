@@ -25,7 +25,8 @@ svc::CuerpoJson Registro::cuerpo(bool aceptaTerminos, const QString &contrasena,
 
 QCoro::Task<svc::ResponseModel<ResultadoDelRegistro>> Registro::crear(bool aceptaTerminos, QString contrasena,
                                                                       QString email, QString nombre) const {
-    svc::OpcionesPost opciones{.body = cuerpo(aceptaTerminos, contrasena, email, nombre), .withSession = false};
+    svc::OpcionesPost opciones{.body = cuerpo(aceptaTerminos, contrasena, email, nombre),
+                               .withSession = false};
     const auto r = co_await HttpClientApi::post(u"/api/usuario/Registro"_s, std::move(opciones));
     co_return svc::ResponseModel<ResultadoDelRegistro>::fromJson(HttpClientApi::readObject(r),
                                                                  ResultadoDelRegistro::leer);

@@ -126,7 +126,9 @@ QCoro::Task<QString> materiaPreferida() {
     co_return co_await f;
 }
 
-std::optional<QString> materiaEnMemoria() { return estado().enMemoria; }
+std::optional<QString> materiaEnMemoria() {
+    return estado().enMemoria;
+}
 
 void elegirMateria(const QString &materia) {
     auto &e = estado();

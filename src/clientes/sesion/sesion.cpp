@@ -25,7 +25,8 @@ QCoro::Task<bool> renovarCon(QPointer<Sesion> sesion) {
     co_return co_await sesion->_renovar();
 }
 
-svc::AccountResult cuentaDe(const QString &usuario, const QString &clave, std::optional<qint64> organizacion) {
+svc::AccountResult cuentaDe(const QString &usuario, const QString &clave,
+                            std::optional<qint64> organizacion) {
     return svc::AccountResult{usuario, clave, organizacion};
 }
 
@@ -70,7 +71,7 @@ QCoro::Task<bool> Sesion::arrancar() {
 }
 
 QCoro::Task<std::optional<QString>> Sesion::_entrar(QString usuario, QString clave,
-                                                     std::optional<qint64> organizacion) {
+                                                    std::optional<qint64> organizacion) {
     auto cuenta = cuentaDe(usuario, clave, organizacion);
     const svc::Account cuentas;
     const auto r = co_await cuentas.signIn(std::move(cuenta));
@@ -160,7 +161,9 @@ void Sesion::nombreGuardado(const QString &nombre) {
     Q_EMIT cambio();
 }
 
-QString Sesion::nombre() const { return svc::Session::current().user.name.value_or(QString()).trimmed(); }
+QString Sesion::nombre() const {
+    return svc::Session::current().user.name.value_or(QString()).trimmed();
+}
 
 QString Sesion::nombreDePila() const {
     static const QRegularExpression blancos(u"\\s+"_s);
@@ -179,6 +182,8 @@ QString Sesion::inicial() const {
     return pila.left(fin > 0 ? fin : pila.size()).toUpper();
 }
 
-QString Sesion::correo() const { return svc::Session::current().user.email.value_or(QString()).trimmed(); }
+QString Sesion::correo() const {
+    return svc::Session::current().user.email.value_or(QString()).trimmed();
+}
 
 } // namespace tavia

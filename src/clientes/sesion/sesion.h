@@ -42,7 +42,8 @@ public:
     QString inicial() const;
     QString correo() const;
 
-    QCoro::Task<std::optional<QString>> _entrar(QString usuario, QString clave, std::optional<qint64> organizacion);
+    QCoro::Task<std::optional<QString>> _entrar(QString usuario, QString clave,
+                                                std::optional<qint64> organizacion);
     // The silent re-login that the renewal of an expired session runs.
     QCoro::Task<bool> _renovar();
 

@@ -23,7 +23,8 @@ std::function<void(const QUrl &)> &captura() {
 QFuture<void> abrirNormaCitada(QWidget *contexto, const QString &desde, const QString &norma,
                                const std::optional<QString> &articulo, const std::optional<QString> &al) {
     if (articulo && !articulo->isEmpty())
-        return rutas::abrir(contexto, rutas::Articulo{.id = std::nullopt, .slug = norma, .numero = *articulo, .al = al},
+        return rutas::abrir(contexto,
+                            rutas::Articulo{.id = std::nullopt, .slug = norma, .numero = *articulo, .al = al},
                             {.desde = desde});
     return rutas::abrir(contexto, rutas::Norma{norma}, {.desde = desde});
 }
@@ -32,18 +33,20 @@ QFuture<void> abrirConsulta(QWidget *contexto, int id, const QString &desde) {
     return rutas::abrir(contexto, rutas::Consulta{id}, {.desde = desde});
 }
 
-QFuture<void> abrirFicha(QWidget *contexto, const QString &idCausa, const QStringList &ids, bool soloRevisadas,
-                         const QString &desde) {
+QFuture<void> abrirFicha(QWidget *contexto, const QString &idCausa, const QStringList &ids,
+                         bool soloRevisadas, const QString &desde) {
     return rutas::abrir(contexto, rutas::Ficha{idCausa, ids, soloRevisadas}, {.desde = desde});
 }
 
 QFuture<void> verPdf(QWidget *contexto, const QString &desde,
-                     std::function<QCoro::Task<std::optional<PdfDelServidor>>()> cargar, const QString &titulo,
-                     std::optional<int> pagina) {
+                     std::function<QCoro::Task<std::optional<PdfDelServidor>>()> cargar,
+                     const QString &titulo, std::optional<int> pagina) {
     return rutas::abrir(contexto, rutas::Pdf{titulo, std::move(cargar), pagina}, {.desde = desde});
 }
 
-void paraPruebas::capturarAperturas(std::function<void(const QUrl &)> destino) { captura() = std::move(destino); }
+void paraPruebas::capturarAperturas(std::function<void(const QUrl &)> destino) {
+    captura() = std::move(destino);
+}
 
 namespace {
 

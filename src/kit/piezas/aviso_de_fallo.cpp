@@ -42,7 +42,9 @@ void AvisoDeFallo::setMensaje(const QString &mensaje) {
     anunciar(this);
 }
 
-QString AvisoDeFallo::mensaje() const { return _texto->texto(); }
+QString AvisoDeFallo::mensaje() const {
+    return _texto->texto();
+}
 
 void AvisoDeFallo::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -23,6 +23,8 @@ void paraPruebas::reiniciarAvisoDelRadar() {
     a.poner(0);
 }
 
-QCoro::Task<> activarLasNotificaciones() { co_return; }
+QCoro::Task<> activarLasNotificaciones() {
+    co_return;
+}
 
 } // namespace tavia

@@ -26,7 +26,9 @@ QSize BotonMagenta::sizeHint() const {
                  qMax(44, qCeil(_estilo.altoDeLinea() + 2 * _relleno)));
 }
 
-QSize BotonMagenta::minimumSizeHint() const { return QSize(qCeil(2 * _relleno), sizeHint().height()); }
+QSize BotonMagenta::minimumSizeHint() const {
+    return QSize(qCeil(2 * _relleno), sizeHint().height());
+}
 
 void BotonMagenta::paintEvent(QPaintEvent *) {
     QPainter p(this);

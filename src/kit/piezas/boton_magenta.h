@@ -10,8 +10,8 @@ namespace tavia {
 class BotonMagenta : public Pulsable {
     Q_OBJECT
 public:
-    BotonMagenta(const QString &texto, std::function<void()> alPulsar = {}, qreal radio = 12, qreal relleno = 14,
-                 qreal tamanoDeLetra = 15, QWidget *padre = nullptr);
+    BotonMagenta(const QString &texto, std::function<void()> alPulsar = {}, qreal radio = 12,
+                 qreal relleno = 14, qreal tamanoDeLetra = 15, QWidget *padre = nullptr);
 
     void setTexto(const QString &texto);
     QString texto() const { return _texto; }

@@ -94,7 +94,9 @@ BorrarLaBusqueda::BorrarLaBusqueda(QLineEdit *controlador, std::function<void()>
     _seguir();
 }
 
-void BorrarLaBusqueda::_seguir() { setVisible(_controlador && !_controlador->text().isEmpty()); }
+void BorrarLaBusqueda::_seguir() {
+    setVisible(_controlador && !_controlador->text().isEmpty());
+}
 
 // ---- CajaDeBusqueda ---------------------------------------------------------------------------
 
@@ -258,7 +260,8 @@ void ListaConBuscadorFijo::_ajustarMargen() {
 }
 
 bool ListaConBuscadorFijo::fijado() const {
-    return _vista->verticalScrollBar()->value() >= _bloqueDeCabecera->height() && _vista->verticalScrollBar()->value() > 0;
+    return _vista->verticalScrollBar()->value() >= _bloqueDeCabecera->height() &&
+           _vista->verticalScrollBar()->value() > 0;
 }
 
 void ListaConBuscadorFijo::_colocar() {
@@ -313,7 +316,9 @@ int FilasDeLista::heightForWidth(int) const {
     return total;
 }
 
-QSize FilasDeLista::sizeHint() const { return QSize(QListView::sizeHint().width(), heightForWidth(width())); }
+QSize FilasDeLista::sizeHint() const {
+    return QSize(QListView::sizeHint().width(), heightForWidth(width()));
+}
 
 void FilasDeLista::_medir() {
     const int alto = heightForWidth(width());

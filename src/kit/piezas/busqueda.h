@@ -2,13 +2,13 @@
 
 #include "piezas/pulsable.h"
 
+#include <functional>
+#include <limits>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
-#include <functional>
-#include <limits>
 
 namespace tavia {
 

@@ -2,9 +2,9 @@
 
 #include "tema/colores.h"
 
+#include <optional>
 #include <QMarginsF>
 #include <QWidget>
-#include <optional>
 
 class QPainter;
 

@@ -43,7 +43,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        Aspecto{Tinta(&Colores::hundido), Tinta(_campo->colorDelBorde()), 10}.pintar(p, rect(), Colores::de());
+        Aspecto{Tinta(&Colores::hundido), Tinta(_campo->colorDelBorde()), 10}.pintar(p, rect(),
+                                                                                     Colores::de());
     }
 
 private:
@@ -159,8 +160,8 @@ Campo::Campo(const QString &titulo, const OpcionesDeCampo &opciones, QWidget *pa
     _entrada->setTextMargins(0, 13, 0, 13);
     _entrada->setPlaceholderText(opciones.pista);
     _entrada->setAccessibleName(titulo);
-    _entrada->setInputMethodHints(opciones.teclado | (opciones.esClave ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
-                                                                       : Qt::ImhNone));
+    _entrada->setInputMethodHints(
+        opciones.teclado | (opciones.esClave ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText : Qt::ImhNone));
     if (opciones.largoMaximo)
         _entrada->setMaxLength(*opciones.largoMaximo);
     fila->addWidget(_entrada, 1);

@@ -2,11 +2,11 @@
 
 #include "piezas/pulsable.h"
 
+#include <functional>
+#include <optional>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
-#include <functional>
-#include <optional>
 
 namespace tavia {
 
@@ -15,7 +15,7 @@ class Texto;
 struct OpcionesDeCampo {
     QString pista;
     bool esClave = false;
-    QStringList autorrelleno;                  // "email", "username", "password", …
+    QStringList autorrelleno;                   // "email", "username", "password", …
     Qt::InputMethodHints teclado = Qt::ImhNone; // plain text when none
     Qt::EnterKeyType accion = Qt::EnterKeyDefault;
     std::function<void()> alEnviar;

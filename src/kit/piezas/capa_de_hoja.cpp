@@ -53,7 +53,8 @@ protected:
         forma.lineTo(r.left(), r.top() + kRadioArriba);
         forma.arcTo(QRectF(r.left(), r.top(), 2 * kRadioArriba, 2 * kRadioArriba), 180, -90);
         forma.lineTo(r.right() - kRadioArriba, r.top());
-        forma.arcTo(QRectF(r.right() - 2 * kRadioArriba, r.top(), 2 * kRadioArriba, 2 * kRadioArriba), 90, -90);
+        forma.arcTo(QRectF(r.right() - 2 * kRadioArriba, r.top(), 2 * kRadioArriba, 2 * kRadioArriba), 90,
+                    -90);
         forma.lineTo(r.bottomRight());
         forma.closeSubpath();
         p.fillPath(forma, c.superficie);
@@ -83,7 +84,9 @@ CapaDeHoja::CapaDeHoja(QWidget *anfitrion, const Forma &forma, AlTerminar alTerm
     setGeometry(anfitrion->rect());
 }
 
-CapaDeHoja::~CapaDeHoja() { _informar(std::nullopt); }
+CapaDeHoja::~CapaDeHoja() {
+    _informar(std::nullopt);
+}
 
 void CapaDeHoja::_informar(std::optional<QVariant> valor) {
     if (_terminada)
@@ -103,9 +106,13 @@ void CapaDeHoja::terminar(std::optional<QVariant> valor) {
     deleteLater();
 }
 
-void CapaDeHoja::atenderVolver() { qApp->installEventFilter(this); }
+void CapaDeHoja::atenderVolver() {
+    qApp->installEventFilter(this);
+}
 
-QWidget *CapaDeHoja::nuevaAsa(qreal radio) { return new Asa(radio); }
+QWidget *CapaDeHoja::nuevaAsa(qreal radio) {
+    return new Asa(radio);
+}
 
 int CapaDeHoja::altoMaximo() const {
     if (!_forma.topeDeLaVentana)
@@ -129,7 +136,9 @@ void CapaDeHoja::colocar() {
     update();
 }
 
-void CapaDeHoja::resizeEvent(QResizeEvent *) { colocar(); }
+void CapaDeHoja::resizeEvent(QResizeEvent *) {
+    colocar();
+}
 
 void CapaDeHoja::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QVariant>
-#include <QWidget>
 #include <functional>
 #include <optional>
+#include <QVariant>
+#include <QWidget>
 
 namespace tavia {
 
@@ -25,11 +25,11 @@ public:
 
 protected:
     struct Forma {
-        qreal tope = 1;                // share of the height the panel may take…
-        bool topeDeLaVentana = false;  // …of the window's height, else of the host's
-        int anchoMaximo = 0;           // 0: the host's whole width
-        bool sombra = false;           // the panel casts its shadow on the veil
-        bool arrastrable = false;      // a downward drag of the panel closes it
+        qreal tope = 1;               // share of the height the panel may take…
+        bool topeDeLaVentana = false; // …of the window's height, else of the host's
+        int anchoMaximo = 0;          // 0: the host's whole width
+        bool sombra = false;          // the panel casts its shadow on the veil
+        bool arrastrable = false;     // a downward drag of the panel closes it
     };
 
     CapaDeHoja(QWidget *anfitrion, const Forma &forma, AlTerminar alTerminar);

@@ -6,12 +6,12 @@
 #include "piezas/trazos.h"
 #include "tema/tema.h"
 
+#include <cmath>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +25,8 @@ std::optional<QString> sentidoDeLaCelda(const QString &texto) {
     static const QRegularExpression medio(u"^parcialmente\\b"_s);
     static const QRegularExpression mal(
         u"^(sin lugar|rechazad[ao]|no casad?[ao]|no casa|desechad[ao]|improcedente|inadmitid[ao]|inadmisible)\\z"_s);
-    static const QRegularExpression bien(u"^(con lugar|aceptad[ao]|casad[ao]|casa|procedente|admitid[ao])\\z"_s);
+    static const QRegularExpression bien(
+        u"^(con lugar|aceptad[ao]|casad[ao]|casa|procedente|admitid[ao])\\z"_s);
     QString t = texto;
     t.remove(u"**"_s);
     t = t.trimmed().toLower();
@@ -79,11 +80,14 @@ void pintarTextoEIcono(QPainter &p, const QRectF &caja, qreal xInicial, const QS
     p.drawText(QPointF(xInicial, y), texto);
 }
 
-Estilo estiloDeChip(int peso = 400) { return Letra::manrope(11, {.peso = peso}); }
+Estilo estiloDeChip(int peso = 400) {
+    return Letra::manrope(11, {.peso = peso});
+}
 
 } // namespace
 
-ChipDesplegable::ChipDesplegable(const QString &texto, std::function<void()> alPulsar, bool sinFlecha, QWidget *padre)
+ChipDesplegable::ChipDesplegable(const QString &texto, std::function<void()> alPulsar, bool sinFlecha,
+                                 QWidget *padre)
     : Pulsable(nullptr, std::move(alPulsar), texto, 0, padre), _texto(texto), _sinFlecha(sinFlecha) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     seguirAlTema(this);
@@ -131,8 +135,8 @@ void ChipPuesto::paintEvent(QPaintEvent *) {
     const Estilo e = estiloDeChip(600);
     pintarTextoEIcono(p, caja, kChipH, _texto, e, marca::tinta());
     const qreal x = kChipH + anchoDe(_texto, e) + 5;
-    trazos::pintar(p, QRectF(x, (caja.height() - 10) / 2, 10, 10), iconoSvg(_cambiable ? u"chevron_abajo" : u"cruz"),
-                   marca::tinta());
+    trazos::pintar(p, QRectF(x, (caja.height() - 10) / 2, 10, 10),
+                   iconoSvg(_cambiable ? u"chevron_abajo" : u"cruz"), marca::tinta());
 }
 
 namespace {
@@ -200,7 +204,8 @@ void Redondita::paintEvent(QPaintEvent *) {
 
 // ---- CajaDeFiltrar ----------------------------------------------------------------------------
 
-CajaDeFiltrar::CajaDeFiltrar(const QString &pista, std::function<void(const QString &)> alCambiar, QWidget *padre)
+CajaDeFiltrar::CajaDeFiltrar(const QString &pista, std::function<void(const QString &)> alCambiar,
+                             QWidget *padre)
     : QWidget(padre), _campo(new EntradaDeCampo(this)) {
     auto *capa = new QHBoxLayout(this);
     capa->setContentsMargins(12, 11, 12, 11);
@@ -211,7 +216,8 @@ CajaDeFiltrar::CajaDeFiltrar(const QString &pista, std::function<void(const QStr
     _campo->installEventFilter(this);
     seguirAlTema(this);
     if (alCambiar)
-        connect(_campo, &QLineEdit::textChanged, this, [f = std::move(alCambiar)](const QString &t) { f(t); });
+        connect(_campo, &QLineEdit::textChanged, this,
+                [f = std::move(alCambiar)](const QString &t) { f(t); });
     setFocusProxy(_campo);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -4,14 +4,13 @@
 #include "tema/colores.h"
 #include "tema/letra.h"
 
+#include <functional>
+#include <optional>
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
-#include <functional>
-#include <optional>
 
 namespace tavia {
-
 
 // ---- Decision texts -------------------------------------------------------------------------
 
@@ -98,7 +97,8 @@ private:
 class CajaDeFiltrar : public QWidget {
     Q_OBJECT
 public:
-    CajaDeFiltrar(const QString &pista, std::function<void(const QString &)> alCambiar, QWidget *padre = nullptr);
+    CajaDeFiltrar(const QString &pista, std::function<void(const QString &)> alCambiar,
+                  QWidget *padre = nullptr);
     QLineEdit *campo() const { return _campo; }
     QString pista() const { return _campo->placeholderText(); }
 
@@ -163,7 +163,8 @@ public:
                      QWidget *padre = nullptr);
 
     // The look for the given fields, worked out without a widget.
-    static AspectoDeBurbuja aspectoPara(const std::optional<QString> &resultado, const OpcionesDePildora &opciones);
+    static AspectoDeBurbuja aspectoPara(const std::optional<QString> &resultado,
+                                        const OpcionesDePildora &opciones);
 };
 
 // A decision without a ruling on the merits.

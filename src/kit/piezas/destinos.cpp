@@ -6,13 +6,20 @@ namespace tavia {
 
 QString texto(Destino d) {
     switch (d) {
-    case Destino::inicio: return u"Destino.inicio"_s;
-    case Destino::chat: return u"Destino.chat"_s;
-    case Destino::compendio: return u"Destino.compendio"_s;
-    case Destino::normativa: return u"Destino.normativa"_s;
-    case Destino::radar: return u"Destino.radar"_s;
-    case Destino::jurimetria: return u"Destino.jurimetria"_s;
-    case Destino::perfil: return u"Destino.perfil"_s;
+    case Destino::inicio:
+        return u"Destino.inicio"_s;
+    case Destino::chat:
+        return u"Destino.chat"_s;
+    case Destino::compendio:
+        return u"Destino.compendio"_s;
+    case Destino::normativa:
+        return u"Destino.normativa"_s;
+    case Destino::radar:
+        return u"Destino.radar"_s;
+    case Destino::jurimetria:
+        return u"Destino.jurimetria"_s;
+    case Destino::perfil:
+        return u"Destino.perfil"_s;
     }
     return {};
 }

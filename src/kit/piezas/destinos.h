@@ -12,13 +12,15 @@ namespace tavia {
 // The places of the main page, in the order of its stack.
 enum class Destino { inicio, chat, compendio, normativa, radar, jurimetria, perfil };
 
-inline constexpr std::array<Destino, 7> kDestinos{Destino::inicio,   Destino::chat,       Destino::compendio,
-                                                  Destino::normativa, Destino::radar,      Destino::jurimetria,
+inline constexpr std::array<Destino, 7> kDestinos{Destino::inicio,    Destino::chat,  Destino::compendio,
+                                                  Destino::normativa, Destino::radar, Destino::jurimetria,
                                                   Destino::perfil};
 
 // "Destino.inicio", …
 QString texto(Destino d);
-inline size_t qHash(Destino d, size_t semilla = 0) noexcept { return ::qHash(int(d), semilla); }
+inline size_t qHash(Destino d, size_t semilla = 0) noexcept {
+    return ::qHash(int(d), semilla);
+}
 
 // A number that the main page raises to ask a destination to reload (the chat's history, the
 // radar board); the destination listens to `cambio`.

@@ -24,7 +24,9 @@ namespace tavia {
 // ---- Back link and header -----------------------------------------------------------------------
 
 namespace {
-Estilo estiloDeVuelta() { return Letra::manrope(12, {.color = &Colores::texto, .peso = 600}); }
+Estilo estiloDeVuelta() {
+    return Letra::manrope(12, {.color = &Colores::texto, .peso = 600});
+}
 constexpr qreal kChevron = 16;
 constexpr qreal kTrasElChevron = 4;
 } // namespace
@@ -50,15 +52,16 @@ void EnlaceDeVuelta::paintEvent(QPaintEvent *) {
     const Colores &c = Colores::de();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    trazos::pintar(p, QRectF(0, (height() - kChevron) / 2, kChevron, kChevron), iconoSvg(u"chevron_izquierda"),
-                   c.texto);
+    trazos::pintar(p, QRectF(0, (height() - kChevron) / 2, kChevron, kChevron),
+                   iconoSvg(u"chevron_izquierda"), c.texto);
     const Estilo e = estiloDeVuelta();
     p.setFont(e.fuente);
     p.setPen(e.colorEn(c, c.texto));
     p.drawText(QPointF(kChevron + kTrasElChevron, (height() - e.altoDeLinea()) / 2 + e.lineaBase()), _texto);
 }
 
-CabeceraDeDetalle::CabeceraDeDetalle(const QString &titulo, bool tituloMono, const QString &volverA, QWidget *padre)
+CabeceraDeDetalle::CabeceraDeDetalle(const QString &titulo, bool tituloMono, const QString &volverA,
+                                     QWidget *padre)
     : QWidget(padre), _volverA(volverA), _vuelta(new EnlaceDeVuelta(this)) {
     auto *columna = new QVBoxLayout(this);
     // The bottom line is the border's pixel, under the 11 of padding.
@@ -76,7 +79,9 @@ CabeceraDeDetalle::CabeceraDeDetalle(const QString &titulo, bool tituloMono, con
     _leerEtiqueta();
 }
 
-QString CabeceraDeDetalle::etiqueta() const { return _vuelta->texto(); }
+QString CabeceraDeDetalle::etiqueta() const {
+    return _vuelta->texto();
+}
 
 bool CabeceraDeDetalle::event(QEvent *e) {
     // The page is put into its box after it is built: read the label again when it shows.
@@ -114,8 +119,8 @@ void CabeceraDeDetalle::paintEvent(QPaintEvent *) {
 
 // ---- Body -------------------------------------------------------------------------------------
 
-CuerpoDeDetalle::CuerpoDeDetalle(const QList<QWidget *> &hijos, bool seleccionable, std::optional<qreal> anchoMaximo,
-                                 QWidget *padre)
+CuerpoDeDetalle::CuerpoDeDetalle(const QList<QWidget *> &hijos, bool seleccionable,
+                                 std::optional<qreal> anchoMaximo, QWidget *padre)
     : QWidget(padre), _vista(new QScrollArea), _seleccionable(seleccionable), _anchoMaximo(anchoMaximo) {
     auto *bloques = new QWidget;
     auto *columna = new QVBoxLayout(bloques);
@@ -147,7 +152,9 @@ CuerpoDeDetalle::CuerpoDeDetalle(const QList<QWidget *> &hijos, bool seleccionab
     capa->addWidget(_irArriba);
 }
 
-int CuerpoDeDetalle::margenDeLado() const { return _anchoMaximo ? qRound(margenLateral(this)) : 16; }
+int CuerpoDeDetalle::margenDeLado() const {
+    return _anchoMaximo ? qRound(margenLateral(this)) : 16;
+}
 
 void CuerpoDeDetalle::_ajustarMargen() {
     const int lado = margenDeLado();
@@ -156,7 +163,8 @@ void CuerpoDeDetalle::_ajustarMargen() {
 
 // ---- Frame ------------------------------------------------------------------------------------
 
-PantallaDeDetalle::PantallaDeDetalle(const OpcionesDeDetalle &o, const QList<QWidget *> &hijos, QWidget *padre)
+PantallaDeDetalle::PantallaDeDetalle(const OpcionesDeDetalle &o, const QList<QWidget *> &hijos,
+                                     QWidget *padre)
     : QWidget(padre), _cabecera(new CabeceraDeDetalle(o.titulo, o.tituloMono, o.volverA, this)),
       _cuerpo(new CuerpoDeDetalle(hijos, o.seleccionable, o.anchoMaximo, this)) {
     auto *columna = new QVBoxLayout(this);
@@ -169,15 +177,15 @@ PantallaDeDetalle::PantallaDeDetalle(const OpcionesDeDetalle &o, const QList<QWi
 // ---- Blocks -----------------------------------------------------------------------------------
 
 Tarjeta::Tarjeta(QWidget *hijo, std::optional<Tinta> colorDeBorde, const QMarginsF &relleno, QWidget *padre)
-    : Caja(hijo, Aspecto{.relleno = Tinta(&Colores::superficie),
-                         .borde = colorDeBorde.value_or(Tinta(&Colores::borde)),
-                         .radio = 12},
+    : Caja(hijo,
+           Aspecto{.relleno = Tinta(&Colores::superficie),
+                   .borde = colorDeBorde.value_or(Tinta(&Colores::borde)),
+                   .radio = 12},
            relleno, padre) {}
 
 Rotulo::Rotulo(const QString &texto, const Opciones &o, QWidget *padre) : QWidget(padre) {
-    const Estilo estilo = Letra::mono(9, {.color = o.color.value_or(Tinta(&Colores::magenta)),
-                                          .em = 0.1,
-                                          .peso = o.negrita ? 700 : 400});
+    const Estilo estilo = Letra::mono(
+        9, {.color = o.color.value_or(Tinta(&Colores::magenta)), .em = 0.1, .peso = o.negrita ? 700 : 400});
     _etiqueta = new Texto(texto.toUpper(), estilo, this);
     auto *fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
@@ -289,7 +297,8 @@ void TextoConTramos::paintEvent(QPaintEvent *) {
     _maqueta(width(), Colores::de())->draw(&p, QPointF(0, 0));
 }
 
-ContenidoDeAviso::ContenidoDeAviso(const std::optional<QString> &titulo, const QList<Tramo> &texto, QWidget *padre)
+ContenidoDeAviso::ContenidoDeAviso(const std::optional<QString> &titulo, const QList<Tramo> &texto,
+                                   QWidget *padre)
     : QWidget(padre) {
     auto *fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
@@ -305,7 +314,8 @@ ContenidoDeAviso::ContenidoDeAviso(const std::optional<QString> &titulo, const Q
     auto *columna = new QVBoxLayout;
     columna->setSpacing(0);
     if (titulo) {
-        columna->addWidget(new Texto(*titulo, Letra::manrope(11.5, {.color = &Colores::oro, .peso = 700}), this));
+        columna->addWidget(
+            new Texto(*titulo, Letra::manrope(11.5, {.color = &Colores::oro, .peso = 700}), this));
         columna->addSpacing(3);
     }
     columna->addWidget(

@@ -6,16 +6,16 @@
 #include "piezas/texto.h"
 #include "tema/colores.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <QList>
 #include <QMarginsF>
-#include <QTextLayout>
-#include <memory>
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
-#include <functional>
-#include <optional>
 
 namespace tavia {
 
@@ -44,7 +44,8 @@ private:
 class CabeceraDeDetalle : public QWidget {
     Q_OBJECT
 public:
-    CabeceraDeDetalle(const QString &titulo, bool tituloMono, const QString &volverA, QWidget *padre = nullptr);
+    CabeceraDeDetalle(const QString &titulo, bool tituloMono, const QString &volverA,
+                      QWidget *padre = nullptr);
 
     // The label now shown: the one the page was opened with, else volverA.
     QString etiqueta() const;
@@ -102,7 +103,8 @@ struct OpcionesDeDetalle {
 class PantallaDeDetalle : public QWidget {
     Q_OBJECT
 public:
-    PantallaDeDetalle(const OpcionesDeDetalle &opciones, const QList<QWidget *> &hijos, QWidget *padre = nullptr);
+    PantallaDeDetalle(const OpcionesDeDetalle &opciones, const QList<QWidget *> &hijos,
+                      QWidget *padre = nullptr);
 
     CabeceraDeDetalle *cabecera() const { return _cabecera; }
     CuerpoDeDetalle *cuerpo() const { return _cuerpo; }
@@ -191,7 +193,8 @@ private:
 class ContenidoDeAviso : public QWidget {
     Q_OBJECT
 public:
-    ContenidoDeAviso(const std::optional<QString> &titulo, const QList<Tramo> &texto, QWidget *padre = nullptr);
+    ContenidoDeAviso(const std::optional<QString> &titulo, const QList<Tramo> &texto,
+                     QWidget *padre = nullptr);
     ContenidoDeAviso(const std::optional<QString> &titulo, const QString &texto, QWidget *padre = nullptr)
         : ContenidoDeAviso(titulo, QList<Tramo>{Tramo{texto, std::nullopt, std::nullopt}}, padre) {}
 };

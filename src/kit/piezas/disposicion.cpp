@@ -3,11 +3,11 @@
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
+#include <cmath>
 #include <QBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <cmath>
 
 namespace tavia {
 
@@ -131,9 +131,13 @@ DisposicionDeRejilla::DisposicionDeRejilla(int columnas, qreal separacion, QWidg
     setContentsMargins(0, 0, 0, 0);
 }
 
-DisposicionDeRejilla::~DisposicionDeRejilla() { qDeleteAll(_items); }
+DisposicionDeRejilla::~DisposicionDeRejilla() {
+    qDeleteAll(_items);
+}
 
-void DisposicionDeRejilla::addItem(QLayoutItem *item) { _items.append(item); }
+void DisposicionDeRejilla::addItem(QLayoutItem *item) {
+    _items.append(item);
+}
 
 QLayoutItem *DisposicionDeRejilla::takeAt(int i) {
     if (i < 0 || i >= _items.size())
@@ -202,14 +206,17 @@ QSize DisposicionDeRejilla::minimumSize() const {
     return QSize(n * ancho + (n - 1) * qRound(_separacion), 0);
 }
 
-int DisposicionDeRejilla::heightForWidth(int w) const { return _disponer(QRect(0, 0, w, 0), false); }
+int DisposicionDeRejilla::heightForWidth(int w) const {
+    return _disponer(QRect(0, 0, w, 0), false);
+}
 
 void DisposicionDeRejilla::setGeometry(const QRect &r) {
     QLayout::setGeometry(r);
     _disponer(r, true);
 }
 
-Rejilla::Rejilla(int columnas, const QList<QWidget *> &hijos, qreal separacion, QWidget *padre) : QWidget(padre) {
+Rejilla::Rejilla(int columnas, const QList<QWidget *> &hijos, qreal separacion, QWidget *padre)
+    : QWidget(padre) {
     _capa = new DisposicionDeRejilla(columnas, separacion, this);
     for (QWidget *h : hijos)
         _capa->addWidget(h);
@@ -218,8 +225,9 @@ Rejilla::Rejilla(int columnas, const QList<QWidget *> &hijos, qreal separacion, 
     setSizePolicy(sp);
 }
 
-ConFranja::ConFranja(Tinta colorDeFranja, qreal anchoDeFranja, Tinta colorDeFondo, std::optional<Tinta> colorDeBorde,
-                     qreal radio, const QMarginsF &relleno, QWidget *hijo, QWidget *padre)
+ConFranja::ConFranja(Tinta colorDeFranja, qreal anchoDeFranja, Tinta colorDeFondo,
+                     std::optional<Tinta> colorDeBorde, qreal radio, const QMarginsF &relleno, QWidget *hijo,
+                     QWidget *padre)
     : QWidget(padre), _franja(colorDeFranja), _anchoDeFranja(anchoDeFranja), _fondo(colorDeFondo),
       _borde(colorDeBorde), _radio(radio) {
     auto *capa = new QVBoxLayout(this);

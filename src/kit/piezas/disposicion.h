@@ -2,12 +2,12 @@
 
 #include "tema/colores.h"
 
+#include <limits>
+#include <optional>
 #include <QBrush>
 #include <QLayout>
 #include <QMarginsF>
 #include <QWidget>
-#include <limits>
-#include <optional>
 
 class QBoxLayout;
 
@@ -21,7 +21,8 @@ class Columna : public QWidget {
 public:
     static constexpr qreal sinTope = std::numeric_limits<qreal>::infinity();
 
-    explicit Columna(QWidget *hijo, std::optional<qreal> anchoMaximo = std::nullopt, QWidget *padre = nullptr);
+    explicit Columna(QWidget *hijo, std::optional<qreal> anchoMaximo = std::nullopt,
+                     QWidget *padre = nullptr);
 
     QWidget *hijo() const { return _hijo; }
     // The cap in force at the current window size; none when the content takes the full width.
@@ -37,8 +38,8 @@ private:
 class ConLateral : public QWidget {
     Q_OBJECT
 public:
-    ConLateral(QWidget *principal, QWidget *lateral, qreal anchoLateral, qreal separacion, bool lateralPrimero = false,
-               QWidget *padre = nullptr);
+    ConLateral(QWidget *principal, QWidget *lateral, qreal anchoLateral, qreal separacion,
+               bool lateralPrimero = false, QWidget *padre = nullptr);
 
     bool lado() const { return _lado; } // true: side by side
 

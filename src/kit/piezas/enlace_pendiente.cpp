@@ -22,7 +22,8 @@ std::optional<EnlaceDelRadar> EnlaceDelRadar::de(const QUrl &uri) {
     if (segmentos.size() == 2 && segmentos[1] == u"avisos")
         e.avisos = true;
     // A trial number goes into a request path later: "." and ".." would name another resource.
-    else if (segmentos.size() == 3 && segmentos[1] == u"causa" && segmentos[2] != u"." && segmentos[2] != u"..")
+    else if (segmentos.size() == 3 && segmentos[1] == u"causa" && segmentos[2] != u"." &&
+             segmentos[2] != u"..")
         e.idJuicio = segmentos[2];
     return e;
 }

@@ -10,9 +10,9 @@ namespace tavia {
 
 // A radar link that the platform handed to the program.
 struct EnlaceDelRadar {
-    bool refrescar = false;             // re-read the board; no link read from a route sets it
-    std::optional<QString> idJuicio;    // open this case file
-    bool avisos = false;                // open the alert settings
+    bool refrescar = false;          // re-read the board; no link read from a route sets it
+    std::optional<QString> idJuicio; // open this case file
+    bool avisos = false;             // open the alert settings
 
     // "radar", "radar/avisos" and "radar/causa/<trial number>"; any other path under "radar" is a
     // link to the board; anything else is none.

@@ -60,7 +60,9 @@ void Esqueleto::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(b, kAltoDeBarra / 2, kAltoDeBarra / 2);
 }
 
-void paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds tope) { topeDePrueba() = tope; }
+void paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds tope) {
+    topeDePrueba() = tope;
+}
 
 std::chrono::milliseconds EsperaConTope::topeEfectivo() {
     return topeDePrueba().count() > 0 ? topeDePrueba() : kTope;
@@ -81,7 +83,8 @@ EsperaConTope::EsperaConTope(std::function<void()> alReintentar, QWidget *espera
     fila->setSpacing(0);
     fila->addWidget(new Texto(u"No se pudo cargar."_s, Letra::manrope(12.5, {.color = &Colores::texto})), 1,
                     Qt::AlignVCenter);
-    auto *etiqueta = new Texto(u"Reintentar"_s, Letra::manrope(11.5, {.color = &Colores::tintaMedia, .peso = 600}));
+    auto *etiqueta =
+        new Texto(u"Reintentar"_s, Letra::manrope(11.5, {.color = &Colores::tintaMedia, .peso = 600}));
     etiqueta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *chip = new Caja(etiqueta, Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::borde), 8},
                           QMarginsF(12, 7, 12, 7));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
-#include <functional>
 
 class QVBoxLayout;
 

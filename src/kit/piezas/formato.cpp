@@ -1,7 +1,7 @@
 #include "piezas/formato.h"
 
-#include <QRegularExpression>
 #include <cmath>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -9,7 +9,9 @@ namespace tavia::formato {
 
 namespace {
 
-QString dosDigitos(int n) { return u"%1"_s.arg(n, 2, 10, QLatin1Char('0')); }
+QString dosDigitos(int n) {
+    return u"%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
 
 // A separator goes at every position inside a run of digits with a multiple of three digits after it.
 QString agrupar(QString digitos, QChar separador) {
@@ -65,9 +67,13 @@ QString sinTildes(const QString &t) {
     return r.toLower();
 }
 
-QString conMayuscula(const QString &t) { return primeraEnMayuscula(t); }
+QString conMayuscula(const QString &t) {
+    return primeraEnMayuscula(t);
+}
 
-QString enFrase(const QString &t) { return conMayuscula(t.toLower()); }
+QString enFrase(const QString &t) {
+    return conMayuscula(t.toLower());
+}
 
 QString enNombre(const QString &t) {
     QStringList partes = t.toLower().split(u' ');
@@ -76,7 +82,9 @@ QString enNombre(const QString &t) {
     return partes.join(u' ');
 }
 
-QString miles(qint64 n) { return agrupar(QString::number(n), u'.'); }
+QString miles(qint64 n) {
+    return agrupar(QString::number(n), u'.');
+}
 
 QString dinero(double x) {
     // Amounts the service sends are finite; anything else shows a dash rather than a number.

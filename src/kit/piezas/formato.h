@@ -1,10 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <optional>
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <algorithm>
-#include <optional>
 
 // The text forms of dates, counts, amounts, trial numbers and case titles, and the accent-blind
 // ordering of pickers. Nothing here reads the platform's locale.
@@ -33,8 +33,7 @@ bool sonSoloDigitos(const QString &t);
 int compararNumeros(const QString &a, const QString &b);
 
 // A sorted copy: all-digit texts by value, largest first; otherwise by sinTildes, ascending.
-template <class T, class F>
-QList<T> ordenarParaCombo(const QList<T> &items, F textoDe) {
+template <class T, class F> QList<T> ordenarParaCombo(const QList<T> &items, F textoDe) {
     QList<T> copia = items;
     const bool numeros = !copia.isEmpty() && std::all_of(copia.cbegin(), copia.cend(), [&](const T &i) {
         return sonSoloDigitos(textoDe(i));

@@ -99,7 +99,8 @@ Hoja::Hoja(Navegador *navegador, const QString &titulo, AlTerminar alTerminar)
     columna->addSpacing(6);
 }
 
-Hoja *Hoja::abrir(QWidget *contexto, const Contenido &contenido, const QString &titulo, AlTerminar alTerminar) {
+Hoja *Hoja::abrir(QWidget *contexto, const Contenido &contenido, const QString &titulo,
+                  AlTerminar alTerminar) {
     Navegador *navegador = Navegador::de(contexto);
     if (!navegador) {
         if (alTerminar)
@@ -126,7 +127,9 @@ Hoja *Hoja::abrir(QWidget *contexto, const Contenido &contenido, const QString &
 
 Hoja::~Hoja() = default;
 
-void Hoja::cerrar(std::optional<QVariant> valor) { terminar(std::move(valor)); }
+void Hoja::cerrar(std::optional<QVariant> valor) {
+    terminar(std::move(valor));
+}
 
 bool Hoja::focusNextPrevChild(bool siguiente) {
     // Keyboard focus stays within the sheet while it is open.
@@ -151,7 +154,9 @@ constexpr qreal kRellenoFila = 11;
 constexpr qreal kAltoMinimoFila = 44;
 constexpr qreal kDesdeElTexto = 18 + 12; // tick and gap before the label
 
-Estilo estiloDeOpcion() { return Letra::manrope(13.5, {.alto = 1.35, .color = &Colores::tintaMedia}); }
+Estilo estiloDeOpcion() {
+    return Letra::manrope(13.5, {.alto = 1.35, .color = &Colores::tintaMedia});
+}
 
 // The label's lines at a width, with the style's line height.
 qreal altoDelTexto(const QString &texto, qreal ancho) {
@@ -332,7 +337,8 @@ private:
 QFuture<std::optional<QString>> elegirEnHoja(QWidget *contexto, const QList<OpcionDeHoja> &opciones,
                                              const QString &titulo, bool ordenar) {
     const QList<OpcionDeHoja> lista =
-        ordenar ? formato::ordenarParaCombo(opciones, [](const OpcionDeHoja &o) { return o.texto; }) : opciones;
+        ordenar ? formato::ordenarParaCombo(opciones, [](const OpcionDeHoja &o) { return o.texto; })
+                : opciones;
     const bool conFiltro = opciones.size() > 10;
     return mostrarHoja<QString>(
         contexto,

@@ -2,15 +2,15 @@
 
 #include "piezas/capa_de_hoja.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <QFuture>
 #include <QList>
 #include <QPromise>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-#include <functional>
-#include <memory>
-#include <optional>
 
 namespace tavia {
 
@@ -38,7 +38,8 @@ public:
 
     // Opens a sheet over the navigator nearest to `contexto`. Without a navigator nothing opens
     // and `alTerminar` runs at once without a value.
-    static Hoja *abrir(QWidget *contexto, const Contenido &contenido, const QString &titulo, AlTerminar alTerminar);
+    static Hoja *abrir(QWidget *contexto, const Contenido &contenido, const QString &titulo,
+                       AlTerminar alTerminar);
 
     ~Hoja() override;
 
@@ -61,7 +62,8 @@ private:
 // Shows a sheet whose content `contenido` builds; the content closes it with a value through
 // Hoja::cerrar. The future holds that value, or none when the sheet was dismissed.
 template <typename T>
-QFuture<std::optional<T>> mostrarHoja(QWidget *contexto, const Hoja::Contenido &contenido, const QString &titulo) {
+QFuture<std::optional<T>> mostrarHoja(QWidget *contexto, const Hoja::Contenido &contenido,
+                                      const QString &titulo) {
     auto promesa = std::make_shared<QPromise<std::optional<T>>>();
     promesa->start();
     QFuture<std::optional<T>> futuro = promesa->future();

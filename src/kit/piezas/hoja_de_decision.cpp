@@ -33,19 +33,23 @@ QWidget *anfitrionDe(QWidget *contexto) {
 
 BotonPlano::BotonPlano(const QString &texto, const Aspecto &aspecto, const Estilo &estilo,
                        std::function<void()> alPulsar, QWidget *padre)
-    : Pulsable(nullptr, std::move(alPulsar), texto, 44, padre), _texto(texto), _aspecto(aspecto), _estilo(estilo) {
+    : Pulsable(nullptr, std::move(alPulsar), texto, 44, padre), _texto(texto), _aspecto(aspecto),
+      _estilo(estilo) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     seguirAlTema(this);
 }
 
 BotonPlano *BotonPlano::secundario(const QString &texto, std::function<void()> alPulsar) {
     return new BotonPlano(texto, Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::borde), 10},
-                          Letra::manrope(13, {.color = Tinta(&Colores::tinta), .peso = 600}), std::move(alPulsar));
+                          Letra::manrope(13, {.color = Tinta(&Colores::tinta), .peso = 600}),
+                          std::move(alPulsar));
 }
 
-BotonPlano *BotonPlano::principal(const QString &texto, std::function<void()> alPulsar, std::optional<Tinta> relleno) {
+BotonPlano *BotonPlano::principal(const QString &texto, std::function<void()> alPulsar,
+                                  std::optional<Tinta> relleno) {
     return new BotonPlano(texto, Aspecto{relleno.value_or(Tinta(marca::magenta())), std::nullopt, 10},
-                          Letra::manrope(13, {.color = Tinta(marca::tinta()), .peso = 700}), std::move(alPulsar));
+                          Letra::manrope(13, {.color = Tinta(marca::tinta()), .peso = 700}),
+                          std::move(alPulsar));
 }
 
 void BotonPlano::setTexto(const QString &texto) {
@@ -67,7 +71,9 @@ QSize BotonPlano::sizeHint() const {
     return QSize(qCeil(fm.horizontalAdvance(_texto) + 22), qMax(44, qCeil(_estilo.altoDeLinea() + 22)));
 }
 
-QSize BotonPlano::minimumSizeHint() const { return QSize(22, sizeHint().height()); }
+QSize BotonPlano::minimumSizeHint() const {
+    return QSize(22, sizeHint().height());
+}
 
 void BotonPlano::paintEvent(QPaintEvent *) {
     const Colores &c = Colores::de();
@@ -119,7 +125,8 @@ HojaDeDecision::HojaDeDecision(QWidget *anfitrion, QWidget *contenido, const QSt
 HojaDeDecision::~HojaDeDecision() = default;
 
 QCoro::Task<std::optional<bool>> HojaDeDecision::preguntar(QPointer<QWidget> contexto, QWidget *contenido,
-                                                           QString secundario, QString principal, int separacion) {
+                                                           QString secundario, QString principal,
+                                                           int separacion) {
     if (!contexto || !contexto->isVisible()) {
         delete contenido;
         co_return std::nullopt;

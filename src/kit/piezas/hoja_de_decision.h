@@ -19,8 +19,8 @@ namespace tavia {
 class BotonPlano : public Pulsable {
     Q_OBJECT
 public:
-    BotonPlano(const QString &texto, const Aspecto &aspecto, const Estilo &estilo, std::function<void()> alPulsar = {},
-               QWidget *padre = nullptr);
+    BotonPlano(const QString &texto, const Aspecto &aspecto, const Estilo &estilo,
+               std::function<void()> alPulsar = {}, QWidget *padre = nullptr);
 
     // The secondary look: accent-tinted fill with the standard border, ink text.
     static BotonPlano *secundario(const QString &texto, std::function<void()> alPulsar = {});
@@ -51,7 +51,7 @@ private:
 class HojaDeDecision : public CapaDeHoja {
     Q_OBJECT
 public:
-    static constexpr qreal kTope = 0.85;    // of the screen's height
+    static constexpr qreal kTope = 0.85;     // of the screen's height
     static constexpr int kAnchoMaximo = 640; // wide windows keep the panel readable
 
     ~HojaDeDecision() override;
@@ -70,8 +70,8 @@ protected:
     int altoDeseado(int ancho) const override;
 
 private:
-    HojaDeDecision(QWidget *anfitrion, QWidget *contenido, const QString &secundario, const QString &principal,
-                   int separacion, AlTerminar alTerminar);
+    HojaDeDecision(QWidget *anfitrion, QWidget *contenido, const QString &secundario,
+                   const QString &principal, int separacion, AlTerminar alTerminar);
 
     QWidget *_dentro;
     BotonPlano *_secundario;

@@ -23,7 +23,9 @@ namespace {
 const Sombra kSombraDelBoton{QColor(0, 0, 0, qRound(0.28 * 255)), QPointF(0, 3.5), 12.4, 0};
 constexpr int kMsDeDesplazamiento = 350;
 
-int margenDeSombra() { return qCeil(alcanceDeSombra(kSombraDelBoton)); }
+int margenDeSombra() {
+    return qCeil(alcanceDeSombra(kSombraDelBoton));
+}
 
 // Scrolls a view to a position over 350 ms, easing out; at once when less motion is asked for.
 QPropertyAnimation *desplazar(QAbstractScrollArea *vista, int destino, QObject *dueno) {
@@ -87,7 +89,8 @@ ConIrArriba::ConIrArriba(QAbstractScrollArea *hijo, qreal margenInferior, QWidge
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(hijo);
-    _boton = new BotonRedondo(u"Volver al inicio"_s, iconoSvg(u"chevron_arriba"), [this] { _subir(); }, this);
+    _boton = new BotonRedondo(
+        u"Volver al inicio"_s, iconoSvg(u"chevron_arriba"), [this] { _subir(); }, this);
     _boton->setVista(hijo);
     _boton->hide();
     // Only the wrapped view's own vertical scrolling counts, never views nested inside it.
@@ -100,7 +103,9 @@ void ConIrArriba::_notar() {
     if (!_vista)
         return;
     _visto = true;
-    auto debe = [this] { return _vista && _vista->verticalScrollBar()->value() > _vista->viewport()->height() / 2.0; };
+    auto debe = [this] {
+        return _vista && _vista->verticalScrollBar()->value() > _vista->viewport()->height() / 2.0;
+    };
     if (debe() == _visible || _revisionPendiente)
         return;
     // Checked once the current burst of scrolling has been handled, and only changes repaint.
@@ -119,8 +124,7 @@ void ConIrArriba::_notar() {
 
 void ConIrArriba::_colocar() {
     const QRectF c = _boton->circulo();
-    _boton->move(qRound((width() - _boton->width()) / 2.0),
-                 qRound(height() - _margenInferior - c.bottom()));
+    _boton->move(qRound((width() - _boton->width()) / 2.0), qRound(height() - _margenInferior - c.bottom()));
 }
 
 void ConIrArriba::resizeEvent(QResizeEvent *e) {
@@ -139,11 +143,13 @@ void ConIrArriba::_subir() {
 
 ConIrAbajo::ConIrAbajo(QAbstractScrollArea *controlador, QWidget *hijo, qreal margenInferior,
                        std::function<void()> alPulsar, QWidget *padre)
-    : QWidget(padre), _controlador(controlador), _margenInferior(margenInferior), _alPulsar(std::move(alPulsar)) {
+    : QWidget(padre), _controlador(controlador), _margenInferior(margenInferior),
+      _alPulsar(std::move(alPulsar)) {
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(hijo);
-    _boton = new BotonRedondo(u"Ir al final"_s, iconoSvg(u"chevron_abajo"), [this] { _bajar(); }, this);
+    _boton = new BotonRedondo(
+        u"Ir al final"_s, iconoSvg(u"chevron_abajo"), [this] { _bajar(); }, this);
     _boton->setVista(controlador);
     _boton->hide();
     if (controlador) {

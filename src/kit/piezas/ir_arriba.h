@@ -2,9 +2,9 @@
 
 #include "piezas/pulsable.h"
 
+#include <functional>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <functional>
 
 #include <QAbstractScrollArea>
 

@@ -43,7 +43,9 @@ void DeDonde::_ponerPagina(QWidget *pagina) {
     }
 }
 
-QFuture<void> DeDonde::alCerrarse() const { return _cerrada->future(); }
+QFuture<void> DeDonde::alCerrarse() const {
+    return _cerrada->future();
+}
 
 void DeDonde::setDesde(std::optional<QString> desde) {
     if (desde == _desde)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <QFuture>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <memory>
-#include <optional>
 
 template <typename T> class QPromise;
 

@@ -7,6 +7,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -57,7 +57,9 @@ void BotonDeFormulario::setTexto(const QString &texto) {
     _boton->setEtiqueta(texto);
 }
 
-QString BotonDeFormulario::texto() const { return _boton->texto(); }
+QString BotonDeFormulario::texto() const {
+    return _boton->texto();
+}
 
 void BotonDeFormulario::setAlPulsar(std::function<void()> alPulsar) {
     _boton->setAlPulsar(std::move(alPulsar));
@@ -67,9 +69,15 @@ void BotonDeFormulario::setAlPulsar(std::function<void()> alPulsar) {
     _opacidad->setEnabled(tenue);
 }
 
-bool BotonDeFormulario::activo() const { return _boton->tieneAccion(); }
-bool BotonDeFormulario::atenuado() const { return _atenuar && !_boton->tieneAccion(); }
-void BotonDeFormulario::pulsar() { _boton->pulsar(); }
+bool BotonDeFormulario::activo() const {
+    return _boton->tieneAccion();
+}
+bool BotonDeFormulario::atenuado() const {
+    return _atenuar && !_boton->tieneAccion();
+}
+void BotonDeFormulario::pulsar() {
+    _boton->pulsar();
+}
 
 Enlace::Enlace(const QString &texto, const Estilo &estilo, std::function<void()> alPulsar, QWidget *padre)
     : Pulsable(nullptr, std::move(alPulsar), texto, 44, padre) {
@@ -85,7 +93,9 @@ void Enlace::setTexto(const QString &texto) {
     setEtiqueta(texto);
 }
 
-QString Enlace::texto() const { return _texto->texto(); }
+QString Enlace::texto() const {
+    return _texto->texto();
+}
 
 void marcarComoAviso(QWidget *w) {
     static bool instalada = false;
@@ -199,7 +209,9 @@ QSize Parrafo::sizeHint() const {
     return s;
 }
 
-QSize Parrafo::minimumSizeHint() const { return QSize(0, qCeil(_estilo.altoDeLinea())); }
+QSize Parrafo::minimumSizeHint() const {
+    return QSize(0, qCeil(_estilo.altoDeLinea()));
+}
 
 void Parrafo::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -3,10 +3,10 @@
 #include "piezas/pulsable.h"
 #include "tema/letra.h"
 
-#include <QTextDocument>
-#include <QWidget>
 #include <functional>
 #include <optional>
+#include <QTextDocument>
+#include <QWidget>
 
 class QGraphicsOpacityEffect;
 
@@ -87,7 +87,8 @@ private:
 class Enlace : public Pulsable {
     Q_OBJECT
 public:
-    Enlace(const QString &texto, const Estilo &estilo, std::function<void()> alPulsar, QWidget *padre = nullptr);
+    Enlace(const QString &texto, const Estilo &estilo, std::function<void()> alPulsar,
+           QWidget *padre = nullptr);
     void setTexto(const QString &texto);
     QString texto() const;
 

@@ -33,22 +33,27 @@ QWidget *contenidoDeLaHoja(bool dado) {
                                  Letra::manrope(13.5, {.color = Tinta(&Colores::tinta), .peso = 700})));
     const Estilo parrafo = Letra::manrope(12.5, {.alto = 1.5, .color = Tinta(&Colores::texto)});
     const QString parrafos[] = {
-        u"Para responderte, el texto de tu pregunta —incluido lo que escribas en ella— y el de esa conversación "
+        u"Para responderte, el texto de tu pregunta —incluido lo que escribas en ella— y el de esa "
+        u"conversación "
         "se envían a proveedores de inteligencia artificial de terceros."_s,
         u"No se les envían tu nombre, tu correo ni tu nombre de usuario."_s,
         u"Tus conversaciones se guardan en tu historial y se borran tras 30 días sin actividad, o cuando las "
         "eliminas."_s,
-        dado ? u"Diste este permiso. Si lo retiras, el chat te lo volverá a pedir antes de tu próxima consulta."_s
-             : u"Sin este permiso no se usa el chat; el resto de TavIA sigue igual. Puedes retirarlo cuando quieras "
-               "en Mi cuenta."_s,
+        dado
+            ? u"Diste este permiso. Si lo retiras, el chat te lo volverá a pedir antes de tu próxima consulta."_s
+            : u"Sin este permiso no se usa el chat; el resto de TavIA sigue igual. Puedes retirarlo cuando "
+              u"quieras "
+              "en Mi cuenta."_s,
     };
     for (const QString &p : parrafos) {
         columna->addSpacing(8);
         columna->addWidget(new Texto(p, parrafo));
     }
     columna->addSpacing(10);
-    auto *texto = new Texto(u"Política de privacidad"_s, Letra::manrope(12.5, {.color = Tinta(&Colores::magenta)}));
-    auto *enlace = new Pulsable(texto, [] { abrirEnElSitio(u"legales/privacidad"_s); }, u"Política de privacidad"_s, 44);
+    auto *texto =
+        new Texto(u"Política de privacidad"_s, Letra::manrope(12.5, {.color = Tinta(&Colores::magenta)}));
+    auto *enlace = new Pulsable(
+        texto, [] { abrirEnElSitio(u"legales/privacidad"_s); }, u"Política de privacidad"_s, 44);
     enlace->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     columna->addWidget(enlace, 0, Qt::AlignLeft);
     columna->addSpacing(10);
@@ -63,9 +68,13 @@ QString PermisoDeIa::_usuario() {
     return logon.isEmpty() ? u.email.value_or(QString()).trimmed() : logon;
 }
 
-bool PermisoDeIa::sabidoDado() { return dadoPara().contains(_usuario()); }
+bool PermisoDeIa::sabidoDado() {
+    return dadoPara().contains(_usuario());
+}
 
-void PermisoDeIa::olvidar() { dadoPara().remove(_usuario()); }
+void PermisoDeIa::olvidar() {
+    dadoPara().remove(_usuario());
+}
 
 void PermisoDeIa::_anotar(bool dado) {
     if (dado)
@@ -74,7 +83,9 @@ void PermisoDeIa::_anotar(bool dado) {
         dadoPara().remove(_usuario());
 }
 
-void paraPruebas::reiniciarPermisoDeIa() { dadoPara().clear(); }
+void paraPruebas::reiniciarPermisoDeIa() {
+    dadoPara().clear();
+}
 
 QCoro::Task<std::optional<bool>> hojaDePermisoDeIa(QPointer<QWidget> contexto, bool dado) {
     if (!contexto)

@@ -23,7 +23,6 @@ public:
     static void _anotar(bool dado);
     // The current user's key: the logon name, else the e-mail, trimmed.
     static QString _usuario();
-
 };
 
 // The gate that every question passes: true when it may be sent. Asks with the sheet when the

@@ -49,7 +49,8 @@ Pulsable::Pulsable(QWidget *hijo, std::function<void()> alPulsar, const QString 
     setAlPulsar(std::move(alPulsar));
     _animacion.setDuration(kMsDeEscala);
     _animacion.setEasingCurve(QEasingCurve::Linear);
-    connect(&_animacion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { _ponerEscala(v.toReal()); });
+    connect(&_animacion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { _ponerEscala(v.toReal()); });
 }
 
 void Pulsable::setAlPulsar(std::function<void()> alPulsar) {
@@ -60,7 +61,9 @@ void Pulsable::setAlPulsar(std::function<void()> alPulsar) {
         unsetCursor();
 }
 
-void Pulsable::setEtiqueta(const QString &etiqueta) { setAccessibleName(etiqueta); }
+void Pulsable::setEtiqueta(const QString &etiqueta) {
+    setAccessibleName(etiqueta);
+}
 
 void Pulsable::pulsar() {
     if (_alPulsar) {

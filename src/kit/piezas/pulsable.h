@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
-#include <functional>
 
 namespace tavia {
 
@@ -17,8 +17,8 @@ public:
     static constexpr qreal kEscalaApretada = 0.98;
     static constexpr int kMsDeEscala = 120;
 
-    explicit Pulsable(QWidget *hijo = nullptr, std::function<void()> alPulsar = {}, const QString &etiqueta = {},
-                      qreal altoMinimo = 0, QWidget *padre = nullptr);
+    explicit Pulsable(QWidget *hijo = nullptr, std::function<void()> alPulsar = {},
+                      const QString &etiqueta = {}, qreal altoMinimo = 0, QWidget *padre = nullptr);
 
     QWidget *hijo() const { return _hijo; }
     void setAlPulsar(std::function<void()> alPulsar);

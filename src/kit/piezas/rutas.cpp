@@ -35,20 +35,27 @@ QWidget *raizVacia(const QString &nombre) {
 
 QString nombreDe(Destino d) {
     switch (d) {
-    case Destino::inicio: return u"Inicio"_s;
-    case Destino::chat: return u"Asistente"_s;
-    case Destino::compendio: return u"Compendio"_s;
-    case Destino::normativa: return u"Normativa"_s;
-    case Destino::radar: return u"Radar"_s;
-    case Destino::jurimetria: return u"Jurimetría"_s;
-    case Destino::perfil: return u"Mi cuenta"_s;
+    case Destino::inicio:
+        return u"Inicio"_s;
+    case Destino::chat:
+        return u"Asistente"_s;
+    case Destino::compendio:
+        return u"Compendio"_s;
+    case Destino::normativa:
+        return u"Normativa"_s;
+    case Destino::radar:
+        return u"Radar"_s;
+    case Destino::jurimetria:
+        return u"Jurimetría"_s;
+    case Destino::perfil:
+        return u"Mi cuenta"_s;
     }
     return {};
 }
 
 // A route whose page has not been installed: a detail page that names what was asked for.
-QWidget *paginaQueNombra(const QString &nombre, const QString &titulo, const QList<std::pair<QString, QString>> &datos,
-                         const QString &volverA) {
+QWidget *paginaQueNombra(const QString &nombre, const QString &titulo,
+                         const QList<std::pair<QString, QString>> &datos, const QString &volverA) {
     QList<QWidget *> bloques;
     if (!datos.isEmpty()) {
         auto *caja = new QWidget;
@@ -60,7 +67,8 @@ QWidget *paginaQueNombra(const QString &nombre, const QString &titulo, const QLi
         bloques.append(new Tarjeta(caja, std::nullopt, QMarginsF(14, 13, 14, 13)));
     }
     auto *pagina = new PantallaDeDetalle(
-        OpcionesDeDetalle{.titulo = titulo, .seleccionable = !datos.isEmpty(), .anchoMaximo = 1180, .volverA = volverA},
+        OpcionesDeDetalle{
+            .titulo = titulo, .seleccionable = !datos.isEmpty(), .anchoMaximo = 1180, .volverA = volverA},
         bloques);
     pagina->setObjectName(nombre);
     return pagina;
@@ -73,7 +81,9 @@ template <typename R> QWidget *instalada(const R &ruta) {
 
 } // namespace
 
-void instalar(Destino d, Fabrica<Raiz> fabrica) { raices()[size_t(d)] = std::move(fabrica); }
+void instalar(Destino d, Fabrica<Raiz> fabrica) {
+    raices()[size_t(d)] = std::move(fabrica);
+}
 
 QWidget *pagina(const Raiz &r) {
     if (const auto &f = raices()[size_t(r.destino)])
@@ -96,7 +106,8 @@ QWidget *pagina(const Articulo &r) {
     QList<std::pair<QString, QString>> datos{{u"Norma"_s, r.slug}, {u"Artículo"_s, r.numero}};
     if (r.al && !r.al->isEmpty())
         datos.append({u"Vigente al"_s, *r.al});
-    return paginaQueNombra(u"ArticuloPage"_s, u"Art. "_s + r.numero + u" · "_s + r.slug, datos, u"Normativa"_s);
+    return paginaQueNombra(u"ArticuloPage"_s, u"Art. "_s + r.numero + u" · "_s + r.slug, datos,
+                           u"Normativa"_s);
 }
 
 QWidget *pagina(const Consulta &r) {
@@ -121,7 +132,8 @@ QWidget *pagina(const Expediente &r) {
 QWidget *pagina(const Similares &r) {
     if (QWidget *w = instalada(r))
         return w;
-    return paginaQueNombra(u"SimilaresPage"_s, u"Causas similares"_s, {{u"Causa"_s, r.idCausa}}, u"La causa"_s);
+    return paginaQueNombra(u"SimilaresPage"_s, u"Causas similares"_s, {{u"Causa"_s, r.idCausa}},
+                           u"La causa"_s);
 }
 
 QWidget *pagina(const Versiones &r) {

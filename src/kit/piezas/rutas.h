@@ -123,7 +123,9 @@ template <typename R> Fabrica<R> &fabricaDe() {
     return fabrica;
 }
 
-template <typename R> void instalar(Fabrica<R> fabrica) { fabricaDe<R>() = std::move(fabrica); }
+template <typename R> void instalar(Fabrica<R> fabrica) {
+    fabricaDe<R>() = std::move(fabrica);
+}
 // Each destination has a root factory of its own.
 void instalar(Destino d, Fabrica<Raiz> fabrica);
 

@@ -3,6 +3,8 @@
 #include "piezas/texto.h"
 #include "tema/colores.h"
 
+#include <algorithm>
+#include <memory>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,8 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
-#include <algorithm>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -87,7 +87,9 @@ protected:
                     continue;
                 const qreal x1 = l.cursorToX(ini);
                 const qreal x2 = l.cursorToX(fin);
-                p.fillRect(QRectF(origen.x() + std::min(x1, x2), origen.y() + k * alto, std::abs(x2 - x1), alto), color);
+                p.fillRect(
+                    QRectF(origen.x() + std::min(x1, x2), origen.y() + k * alto, std::abs(x2 - x1), alto),
+                    color);
             }
         }
     }

@@ -29,7 +29,9 @@ private:
     struct Punto {
         int bloque = -1; // index into the ordered texts
         int letra = 0;
-        bool operator<(const Punto &b) const { return bloque != b.bloque ? bloque < b.bloque : letra < b.letra; }
+        bool operator<(const Punto &b) const {
+            return bloque != b.bloque ? bloque < b.bloque : letra < b.letra;
+        }
         bool operator==(const Punto &) const = default;
     };
     QList<Texto *> _bloques() const;

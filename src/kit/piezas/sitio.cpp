@@ -12,6 +12,8 @@ QUrl direccionDelSitio(const QString &ruta) {
     return QUrl(sitio + u'/' + ruta, QUrl::StrictMode);
 }
 
-void abrirEnElSitio(const QString &ruta) { abrirFuera(direccionDelSitio(ruta).toString()); }
+void abrirEnElSitio(const QString &ruta) {
+    abrirFuera(direccionDelSitio(ruta).toString());
+}
 
 } // namespace tavia

@@ -27,7 +27,8 @@ bool esCampoDeTexto(const QWidget *w) {
     return false;
 }
 
-SueltaElTeclado::SueltaElTeclado(QWidget *contenido, QWidget *parent) : QWidget(parent), _contenido(contenido) {
+SueltaElTeclado::SueltaElTeclado(QWidget *contenido, QWidget *parent)
+    : QWidget(parent), _contenido(contenido) {
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(0);
@@ -37,7 +38,9 @@ SueltaElTeclado::SueltaElTeclado(QWidget *contenido, QWidget *parent) : QWidget(
     qApp->installEventFilter(this);
 }
 
-SueltaElTeclado::~SueltaElTeclado() { qApp->removeEventFilter(this); }
+SueltaElTeclado::~SueltaElTeclado() {
+    qApp->removeEventFilter(this);
+}
 
 bool SueltaElTeclado::eventFilter(QObject *objeto, QEvent *evento) {
     if (evento->type() != QEvent::MouseButtonPress && evento->type() != QEvent::TouchBegin)

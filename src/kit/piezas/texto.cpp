@@ -141,7 +141,9 @@ const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
     return m;
 }
 
-int Texto::lineas() const { return _maqueta(width()).visibles; }
+int Texto::lineas() const {
+    return _maqueta(width()).visibles;
+}
 
 int Texto::heightForWidth(int w) const {
     // Measuring at another width must not disturb the layout being painted.
@@ -161,9 +163,13 @@ QSize Texto::sizeHint() const {
     return QSize(int(ancho), heightForWidth(int(ancho)));
 }
 
-QSize Texto::minimumSizeHint() const { return QSize(0, qCeil(_estilo.altoDeLinea())); }
+QSize Texto::minimumSizeHint() const {
+    return QSize(0, qCeil(_estilo.altoDeLinea()));
+}
 
-void Texto::resizeEvent(QResizeEvent *) { _informar(); }
+void Texto::resizeEvent(QResizeEvent *) {
+    _informar();
+}
 
 void Texto::changeEvent(QEvent *e) {
     if (e->type() == QEvent::FontChange && font() != _estilo.fuente)

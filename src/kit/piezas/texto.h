@@ -2,9 +2,9 @@
 
 #include "tema/letra.h"
 
+#include <memory>
 #include <QTextLayout>
 #include <QWidget>
-#include <memory>
 
 namespace tavia {
 
@@ -14,7 +14,8 @@ namespace tavia {
 class Texto : public QWidget {
     Q_OBJECT
 public:
-    explicit Texto(const QString &texto = {}, const Estilo &estilo = Letra::manrope(14), QWidget *padre = nullptr);
+    explicit Texto(const QString &texto = {}, const Estilo &estilo = Letra::manrope(14),
+                   QWidget *padre = nullptr);
 
     void setTexto(const QString &texto);
     QString texto() const { return _texto; }

@@ -25,7 +25,8 @@ TextoLargo::TextoLargo(const QString &texto, const Estilo &estilo, int maximoDeL
     auto *margen = new QVBoxLayout(conMargen);
     margen->setContentsMargins(0, 4, 0, 2);
     margen->addWidget(_rotulo);
-    _enlace = new Pulsable(conMargen, [this] { alternar(); }, {}, 0, this);
+    _enlace = new Pulsable(
+        conMargen, [this] { alternar(); }, {}, 0, this);
     _enlace->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     columna->addWidget(_enlace, 0, Qt::AlignLeft);
 
@@ -40,7 +41,9 @@ TextoLargo::TextoLargo(const QString &texto, const Estilo &estilo, int maximoDeL
     _actualizar();
 }
 
-QString TextoLargo::textoDelEnlace() const { return _enlace->isVisibleTo(this) ? _rotulo->texto() : QString(); }
+QString TextoLargo::textoDelEnlace() const {
+    return _enlace->isVisibleTo(this) ? _rotulo->texto() : QString();
+}
 
 void TextoLargo::alternar() {
     _abierto = !_abierto;

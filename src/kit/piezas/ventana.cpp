@@ -65,7 +65,9 @@ Memoria::Memoria(QWidget *ventana) : QObject(ventana), _ventana(ventana) {
     ventana->installEventFilter(this);
 }
 
-void paraPruebas::fijarEsperaDelMarco(int ms) { esperaDePrueba() = ms; }
+void paraPruebas::fijarEsperaDelMarco(int ms) {
+    esperaDePrueba() = ms;
+}
 
 bool Memoria::eventFilter(QObject *objeto, QEvent *evento) {
     if (objeto == _ventana && (evento->type() == QEvent::Move || evento->type() == QEvent::Resize))
@@ -90,7 +92,9 @@ BarraDeTitulo::BarraDeTitulo(QWidget *parent) : QWidget(parent) {
     seguirAlTema(this);
 }
 
-QSize BarraDeTitulo::sizeHint() const { return {3 * kAnchoDelBoton, ventana::kAltoDeLaBarra}; }
+QSize BarraDeTitulo::sizeHint() const {
+    return {3 * kAnchoDelBoton, ventana::kAltoDeLaBarra};
+}
 
 QRect BarraDeTitulo::_rectDe(Boton b) const {
     const int x = width() - (3 - static_cast<int>(b)) * kAnchoDelBoton;
@@ -126,7 +130,9 @@ void BarraDeTitulo::paintEvent(QPaintEvent *) {
         p.setBrush(Qt::NoBrush);
         const QPointF m = QRectF(r).center();
         switch (b) {
-        case minimizar: p.drawLine(QPointF(m.x() - 5, m.y()), QPointF(m.x() + 5, m.y())); break;
+        case minimizar:
+            p.drawLine(QPointF(m.x() - 5, m.y()), QPointF(m.x() + 5, m.y()));
+            break;
         case maximizar:
             if (maximizada) {
                 p.drawRect(QRectF(m.x() - 5, m.y() - 3, 8, 8));
@@ -141,7 +147,8 @@ void BarraDeTitulo::paintEvent(QPaintEvent *) {
             p.drawLine(QPointF(m.x() - 5, m.y() - 5), QPointF(m.x() + 5, m.y() + 5));
             p.drawLine(QPointF(m.x() + 5, m.y() - 5), QPointF(m.x() - 5, m.y() + 5));
             break;
-        case ninguno: break;
+        case ninguno:
+            break;
         }
     }
 }
@@ -177,10 +184,17 @@ void BarraDeTitulo::mouseReleaseEvent(QMouseEvent *e) {
         return;
     QWidget *w = window();
     switch (b) {
-    case minimizar: w->showMinimized(); break;
-    case maximizar: w->isMaximized() ? w->showNormal() : w->showMaximized(); break;
-    case cerrar: w->close(); break;
-    case ninguno: break;
+    case minimizar:
+        w->showMinimized();
+        break;
+    case maximizar:
+        w->isMaximized() ? w->showNormal() : w->showMaximized();
+        break;
+    case cerrar:
+        w->close();
+        break;
+    case ninguno:
+        break;
     }
 }
 
@@ -221,7 +235,8 @@ void ConVentana::ponerContenido(QWidget *contenido) {
     _contenido = contenido;
     if (_contenido) {
         _contenido->setParent(this);
-        _contenido->setGeometry(0, ventana::kAltoDeLaBarra, width(), std::max(0, height() - ventana::kAltoDeLaBarra));
+        _contenido->setGeometry(0, ventana::kAltoDeLaBarra, width(),
+                                std::max(0, height() - ventana::kAltoDeLaBarra));
         _contenido->show();
     }
     _barra->raise();
@@ -229,7 +244,8 @@ void ConVentana::ponerContenido(QWidget *contenido) {
 
 void ConVentana::resizeEvent(QResizeEvent *) {
     if (_contenido)
-        _contenido->setGeometry(0, ventana::kAltoDeLaBarra, width(), std::max(0, height() - ventana::kAltoDeLaBarra));
+        _contenido->setGeometry(0, ventana::kAltoDeLaBarra, width(),
+                                std::max(0, height() - ventana::kAltoDeLaBarra));
     _barra->setGeometry(0, 0, width(), ventana::kAltoDeLaBarra);
     _barra->raise();
 }

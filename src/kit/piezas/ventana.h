@@ -39,7 +39,6 @@ public:
     void _guardar();
     bool pendiente() const { return _temporizador.isActive(); }
 
-
 private:
     void _escribir();
     QPointer<QWidget> _ventana;

@@ -1,16 +1,16 @@
 #include "acceso.h"
 #include "piezas/aviso_de_fallo.h"
 
-#include "marca/marca.h"
+#include "codigo_por_correo.h"
 #include "marca/iconos.h"
+#include "marca/marca.h"
 #include "marca/svg.h"
 #include "piezas/abrir.h"
-#include "codigo_por_correo.h"
-#include "piezas/parrafo.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/caja.h"
 #include "piezas/campo.h"
 #include "piezas/disposicion.h"
+#include "piezas/parrafo.h"
 #include "piezas/texto.h"
 #include "proxy/registro.h"
 #include "sesion/sesion.h"
@@ -70,7 +70,9 @@ QWidget *conEspacioDebajo(QWidget *w, int espacio) {
     return caja;
 }
 
-Estilo estiloDeEnlace() { return Letra::manrope(12.5, {.color = &Colores::magenta, .peso = 600}); }
+Estilo estiloDeEnlace() {
+    return Letra::manrope(12.5, {.color = &Colores::magenta, .peso = 600});
+}
 
 // The legal pages live on the service's public site, whose address is a setting.
 void abrirPaginaLegal(const QString &ruta) {
@@ -83,9 +85,7 @@ void abrirPaginaLegal(const QString &ruta) {
 // The card: surface, border, radius 18, padding 32. Its shadow is painted by the page below it.
 class Tarjeta : public QWidget {
 public:
-    explicit Tarjeta(QWidget *padre = nullptr) : QWidget(padre) {
-        seguirAlTema(this);
-    }
+    explicit Tarjeta(QWidget *padre = nullptr) : QWidget(padre) { seguirAlTema(this); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -111,7 +111,8 @@ protected:
 
 class Casilla : public Pulsable {
 public:
-    Casilla(std::function<void()> alPulsar) : Pulsable(nullptr, std::move(alPulsar), u"Aceptar los términos"_s, 0) {
+    Casilla(std::function<void()> alPulsar)
+        : Pulsable(nullptr, std::move(alPulsar), u"Aceptar los términos"_s, 0) {
         setFixedSize(20, 20);
         seguirAlTema(this);
     }
@@ -146,7 +147,6 @@ bool ofreceElAlta(const svc::AppConfig &config) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-
 // ---------------------------------------------------------------------------------------------------------------
 
 AccesoPage::Pestanas::Pestanas(std::function<void(bool)> alCambiar, QWidget *padre) : QWidget(padre) {
@@ -156,7 +156,8 @@ AccesoPage::Pestanas::Pestanas(std::function<void(bool)> alCambiar, QWidget *pad
     auto pestana = [&](const QString &texto, bool crear) {
         auto *t = new Texto(texto, Letra::manrope(13.5));
         t->setAlineacion(Qt::AlignHCenter);
-        auto *p = new Pulsable(t, [alCambiar, crear] { alCambiar(crear); }, texto, 44);
+        auto *p = new Pulsable(
+            t, [alCambiar, crear] { alCambiar(crear); }, texto, 44);
         p->layout()->setContentsMargins(8, 0, 8, 0);
         static_cast<QBoxLayout *>(p->layout())->setAlignment(t, Qt::AlignVCenter);
         p->setAutoFillBackground(false);
@@ -173,9 +174,9 @@ void AccesoPage::Pestanas::setCrear(bool crear) {
     _crear = crear;
     for (Pulsable *p : {_entrarTab, _crearTab}) {
         const bool elegida = (p == _crearTab) == crear;
-        static_cast<Texto *>(p->hijo())
-            ->setEstilo(Letra::manrope(13.5, {.color = elegida ? Tinta(&Colores::tinta) : Tinta(&Colores::apagado),
-                                              .peso = elegida ? 600 : 500}));
+        static_cast<Texto *>(p->hijo())->setEstilo(
+            Letra::manrope(13.5, {.color = elegida ? Tinta(&Colores::tinta) : Tinta(&Colores::apagado),
+                                  .peso = elegida ? 600 : 500}));
         p->setAccessibleDescription(elegida ? u"Seleccionada"_s : QString());
     }
     update();
@@ -207,13 +208,14 @@ AccesoPage::Terminos::Terminos(std::function<void(bool)> alCambiar, QWidget *pad
     ic->addStretch(1);
     fila->addLayout(ic);
     const Tinta acento(&Colores::magenta);
-    _frase = new Parrafo({Trozo{u"Acepto los "_s, {}, {}, false, {}},
-                          Trozo{u"Términos"_s, 600, acento, false, [] { abrirPaginaLegal(u"legales/terminos"_s); }},
-                          Trozo{u" y la "_s, {}, {}, false, {}},
-                          Trozo{u"Política de Privacidad"_s, 600, acento, false,
-                                [] { abrirPaginaLegal(u"legales/privacidad"_s); }},
-                          Trozo{u" de TavIA."_s, {}, {}, false, {}}},
-                         estilo);
+    _frase = new Parrafo(
+        {Trozo{u"Acepto los "_s, {}, {}, false, {}},
+         Trozo{u"Términos"_s, 600, acento, false, [] { abrirPaginaLegal(u"legales/terminos"_s); }},
+         Trozo{u" y la "_s, {}, {}, false, {}},
+         Trozo{u"Política de Privacidad"_s, 600, acento, false,
+               [] { abrirPaginaLegal(u"legales/privacidad"_s); }},
+         Trozo{u" de TavIA."_s, {}, {}, false, {}}},
+        estilo);
     fila->addWidget(_frase, 1);
 }
 
@@ -259,7 +261,8 @@ AccesoPage::Alta::Alta(AlCrear alCrear, QWidget *padre)
     c->addSpacing(22);
     _boton = new BotonDeFormulario(u"Crear cuenta gratis"_s, 12, true);
     c->addWidget(_boton);
-    connect(_nombre->controlador(), &QLineEdit::returnPressed, _email->controlador(), qOverload<>(&QWidget::setFocus));
+    connect(_nombre->controlador(), &QLineEdit::returnPressed, _email->controlador(),
+            qOverload<>(&QWidget::setFocus));
     connect(_email->controlador(), &QLineEdit::returnPressed, _contrasena->controlador(),
             qOverload<>(&QWidget::setFocus));
     _refrescar();
@@ -285,8 +288,8 @@ QCoro::Task<> AccesoPage::Alta::_crearCuenta() {
             soltarElFoco(this);
             return registro.crear(true, clave, correo, nombre);
         },
-        [this, clave, correo](
-            const svc::ResponseModel<ResultadoDelRegistro> &respuesta) -> std::optional<QString> {
+        [this, clave,
+         correo](const svc::ResponseModel<ResultadoDelRegistro> &respuesta) -> std::optional<QString> {
             if (respuesta.hasErrors() || !respuesta.data || respuesta.data->usuario.isEmpty()) {
                 QStringList textos;
                 for (const auto &m : respuesta.messages)
@@ -304,8 +307,8 @@ QCoro::Task<> AccesoPage::Alta::_crearCuenta() {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntrar, std::function<void()> alVolver,
-                       QWidget *padre)
+AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntrar,
+                       std::function<void()> alVolver, QWidget *padre)
     : QWidget(padre), _sesion(sesion), _alEntrar(std::move(alEntrar)), _alVolver(std::move(alVolver)),
       _envio(this, {.error = [this](std::optional<QString> error) { _error = std::move(error); },
                     .pintar = [this] { _reconstruir(); },
@@ -347,11 +350,15 @@ AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntra
     c->addWidget(_tarjeta);
     c->addSpacing(14);
 
-    auto *volverTexto = new Texto(u"← Volver al inicio"_s, Letra::manrope(13, {.color = &Colores::apagado, .peso = 600}));
-    _volverAlInicio = new Pulsable(volverTexto, [this] {
-        if (auto accion = _alVolver)
-            accion();
-    }, u"Volver al inicio"_s, 44);
+    auto *volverTexto =
+        new Texto(u"← Volver al inicio"_s, Letra::manrope(13, {.color = &Colores::apagado, .peso = 600}));
+    _volverAlInicio = new Pulsable(
+        volverTexto,
+        [this] {
+            if (auto accion = _alVolver)
+                accion();
+        },
+        u"Volver al inicio"_s, 44);
     _volverAlInicio->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     c->addWidget(_volverAlInicio, 0, Qt::AlignHCenter);
 
@@ -370,7 +377,8 @@ AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntra
     // The sign-in form lives as long as the page: its fields keep what was typed.
     _formulario = new QWidget;
     auto *f = columna(_formulario);
-    f->addWidget(tituloDeFormulario(u"Bienvenido de vuelta"_s, u"Retoma tus consultas, favoritos y alertas."_s));
+    f->addWidget(
+        tituloDeFormulario(u"Bienvenido de vuelta"_s, u"Retoma tus consultas, favoritos y alertas."_s));
     _avisoDeEntrada = new AvisoDeFallo;
     f->addWidget(conEspacioDebajo(_avisoDeEntrada, 16));
     _usuario = new Campo(u"Correo o usuario"_s, OpcionesDeCampo{.pista = kEjemplo + u" o su usuario"_s,
@@ -383,7 +391,8 @@ AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntra
                                                         .accion = Qt::EnterKeyDone,
                                                         .alEnviar = [this] { _entrar(); }});
     f->addWidget(_clave);
-    connect(_usuario->controlador(), &QLineEdit::returnPressed, _clave->controlador(), qOverload<>(&QWidget::setFocus));
+    connect(_usuario->controlador(), &QLineEdit::returnPressed, _clave->controlador(),
+            qOverload<>(&QWidget::setFocus));
     if (_sesion.config.allowRecoveryMailAccount) {
         _olvido = new Enlace(u"¿Olvidaste tu contraseña?"_s, estiloDeEnlace(), [this] {
             _error.reset();
@@ -403,7 +412,9 @@ AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntra
     _reconstruir();
 }
 
-bool AccesoPage::_conAlta() const { return ofreceElAlta(_sesion.config); }
+bool AccesoPage::_conAlta() const {
+    return ofreceElAlta(_sesion.config);
+}
 
 AvisoDeFallo *AccesoPage::aviso() const {
     if (_alta)
@@ -426,7 +437,8 @@ void AccesoPage::_construirEleccion() {
     _botonesDeEmpresa.clear();
     auto *w = new QWidget;
     auto *c = columna(w);
-    c->addWidget(tituloDeFormulario(u"Elige la empresa"_s, u"Tu usuario tiene acceso a varias. ¿Con cuál quieres entrar?"_s));
+    c->addWidget(tituloDeFormulario(u"Elige la empresa"_s,
+                                    u"Tu usuario tiene acceso a varias. ¿Con cuál quieres entrar?"_s));
     _avisoDeEleccion = new AvisoDeFallo;
     c->addWidget(conEspacioDebajo(_avisoDeEleccion, 16));
     for (const svc::OrganizationResult &o : *_empresas) {
@@ -435,7 +447,8 @@ void AccesoPage::_construirEleccion() {
         auto *caja = new Caja(nombre, Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::borde), 11},
                               QMarginsF(14, 14, 14, 14));
         const qint64 id = o.organizationId;
-        auto *boton = new Pulsable(caja, [this, id] { _elegir(id); }, o.name, 44);
+        auto *boton = new Pulsable(
+            caja, [this, id] { _elegir(id); }, o.name, 44);
         c->addWidget(boton);
         c->addSpacing(10);
         _botonesDeEmpresa.append(boton);
@@ -525,7 +538,9 @@ void AccesoPage::_reconstruir() {
         break;
     case alta:
         if (!_alta) {
-            _alta = new Alta([this](const QString &u, const QString &c, const QString &e, bool v) { _creada(u, c, e, v); });
+            _alta = new Alta([this](const QString &u, const QString &c, const QString &e, bool v) {
+                _creada(u, c, e, v);
+            });
             _cuerpo->layout()->addWidget(_alta);
         }
         break;

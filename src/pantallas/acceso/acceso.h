@@ -1,10 +1,10 @@
 #pragma once
 
 #include "codigo_por_correo.h"
-#include "piezas/aviso_de_fallo.h"
-#include "piezas/formulario.h"
 #include "endpoints/account.h"
 #include "endpoints/config.h"
+#include "piezas/aviso_de_fallo.h"
+#include "piezas/formulario.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "bienvenida.h"
 
 #include "marca/marca.h"
-#include "piezas/parrafo.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/disposicion.h"
+#include "piezas/parrafo.h"
 #include "piezas/texto.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
@@ -60,10 +60,11 @@ BienvenidaPage::BienvenidaPage(bool conAlta, std::function<void()> alEntrar, std
     a->addWidget(titulo);
     a->addSpacing(18);
     const Estilo parrafo = Letra::manrope(14, {.alto = 1.55, .color = &Colores::texto});
-    auto *promesa = new Texto(u"TavIA responde tus consultas con la ley y la jurisprudencia viva del Ecuador, y cita "
-                              "cada norma y cada sentencia con su número y su fecha, para que puedas comprobarlo\u00A0"
-                              "todo."_s,
-                              parrafo);
+    auto *promesa =
+        new Texto(u"TavIA responde tus consultas con la ley y la jurisprudencia viva del Ecuador, y cita "
+                  "cada norma y cada sentencia con su número y su fecha, para que puedas comprobarlo\u00A0"
+                  "todo."_s,
+                  parrafo);
     promesa->setMaximumWidth(qCeil(32 * QFontMetricsF(parrafo.fuente).horizontalAdvance(u'0')));
     // In a row, so that its height is measured at its capped width.
     auto *filaDePromesa = new QHBoxLayout;
@@ -82,10 +83,13 @@ BienvenidaPage::BienvenidaPage(bool conAlta, std::function<void()> alEntrar, std
     b->setSpacing(0);
     b->addStretch(1);
     if (conAlta) {
-        _crear = new BotonMagenta(u"Crear cuenta gratis"_s, [alCrear] {
-            if (alCrear)
-                alCrear();
-        }, 12);
+        _crear = new BotonMagenta(
+            u"Crear cuenta gratis"_s,
+            [alCrear] {
+                if (alCrear)
+                    alCrear();
+            },
+            12);
         _crear->setEtiqueta(u"Crear cuenta gratis"_s);
         b->addWidget(_crear);
         b->addSpacing(10);
@@ -97,11 +101,15 @@ BienvenidaPage::BienvenidaPage(bool conAlta, std::function<void()> alEntrar, std
     l->addStretch(1);
     l->addWidget(new Texto(u"¿Ya tienes cuenta? "_s, Letra::manrope(14, {.color = &Colores::texto})), 0,
                  Qt::AlignVCenter);
-    auto *inicia = new Texto(u"Inicia sesión"_s, Letra::manrope(14, {.color = &Colores::magenta, .peso = 700}));
-    _entrar = new Pulsable(inicia, [alEntrar] {
-        if (alEntrar)
-            alEntrar();
-    }, u"Inicia sesión"_s, 44);
+    auto *inicia =
+        new Texto(u"Inicia sesión"_s, Letra::manrope(14, {.color = &Colores::magenta, .peso = 700}));
+    _entrar = new Pulsable(
+        inicia,
+        [alEntrar] {
+            if (alEntrar)
+                alEntrar();
+        },
+        u"Inicia sesión"_s, 44);
     _entrar->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     static_cast<QBoxLayout *>(_entrar->layout())->setAlignment(inicia, Qt::AlignVCenter);
     l->addWidget(_entrar, 0, Qt::AlignVCenter);
@@ -143,7 +151,9 @@ void BienvenidaPage::_disponer() {
     }
 }
 
-void BienvenidaPage::resizeEvent(QResizeEvent *) { _disponer(); }
+void BienvenidaPage::resizeEvent(QResizeEvent *) {
+    _disponer();
+}
 
 void BienvenidaPage::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -1,14 +1,14 @@
 #include "codigo_por_correo.h"
 
 #include "common/excepciones.h"
+#include "common/intentar.h"
 #include "marca/iconos.h"
 #include "marca/svg.h"
-#include "piezas/parrafo.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/caja.h"
 #include "piezas/campo.h"
+#include "piezas/parrafo.h"
 #include "piezas/texto.h"
-#include "common/intentar.h"
 #include "tema/tema.h"
 
 #include <QApplication>
@@ -107,7 +107,9 @@ namespace {
 using codigo::Aviso;
 using codigo::Linea;
 
-QString fraseDelFallo(std::exception_ptr fallo) { return codigo::errorDe(nullptr, fallo); }
+QString fraseDelFallo(std::exception_ptr fallo) {
+    return codigo::errorDe(nullptr, fallo);
+}
 
 // The line under the code after a sentence of a code call: the failure (the clock when the code
 // expired), or the note when there is none.
@@ -121,15 +123,25 @@ QWidget *titulo(const QString &t) {
     return w;
 }
 
-Estilo estiloDeBajada() { return Letra::manrope(13, {.alto = 1.55, .color = &Colores::apagado}); }
+Estilo estiloDeBajada() {
+    return Letra::manrope(13, {.alto = 1.55, .color = &Colores::apagado});
+}
 
 // The address inside an explanation: bold, in the secondary strong ink.
-Trozo fuerte(const QString &t) { return Trozo{t, 700, Tinta(&Colores::tintaMedia), false, {}}; }
-Trozo llano(const QString &t) { return Trozo{t, std::nullopt, std::nullopt, false, {}}; }
+Trozo fuerte(const QString &t) {
+    return Trozo{t, 700, Tinta(&Colores::tintaMedia), false, {}};
+}
+Trozo llano(const QString &t) {
+    return Trozo{t, std::nullopt, std::nullopt, false, {}};
+}
 
-Parrafo *bajada(QList<Trozo> trozos) { return new Parrafo(std::move(trozos), estiloDeBajada()); }
+Parrafo *bajada(QList<Trozo> trozos) {
+    return new Parrafo(std::move(trozos), estiloDeBajada());
+}
 
-Estilo estiloDeEnlace() { return Letra::manrope(12.5, {.color = &Colores::magenta, .peso = 600}); }
+Estilo estiloDeEnlace() {
+    return Letra::manrope(12.5, {.color = &Colores::magenta, .peso = 600});
+}
 
 // A left chevron of 13 and the text, muted, left-aligned.
 Pulsable *enlaceDeVuelta(const QString &texto, std::function<void()> alPulsar) {
@@ -139,7 +151,8 @@ Pulsable *enlaceDeVuelta(const QString &texto, std::function<void()> alPulsar) {
     fila->setSpacing(5);
     fila->addWidget(new Svg(iconoSvg(u"chevron_izquierda"), {{u"c"_s, Tinta(&Colores::apagado)}}, 13), 0,
                     Qt::AlignVCenter);
-    fila->addWidget(new Texto(texto, Letra::manrope(12.5, {.color = &Colores::apagado})), 0, Qt::AlignVCenter);
+    fila->addWidget(new Texto(texto, Letra::manrope(12.5, {.color = &Colores::apagado})), 0,
+                    Qt::AlignVCenter);
     auto *p = new Pulsable(contenido, std::move(alPulsar), texto, 44);
     p->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return p;
@@ -286,12 +299,15 @@ void CajaDeCodigo::setFallido(bool fallido) {
     _fila->update();
 }
 
-int CajaDeCodigo::activa() const { return qMin<int>(int(codigo().size()), 5); }
+int CajaDeCodigo::activa() const {
+    return qMin<int>(int(codigo().size()), 5);
+}
 
 LineaDelCodigo::LineaDelCodigo(QWidget *padre) : QWidget(padre) {
     auto *c = columna(this);
-    _nota = new Texto(u"Vale una hora y sirve una sola vez. Si no te llega, revisa también la carpeta de correo no deseado."_s,
-                      Letra::manrope(12, {.alto = 1.5, .color = &Colores::apagado}));
+    _nota = new Texto(
+        u"Vale una hora y sirve una sola vez. Si no te llega, revisa también la carpeta de correo no deseado."_s,
+        Letra::manrope(12, {.alto = 1.5, .color = &Colores::apagado}));
     auto *notaConEspacio = new QWidget;
     auto *n = columna(notaConEspacio);
     n->setContentsMargins(0, 0, 0, 12);
@@ -402,11 +418,12 @@ RecuperarContrasena::RecuperarContrasena(const QString &correo, std::function<vo
     c2->addSpacing(6);
     c2->addWidget(new Texto(u"De 8 a 20 caracteres."_s, Letra::manrope(11.5, {.color = &Colores::apagado})));
     c2->addSpacing(14);
-    _confirmacion = new Campo(u"Confirma la contraseña"_s, OpcionesDeCampo{.esClave = true,
-                                                                           .autorrelleno = {u"newPassword"_s},
-                                                                           .accion = Qt::EnterKeyDone,
-                                                                           .alEnviar = [this] { _guardarClave(); },
-                                                                           .largoMaximo = 20});
+    _confirmacion =
+        new Campo(u"Confirma la contraseña"_s, OpcionesDeCampo{.esClave = true,
+                                                               .autorrelleno = {u"newPassword"_s},
+                                                               .accion = Qt::EnterKeyDone,
+                                                               .alEnviar = [this] { _guardarClave(); },
+                                                               .largoMaximo = 20});
     c2->addWidget(_confirmacion);
     c2->addSpacing(20);
     _guardar = new BotonDeFormulario(u"Guardar contraseña"_s, 11, true);
@@ -431,9 +448,13 @@ QString RecuperarContrasena::textoDelAviso() const {
     return {};
 }
 
-Parrafo *RecuperarContrasena::avisoSinCuenta() const { return _avisoSinCuenta->parrafo(); }
+Parrafo *RecuperarContrasena::avisoSinCuenta() const {
+    return _avisoSinCuenta->parrafo();
+}
 
-QString RecuperarContrasena::textoDeLaLinea() const { return _linea->texto(); }
+QString RecuperarContrasena::textoDeLaLinea() const {
+    return _linea->texto();
+}
 
 QWidget *RecuperarContrasena::_avisoALaVista() const {
     if (_etapa == 2)
@@ -533,18 +554,21 @@ QWidget *avisoDeCuentaSinVerificar() {
     ic->addWidget(icono);
     ic->addStretch(1);
     fila->addLayout(ic);
-    fila->addWidget(new Parrafo({llano(u"Tu cuenta existe, pero "_s),
-                                 Trozo{u"aún no has verificado el correo"_s, 700, Tinta(&Colores::tinta), false, {}},
-                                 llano(u"."_s)},
-                                estilo),
-                    1);
-    return new Caja(contenido, Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::oro), 11}, QMarginsF(14, 12, 14, 12));
+    fila->addWidget(
+        new Parrafo({llano(u"Tu cuenta existe, pero "_s),
+                     Trozo{u"aún no has verificado el correo"_s, 700, Tinta(&Colores::tinta), false, {}},
+                     llano(u"."_s)},
+                    estilo),
+        1);
+    return new Caja(contenido, Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::oro), 11},
+                    QMarginsF(14, 12, 14, 12));
 }
 
 // The envelope on an accent-tinted tile, 46 × 46.
 QWidget *sobreEnSuBaldosa() {
     auto *icono = new Svg(iconoSvg(u"sobre"), {{u"c"_s, Tinta(&Colores::magenta)}}, 22);
-    auto *caja = new Caja(icono, Aspecto{Tinta(&Colores::acentoTenue), std::nullopt, 13}, QMarginsF(12, 12, 12, 12));
+    auto *caja =
+        new Caja(icono, Aspecto{Tinta(&Colores::acentoTenue), std::nullopt, 13}, QMarginsF(12, 12, 12, 12));
     caja->setFixedSize(46, 46);
     return caja;
 }
@@ -552,10 +576,11 @@ QWidget *sobreEnSuBaldosa() {
 } // namespace
 
 VerificarCorreo::VerificarCorreo(const QString &correo, bool cuentaExistente,
-                                 std::function<QCoro::Task<>()> alVerificado, std::function<void()> alCorregir,
-                                 std::function<void()> alVolver, Codigos codigos, QWidget *padre)
-    : QWidget(padre), _correo(correo), _cuentaExistente(cuentaExistente), _alVerificado(std::move(alVerificado)),
-      _codigos(codigos),
+                                 std::function<QCoro::Task<>()> alVerificado,
+                                 std::function<void()> alCorregir, std::function<void()> alVolver,
+                                 Codigos codigos, QWidget *padre)
+    : QWidget(padre), _correo(correo), _cuentaExistente(cuentaExistente),
+      _alVerificado(std::move(alVerificado)), _codigos(codigos),
       _envioDelCodigo(this, {.error = [this](std::optional<QString> frase) { _estado = estadoTras(frase); },
                              .pintar = [this] { _refrescar(); },
                              .aviso = [this] { return _linea; }}),
@@ -603,8 +628,8 @@ VerificarCorreo::VerificarCorreo(const QString &correo, bool cuentaExistente,
         auto *f = new QHBoxLayout(fila);
         f->setContentsMargins(0, 0, 0, 0);
         f->setSpacing(0);
-        f->addWidget(new Texto(u"¿No es tu correo? "_s, Letra::manrope(12.5, {.color = &Colores::apagado})), 0,
-                     Qt::AlignVCenter);
+        f->addWidget(new Texto(u"¿No es tu correo? "_s, Letra::manrope(12.5, {.color = &Colores::apagado})),
+                     0, Qt::AlignVCenter);
         _corregir = new Enlace(u"Corregirlo"_s, estiloDeEnlace(), [alCorregir = std::move(alCorregir)] {
             if (alCorregir)
                 alCorregir();
@@ -618,7 +643,9 @@ VerificarCorreo::VerificarCorreo(const QString &correo, bool cuentaExistente,
     _refrescar();
 }
 
-QString VerificarCorreo::textoDeLaLinea() const { return _linea->texto(); }
+QString VerificarCorreo::textoDeLaLinea() const {
+    return _linea->texto();
+}
 
 void VerificarCorreo::_refrescar() {
     _caja->setFallido(_estado.esFallo());

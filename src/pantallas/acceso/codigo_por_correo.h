@@ -42,7 +42,8 @@ struct Estado {
     bool operator==(const Estado &) const = default;
 };
 
-inline const QString kSinRespuesta = QStringLiteral("No pudimos completarlo. Vuelve a intentarlo en unos minutos.");
+inline const QString kSinRespuesta =
+    QStringLiteral("No pudimos completarlo. Vuelve a intentarlo en unos minutos.");
 inline const QString kEsperaUnMinuto = QStringLiteral("Espera un minuto antes de volver a intentarlo.");
 inline const QString kVencido = QStringLiteral("Este código venció: valía una hora. Pide uno nuevo.");
 inline const QString kSinCuenta = QStringLiteral("No hay ninguna cuenta con este correo.");
@@ -101,8 +102,9 @@ class RecuperarContrasena : public QWidget {
     friend struct ::capturas::MuestraDeAcceso; // puts the screen in a given state for its pictures
 
 public:
-    RecuperarContrasena(const QString &correo, std::function<void()> alVolver, std::function<void()> alCrearCuenta,
-                        std::function<void(const QString &)> alCambiada, Codigos codigos, QWidget *padre = nullptr);
+    RecuperarContrasena(const QString &correo, std::function<void()> alVolver,
+                        std::function<void()> alCrearCuenta, std::function<void(const QString &)> alCambiada,
+                        Codigos codigos, QWidget *padre = nullptr);
 
     int etapa() const { return _etapa; }
     bool sinCuenta() const { return _sinCuenta; }

@@ -226,12 +226,14 @@ QWidget *contenidoDelModulo(QWidget *icono, const QString &titulo, const QString
     textos->addStretch(1);
     textos->addWidget(new Texto(titulo, Letra::manrope(16, {.color = Tinta(&Colores::tinta), .peso = 700})));
     textos->addSpacing(2);
-    textos->addWidget(new Texto(bajada, Letra::manrope(12, {.alto = 1.35, .color = Tinta(&Colores::apagado)})));
+    textos->addWidget(
+        new Texto(bajada, Letra::manrope(12, {.alto = 1.35, .color = Tinta(&Colores::apagado)})));
     textos->addStretch(1);
     capa->addLayout(textos, 1);
     capa->addSpacing(14);
-    auto *marcaFinal = fuera ? new Svg(iconoSvg(u"flecha_hacia_fuera"), {{u"c"_s, Tinta(&Colores::magenta)}}, 17)
-                             : new Svg(iconoSvg(u"flecha_derecha"), {{u"c"_s, Tinta(&Colores::magenta)}}, 18);
+    auto *marcaFinal =
+        fuera ? new Svg(iconoSvg(u"flecha_hacia_fuera"), {{u"c"_s, Tinta(&Colores::magenta)}}, 17)
+              : new Svg(iconoSvg(u"flecha_derecha"), {{u"c"_s, Tinta(&Colores::magenta)}}, 18);
     marcaFinal->setFixedSize(fuera ? 17 : 18, fuera ? 17 : 18);
     capa->addWidget(marcaFinal, 0, Qt::AlignVCenter);
     return fila;
@@ -241,7 +243,8 @@ QWidget *contenidoDelModulo(QWidget *icono, const QString &titulo, const QString
 
 InicioPage::Modulo::Modulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera,
                            std::function<void()> alPulsar)
-    : Pulsable(contenidoDelModulo(icono, titulo, bajada, fuera), std::move(alPulsar), titulo, 44), _fuera(fuera) {
+    : Pulsable(contenidoDelModulo(icono, titulo, bajada, fuera), std::move(alPulsar), titulo, 44),
+      _fuera(fuera) {
     seguirAlTema(this);
 }
 
@@ -252,8 +255,8 @@ void InicioPage::Modulo::paintEvent(QPaintEvent *) {
 
 // ---- InicioPage --------------------------------------------------------------------------------
 
-InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr, std::function<void(QString)> alPreguntar,
-                       QWidget *padre)
+InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr,
+                       std::function<void(QString)> alPreguntar, QWidget *padre)
     : QWidget(padre), _sesion(sesion), _alIr(std::move(alIr)), _alPreguntar(std::move(alPreguntar)) {
     auto ir = [this](Destino d) {
         return [this, d] {
@@ -284,8 +287,9 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr, std::f
     capaDelSaludo->addWidget(_saludo);
     columna->addWidget(_saludoCaja);
 
-    columna->addWidget(new Texto(u"¿Qué necesitas resolver hoy?"_s,
-                                 Letra::manrope(23, {.color = Tinta(&Colores::tinta), .em = -0.03, .peso = 800})));
+    columna->addWidget(
+        new Texto(u"¿Qué necesitas resolver hoy?"_s,
+                  Letra::manrope(23, {.color = Tinta(&Colores::tinta), .em = -0.03, .peso = 800})));
     columna->addSpacing(18);
 
     // The question box.
@@ -294,8 +298,8 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr, std::f
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(10);
     // The hub of the isotype: a centre node with three spokes, and the top node in magenta.
-    auto *cubo =
-        new Svg(iconoSvg(u"cubo"), {{u"c"_s, Tinta(&Colores::magenta)}, {u"m"_s, Tinta(marca::magenta())}}, 19);
+    auto *cubo = new Svg(iconoSvg(u"cubo"),
+                         {{u"c"_s, Tinta(&Colores::magenta)}, {u"m"_s, Tinta(marca::magenta())}}, 19);
     cubo->setFixedSize(19, 19);
     fila->addWidget(cubo, 0, Qt::AlignVCenter);
     _entrada = new Entrada([this] { _preguntarAhora(); });
@@ -324,18 +328,19 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr, std::f
     _modulos = {
         new Modulo(icono(u"burbuja", &Colores::magenta), u"Asistente Legal IA"_s,
                    u"Pregúntale a TavIA sobre sentencias y normativa."_s, false, ir(Destino::chat)),
-        new Modulo(icono(u"lupa", &Colores::magenta), u"Compendio"_s, u"Busca y explora la jurisprudencia del Ecuador."_s,
-                   false, ir(Destino::compendio)),
+        new Modulo(icono(u"lupa", &Colores::magenta), u"Compendio"_s,
+                   u"Busca y explora la jurisprudencia del Ecuador."_s, false, ir(Destino::compendio)),
         new Modulo(icono(u"libro", &Colores::violeta), u"Normativa"_s,
-                   u"Normas con su articulado, convenios, resoluciones y consultas."_s, false, ir(Destino::normativa)),
-        new Modulo(icono(u"diana", &Colores::magenta), u"Radar"_s, u"Tus causas vigiladas: te avisa cuando se mueven."_s,
-                   false, ir(Destino::radar)),
-        new Modulo(icono(u"grafico", &Colores::magenta), u"Jurimetría"_s, u"Tendencias y casos análogos."_s, false,
-                   ir(Destino::jurimetria)),
-        new Modulo(claude, u"TavIA en Claude"_s, u"Pregúntale a Claude con la jurisprudencia de TavIA."_s, true,
-                   deClaude),
-        new Modulo(chatGpt, u"TavIA en ChatGPT"_s, u"Pregúntale a ChatGPT con la jurisprudencia de TavIA."_s, true,
-                   deChatGpt),
+                   u"Normas con su articulado, convenios, resoluciones y consultas."_s, false,
+                   ir(Destino::normativa)),
+        new Modulo(icono(u"diana", &Colores::magenta), u"Radar"_s,
+                   u"Tus causas vigiladas: te avisa cuando se mueven."_s, false, ir(Destino::radar)),
+        new Modulo(icono(u"grafico", &Colores::magenta), u"Jurimetría"_s, u"Tendencias y casos análogos."_s,
+                   false, ir(Destino::jurimetria)),
+        new Modulo(claude, u"TavIA en Claude"_s, u"Pregúntale a Claude con la jurisprudencia de TavIA."_s,
+                   true, deClaude),
+        new Modulo(chatGpt, u"TavIA en ChatGPT"_s, u"Pregúntale a ChatGPT con la jurisprudencia de TavIA."_s,
+                   true, deChatGpt),
     };
     _accesos = new QWidget;
     _capaDeAccesos = new QVBoxLayout(_accesos);
@@ -369,7 +374,9 @@ void InicioPage::_leerSesion() {
     static_cast<Avatar *>(_avatar)->setInicial(_sesion ? _sesion->inicial() : QString());
 }
 
-QString InicioPage::inicialMostrada() const { return static_cast<Avatar *>(_avatar)->inicial(); }
+QString InicioPage::inicialMostrada() const {
+    return static_cast<Avatar *>(_avatar)->inicial();
+}
 
 void InicioPage::_disponer() {
     const bool rejilla = esTableta(this);

@@ -4,8 +4,8 @@
 #include "piezas/pulsable.h"
 
 #include <QList>
-#include <QTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,7 +48,8 @@ public:
     // One card: an icon tile, title and subtitle, and an arrow (or the external-link mark).
     class Modulo : public Pulsable {
     public:
-        Modulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera, std::function<void()> alPulsar);
+        Modulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera,
+               std::function<void()> alPulsar);
         bool fuera() const { return _fuera; }
 
     protected:

@@ -1,7 +1,6 @@
 #include "perfil.h"
 #include "piezas/aviso_de_fallo.h"
 
-
 #include "common/intentar.h"
 #include "marca/svg.h"
 #include "piezas/caja.h"
@@ -39,7 +38,8 @@ class FilaDeOpcion : public Pulsable {
 public:
     FilaDeOpcion(const QString &texto, std::function<void()> alPulsar, bool peligro)
         : Pulsable(nullptr, std::move(alPulsar), texto, 44), _texto(texto),
-          _estilo(Letra::manrope(14, {.color = peligro ? Tinta(&Colores::rojo) : Tinta(&Colores::tinta), .peso = 600})) {
+          _estilo(Letra::manrope(
+              14, {.color = peligro ? Tinta(&Colores::rojo) : Tinta(&Colores::tinta), .peso = 600})) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(48);
         seguirAlTema(this);
@@ -105,7 +105,9 @@ protected:
     }
 };
 
-Aspecto aspectoDeTarjeta() { return Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 14}; }
+Aspecto aspectoDeTarjeta() {
+    return Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 14};
+}
 
 QString textoO(const std::optional<QString> &mensaje, const QString &siNo) {
     return mensaje && !mensaje->isEmpty() ? *mensaje : siNo;
@@ -123,7 +125,8 @@ QString nombreCompleto(const QString &nombres, const QString &apellidos) {
 // The profile form's field values in their order, the empty text for none.
 QStringList valoresDe(const InformacionFiscal &i) {
     QStringList v;
-    for (const auto &campo : {i.identificacion, i.nombre1, i.apellido1, i.direccion1, i.telefono1, i.correoElectronico})
+    for (const auto &campo :
+         {i.identificacion, i.nombre1, i.apellido1, i.direccion1, i.telefono1, i.correoElectronico})
         v.append(campo.value_or(QString()));
     return v;
 }
@@ -134,9 +137,11 @@ QWidget *contenidoDeSalida() {
     auto *columna = new QVBoxLayout(caja);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(6);
-    columna->addWidget(new Texto(u"¿Cerrar sesión?"_s, Letra::manrope(15, {.color = Tinta(&Colores::tinta), .peso = 700})));
-    columna->addWidget(new Texto(u"Se olvidará este dispositivo y habrá que volver a entrar con tu correo y tu clave."_s,
-                                 Letra::manrope(13, {.alto = 1.5, .color = Tinta(&Colores::apagado)})));
+    columna->addWidget(
+        new Texto(u"¿Cerrar sesión?"_s, Letra::manrope(15, {.color = Tinta(&Colores::tinta), .peso = 700})));
+    columna->addWidget(
+        new Texto(u"Se olvidará este dispositivo y habrá que volver a entrar con tu correo y tu clave."_s,
+                  Letra::manrope(13, {.alto = 1.5, .color = Tinta(&Colores::apagado)})));
     return caja;
 }
 
@@ -145,8 +150,8 @@ QWidget *contenidoDeSalida() {
 // ---- Formulario --------------------------------------------------------------------------------
 
 PerfilPage::Formulario::Formulario(QList<Campo *> campos, std::function<void()> alCancelar,
-                                   std::function<void()> alEnviar, std::optional<QString> explicacion, QString texto,
-                                   QString textoOcupado, bool peligro)
+                                   std::function<void()> alEnviar, std::optional<QString> explicacion,
+                                   QString texto, QString textoOcupado, bool peligro)
     : _campos(std::move(campos)), _texto(std::move(texto)), _textoOcupado(std::move(textoOcupado)),
       _alEnviar(std::move(alEnviar)),
       _envio(this, {.error = [this](std::optional<QString> error) { _ponerError(std::move(error)); },
@@ -156,19 +161,21 @@ PerfilPage::Formulario::Formulario(QList<Campo *> campos, std::function<void()> 
     _capa->setContentsMargins(16, 10, 16, 17);
     _capa->setSpacing(12);
     if (explicacion)
-        _capa->addWidget(new Texto(*explicacion, Letra::manrope(12.5, {.alto = 1.5, .color = Tinta(&Colores::texto)})));
+        _capa->addWidget(
+            new Texto(*explicacion, Letra::manrope(12.5, {.alto = 1.5, .color = Tinta(&Colores::texto)})));
     for (Campo *c : std::as_const(_campos))
         _capa->addWidget(c);
     auto *botones = new QHBoxLayout;
     botones->setSpacing(8);
     botones->addStretch(1);
     _cancelar = BotonPlano::secundario(u"Cancelar"_s, std::move(alCancelar));
-    _principal = BotonPlano::principal(_texto,
-                                       [this] {
-                                           if (_alEnviar)
-                                               _alEnviar();
-                                       },
-                                       peligro ? std::optional<Tinta>(Tinta(&Colores::rojo)) : std::nullopt);
+    _principal = BotonPlano::principal(
+        _texto,
+        [this] {
+            if (_alEnviar)
+                _alEnviar();
+        },
+        peligro ? std::optional<Tinta>(Tinta(&Colores::rojo)) : std::nullopt);
     botones->addWidget(_cancelar);
     botones->addWidget(_principal);
     _capa->addLayout(botones);
@@ -210,8 +217,10 @@ PerfilPage::PerfilPage(Sesion *sesion, std::function<void()> alSalir, QWidget *p
     auto *columnaDeCabecera = new QVBoxLayout(cabecera);
     columnaDeCabecera->setContentsMargins(0, 14, 0, 14);
     columnaDeCabecera->setSpacing(2);
-    columnaDeCabecera->addWidget(new Texto(u"Mi cuenta"_s, Letra::manrope(20, {.color = Tinta(&Colores::tinta), .peso = 800})));
-    columnaDeCabecera->addWidget(new Texto(u"Perfil."_s, Letra::manrope(12, {.color = Tinta(&Colores::apagado)})));
+    columnaDeCabecera->addWidget(
+        new Texto(u"Mi cuenta"_s, Letra::manrope(20, {.color = Tinta(&Colores::tinta), .peso = 800})));
+    columnaDeCabecera->addWidget(
+        new Texto(u"Perfil."_s, Letra::manrope(12, {.color = Tinta(&Colores::apagado)})));
     auto *margenDeCabecera = new QWidget;
     auto *m1 = new QVBoxLayout(margenDeCabecera);
     m1->addWidget(new Columna(cabecera, 1000));
@@ -237,14 +246,20 @@ PerfilPage::PerfilPage(Sesion *sesion, std::function<void()> alSalir, QWidget *p
     // The options.
     auto abrirSitio = [](QString ruta) { return [ruta] { abrirEnElSitio(ruta); }; };
     _filas = {
-        new FilaDeOpcion(u"Editar perfil"_s, [this] { _abrir(Fila::perfil); }, false),
-        new FilaDeOpcion(u"Cambiar contraseña"_s, [this] { _abrir(Fila::clave); }, false),
-        new FilaDeOpcion(u"Notificaciones"_s, [this] { _abrirAvisos(); }, false),
-        new FilaDeOpcion(u"Permiso para la IA"_s, [this] { revisarPermisoDeIa(this); }, false),
+        new FilaDeOpcion(
+            u"Editar perfil"_s, [this] { _abrir(Fila::perfil); }, false),
+        new FilaDeOpcion(
+            u"Cambiar contraseña"_s, [this] { _abrir(Fila::clave); }, false),
+        new FilaDeOpcion(
+            u"Notificaciones"_s, [this] { _abrirAvisos(); }, false),
+        new FilaDeOpcion(
+            u"Permiso para la IA"_s, [this] { revisarPermisoDeIa(this); }, false),
         new FilaDeOpcion(u"Términos"_s, abrirSitio(u"legales/terminos"_s), false),
         new FilaDeOpcion(u"Política de Privacidad"_s, abrirSitio(u"legales/privacidad"_s), false),
-        new FilaDeOpcion(u"Cerrar sesión"_s, [this] { _cerrar(); }, false),
-        new FilaDeOpcion(u"Eliminar mi cuenta"_s, [this] { _abrir(Fila::baja); }, true),
+        new FilaDeOpcion(
+            u"Cerrar sesión"_s, [this] { _cerrar(); }, false),
+        new FilaDeOpcion(
+            u"Eliminar mi cuenta"_s, [this] { _abrir(Fila::baja); }, true),
     };
     auto *opciones = new QWidget;
     _capaDeOpciones = new QVBoxLayout(opciones);
@@ -299,8 +314,12 @@ void PerfilPage::_leerSesion() {
     _correo->setVisible(!correo.isEmpty());
 }
 
-QString PerfilPage::nombreMostrado() const { return _nombre->texto(); }
-QString PerfilPage::correoMostrado() const { return _correo->isVisibleTo(this) ? _correo->texto() : QString(); }
+QString PerfilPage::nombreMostrado() const {
+    return _nombre->texto();
+}
+QString PerfilPage::correoMostrado() const {
+    return _correo->isVisibleTo(this) ? _correo->texto() : QString();
+}
 
 Pulsable *PerfilPage::fila(const QString &texto) const {
     for (Pulsable *f : _filas)
@@ -309,7 +328,9 @@ Pulsable *PerfilPage::fila(const QString &texto) const {
     return nullptr;
 }
 
-PerfilPage::Formulario *PerfilPage::formulario() const { return _form; }
+PerfilPage::Formulario *PerfilPage::formulario() const {
+    return _form;
+}
 
 void PerfilPage::_abrir(Fila f) {
     _aviso.reset();
@@ -348,7 +369,8 @@ void PerfilPage::_mostrar() {
     auto confirmacion = [this](Fila f) {
         if (!_aviso || _aviso->first != f)
             return;
-        auto *t = new Texto(_aviso->second, Letra::manrope(13, {.alto = 1.4, .color = Tinta(&Colores::verde), .peso = 600}));
+        auto *t = new Texto(_aviso->second,
+                            Letra::manrope(13, {.alto = 1.4, .color = Tinta(&Colores::verde), .peso = 600}));
         _textoDeAviso = t;
         _capaDeOpciones->addWidget(new ConLinea(t, QMargins(16, 2, 16, 12)));
     };
@@ -379,8 +401,9 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
     case Fila::perfil: {
         _cargado = false;
         _fija = false;
-        auto campo = [](const QString &titulo, int largo, QStringList autorrelleno, Qt::InputMethodHints teclado,
-                        Qt::EnterKeyType accion, std::function<void()> alEnviar = {}) {
+        auto campo = [](const QString &titulo, int largo, QStringList autorrelleno,
+                        Qt::InputMethodHints teclado, Qt::EnterKeyType accion,
+                        std::function<void()> alEnviar = {}) {
             OpcionesDeCampo o;
             o.pista = u"Cargando…"_s;
             o.autorrelleno = std::move(autorrelleno);
@@ -397,11 +420,12 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
             campo(u"Apellidos"_s, 100, {u"familyName"_s}, Qt::ImhNone, Qt::EnterKeyNext),
             campo(u"Dirección"_s, 250, {u"fullStreetAddress"_s}, Qt::ImhNone, Qt::EnterKeyNext),
             campo(u"Teléfono"_s, 20, {u"telephoneNumber"_s}, Qt::ImhDialableCharactersOnly, Qt::EnterKeyNext),
-            campo(u"Correo para las facturas"_s, 500, {u"email"_s}, Qt::ImhEmailCharactersOnly, Qt::EnterKeyDone,
-                  [this] { _guardarPerfil(); }),
+            campo(u"Correo para las facturas"_s, 500, {u"email"_s}, Qt::ImhEmailCharactersOnly,
+                  Qt::EnterKeyDone, [this] { _guardarPerfil(); }),
         };
-        auto *form = new Formulario(campos, cancelar, [this] { _guardarPerfil(); }, std::nullopt, u"Guardar"_s,
-                                    u"Guardando…"_s, false);
+        auto *form = new Formulario(
+            campos, cancelar, [this] { _guardarPerfil(); }, std::nullopt, u"Guardar"_s, u"Guardando…"_s,
+            false);
         form->poner(std::nullopt, false);
         _cargarPerfil(form);
         return form;
@@ -421,8 +445,9 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
             campo(u"Nueva contraseña"_s, u"newPassword"_s, Qt::EnterKeyNext),
             campo(u"Repite la nueva"_s, u"newPassword"_s, Qt::EnterKeyDone, [this] { _cambiarClave(); }),
         };
-        auto *form = new Formulario(campos, cancelar, [this] { _cambiarClave(); }, std::nullopt, u"Guardar"_s,
-                                    u"Guardando…"_s, false);
+        auto *form = new Formulario(
+            campos, cancelar, [this] { _cambiarClave(); }, std::nullopt, u"Guardar"_s, u"Guardando…"_s,
+            false);
         form->poner(std::nullopt, true);
         return form;
     }
@@ -433,10 +458,11 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
         o.alEnviar = [this] { _eliminar(); };
         const QString correo = _sesion ? _sesion->correo() : QString();
         auto *campo = new Campo(u"Para confirmar, escribe tu correo: "_s + correo, o);
-        auto *form = new Formulario({campo}, cancelar, [this] { _eliminar(); },
-                                    u"Se borrarán tu cuenta, tus favoritas, las causas que sigues y tus conversaciones "
-                                    "del chat. No se puede deshacer."_s,
-                                    u"Eliminar"_s, u"Eliminando…"_s, true);
+        auto *form = new Formulario(
+            {campo}, cancelar, [this] { _eliminar(); },
+            u"Se borrarán tu cuenta, tus favoritas, las causas que sigues y tus conversaciones "
+            "del chat. No se puede deshacer."_s,
+            u"Eliminar"_s, u"Eliminando…"_s, true);
         form->poner(std::nullopt, _coincide());
         connect(campo->controlador(), &QLineEdit::textChanged, form,
                 [this, form] { form->poner(form->error(), _coincide()); });
@@ -570,6 +596,8 @@ QCoro::Task<> PerfilPage::_cerrar() {
         _alSalir();
 }
 
-void PerfilPage::_abrirAvisos() { rutas::abrir(this, rutas::Avisos{}, {.desde = u"Mi cuenta"_s}); }
+void PerfilPage::_abrirAvisos() {
+    rutas::abrir(this, rutas::Avisos{}, {.desde = u"Mi cuenta"_s});
+}
 
 } // namespace tavia

@@ -2,7 +2,6 @@
 
 #include "piezas/zona_seleccionable.h"
 
-
 #include "marca/iconos.h"
 #include "marca/svg.h"
 #include "piezas/aviso_del_radar.h"
@@ -31,11 +30,14 @@ using namespace Qt::StringLiterals;
 
 namespace tavia {
 
-
 namespace {
 
-bool esDestino(Destino d) { return int(d) >= 0 && int(d) < int(kDestinos.size()); }
-size_t indice(Destino d) { return size_t(d); }
+bool esDestino(Destino d) {
+    return int(d) >= 0 && int(d) < int(kDestinos.size());
+}
+size_t indice(Destino d) {
+    return size_t(d);
+}
 
 // ---- The bar's entries ------------------------------------------------------------------------
 
@@ -72,7 +74,9 @@ constexpr qreal kAltoMinimo = 48;
 constexpr qreal kPunto = 11;
 constexpr qreal kAnilloDelPunto = 2;
 
-Estilo estiloDeLaEtiqueta() { return Letra::manrope(9); }
+Estilo estiloDeLaEtiqueta() {
+    return Letra::manrope(9);
+}
 
 // ---- Root pages not built yet -----------------------------------------------------------------
 
@@ -92,8 +96,8 @@ protected:
         QList<QWidget *> orden;
         QWidget *ventana = window();
         for (QWidget *w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
-            if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(ventana) &&
-                !w->focusProxy())
+            if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+                w->isVisibleTo(ventana) && !w->focusProxy())
                 orden.append(w);
         const qsizetype i = orden.indexOf(foco);
         if (i < 0)
@@ -110,7 +114,8 @@ protected:
 // ---- Bottom bar -------------------------------------------------------------------------------
 
 EntradaDeLaBarra::EntradaDeLaBarra(Destino destino, std::function<void()> alPulsar, QWidget *padre)
-    : Pulsable(nullptr, std::move(alPulsar), entradaDe(destino).etiqueta, kAltoMinimo, padre), _destino(destino) {
+    : Pulsable(nullptr, std::move(alPulsar), entradaDe(destino).etiqueta, kAltoMinimo, padre),
+      _destino(destino) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     seguirAlTema(this);
 }
@@ -130,11 +135,14 @@ void EntradaDeLaBarra::setPunto(bool punto) {
 }
 
 QSize EntradaDeLaBarra::sizeHint() const {
-    const qreal alto = kRellenoV + kIcono + kEntreIconoYTexto + estiloDeLaEtiqueta().altoDeLinea() + kRellenoV;
+    const qreal alto =
+        kRellenoV + kIcono + kEntreIconoYTexto + estiloDeLaEtiqueta().altoDeLinea() + kRellenoV;
     return QSize(qCeil(kIcono + 2 * kRellenoH), qMax(qCeil(alto), qCeil(kAltoMinimo)));
 }
 
-QSize EntradaDeLaBarra::minimumSizeHint() const { return sizeHint(); }
+QSize EntradaDeLaBarra::minimumSizeHint() const {
+    return sizeHint();
+}
 
 QRectF EntradaDeLaBarra::cajaDelIcono() const {
     // Icon and label sit together in the middle of the entry.
@@ -159,7 +167,8 @@ void EntradaDeLaBarra::paintEvent(QPaintEvent *) {
     const Estilo estilo = estiloDeLaEtiqueta();
     p.setFont(estilo.fuente);
     p.setPen(color);
-    const QRectF linea(kRellenoH, caja.bottom() + kEntreIconoYTexto, width() - 2 * kRellenoH, estilo.altoDeLinea());
+    const QRectF linea(kRellenoH, caja.bottom() + kEntreIconoYTexto, width() - 2 * kRellenoH,
+                       estilo.altoDeLinea());
     const QString etiqueta =
         QFontMetricsF(estilo.fuente).elidedText(entradaDe(_destino).etiqueta, Qt::ElideRight, linea.width());
     p.drawText(linea, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, etiqueta);
@@ -174,14 +183,16 @@ void EntradaDeLaBarra::paintEvent(QPaintEvent *) {
     }
 }
 
-BarraInferior::BarraInferior(Destino puesto, std::function<void(Destino)> alElegir, bool punto, QWidget *padre)
+BarraInferior::BarraInferior(Destino puesto, std::function<void(Destino)> alElegir, bool punto,
+                             QWidget *padre)
     : QWidget(padre), _puesto(puesto), _punto(punto), _fila(new QWidget(this)) {
     auto *fila = new QHBoxLayout(_fila);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(0);
     for (const Entrada &e : entradas()) {
         const Destino d = e.destino;
-        auto *entrada = new EntradaDeLaBarra(d, [alElegir, d] { alElegir(d); }, _fila);
+        auto *entrada = new EntradaDeLaBarra(
+            d, [alElegir, d] { alElegir(d); }, _fila);
         entrada->setElegida(d == _puesto);
         entrada->setPunto(d == Destino::radar && _punto);
         fila->addWidget(entrada, 1);
@@ -213,7 +224,9 @@ EntradaDeLaBarra *BarraInferior::entrada(Destino d) const {
     return nullptr;
 }
 
-void BarraInferior::resizeEvent(QResizeEvent *) { _colocar(); }
+void BarraInferior::resizeEvent(QResizeEvent *) {
+    _colocar();
+}
 
 void BarraInferior::_colocar() {
     // Padding 6 at the sides and 4 at the top under the 1-pixel line; the row is centred and
@@ -233,7 +246,8 @@ void BarraInferior::paintEvent(QPaintEvent *) {
 
 // ---- Main page --------------------------------------------------------------------------------
 
-PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::function<void()> alSalir, QWidget *padre)
+PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::function<void()> alSalir,
+                             QWidget *padre)
     : QWidget(padre), _sesion(sesion), _destinoInicial(destinoInicial), _alSalir(std::move(alSalir)),
       _puesto(destinoInicial), _pregunta(new PreguntaDelInicio(this)), _contadorDelChat(new Contador(this)),
       _contadorDelRadar(new Contador(this)), _ranuras(new QStackedWidget(this)) {
@@ -251,7 +265,8 @@ PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::functi
             _abrir(d);
     _ranuras->setCurrentIndex(int(indice(_puesto)));
 
-    _barra = new BarraInferior(_puesto, [this](Destino d) { _ir(d); }, _radarSinRevisar, this);
+    _barra = new BarraInferior(
+        _puesto, [this](Destino d) { _ir(d); }, _radarSinRevisar, this);
     _barra->setObjectName(u"barra"_s);
 
     auto *columna = new QVBoxLayout(this);
@@ -263,7 +278,6 @@ PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::functi
 }
 
 PrincipalPage::~PrincipalPage() = default;
-
 
 void PrincipalPage::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
@@ -376,7 +390,9 @@ void PrincipalPage::_abrir(Destino d) {
     vacia->deleteLater();
 }
 
-Navegador *PrincipalPage::_pila(Destino d) const { return esDestino(d) ? _pilas[indice(d)] : nullptr; }
+Navegador *PrincipalPage::_pila(Destino d) const {
+    return esDestino(d) ? _pilas[indice(d)] : nullptr;
+}
 
 void PrincipalPage::_redibujar() {
     _ranuras->setCurrentIndex(int(indice(_puesto)));
@@ -390,7 +406,9 @@ void PrincipalPage::paintEvent(QPaintEvent *) {
 }
 
 // Each destination's first page, built the first time the destination is opened.
-QWidget *PrincipalPage::_raiz(Destino d) { return rutas::pagina(rutas::Raiz{d, this}); }
+QWidget *PrincipalPage::_raiz(Destino d) {
+    return rutas::pagina(rutas::Raiz{d, this});
+}
 
 void PrincipalPage::alSalir() {
     if (_alSalir)

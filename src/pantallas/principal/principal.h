@@ -2,8 +2,8 @@
 
 #include "piezas/destinos.h"
 #include "piezas/navegacion.h"
-#include "piezas/rutas.h"
 #include "piezas/pulsable.h"
+#include "piezas/rutas.h"
 
 #include <QObject>
 #include <QPointer>
@@ -57,7 +57,8 @@ class BarraInferior : public QWidget {
 public:
     static constexpr qreal kAnchoMaximo = 600;
 
-    BarraInferior(Destino puesto, std::function<void(Destino)> alElegir, bool punto, QWidget *padre = nullptr);
+    BarraInferior(Destino puesto, std::function<void(Destino)> alElegir, bool punto,
+                  QWidget *padre = nullptr);
 
     void setPuesto(Destino puesto);
     Destino puesto() const { return _puesto; }
@@ -85,7 +86,8 @@ class PrincipalPage : public QWidget, public rutas::Principal {
     Q_OBJECT
 public:
     // `alSalir` runs after the user has signed out.
-    PrincipalPage(Sesion &sesion, Destino destinoInicial, std::function<void()> alSalir, QWidget *padre = nullptr);
+    PrincipalPage(Sesion &sesion, Destino destinoInicial, std::function<void()> alSalir,
+                  QWidget *padre = nullptr);
     ~PrincipalPage() override;
 
     Destino puesto() const { return _puesto; }

@@ -22,9 +22,13 @@ void ActualizadorDeLinux::iniciar(const QString &canal) {
         throw svc::StateError(u"El canal de actualizaciones no está configurado o no es https."_s);
 }
 
-QCoro::Task<bool> ActualizadorDeLinux::hayActualizacion() { co_return false; }
+QCoro::Task<bool> ActualizadorDeLinux::hayActualizacion() {
+    co_return false;
+}
 
-QCoro::Task<> ActualizadorDeLinux::descargar(std::function<void(int)>) { co_return; }
+QCoro::Task<> ActualizadorDeLinux::descargar(std::function<void(int)>) {
+    co_return;
+}
 
 void ActualizadorDeLinux::aplicarAlSalir() {}
 

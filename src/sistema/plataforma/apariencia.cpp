@@ -51,7 +51,8 @@ Apariencia::Apariencia() {
     // Taken before the theme puts its own palette on the application.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         const QPalette paleta = QGuiApplication::palette();
-        _oscuroDeLaPaleta = paleta.color(QPalette::Window).lightness() < paleta.color(QPalette::WindowText).lightness();
+        _oscuroDeLaPaleta =
+            paleta.color(QPalette::Window).lightness() < paleta.color(QPalette::WindowText).lightness();
     }
     _preguntarAlPortal();
 }
@@ -93,14 +94,16 @@ void Apariencia::_preguntarAlPortal() {
         QDBusMessage m = QDBusMessage::createMethodCall(kServicio, kRuta, kInterfaz, u"Read"_s);
         m << espacio << clave;
         auto *vigia = new QDBusPendingCallWatcher(bus.asyncCall(m, 2000), this);
-        connect(vigia, &QDBusPendingCallWatcher::finished, this, [vigia, alLlegar](QDBusPendingCallWatcher *) {
-            vigia->deleteLater();
-            const QDBusPendingReply<QVariant> r = *vigia;
-            if (!r.isError())
-                alLlegar(r.value());
-        });
+        connect(vigia, &QDBusPendingCallWatcher::finished, this,
+                [vigia, alLlegar](QDBusPendingCallWatcher *) {
+                    vigia->deleteLater();
+                    const QDBusPendingReply<QVariant> r = *vigia;
+                    if (!r.isError())
+                        alLlegar(r.value());
+                });
     };
-    leer(kAspecto, kEsquema, [this](const QVariant &v) { _ponerDelSistema(oscuroDelEsquema(v), std::nullopt); });
+    leer(kAspecto, kEsquema,
+         [this](const QVariant &v) { _ponerDelSistema(oscuroDelEsquema(v), std::nullopt); });
     leer(kGnome, kAnimaciones, [this](const QVariant &v) {
         const QVariant d = desenvolver(v);
         if (d.typeId() == QMetaType::Bool)
@@ -134,7 +137,9 @@ void Apariencia::_ponerDelSistema(std::optional<bool> oscuro, std::optional<bool
 
 void seguirAlEscritorio() {
     auto &apariencia = Apariencia::instancia();
-    auto poner = [&apariencia] { Tema::instancia().seguir(apariencia.oscuro(), apariencia.menosMovimiento()); };
+    auto poner = [&apariencia] {
+        Tema::instancia().seguir(apariencia.oscuro(), apariencia.menosMovimiento());
+    };
     poner();
     static QMetaObject::Connection enlace;
     if (!enlace)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <QDBusVariant>
 #include <QObject>
-#include <optional>
 
 namespace tavia::plataforma {
 

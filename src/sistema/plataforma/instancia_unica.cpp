@@ -16,13 +16,16 @@ namespace {
 constexpr qsizetype largoMaximo = 2048;
 } // namespace
 
-InstanciaUnica::InstanciaUnica(QString nombre, QObject *parent) : QObject(parent), _nombre(std::move(nombre)) {}
+InstanciaUnica::InstanciaUnica(QString nombre, QObject *parent)
+    : QObject(parent), _nombre(std::move(nombre)) {}
 
 InstanciaUnica::~InstanciaUnica() = default;
 
 QString InstanciaUnica::nombrePorUsuario() {
-    const QByteArray usuario = QByteArray::number(static_cast<qulonglong>(::getuid())) + QDir::homePath().toUtf8();
-    return u"tavia-"_s + QString::fromLatin1(QCryptographicHash::hash(usuario, QCryptographicHash::Sha256).toHex().left(16));
+    const QByteArray usuario =
+        QByteArray::number(static_cast<qulonglong>(::getuid())) + QDir::homePath().toUtf8();
+    return u"tavia-"_s + QString::fromLatin1(
+                             QCryptographicHash::hash(usuario, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 QList<QUrl> InstanciaUnica::direcciones(const QStringList &argumentos) {

@@ -18,7 +18,8 @@ SplashDeQt::~SplashDeQt() = default;
 void SplashDeQt::mostrar() {
     const bool oscuro = Tema::instancia().oscuro();
     const QPixmap marca(oscuro ? u":/marca/splash-oscuro.png"_s : u":/marca/splash-claro.png"_s);
-    const qreal dpr = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+    const qreal dpr =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     QPixmap lienzo(QSize(420, 260) * dpr);
     lienzo.setDevicePixelRatio(dpr);
     lienzo.fill(oscuro ? Colores::oscuro().fondo : Colores::claro().fondo);
@@ -38,6 +39,8 @@ void SplashDeQt::quitar() {
     _pantalla.reset();
 }
 
-bool SplashDeQt::visible() const { return _pantalla && _pantalla->isVisible(); }
+bool SplashDeQt::visible() const {
+    return _pantalla && _pantalla->isVisible();
+}
 
 } // namespace tavia::plataforma

@@ -16,12 +16,35 @@ private Q_SLOTS:
     // Every icon the program asks for by name.
     void seDibuja_data() {
         QTest::addColumn<QString>("nombre");
-        for (const char *nombre :
-             {"triangulo", "reloj", "exclamacion", "visto", "sobre", "chevron_izquierda", "chevron_abajo",
-              "chevron_arriba", "cruz", "cruz_gruesa", "estrella", "estrella_llena", "burbuja", "lupa", "libro",
-              "diana", "grafico", "flecha_derecha", "flecha_hacia_fuera", "flecha_arriba", "cubo",
-              "marca_de_claude", "marca_de_chatgpt", "casa", "burbuja_de_la_barra", "lupa_de_la_barra",
-              "libro_de_la_barra", "diana_de_la_barra", "grafico_de_la_barra"})
+        for (const char *nombre : {"triangulo",
+                                   "reloj",
+                                   "exclamacion",
+                                   "visto",
+                                   "sobre",
+                                   "chevron_izquierda",
+                                   "chevron_abajo",
+                                   "chevron_arriba",
+                                   "cruz",
+                                   "cruz_gruesa",
+                                   "estrella",
+                                   "estrella_llena",
+                                   "burbuja",
+                                   "lupa",
+                                   "libro",
+                                   "diana",
+                                   "grafico",
+                                   "flecha_derecha",
+                                   "flecha_hacia_fuera",
+                                   "flecha_arriba",
+                                   "cubo",
+                                   "marca_de_claude",
+                                   "marca_de_chatgpt",
+                                   "casa",
+                                   "burbuja_de_la_barra",
+                                   "lupa_de_la_barra",
+                                   "libro_de_la_barra",
+                                   "diana_de_la_barra",
+                                   "grafico_de_la_barra"})
             QTest::newRow(nombre) << QString::fromLatin1(nombre);
     }
     // Its file is in the resources; once every colour slot is filled, Qt reads it without a

@@ -6,8 +6,8 @@
 #include "tema/tema.h"
 
 #include <QApplication>
-#include <QSignalSpy>
 #include <QGlyphRun>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
 #include <QWidget>
@@ -206,15 +206,17 @@ private Q_SLOTS:
         QTest::newRow("transparente") << u"<path stroke=\"var(--c)\"/>"_s << QColor(0, 0, 0, 0)
                                       << u"<path stroke=\"#000000\" stroke-opacity=\"0.0\"/>"_s;
         QTest::newRow("cada aparicion")
-            << u"<a stroke=\"var(--c)\"/><b stroke=\"var(--c)\" fill=\"var(--c)\"/>"_s << QColor(0x01, 0x02, 0x03)
+            << u"<a stroke=\"var(--c)\"/><b stroke=\"var(--c)\" fill=\"var(--c)\"/>"_s
+            << QColor(0x01, 0x02, 0x03)
             << u"<a stroke=\"#010203\" stroke-opacity=\"1.0\"/><b stroke=\"#010203\" stroke-opacity=\"1.0\" "
                "fill=\"#010203\" fill-opacity=\"1.0\"/>"_s;
-        QTest::newRow("comillas simples no") << u"<path fill='var(--c)'/>"_s << QColor(Qt::black)
-                                             << u"<path fill='var(--c)'/>"_s;
-        QTest::newRow("con blancos no") << u"<path fill=\"var( --c)\" stroke = \"var(--c)\"/>"_s
-                                        << QColor(Qt::black) << u"<path fill=\"var( --c)\" stroke = \"var(--c)\"/>"_s;
-        QTest::newRow("otro nombre no") << u"<path fill=\"var(--cc)\"/>"_s << QColor(Qt::black)
-                                        << u"<path fill=\"var(--cc)\"/>"_s;
+        QTest::newRow("comillas simples no")
+            << u"<path fill='var(--c)'/>"_s << QColor(Qt::black) << u"<path fill='var(--c)'/>"_s;
+        QTest::newRow("con blancos no")
+            << u"<path fill=\"var( --c)\" stroke = \"var(--c)\"/>"_s << QColor(Qt::black)
+            << u"<path fill=\"var( --c)\" stroke = \"var(--c)\"/>"_s;
+        QTest::newRow("otro nombre no")
+            << u"<path fill=\"var(--cc)\"/>"_s << QColor(Qt::black) << u"<path fill=\"var(--cc)\"/>"_s;
     }
     void huecosDeSvg() {
         QFETCH(QString, svg);
@@ -225,9 +227,10 @@ private Q_SLOTS:
 
     void huecosDeSvgDelTema() {
         const QString svg = u"<g stroke=\"var(--tx)\" fill=\"var(--mg)\"/>"_s;
-        const QString r = Svg::rellenar(svg, Svg::Colorido{{u"tx"_s, &Colores::tinta}, {u"mg"_s, marca::magenta()}},
-                                        Colores::oscuro());
-        QCOMPARE(r, u"<g stroke=\"#efe9f7\" stroke-opacity=\"1.0\" fill=\"#e85aa6\" fill-opacity=\"1.0\"/>"_s);
+        const QString r = Svg::rellenar(
+            svg, Svg::Colorido{{u"tx"_s, &Colores::tinta}, {u"mg"_s, marca::magenta()}}, Colores::oscuro());
+        QCOMPARE(r,
+                 u"<g stroke=\"#efe9f7\" stroke-opacity=\"1.0\" fill=\"#e85aa6\" fill-opacity=\"1.0\"/>"_s);
     }
 };
 

@@ -2,8 +2,8 @@
 
 #include "common/excepciones.h"
 #include "common/para_pruebas.h"
-#include "proxy/pdf_del_servidor.h"
 #include "proxy/causa.h"
+#include "proxy/pdf_del_servidor.h"
 #include "runtime/errores.h"
 
 #include <QTest>
@@ -16,7 +16,9 @@ using namespace tavia::compendio;
 
 namespace {
 
-svc::Json json(const QByteArray &texto) { return svc::Json::decode(texto); }
+svc::Json json(const QByteArray &texto) {
+    return svc::Json::decode(texto);
+}
 
 Causa causaDe(const QByteArray &resoluciones) {
     return Causa::fromJson(json("{\"Resoluciones\": " + resoluciones + "}"));
@@ -77,19 +79,22 @@ void PruebaCausa::porVuelta_data() {
     QTest::newRow("vueltas desordenadas") << QByteArray(R"([
         {"IdActuacion": 1, "Vuelta": 2, "Etapa": "instancia", "Fecha": "2023-02-09T15:05:00"},
         {"IdActuacion": 2, "Etapa": "instancia", "Fecha": "2018-10-02"},
-        {"IdActuacion": 3, "Vuelta": 2, "Etapa": "apelación", "Fecha": "2022-01-01"}])") << u"v1: 2 | v2: 3, 1"_s;
+        {"IdActuacion": 3, "Vuelta": 2, "Etapa": "apelación", "Fecha": "2022-01-01"}])")
+                                          << u"v1: 2 | v2: 3, 1"_s;
     QTest::newRow("sin fecha al final") << QByteArray(R"([
         {"IdActuacion": 1, "Etapa": "instancia"},
         {"IdActuacion": 2, "Etapa": "casación", "Fecha": "2022-06-14"},
         {"IdActuacion": 3, "Etapa": "instancia", "Fecha": "no es fecha"},
-        {"IdActuacion": 4, "Etapa": "instancia", "Fecha": "2019-11-20"}])") << u"v1: 4, 2, 1, 3"_s;
+        {"IdActuacion": 4, "Etapa": "instancia", "Fecha": "2019-11-20"}])")
+                                        << u"v1: 4, 2, 1, 3"_s;
     QTest::newRow("misma fecha: instancia, apelación, casación") << QByteArray(R"([
         {"IdActuacion": 1, "Etapa": "casación", "Fecha": "2022-06-14T10:00:00"},
         {"IdActuacion": 2, "Etapa": "apelación", "Fecha": "2022-06-14T10:00:00"},
-        {"IdActuacion": 3, "Etapa": "constitucional", "Fecha": "2022-06-14T10:00:00"}])") << u"v1: 3, 2, 1"_s;
+        {"IdActuacion": 3, "Etapa": "constitucional", "Fecha": "2022-06-14T10:00:00"}])")
+                                                                 << u"v1: 3, 2, 1"_s;
     QTest::newRow("empates en el orden del servicio") << QByteArray(R"([
         {"IdActuacion": 5, "Etapa": "instancia"}, {"IdActuacion": 4, "Etapa": "otra"}, {"IdActuacion": 6, "Etapa": ""}])")
-        << u"v1: 5, 4, 6"_s;
+                                                      << u"v1: 5, 4, 6"_s;
     QTest::newRow("sin resoluciones") << QByteArray("[]") << QString();
 }
 
@@ -118,7 +123,8 @@ void PruebaCausa::derivadosDeLaVuelta() {
     const Causa vacia = causaDe("[]");
     QCOMPARE(vacia.ultimaVuelta(), 1);
     QVERIFY(!vacia.soloDeLaCorte() && !vacia.laDeInstancia());
-    QVERIFY(causaDe(R"([{"Etapa": "constitucional"}, {"Etapa": "constitucional", "Vuelta": 2}])").soloDeLaCorte());
+    QVERIFY(causaDe(R"([{"Etapa": "constitucional"}, {"Etapa": "constitucional", "Vuelta": 2}])")
+                .soloDeLaCorte());
     QCOMPARE(causaDe(R"([{"Vuelta": 0}])").ultimaVuelta(), 1);
 }
 
@@ -133,7 +139,8 @@ void PruebaCausa::casacionQueAbrio_data() {
     QTest::newRow("la primera casada") << dos << 2 << u"2020-05-21T12:00:00"_s;
     QTest::newRow("primera vuelta") << dos << 1 << QString();
     QTest::newRow("sin casada") << QByteArray(R"([{"Vuelta": 1}, {"Vuelta": 2}])") << 2 << QString();
-    QTest::newRow("vuelta cero") << QByteArray(R"([{"Vuelta": 0, "CasadaPor": {"Fecha": "2015-01-02"}}])") << 1 << u"2015-01-02T00:00:00"_s;
+    QTest::newRow("vuelta cero") << QByteArray(R"([{"Vuelta": 0, "CasadaPor": {"Fecha": "2015-01-02"}}])")
+                                 << 1 << u"2015-01-02T00:00:00"_s;
 }
 
 void PruebaCausa::casacionQueAbrio() {
@@ -150,13 +157,22 @@ void PruebaCausa::ladoQueRecurrio_data() {
     QTest::addColumn<QByteArray>("resolucion");
     QTest::addColumn<int>("lado"); // 1 claimant, 0 defendant, -1 none
     QTest::newRow("ambas partes aunque haya recurrentes")
-        << QByteArray(R"({"Recurrente": " AMBAS Partes ", "Partes": [{"EsActor": true, "EsRecurrente": true}]})") << -1;
+        << QByteArray(
+               R"({"Recurrente": " AMBAS Partes ", "Partes": [{"EsActor": true, "EsRecurrente": true}]})")
+        << -1;
     QTest::newRow("recurrentes de ambos lados")
-        << QByteArray(R"({"Recurrente": "actor", "Partes": [{"EsActor": true, "EsRecurrente": true}, {"EsActor": false, "EsRecurrente": true}]})") << -1;
+        << QByteArray(
+               R"({"Recurrente": "actor", "Partes": [{"EsActor": true, "EsRecurrente": true}, {"EsActor": false, "EsRecurrente": true}]})")
+        << -1;
     QTest::newRow("recurrentes del demandado")
-        << QByteArray(R"({"Recurrente": "actor", "Partes": [{"EsActor": true}, {"EsActor": false, "EsRecurrente": true}, {"EsRecurrente": true}]})") << 0;
-    QTest::newRow("recurrente actor") << QByteArray(R"({"Partes": [{"EsActor": true, "EsRecurrente": true}, {"EsRecurrente": false}]})") << 1;
-    QTest::newRow("SRI sin partes recurrentes") << QByteArray(R"({"Recurrente": "SRI", "Partes": [{"EsActor": true}]})") << 0;
+        << QByteArray(
+               R"({"Recurrente": "actor", "Partes": [{"EsActor": true}, {"EsActor": false, "EsRecurrente": true}, {"EsRecurrente": true}]})")
+        << 0;
+    QTest::newRow("recurrente actor")
+        << QByteArray(R"({"Partes": [{"EsActor": true, "EsRecurrente": true}, {"EsRecurrente": false}]})")
+        << 1;
+    QTest::newRow("SRI sin partes recurrentes")
+        << QByteArray(R"({"Recurrente": "SRI", "Partes": [{"EsActor": true}]})") << 0;
     QTest::newRow("contribuyente") << QByteArray(R"({"Recurrente": " Contribuyente"})") << 1;
     QTest::newRow("actor") << QByteArray(R"({"Recurrente": "actor"})") << 1;
     QTest::newRow("senae") << QByteArray(R"({"Recurrente": "SENAE"})") << 0;
@@ -184,10 +200,12 @@ void PruebaCausa::partesSinRepetir() {
         {"Nombres": "carlos vera", "EsActor": true}]})"));
     QStringList quedan;
     for (const auto &p : r.partesSinRepetir())
-        quedan.append(p.nombres + u"/"_s + (p.esActor ? u"a"_s : u"d"_s) + u"/"_s + p.tipoLitigante.value_or(u"-"_s));
-    QCOMPARE(quedan, (QStringList{u"Exportadora Bananera del Pacífico S.A./d/EMPLEADOR"_s, u"Carlos Vera/a/-"_s,
-                                  u"Exportadora Bananera del Pacífico S.A./d/SOLIDARIO"_s, u"Carlos Vera/d/-"_s,
-                                  u"carlos vera/a/-"_s}));
+        quedan.append(p.nombres + u"/"_s + (p.esActor ? u"a"_s : u"d"_s) + u"/"_s +
+                      p.tipoLitigante.value_or(u"-"_s));
+    QCOMPARE(quedan,
+             (QStringList{u"Exportadora Bananera del Pacífico S.A./d/EMPLEADOR"_s, u"Carlos Vera/a/-"_s,
+                          u"Exportadora Bananera del Pacífico S.A./d/SOLIDARIO"_s, u"Carlos Vera/d/-"_s,
+                          u"carlos vera/a/-"_s}));
     QVERIFY(!r.partesSinRepetir().first().representadoPor); // the first occurrence is the one kept
 }
 
@@ -195,11 +213,13 @@ void PruebaCausa::juicioDeOrigen_data() {
     QTest::addColumn<QByteArray>("origen");
     QTest::addColumn<std::optional<QString>>("comoSeLee");
     QTest::addColumn<std::optional<QString>>("loDeDetras");
-    QTest::newRow("todo") << QByteArray(R"({"Numero": "09359-2019-00123", "Lugar": "Guayaquil", "Proceso": "Sumario"})")
-                          << std::optional<QString>(u"09359-2019-00123 · Sumario · Guayaquil"_s)
-                          << std::optional<QString>(u"Sumario · Guayaquil"_s);
+    QTest::newRow("todo")
+        << QByteArray(R"({"Numero": "09359-2019-00123", "Lugar": "Guayaquil", "Proceso": "Sumario"})")
+        << std::optional<QString>(u"09359-2019-00123 · Sumario · Guayaquil"_s)
+        << std::optional<QString>(u"Sumario · Guayaquil"_s);
     QTest::newRow("solo el lugar") << QByteArray(R"({"Lugar": "Quito", "Numero": "  "})")
-                                   << std::optional<QString>(u"Quito"_s) << std::optional<QString>(u"Quito"_s);
+                                   << std::optional<QString>(u"Quito"_s)
+                                   << std::optional<QString>(u"Quito"_s);
     QTest::newRow("sin recortar") << QByteArray(R"({"Numero": " 17811 ", "Proceso": ""})")
                                   << std::optional<QString>(u" 17811 "_s) << std::optional<QString>();
     QTest::newRow("nada") << QByteArray("{}") << std::optional<QString>() << std::optional<QString>();
@@ -226,9 +246,11 @@ void PruebaCausa::faltantes() {
     QVERIFY(r.etapa.isEmpty() && r.esDeInstancia() && !r.lectura && !r.casadaPor && r.partes.isEmpty());
     QCOMPARE(r.rotulos.decision, u"Decisión de la demanda"_s);
     QVERIFY(!r.noTiene(u"lectura.pruebas"_s));
-    const auto con = Resolucion::fromJson(json(R"({"LecturaDelAgente": {"SinContenido": ["lectura.pruebas", 3, "actosImpugnados"]},
+    const auto con = Resolucion::fromJson(
+        json(R"({"LecturaDelAgente": {"SinContenido": ["lectura.pruebas", 3, "actosImpugnados"]},
                                                    "Jueces": ["Dra. Muñoz", null], "CuantiaValor": 18450})"));
-    QVERIFY(con.noTiene(u"lectura.pruebas"_s) && con.noTiene(u"actosImpugnados"_s) && !con.noTiene(u"lectura.normaDecisiva"_s));
+    QVERIFY(con.noTiene(u"lectura.pruebas"_s) && con.noTiene(u"actosImpugnados"_s) &&
+            !con.noTiene(u"lectura.normaDecisiva"_s));
     QCOMPARE(con.jueces, QStringList{u"Dra. Muñoz"_s});
     QCOMPARE(con.cuantiaValor, 18450.0);
 }
@@ -238,11 +260,13 @@ void PruebaCausa::tiposEquivocados_data() {
     QTest::newRow("Vuelta en texto") << QByteArray(R"({"Resoluciones": [{"Vuelta": "2"}]})");
     QTest::newRow("parte que no es objeto") << QByteArray(R"({"Resoluciones": [{"Partes": ["Ana"]}]})");
     QTest::newRow("CuantiaValor en texto") << QByteArray(R"({"Resoluciones": [{"CuantiaValor": "18.450"}]})");
-    QTest::newRow("lectura con un número") << QByteArray(R"({"Resoluciones": [{"Lectura": {"Resolucion": 1}}]})");
+    QTest::newRow("lectura con un número")
+        << QByteArray(R"({"Resoluciones": [{"Lectura": {"Resolucion": 1}}]})");
     QTest::newRow("EsActor en texto") << QByteArray(R"({"Resoluciones": [{"Partes": [{"EsActor": "sí"}]}]})");
     QTest::newRow("hito en texto") << QByteArray(R"({"Cronologia": ["2020"]})");
     QTest::newRow("sorteo que no es objeto") << QByteArray(R"({"Expediente": {"Sorteos": ["Dra. Muñoz"]}})");
-    QTest::newRow("EsActor del expediente en número") << QByteArray(R"({"Expediente": {"Partes": [{"EsActor": 1}]}})");
+    QTest::newRow("EsActor del expediente en número")
+        << QByteArray(R"({"Expediente": {"Partes": [{"EsActor": 1}]}})");
 }
 
 void PruebaCausa::tiposEquivocados() {
@@ -251,18 +275,21 @@ void PruebaCausa::tiposEquivocados() {
 }
 
 void PruebaCausa::expedienteComoFichaDelRadar() {
-    const QByteArray comun = R"("Materia": "Laboral", "TipoAccion": "Recurso de casación", "FechaIngreso": "2024-12-10T10:10:00",
+    const QByteArray comun =
+        R"("Materia": "Laboral", "TipoAccion": "Recurso de casación", "FechaIngreso": "2024-12-10T10:10:00",
         "Estado": "Casación admitida", "Judicatura": {"Id": "17731", "Nombre": "Sala Laboral de la Corte Nacional"},
         "CuantasActuaciones": 9, "CargaEs": "Cargado.", "JuezEs": "Sala de tres jueces.", "ComoSeRecoge": "Del expediente electrónico.",
         "ConstanciaEs": "Constancia.", "Partes": [{"Tipo": "RECURRENTE", "Nombre": "Quitumbe S.A.", "EsActor": false}, {"Nombre": "Marco Paredes"}],
         "Recorrido": [{"Desde": "2024-12-10T10:10:00", "Actuaciones": 9}],
         "Movimientos": [{"Id": 550901, "Fecha": "2025-03-05T12:00:00", "Tipo": "AUTO"}],
         "Sorteos": [{"Ponente": "Dra. Katerine Muñoz Subía"}, {"Ponente": "Dr. Alejandro Arteaga García"}])";
-    const auto expediente = ExpedienteDeLaCausa::fromJson(json("{" + comun + R"(, "Ultima": {"Id": 1}, "SinRevisar": true, "DiasQuieta": 3})"));
+    const auto expediente = ExpedienteDeLaCausa::fromJson(
+        json("{" + comun + R"(, "Ultima": {"Id": 1}, "SinRevisar": true, "DiasQuieta": 3})"));
     QCOMPARE(expediente.ponente, u"Dr. Alejandro Arteaga García"_s);
     const tavia::radar::RadarFicha ficha = expediente.comoFichaDelRadar(u"17731202400452"_s);
     QVERIFY(!ficha.causa.ultima && !ficha.causa.sinRevisar && !ficha.causa.diasQuieta);
-    QCOMPARE(ficha, tavia::radar::RadarFicha::fromJson(json(R"({"IdJuicio": "17731202400452", )" + comun + "}")));
+    QCOMPARE(ficha,
+             tavia::radar::RadarFicha::fromJson(json(R"({"IdJuicio": "17731202400452", )" + comun + "}")));
     QVERIFY(!ExpedienteDeLaCausa::fromJson(json("{}")).ponente);
     QCOMPARE(ExpedienteDeLaCausa::fromJson(json("{}")).comoFichaDelRadar(u"1"_s).causa.idJuicio, u"1"_s);
 }
@@ -272,9 +299,12 @@ void PruebaCausa::peticiones_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("ruta");
     QTest::addColumn<QString>("consulta");
-    QTest::newRow("revisadas") << true << u"09332201900123"_s << u"/api/compendio/causa/09332201900123"_s << QString();
-    QTest::newRow("todas") << false << u"09332201900123"_s << u"/api/compendio/causa/09332201900123"_s << u"soloRevisadas=false"_s;
-    QTest::newRow("blanco y barra") << true << u"0933 2019/123"_s << u"/api/compendio/causa/0933%202019%2F123"_s << QString();
+    QTest::newRow("revisadas") << true << u"09332201900123"_s << u"/api/compendio/causa/09332201900123"_s
+                               << QString();
+    QTest::newRow("todas") << false << u"09332201900123"_s << u"/api/compendio/causa/09332201900123"_s
+                           << u"soloRevisadas=false"_s;
+    QTest::newRow("blanco y barra") << true << u"0933 2019/123"_s
+                                    << u"/api/compendio/causa/0933%202019%2F123"_s << QString();
     QTest::newRow("punto") << true << u"."_s << QString() << QString();
     QTest::newRow("dos puntos") << false << u".."_s << QString() << QString();
 }
@@ -325,7 +355,8 @@ void PruebaCausa::causasDelServicio() {
     QCOMPARE(casacion.causalesAnalizadas.size(), 2);
     QCOMPARE(casacion.ladoQueRecurrio(), false);
     QCOMPARE(casacion.partesSinRepetir().size(), 3);
-    QCOMPARE(casacion.juicioDeOrigen->comoSeLee(), u"09359-2019-00123 · Procedimiento sumario laboral · Guayaquil"_s);
+    QCOMPARE(casacion.juicioDeOrigen->comoSeLee(),
+             u"09359-2019-00123 · Procedimiento sumario laboral · Guayaquil"_s);
     QVERIFY(tres.resoluciones[1].lectura->jurisprudencia->isEmpty());
 
     const Causa dosVueltas = pruebas::esperar(cliente.causa(u"17811201800456"_s)).data.value();
@@ -346,7 +377,8 @@ void PruebaCausa::causasDelServicio() {
     QCOMPARE(ficha.ponente, u"Dr. Alejandro Arteaga García"_s);
     QVERIFY(!ficha.movimientos.isEmpty());
 
-    for (const auto &id : {u"01371202000789"_s, u"17811202200045"_s, u"17230201901234"_s, u"09209202100055"_s})
+    for (const auto &id :
+         {u"01371202000789"_s, u"17811202200045"_s, u"17230201901234"_s, u"09209202100055"_s})
         QVERIFY(pruebas::esperar(cliente.causa(id)).data);
 }
 
@@ -355,11 +387,17 @@ void PruebaCausa::tieneFicha_data() {
     QTest::addColumn<int>("estado");
     QTest::addColumn<int>("esperado"); // 1 true, 0 false, -1 none
     QTest::addColumn<bool>("anotado");
-    QTest::newRow("con causa") << QByteArray(R"({"Messages": [], "Data": {"Causa": "1"}})") << 200 << 1 << false;
+    QTest::newRow("con causa") << QByteArray(R"({"Messages": [], "Data": {"Causa": "1"}})") << 200 << 1
+                               << false;
     QTest::newRow("sin datos") << QByteArray(R"({"Messages": []})") << 200 << 0 << false;
     QTest::newRow("datos que no son objeto") << QByteArray(R"({"Data": "1"})") << 200 << 0 << false;
-    QTest::newRow("aviso sin causa") << QByteArray(R"({"Messages": [{"TextMessage": "Sin datos.", "MessageType": 2}], "Data": null})") << 200 << 0 << false;
-    QTest::newRow("error con causa") << QByteArray(R"({"Messages": [{"TextMessage": "Falló.", "MessageType": 1}], "Data": {"Causa": "1"}})") << 200 << -1 << false;
+    QTest::newRow("aviso sin causa")
+        << QByteArray(R"({"Messages": [{"TextMessage": "Sin datos.", "MessageType": 2}], "Data": null})")
+        << 200 << 0 << false;
+    QTest::newRow("error con causa")
+        << QByteArray(
+               R"({"Messages": [{"TextMessage": "Falló.", "MessageType": 1}], "Data": {"Causa": "1"}})")
+        << 200 << -1 << false;
     QTest::newRow("404") << QByteArray(R"({"Messages": [], "Data": null})") << 404 << -1 << true;
     QTest::newRow("tipo equivocado") << QByteArray(R"({"Data": {"Causa": 1}})") << 200 << -1 << true;
     QTest::newRow("json roto") << QByteArray(R"({"Data": {)") << 200 << -1 << true;
@@ -391,7 +429,7 @@ void PruebaCausa::fichaDeUnaResolucion() {
     QCOMPARE(f->fecha, u"2022-06-14"_s);
     QCOMPARE(f->sentido, u"No casa la sentencia"_s);
     QVERIFY(!f->partes.isEmpty());
-    QVERIFY(!pruebas::esperar(CompendioCausa().ficha(4403)));        // not reviewed yet
+    QVERIFY(!pruebas::esperar(CompendioCausa().ficha(4403))); // not reviewed yet
     QVERIFY(pruebas::esperar(CompendioCausa({.soloRevisadas = false}).ficha(4403)));
     QVERIFY(!pruebas::esperar(CompendioCausa().ficha(999999)));
     e.servicio().fallar(u"/api/compendio/4103"_s, {prueba::Falla::error500, 0});

@@ -58,7 +58,8 @@ QString resumen(const QList<ChatEvento> &eventos) {
     return r.join(u'|');
 }
 
-Respuesta cruda(int estado, const QByteArray &cuerpo, const QByteArray &tipo = "application/json; charset=utf-8") {
+Respuesta cruda(int estado, const QByteArray &cuerpo,
+                const QByteArray &tipo = "application/json; charset=utf-8") {
     Respuesta r;
     r.estado = estado;
     r.cuerpo = cuerpo;
@@ -87,7 +88,6 @@ const char *const conversacionGuardada = R"({
 
 } // namespace
 
-
 void PruebaChat::init() {
     svc::paraPruebas::reiniciarReloj();
     svc::paraPruebas::fijarAhora([] { return ahoraFijo; });
@@ -95,35 +95,43 @@ void PruebaChat::init() {
 
 void PruebaChat::leerEventos_data() {
     QTest::addColumn<QByteArray>("cuerpo");
-    QTest::addColumn<QByteArray>("tipo"); // "-" for no header
+    QTest::addColumn<QByteArray>("tipo");  // "-" for no header
     QTest::addColumn<QString>("esperado"); // "!" for a failed read
 
-    QTest::newRow("mezcla de lineas") << QByteArray("data: {\"n\":1,\"tipo\":\"paso\",\"contenido\":\"Buscando normas\"}\n"
-                                                    "data: esto no es json\n"
-                                                    "data: [1,2]\n"
-                                                    "data:{\"n\":2,\"tipo\":\"texto\"}\n"
-                                                    "Data: {\"n\":3,\"tipo\":\"texto\"}\n"
-                                                    "event: mensaje\n\n")
-                                      << QByteArray("text/event-stream; charset=utf-8") << u"1:paso:Buscando normas"_s;
-    QTest::newRow("fines de linea") << QByteArray("data: {\"n\":1,\"tipo\":\"a\"}\r\ndata: {\"n\":2,\"tipo\":\"b\"}\r"
-                                                  "data: {\"n\":3,\"tipo\":\"c\"}\n\r\ndata: {\"n\":4,\"tipo\":\"d\"}")
-                                    << QByteArray("text/plain; charset=utf-8") << u"1:a:-|2:b:-|3:c:-|4:d:-"_s;
+    QTest::newRow("mezcla de lineas")
+        << QByteArray("data: {\"n\":1,\"tipo\":\"paso\",\"contenido\":\"Buscando normas\"}\n"
+                      "data: esto no es json\n"
+                      "data: [1,2]\n"
+                      "data:{\"n\":2,\"tipo\":\"texto\"}\n"
+                      "Data: {\"n\":3,\"tipo\":\"texto\"}\n"
+                      "event: mensaje\n\n")
+        << QByteArray("text/event-stream; charset=utf-8") << u"1:paso:Buscando normas"_s;
+    QTest::newRow("fines de linea")
+        << QByteArray("data: {\"n\":1,\"tipo\":\"a\"}\r\ndata: {\"n\":2,\"tipo\":\"b\"}\r"
+                      "data: {\"n\":3,\"tipo\":\"c\"}\n\r\ndata: {\"n\":4,\"tipo\":\"d\"}")
+        << QByteArray("text/plain; charset=utf-8") << u"1:a:-|2:b:-|3:c:-|4:d:-"_s;
     QTest::newRow("tipos equivocados") << QByteArray("data: {\"n\":\"1\",\"tipo\":\"texto\"}\n"
                                                      "data: {\"n\":2,\"tipo\":5}\n"
                                                      "data: {\"n\":3,\"tipo\":\"texto\",\"contenido\":7}\n"
                                                      "data: {\"tipo\":\"fin\"}\n"
                                                      "data: {\"n\":4.9,\"tipo\":\"x\",\"contenido\":null}\n")
                                        << QByteArray("text/plain; charset=utf-8") << u"0:fin:-|4:x:-"_s;
-    QTest::newRow("latin-1 declarado") << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"art\xed" "culo\"}")
-                                       << QByteArray("text/plain; charset=ISO-8859-1") << u"1:texto:artículo"_s;
-    QTest::newRow("sin charset, bytes UTF-8") << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"Según\"}")
-                                              << QByteArray("text/event-stream") << u"1:texto:Según"_s;
-    QTest::newRow("sin tipo, bytes latin-1") << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"acci\xf3n\"}")
-                                             << QByteArray("-") << u"1:texto:acción"_s;
-    QTest::newRow("charset desconocido") << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"le\xf1o\"}")
-                                         << QByteArray("text/plain; charset=\"x-desconocido\"") << u"1:texto:leño"_s;
-    QTest::newRow("json sin charset no es UTF-8") << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"\xf3\"}")
-                                                  << QByteArray("application/json") << u"!"_s;
+    QTest::newRow("latin-1 declarado")
+        << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"art\xed"
+                      "culo\"}")
+        << QByteArray("text/plain; charset=ISO-8859-1") << u"1:texto:artículo"_s;
+    QTest::newRow("sin charset, bytes UTF-8")
+        << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"Según\"}")
+        << QByteArray("text/event-stream") << u"1:texto:Según"_s;
+    QTest::newRow("sin tipo, bytes latin-1")
+        << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"acci\xf3n\"}") << QByteArray("-")
+        << u"1:texto:acción"_s;
+    QTest::newRow("charset desconocido")
+        << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"le\xf1o\"}")
+        << QByteArray("text/plain; charset=\"x-desconocido\"") << u"1:texto:leño"_s;
+    QTest::newRow("json sin charset no es UTF-8")
+        << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"\xf3\"}")
+        << QByteArray("application/json") << u"!"_s;
     QTest::newRow("UTF-8 declarado no valido") << QByteArray("data: {\"n\":1,\"tipo\":\"paso\"}\n\xff\n")
                                                << QByteArray("text/plain; Charset=UTF-8") << u"!"_s;
     QTest::newRow("vacio") << QByteArray() << QByteArray("text/plain; charset=utf-8") << QString();
@@ -148,8 +156,10 @@ void PruebaChat::eventosPorHttp() {
     e.servicio().ruta(Base::api, "GET", ruta, [&e](const Peticion &p) {
         if (auto r = e.servicio().exigirSesion(p))
             return *r;
-        return cruda(200, "data: {\"n\":8,\"tipo\":\"texto\",\"contenido\":\"Conforme al art. 76 de la Constitución\"}\n",
-                     "text/event-stream");
+        return cruda(
+            200,
+            "data: {\"n\":8,\"tipo\":\"texto\",\"contenido\":\"Conforme al art. 76 de la Constitución\"}\n",
+            "text/event-stream");
     });
     const auto eventos = pruebas::esperar(Chat().eventos(77, 3, 7));
     QCOMPARE(resumen(eventos), u"8:texto:Conforme al art. 76 de la Constitución"_s);
@@ -180,30 +190,30 @@ void PruebaChat::conEvento_data() {
     QTest::addColumn<int>("pasos");
 
     const auto curso = EstadoDelTurno::curso;
-    QTest::newRow("limpiar con texto") << u"Según el art. 97"_s << false << false << u"limpiar"_s << u"-"_s << false
-                                       << QString() << true << curso << 0 << 0;
-    QTest::newRow("limpiar sin texto") << QString() << false << false << u"limpiar"_s << u"-"_s << false << QString()
-                                       << false << curso << 0 << 0;
-    QTest::newRow("texto tras limpiar") << QString() << true << true << u"texto"_s << u"El plazo es"_s << false
-                                        << u"El plazo es"_s << false << curso << 0 << 0;
-    QTest::newRow("texto nulo") << u"Hola"_s << false << false << u"texto"_s << u"-"_s << false << u"Hola"_s << false
-                                << curso << 0 << 0;
-    QTest::newRow("Texto con mayuscula") << u"Hola"_s << true << true << u"Texto"_s << u" mundo"_s << false << u"Hola"_s
-                                         << true << curso << 3 << 0;
-    QTest::newRow("paso sin fecha") << QString() << false << true << u"paso"_s << u"Buscando normas"_s << false
-                                    << QString() << false << curso << 0 << 1;
-    QTest::newRow("espera sin fecha") << QString() << false << false << u"espera"_s << u"-"_s << false << QString()
-                                      << false << curso << 2 << 0;
-    QTest::newRow("espera con fecha") << QString() << false << false << u"espera"_s << u"-"_s << true << QString()
-                                      << false << curso << 1 << 0;
-    QTest::newRow("atiende") << QString() << false << true << u"atiende"_s << u"-"_s << false << QString() << false
-                             << curso << 0 << 0;
-    QTest::newRow("error") << u"Parcial"_s << false << true << u"error"_s << u"falló"_s << false << u"Parcial"_s << false
-                           << EstadoDelTurno::fallo << 3 << 0;
-    QTest::newRow("detenido") << u"Parcial"_s << false << false << u"detenido"_s << u"-"_s << false << u"Parcial"_s
-                              << false << EstadoDelTurno::detenido << 0 << 0;
-    QTest::newRow("fin") << u"Listo"_s << false << true << u"fin"_s << u"-"_s << false << u"Listo"_s << false << curso
-                         << 3 << 0;
+    QTest::newRow("limpiar con texto") << u"Según el art. 97"_s << false << false << u"limpiar"_s << u"-"_s
+                                       << false << QString() << true << curso << 0 << 0;
+    QTest::newRow("limpiar sin texto") << QString() << false << false << u"limpiar"_s << u"-"_s << false
+                                       << QString() << false << curso << 0 << 0;
+    QTest::newRow("texto tras limpiar") << QString() << true << true << u"texto"_s << u"El plazo es"_s
+                                        << false << u"El plazo es"_s << false << curso << 0 << 0;
+    QTest::newRow("texto nulo") << u"Hola"_s << false << false << u"texto"_s << u"-"_s << false << u"Hola"_s
+                                << false << curso << 0 << 0;
+    QTest::newRow("Texto con mayuscula") << u"Hola"_s << true << true << u"Texto"_s << u" mundo"_s << false
+                                         << u"Hola"_s << true << curso << 3 << 0;
+    QTest::newRow("paso sin fecha") << QString() << false << true << u"paso"_s << u"Buscando normas"_s
+                                    << false << QString() << false << curso << 0 << 1;
+    QTest::newRow("espera sin fecha") << QString() << false << false << u"espera"_s << u"-"_s << false
+                                      << QString() << false << curso << 2 << 0;
+    QTest::newRow("espera con fecha") << QString() << false << false << u"espera"_s << u"-"_s << true
+                                      << QString() << false << curso << 1 << 0;
+    QTest::newRow("atiende") << QString() << false << true << u"atiende"_s << u"-"_s << false << QString()
+                             << false << curso << 0 << 0;
+    QTest::newRow("error") << u"Parcial"_s << false << true << u"error"_s << u"falló"_s << false
+                           << u"Parcial"_s << false << EstadoDelTurno::fallo << 3 << 0;
+    QTest::newRow("detenido") << u"Parcial"_s << false << false << u"detenido"_s << u"-"_s << false
+                              << u"Parcial"_s << false << EstadoDelTurno::detenido << 0 << 0;
+    QTest::newRow("fin") << u"Listo"_s << false << true << u"fin"_s << u"-"_s << false << u"Listo"_s << false
+                         << curso << 3 << 0;
 }
 
 void PruebaChat::conEvento() {
@@ -321,9 +331,10 @@ void PruebaChat::conversacionAbierta() {
     QVERIFY(r3.lecturas.isEmpty());
 
     // A wrongly typed key fails the whole conversation.
-    QVERIFY_THROWS_EXCEPTION(svc::TypeError,
-                             Chat::abiertaDe(svc::Json::decode(QByteArray(R"({"Turnos":[{"Pregunta":5}]})")), 1));
-    const auto sinCabecera = Chat::abiertaDe(svc::Json::decode(QByteArray(R"({"Turnos":[{"Estado":"LISTO"}]})")), 5);
+    QVERIFY_THROWS_EXCEPTION(
+        svc::TypeError, Chat::abiertaDe(svc::Json::decode(QByteArray(R"({"Turnos":[{"Pregunta":5}]})")), 1));
+    const auto sinCabecera =
+        Chat::abiertaDe(svc::Json::decode(QByteArray(R"({"Turnos":[{"Estado":"LISTO"}]})")), 5);
     QCOMPARE(sinCabecera.mensajes[1].id, u"r-5-0"_s);
     QCOMPARE(sinCabecera.turnoEnCurso, std::nullopt);
 }
@@ -333,7 +344,8 @@ void PruebaChat::conversaciones() {
     e.iniciarSesion();
     init(); // the environment reset the clock
     e.servicio().ruta(Base::api, "GET", u"/api/chat/conversaciones"_s, [](const Peticion &) {
-        return cruda(200, R"({"data":[{"IdConversacion":4,"Titulo":"Arriendo","FecActividad":"2025-03-02T08:00:00",
+        return cruda(200,
+                     R"({"data":[{"IdConversacion":4,"Titulo":"Arriendo","FecActividad":"2025-03-02T08:00:00",
             "Fijada":true},7,{"IdConversacion":5,"SinLeer":true}]})");
     });
     const auto lista = pruebas::esperar(Chat().conversaciones());
@@ -358,18 +370,25 @@ void PruebaChat::preguntar_data() {
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<QString>("motivo");
     const QString fija = Chat::noDisponible;
-    QTest::newRow("aceptada") << 200 << QByteArray(R"({"Messages":[],"Data":{"IdConversacion":77,"IdConversacionTurno":4.0}})")
-                              << true << QString() << QString();
-    QTest::newRow("200 sin Data") << 200
-                                  << QByteArray(R"({"Messages":[{"TextMessage":"","MessageType":1},{"TextMessage":"Escribe una pregunta.","MessageType":2}]})")
-                                  << false << u"Escribe una pregunta."_s << u"otro"_s;
+    QTest::newRow("aceptada")
+        << 200 << QByteArray(R"({"Messages":[],"Data":{"IdConversacion":77,"IdConversacionTurno":4.0}})")
+        << true << QString() << QString();
+    QTest::newRow("200 sin Data")
+        << 200
+        << QByteArray(
+               R"({"Messages":[{"TextMessage":"","MessageType":1},{"TextMessage":"Escribe una pregunta.","MessageType":2}]})")
+        << false << u"Escribe una pregunta."_s << u"otro"_s;
     QTest::newRow("403 sin cuerpo") << 403 << QByteArray() << false << fija << u"acceso"_s;
     QTest::newRow("403 con mensaje")
-        << 403 << QByteArray(R"({"Messages":[{"TextMessage":"Acepta el envío a proveedores de IA.","MessageType":1}],"Data":null})")
+        << 403
+        << QByteArray(
+               R"({"Messages":[{"TextMessage":"Acepta el envío a proveedores de IA.","MessageType":1}],"Data":null})")
         << false << u"Acepta el envío a proveedores de IA."_s << u"acceso"_s;
-    QTest::newRow("500 con Data") << 500 << QByteArray(R"({"Data":{"IdConversacion":1}})") << false << fija << u"otro"_s;
-    QTest::newRow("Data mal tipada") << 200 << QByteArray(R"({"Messages":[{"TextMessage":"x"}],"Data":{"IdConversacion":"77"}})")
-                                     << false << fija << u"otro"_s;
+    QTest::newRow("500 con Data") << 500 << QByteArray(R"({"Data":{"IdConversacion":1}})") << false << fija
+                                  << u"otro"_s;
+    QTest::newRow("Data mal tipada")
+        << 200 << QByteArray(R"({"Messages":[{"TextMessage":"x"}],"Data":{"IdConversacion":"77"}})") << false
+        << fija << u"otro"_s;
 }
 
 void PruebaChat::preguntar() {
@@ -377,8 +396,9 @@ void PruebaChat::preguntar() {
     QFETCH(QByteArray, cuerpo);
     pruebas::Entorno e;
     e.iniciarSesion();
-    e.servicio().ruta(Base::api, "POST", u"/api/chat/consultas"_s,
-                      [=](const Peticion &) { return cruda(estado, cuerpo, cuerpo.isEmpty() ? QByteArray() : "application/json"); });
+    e.servicio().ruta(Base::api, "POST", u"/api/chat/consultas"_s, [=](const Peticion &) {
+        return cruda(estado, cuerpo, cuerpo.isEmpty() ? QByteArray() : "application/json");
+    });
     const ChatAceptada a =
         pruebas::esperar(Chat().preguntar(u"¿Cuál es el plazo de prescripción?"_s, std::nullopt));
     QTEST(a.aceptada, "aceptada");
@@ -389,7 +409,8 @@ void PruebaChat::preguntar() {
     if (a.aceptada)
         QCOMPARE(a.idConversacionTurno, std::optional<qint64>(4));
     const auto enviado = e.servicio().registroDe(u"/api/chat/consultas"_s).last();
-    QCOMPARE(enviado.cuerpo, QByteArray(R"({"IdConversacion":null,"Pregunta":"¿Cuál es el plazo de prescripción?"})"));
+    QCOMPARE(enviado.cuerpo,
+             QByteArray(R"({"IdConversacion":null,"Pregunta":"¿Cuál es el plazo de prescripción?"})"));
     QVERIFY(enviado.cabecera("AuthToken"));
 }
 
@@ -413,17 +434,24 @@ void PruebaChat::reportar_data() {
     QTest::addColumn<QString>("mensaje"); // "-" for none
     QTest::addColumn<bool>("yaReportada");
     QTest::addColumn<QByteArray>("enviado");
-    QTest::newRow("200 sin json") << 200 << QByteArray("OK") << u"  La cita del art. 97 no existe.  "_s << true << u"-"_s
-                                  << false << QByteArray(R"({"Motivo":"incorrecta","Nota":"La cita del art. 97 no existe."})");
-    QTest::newRow("409") << 409 << QByteArray(R"({"Messages":[{"TextMessage":"Ya reportaste esta respuesta.","MessageType":2}]})")
-                         << u"   "_s << false << u"Ya reportaste esta respuesta."_s << true
-                         << QByteArray(R"({"Motivo":"incorrecta","Nota":null})");
-    QTest::newRow("200 con error") << 200 << QByteArray(R"({"Messages":[{"TextMessage":"No se pudo guardar.","MessageType":1}]})")
-                                   << QString() << false << u"No se pudo guardar."_s << false
-                                   << QByteArray(R"({"Motivo":"incorrecta","Nota":null})");
-    QTest::newRow("200 con aviso") << 200 << QByteArray(R"({"Messages":[{"TextMessage":"Gracias por avisarnos.","MessageType":4}],"Data":true})")
-                                   << QString() << true << u"Gracias por avisarnos."_s << false
-                                   << QByteArray(R"({"Motivo":"incorrecta","Nota":null})");
+    QTest::newRow("200 sin json")
+        << 200 << QByteArray("OK") << u"  La cita del art. 97 no existe.  "_s << true << u"-"_s << false
+        << QByteArray(R"({"Motivo":"incorrecta","Nota":"La cita del art. 97 no existe."})");
+    QTest::newRow("409")
+        << 409
+        << QByteArray(R"({"Messages":[{"TextMessage":"Ya reportaste esta respuesta.","MessageType":2}]})")
+        << u"   "_s << false << u"Ya reportaste esta respuesta."_s << true
+        << QByteArray(R"({"Motivo":"incorrecta","Nota":null})");
+    QTest::newRow("200 con error")
+        << 200 << QByteArray(R"({"Messages":[{"TextMessage":"No se pudo guardar.","MessageType":1}]})")
+        << QString() << false << u"No se pudo guardar."_s << false
+        << QByteArray(R"({"Motivo":"incorrecta","Nota":null})");
+    QTest::newRow("200 con aviso")
+        << 200
+        << QByteArray(
+               R"({"Messages":[{"TextMessage":"Gracias por avisarnos.","MessageType":4}],"Data":true})")
+        << QString() << true << u"Gracias por avisarnos."_s << false
+        << QByteArray(R"({"Motivo":"incorrecta","Nota":null})");
 }
 
 void PruebaChat::reportar() {
@@ -433,7 +461,8 @@ void PruebaChat::reportar() {
     const QString ruta = u"/api/chat/conversaciones/77/turnos/4/reporte"_s;
     pruebas::Entorno e;
     e.iniciarSesion();
-    e.servicio().ruta(Base::api, "POST", ruta, [=](const Peticion &) { return cruda(estado, cuerpo, "text/plain"); });
+    e.servicio().ruta(Base::api, "POST", ruta,
+                      [=](const Peticion &) { return cruda(estado, cuerpo, "text/plain"); });
     const ChatReporte r = pruebas::esperar(Chat().reportar(77, 4, u"incorrecta"_s, nota));
     QTEST(r.hecho, "hecho");
     QFETCH(QString, mensaje);
@@ -449,9 +478,11 @@ void PruebaChat::cambiar_data() {
     QTest::addColumn<QByteArray>("enviado");
     QTest::addColumn<bool>("ok");
     QTest::newRow("nada") << u"-"_s << -1 << 204 << QByteArray("{}") << true;
-    QTest::newRow("titulo") << u"Despido de Ana"_s << -1 << 200 << QByteArray(R"({"Titulo":"Despido de Ana"})") << true;
+    QTest::newRow("titulo") << u"Despido de Ana"_s << -1 << 200
+                            << QByteArray(R"({"Titulo":"Despido de Ana"})") << true;
     QTest::newRow("desfijar") << u"-"_s << 0 << 200 << QByteArray(R"({"Fijada":false})") << true;
-    QTest::newRow("ambos rechazado") << u"T"_s << 1 << 500 << QByteArray(R"({"Titulo":"T","Fijada":true})") << false;
+    QTest::newRow("ambos rechazado") << u"T"_s << 1 << 500 << QByteArray(R"({"Titulo":"T","Fijada":true})")
+                                     << false;
 }
 
 void PruebaChat::cambiar() {
@@ -489,11 +520,14 @@ void PruebaChat::permiso() {
     const std::optional<bool> esperada = esperado < 0 ? std::nullopt : std::optional<bool>(esperado == 1);
     pruebas::Entorno e;
     e.iniciarSesion();
-    e.servicio().ruta(Base::api, "GET", u"/api/chat/permiso"_s, [=](const Peticion &) { return cruda(estado, cuerpo); });
-    e.servicio().ruta(Base::api, "POST", u"/api/chat/permiso"_s, [=](const Peticion &) { return cruda(estado, cuerpo); });
+    e.servicio().ruta(Base::api, "GET", u"/api/chat/permiso"_s,
+                      [=](const Peticion &) { return cruda(estado, cuerpo); });
+    e.servicio().ruta(Base::api, "POST", u"/api/chat/permiso"_s,
+                      [=](const Peticion &) { return cruda(estado, cuerpo); });
     QCOMPARE(pruebas::esperar(Chat().permiso()), esperada);
     QCOMPARE(pruebas::esperar(Chat().guardarPermiso(false)), esperada);
-    QCOMPARE(e.servicio().registroDe(u"/api/chat/permiso"_s).last().cuerpo, QByteArray(R"({"Acepta":false})"));
+    QCOMPARE(e.servicio().registroDe(u"/api/chat/permiso"_s).last().cuerpo,
+             QByteArray(R"({"Acepta":false})"));
 }
 
 void PruebaChat::paginasDelInforme_data() {
@@ -513,12 +547,13 @@ void PruebaChat::paginasDelInforme() {
     QFETCH(int, paginas);
     pruebas::Entorno e;
     e.iniciarSesion();
-    e.servicio().ruta(Base::api, "HEAD", u"/api/chat/conversaciones/77/turnos/4/informe"_s, [=](const Peticion &) {
-        Respuesta r = Respuesta::vacia(estado);
-        if (!cabecera.isEmpty())
-            r.cabeceras.append({"x-qem-paginas", cabecera});
-        return r;
-    });
+    e.servicio().ruta(Base::api, "HEAD", u"/api/chat/conversaciones/77/turnos/4/informe"_s,
+                      [=](const Peticion &) {
+                          Respuesta r = Respuesta::vacia(estado);
+                          if (!cabecera.isEmpty())
+                              r.cabeceras.append({"x-qem-paginas", cabecera});
+                          return r;
+                      });
     QCOMPARE(pruebas::esperar(Chat().paginasDelInforme(77, 4)),
              paginas ? std::optional<qint64>(paginas) : std::nullopt);
 }

@@ -74,10 +74,13 @@ void PruebaChatServicio::turno_data() {
     QTest::addColumn<EstadoDelTurno>("guardado");
     QTest::addColumn<bool>("conEnlaces");
     QTest::addColumn<bool>("retirado");
-    QTest::newRow("completo") << u"completo"_s << EstadoDelTurno::curso << EstadoDelTurno::listo << true << false;
+    QTest::newRow("completo") << u"completo"_s << EstadoDelTurno::curso << EstadoDelTurno::listo << true
+                              << false;
     QTest::newRow("falla") << u"falla"_s << EstadoDelTurno::fallo << EstadoDelTurno::fallo << false << false;
-    QTest::newRow("limpia su texto") << u"limpia"_s << EstadoDelTurno::curso << EstadoDelTurno::listo << true << true;
-    QTest::newRow("detenido") << u"detenido"_s << EstadoDelTurno::detenido << EstadoDelTurno::detenido << false << false;
+    QTest::newRow("limpia su texto") << u"limpia"_s << EstadoDelTurno::curso << EstadoDelTurno::listo << true
+                                     << true;
+    QTest::newRow("detenido") << u"detenido"_s << EstadoDelTurno::detenido << EstadoDelTurno::detenido
+                              << false << false;
 }
 
 void PruebaChatServicio::turno() {

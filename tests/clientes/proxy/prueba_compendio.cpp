@@ -49,7 +49,8 @@ void PruebaCompendio::busquedaPorPaginas() {
 
     const auto reg = e.servicio().registroDe(u"/api/compendio/causas"_s);
     QCOMPARE(reg.size(), 2);
-    QCOMPARE(reg[0].cuerpo, Compendio::cuerpoDeBusqueda(0, laboral, QString(), 2, u"reciente"_s, std::nullopt).utf8());
+    QCOMPARE(reg[0].cuerpo,
+             Compendio::cuerpoDeBusqueda(0, laboral, QString(), 2, u"reciente"_s, std::nullopt).utf8());
     QVERIFY(reg[1].cuerpo.endsWith(R"("Orden":"reciente","Causas":null,"Desde":2,"Tope":2})"));
     QVERIFY(reg[0].cabecera("AuthToken"));
 
@@ -86,7 +87,8 @@ void PruebaCompendio::categorias_data() {
     QTest::addColumn<int>("cuantas");
     QTest::newRow("laboral") << u"36"_s << u"materia=36"_s << 6;
     QTest::newRow("sin materia") << QString() << QString() << 12;
-    QTest::newRow("materia con caracteres de consulta") << u"36&materia=37"_s << u"materia=36%26materia%3D37"_s << 0;
+    QTest::newRow("materia con caracteres de consulta")
+        << u"36&materia=37"_s << u"materia=36%26materia%3D37"_s << 0;
 }
 
 void PruebaCompendio::categorias() {
@@ -119,8 +121,9 @@ void PruebaCompendio::favoritos() {
     QCOMPARE(e.servicio().registroDe(u"/api/compendio/favorito"_s).first().cuerpo,
              QByteArray(R"({"IdJuicio":"09332201900123"})"));
 
-    e.servicio().ruta(Base::api, "POST", u"/api/compendio/favorito"_s,
-                      [](const prueba::Peticion &) { return prueba::Respuesta::sobre(boost::json::object{}); });
+    e.servicio().ruta(Base::api, "POST", u"/api/compendio/favorito"_s, [](const prueba::Peticion &) {
+        return prueba::Respuesta::sobre(boost::json::object{});
+    });
     QVERIFY(!pruebas::esperar(Compendio().alternarFavorito(u"01371202000789"_s)));
     e.servicio().ruta(Base::api, "GET", u"/api/compendio/favoritos"_s,
                       [](const prueba::Peticion &) { return prueba::Respuesta::sobre(nullptr); });
@@ -175,8 +178,8 @@ void PruebaCompendio::fallas() {
     QFETCH(QString, tipo);
     pruebas::Entorno e;
     e.iniciarSesion();
-    for (const auto &ruta : {u"/api/compendio/causas"_s, u"/api/compendio/categorias"_s, u"/api/compendio/favoritos"_s,
-                             u"/api/compendio/preferencias"_s})
+    for (const auto &ruta : {u"/api/compendio/causas"_s, u"/api/compendio/categorias"_s,
+                             u"/api/compendio/favoritos"_s, u"/api/compendio/preferencias"_s})
         e.servicio().fallar(ruta, {static_cast<Falla::Tipo>(falla)});
     auto tipoDe = [](auto tarea) -> QString {
         try {

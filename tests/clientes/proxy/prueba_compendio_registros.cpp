@@ -10,9 +10,13 @@ using namespace tavia::compendio;
 Q_DECLARE_METATYPE(tavia::compendio::FiltrosPuestos)
 
 namespace {
-QByteArray cuerpo(const svc::CuerpoJson &c) { return c.utf8(); }
+QByteArray cuerpo(const svc::CuerpoJson &c) {
+    return c.utf8();
+}
 
-CausasResultado pagina(const char *json) { return CausasResultado::fromJson(svc::Json::decode(QByteArray(json))); }
+CausasResultado pagina(const char *json) {
+    return CausasResultado::fromJson(svc::Json::decode(QByteArray(json)));
+}
 } // namespace
 
 class PruebaCompendioRegistros : public QObject {
@@ -46,21 +50,32 @@ void PruebaCompendioRegistros::cuerpoDeBusqueda_data() {
     QTest::addColumn<QByteArray>("esperado");
     QTest::newRow("solo materia")
         << FiltrosPuestos{.materia = u"36"_s} << QString() << u"reciente"_s << false
-        << QByteArray(R"({"Texto":"","Modo":"exacta","Entidad":null,"Categoria":null,"ResultadoDeLaDemanda":null,)"
-                      R"("Judicatura":null,"Ponente":null,"Anio":null,"Etapa":null,"TipoAccion":null,)"
-                      R"("ResultadoDelRecurso":null,"ResultadoDeLaApelacion":null,"Materia":["36"],"Orden":"reciente",)"
-                      R"("Causas":null,"Desde":0,"Tope":30})");
+        << QByteArray(
+               R"({"Texto":"","Modo":"exacta","Entidad":null,"Categoria":null,"ResultadoDeLaDemanda":null,)"
+               R"("Judicatura":null,"Ponente":null,"Anio":null,"Etapa":null,"TipoAccion":null,)"
+               R"("ResultadoDelRecurso":null,"ResultadoDeLaApelacion":null,"Materia":["36"],"Orden":"reciente",)"
+               R"("Causas":null,"Desde":0,"Tope":30})");
     QTest::newRow("todo puesto")
-        << FiltrosPuestos{u"IESS"_s, u"despido-intempestivo"_s, u"acepta-demanda"_s, u"09332"_s, u"Dra. Paz"_s,
-                          u" 2019 "_s, u"casación"_s, u"laboral"_s, u"casa"_s, u"confirma"_s, u"36"_s}
+        << FiltrosPuestos{u"IESS"_s,
+                          u"despido-intempestivo"_s,
+                          u"acepta-demanda"_s,
+                          u"09332"_s,
+                          u"Dra. Paz"_s,
+                          u" 2019 "_s,
+                          u"casación"_s,
+                          u"laboral"_s,
+                          u"casa"_s,
+                          u"confirma"_s,
+                          u"36"_s}
         << u"despido intempestivo "_s << u"antigua"_s << true
-        << QByteArray(R"({"Texto":"despido intempestivo ","Modo":"exacta","Entidad":"IESS",)"
-                      R"("Categoria":"despido-intempestivo","ResultadoDeLaDemanda":"acepta-demanda","Judicatura":"09332",)"
-                      R"("Ponente":"Dra. Paz","Anio":2019,"Etapa":"casación","TipoAccion":"laboral",)"
-                      R"("ResultadoDelRecurso":"casa","ResultadoDeLaApelacion":"confirma","Materia":["36"],)"
-                      R"("Orden":"antigua","Causas":["09332201900123","17811201800456"],"Desde":0,"Tope":30})");
-    QTest::newRow("anio que no es numero") << FiltrosPuestos{.anio = u"2019a"_s} << u"x"_s << u"reciente"_s << false
-                                           << QByteArray();
+        << QByteArray(
+               R"({"Texto":"despido intempestivo ","Modo":"exacta","Entidad":"IESS",)"
+               R"("Categoria":"despido-intempestivo","ResultadoDeLaDemanda":"acepta-demanda","Judicatura":"09332",)"
+               R"("Ponente":"Dra. Paz","Anio":2019,"Etapa":"casación","TipoAccion":"laboral",)"
+               R"("ResultadoDelRecurso":"casa","ResultadoDeLaApelacion":"confirma","Materia":["36"],)"
+               R"("Orden":"antigua","Causas":["09332201900123","17811201800456"],"Desde":0,"Tope":30})");
+    QTest::newRow("anio que no es numero")
+        << FiltrosPuestos{.anio = u"2019a"_s} << u"x"_s << u"reciente"_s << false << QByteArray();
 }
 
 void PruebaCompendioRegistros::cuerpoDeBusqueda() {
@@ -70,7 +85,8 @@ void PruebaCompendioRegistros::cuerpoDeBusqueda() {
     QFETCH(bool, conSoloEstas);
     QFETCH(QByteArray, esperado);
     const auto soloEstas =
-        conSoloEstas ? std::optional<QStringList>(QStringList{u"09332201900123"_s, u"17811201800456"_s}) : std::nullopt;
+        conSoloEstas ? std::optional<QStringList>(QStringList{u"09332201900123"_s, u"17811201800456"_s})
+                     : std::nullopt;
     const auto c = Compendio::cuerpoDeBusqueda(0, filtros, texto, 30, orden, soloEstas);
     if (esperado.isEmpty())
         QVERIFY(c.objeto().at("Anio").is_null());
@@ -86,8 +102,10 @@ void PruebaCompendioRegistros::cuerpoDeLaCifra_data() {
         << QByteArray(R"({"Texto":"vacaciones","Materia":["36"],"Anio":null,"Tope":5})") << QString()
         << QByteArray(R"({"Texto":"vacaciones","Materia":["36"],"Tope":30,"Modo":"exacta","Desde":60})");
     QTest::newRow("texto dado gana en su sitio")
-        << QByteArray(R"({"Texto":"vacaciones","Materia":["36"],"Favoritas":null})") << u"jubilación patronal"_s
-        << QByteArray(R"({"Texto":"jubilación patronal","Materia":["36"],"Modo":"exacta","Desde":60,"Tope":30})");
+        << QByteArray(R"({"Texto":"vacaciones","Materia":["36"],"Favoritas":null})")
+        << u"jubilación patronal"_s
+        << QByteArray(
+               R"({"Texto":"jubilación patronal","Materia":["36"],"Modo":"exacta","Desde":60,"Tope":30})");
     QTest::newRow("mapa vacio") << QByteArray("{}") << QString()
                                 << QByteArray(R"({"Modo":"exacta","Desde":60,"Tope":30})");
 }
@@ -105,7 +123,8 @@ void PruebaCompendioRegistros::filtros() {
     QVERIFY(!vacio.hayAlguno());
     QVERIFY(FiltrosPuestos{.materia = u"36"_s}.hayAlguno());
 
-    const FiltrosPuestos f{.entidad = u"IESS"_s, .anio = u"2019"_s, .etapa = u"apelación"_s, .materia = u"36"_s};
+    const FiltrosPuestos f{
+        .entidad = u"IESS"_s, .anio = u"2019"_s, .etapa = u"apelación"_s, .materia = u"36"_s};
     const auto otra = f.enOtraMateria(u"100"_s);
     QCOMPARE(otra, (FiltrosPuestos{.anio = u"2019"_s, .materia = u"100"_s}));
 
@@ -116,7 +135,8 @@ void PruebaCompendioRegistros::filtros() {
 }
 
 void PruebaCompendioRegistros::rotulosPorDefecto() {
-    const auto r = Rotulos::fromJson(svc::Json::decode(QByteArray(R"({"Eje1":"   ","ParteActora":"  Trabajador "})")));
+    const auto r =
+        Rotulos::fromJson(svc::Json::decode(QByteArray(R"({"Eje1":"   ","ParteActora":"  Trabajador "})")));
     QCOMPARE(r.eje1, u"Eje 1 · la demanda"_s);
     QCOMPARE(r.parteActora, u"Trabajador"_s);
     QVERIFY(r.objetoPorDefecto);
@@ -124,8 +144,8 @@ void PruebaCompendioRegistros::rotulosPorDefecto() {
     QCOMPARE(Rotulos::porDefecto().cuantia, u"Cuantía"_s);
     QVERIFY(Rotulos::porDefecto().resultados.isEmpty());
 
-    const auto conObjeto = Rotulos::fromJson(
-        svc::Json::decode(QByteArray(R"({"Objeto":" Pretensiones ","Oculta":["cuantia",3,"objeto"],"Resultados":[1]})")));
+    const auto conObjeto = Rotulos::fromJson(svc::Json::decode(
+        QByteArray(R"({"Objeto":" Pretensiones ","Oculta":["cuantia",3,"objeto"],"Resultados":[1]})")));
     QVERIFY(!conObjeto.objetoPorDefecto);
     QCOMPARE(conObjeto.objeto, u"Pretensiones"_s);
     QCOMPARE(conObjeto.ocultas, (QStringList{u"cuantia"_s, u"objeto"_s}));
@@ -146,9 +166,11 @@ void PruebaCompendioRegistros::rotulosResultado_data() {
     QTest::addColumn<QString>("esperado");
     QTest::newRow("nulo") << QString() << true << QString();
     QTest::newRow("en blanco") << u"  "_s << false << u"  "_s;
-    QTest::newRow("sentido con blancos y mayusculas") << u"  Favorable AL Trabajador "_s << false << u"Gana el trabajador"_s;
+    QTest::newRow("sentido con blancos y mayusculas")
+        << u"  Favorable AL Trabajador "_s << false << u"Gana el trabajador"_s;
     QTest::newRow("codigo en otra caja") << u"ACEPTA-DEMANDA"_s << false << u"Gana el trabajador"_s;
-    QTest::newRow("codigo con mayusculas no se encuentra por codigo") << u"niega-demanda"_s << false << u"niega-demanda"_s;
+    QTest::newRow("codigo con mayusculas no se encuentra por codigo")
+        << u"niega-demanda"_s << false << u"niega-demanda"_s;
     QTest::newRow("etiqueta en blanco deja el texto") << u" sin-fondo "_s << false << u" sin-fondo "_s;
     QTest::newRow("sin entrada") << u"casa"_s << false << u"casa"_s;
 }
@@ -179,8 +201,8 @@ void PruebaCompendioRegistros::rotulosRecurrente_data() {
 void PruebaCompendioRegistros::rotulosRecurrente() {
     QFETCH(QString, lado);
     QFETCH(QString, esperado);
-    const auto r =
-        Rotulos::fromJson(svc::Json::decode(QByteArray(R"({"ParteActora":"Trabajador","ParteDemandada":"Empleador"})")));
+    const auto r = Rotulos::fromJson(
+        svc::Json::decode(QByteArray(R"({"ParteActora":"Trabajador","ParteDemandada":"Empleador"})")));
     QCOMPARE(r.recurrente(lado).value_or(QString()), esperado);
     QVERIFY(!r.recurrente(std::nullopt));
 }
@@ -195,7 +217,8 @@ void PruebaCompendioRegistros::llegoACasacion_data() {
         << QByteArray(R"([{"Etapa":"casación","Vuelta":1},{"Etapa":"instancia","Vuelta":2}])") << false;
     QTest::newRow("casacion en la ultima vuelta")
         << QByteArray(R"([{"Etapa":"casación","Vuelta":1},{"Etapa":"casación","Vuelta":2}])") << true;
-    QTest::newRow("otra caja no cuenta") << QByteArray(R"([{"Etapa":"Casación"},{"Etapa":"casacion"}])") << false;
+    QTest::newRow("otra caja no cuenta")
+        << QByteArray(R"([{"Etapa":"Casación"},{"Etapa":"casacion"}])") << false;
 }
 
 void PruebaCompendioRegistros::llegoACasacion() {
@@ -209,7 +232,8 @@ void PruebaCompendioRegistros::frases_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("causas");
     QTest::addColumn<QString>("resoluciones");
-    QTest::newRow("una") << QByteArray(R"({"Total":1,"TotalResoluciones":1})") << u"1 causa"_s << u"1 resolución"_s;
+    QTest::newRow("una") << QByteArray(R"({"Total":1,"TotalResoluciones":1})") << u"1 causa"_s
+                         << u"1 resolución"_s;
     QTest::newRow("sin resoluciones") << QByteArray(R"({"Total":0})") << u"0 causas"_s << u"-"_s;
     QTest::newRow("techo de causas arrastra resoluciones")
         << QByteArray(R"({"Total":10000,"TotalResoluciones":10000,"TotalAlcanzaElTecho":true,
@@ -232,7 +256,8 @@ void PruebaCompendioRegistros::frases() {
 }
 
 void PruebaCompendioRegistros::pagina() {
-    const auto r = ::pagina(R"({"TotalAlcanzaElTecho":true,"Siguiente":30,"QuisoDecir":[{"Texto":"despido"},2],
+    const auto r =
+        ::pagina(R"({"TotalAlcanzaElTecho":true,"Siguiente":30,"QuisoDecir":[{"Texto":"despido"},2],
         "Facetas":{"Entidad":[{"Valor":"","Cuantas":900},{"Valor":"IESS","Etiqueta":"Instituto Ecuatoriano de Seguridad Social","Cuantas":12}],
                    "PonenteCobertura":{"Es":"Ponente conocido en 8 de cada 10 causas."},
                    "RequierenMateria":["Categoria",5],"RequierenMateriaEs":"Elige primero una materia."},
@@ -245,7 +270,8 @@ void PruebaCompendioRegistros::pagina() {
     QCOMPARE(r.quisoDecir.size(), 1);
     QCOMPARE(r.facetas.entidad.size(), 1);
     QCOMPARE(r.facetas.entidad[0].valor, u"IESS"_s);
-    QCOMPARE(r.facetas.ponenteCobertura, std::optional<QString>(u"Ponente conocido en 8 de cada 10 causas."_s));
+    QCOMPARE(r.facetas.ponenteCobertura,
+             std::optional<QString>(u"Ponente conocido en 8 de cada 10 causas."_s));
     QCOMPARE(r.facetas.sinMateria(u"Categoria"_s), std::optional<QString>(u"Elige primero una materia."_s));
     QVERIFY(!r.facetas.sinMateria(u"Anio"_s));
     QCOMPARE(r.filas.size(), 3);
@@ -284,7 +310,8 @@ void PruebaCompendioRegistros::tiposEquivocados_data() {
     QTest::newRow("total en texto") << QByteArray(R"({"Total":"12"})");
     QTest::newRow("fila que no es objeto") << QByteArray(R"({"Filas":["09332201900123"]})");
     QTest::newRow("causa numerica") << QByteArray(R"({"Filas":[{"Causa":9332201900123}]})");
-    QTest::newRow("faceta con cuantas en texto") << QByteArray(R"({"Facetas":{"Anio":[{"Valor":"2019","Cuantas":"3"}]}})");
+    QTest::newRow("faceta con cuantas en texto")
+        << QByteArray(R"({"Facetas":{"Anio":[{"Valor":"2019","Cuantas":"3"}]}})");
     QTest::newRow("eje en numero") << QByteArray(R"({"RotulosPorMateria":{"36":{"Eje1":1}}})");
 }
 

@@ -67,7 +67,8 @@ void PruebaCuentaYRegistro::resultadoDeCuenta_data() {
     QTest::addColumn<bool>("ok");
     const std::optional<QString> ninguno;
     QTest::newRow("true con un error")
-        << QByteArray(R"({"Messages":[{"TextMessage":"La contraseña actual no es correcta.","MessageType":1}],"Data":true})")
+        << QByteArray(
+               R"({"Messages":[{"TextMessage":"La contraseña actual no es correcta.","MessageType":1}],"Data":true})")
         << std::optional<QString>(u"La contraseña actual no es correcta."_s) << false;
     QTest::newRow("true con una informacion")
         << QByteArray(R"({"Messages":[{"TextMessage":"Tu contraseña cambió.","MessageType":0}],"Data":true})")
@@ -79,7 +80,8 @@ void PruebaCuentaYRegistro::resultadoDeCuenta_data() {
     QTest::newRow("false") << QByteArray(R"({"Data":false})") << ninguno << false;
     QTest::newRow("sin data") << QByteArray(R"({"Messages":null})") << ninguno << false;
     QTest::newRow("un texto vacio se deja fuera")
-        << QByteArray(R"({"Messages":[{"TextMessage":"Datos guardados.","MessageType":4},{"TextMessage":"","MessageType":2}],"Data":true})")
+        << QByteArray(
+               R"({"Messages":[{"TextMessage":"Datos guardados.","MessageType":4},{"TextMessage":"","MessageType":2}],"Data":true})")
         << std::optional<QString>(u"Datos guardados."_s) << true;
     QTest::newRow("dos textos en dos lineas")
         << QByteArray(R"({"Messages":[{"TextMessage":"Datos guardados.","MessageType":4},)"
@@ -96,7 +98,8 @@ void PruebaCuentaYRegistro::resultadoDeCuenta() {
     QFETCH(bool, ok);
     pruebas::Entorno e;
     e.iniciarSesion();
-    for (const auto &ruta : {u"/api/auth/password"_s, u"/api/tavia/cuenta/Eliminar"_s, u"/api/cliente/InformacionFiscal"_s})
+    for (const auto &ruta :
+         {u"/api/auth/password"_s, u"/api/tavia/cuenta/Eliminar"_s, u"/api/cliente/InformacionFiscal"_s})
         e.servicio().ruta(Base::api, "POST", ruta, [sobre](const Peticion &) { return crudo(sobre); });
     const Cuenta cuenta;
     tavia::InformacionFiscal info;
@@ -112,11 +115,14 @@ void PruebaCuentaYRegistro::resultadoDeCuenta() {
     }
     const auto registro = e.servicio().registro();
     QCOMPARE(registro.size(), 3);
-    QCOMPARE(registro[0].cuerpo,
-             QByteArray(R"({"currentPassword":"Clave.2024","newPassword":"Clave.2025","confirmNewPassword":"Clave.2025"})"));
+    QCOMPARE(
+        registro[0].cuerpo,
+        QByteArray(
+            R"({"currentPassword":"Clave.2024","newPassword":"Clave.2025","confirmNewPassword":"Clave.2025"})"));
     QCOMPARE(registro[1].cuerpo, QByteArray(R"({"usuario":"ana.torres@torresasociados.ec"})"));
-    QCOMPARE(registro[2].cuerpo, QByteArray(R"({"identificacion":"0914567823001","nombre1":null,"apellido1":null,)"
-                                            R"("direccion1":null,"telefono1":null,"correoElectronico":null})"));
+    QCOMPARE(registro[2].cuerpo,
+             QByteArray(R"({"identificacion":"0914567823001","nombre1":null,"apellido1":null,)"
+                        R"("direccion1":null,"telefono1":null,"correoElectronico":null})"));
     for (const auto &p : registro)
         QVERIFY(p.cabecera("AuthToken"));
 }
@@ -150,10 +156,11 @@ void PruebaCuentaYRegistro::informacionFiscal() {
     QCOMPARE(info->identificacion, std::optional<QString>(u"0914567823001"_s));
     QVERIFY(info->identificacionFija);
     QVERIFY(!info->telefono1);
-    QCOMPARE(info->toJson().utf8(),
-             QByteArray(R"({"identificacion":"0914567823001","nombre1":"Ana Lucía","apellido1":"Torres Vélez",)"
-                        R"("direccion1":"Av. 9 de Octubre 1911, Guayaquil","telefono1":null,)"
-                        R"("correoElectronico":"facturas@torresasociados.ec"})"));
+    QCOMPARE(
+        info->toJson().utf8(),
+        QByteArray(R"({"identificacion":"0914567823001","nombre1":"Ana Lucía","apellido1":"Torres Vélez",)"
+                   R"("direccion1":"Av. 9 de Octubre 1911, Guayaquil","telefono1":null,)"
+                   R"("correoElectronico":"facturas@torresasociados.ec"})"));
 }
 
 void PruebaCuentaYRegistro::leerInformacionFiscalNuncaFalla_data() {
@@ -162,7 +169,9 @@ void PruebaCuentaYRegistro::leerInformacionFiscalNuncaFalla_data() {
     QTest::addColumn<int>("lineas");
     QTest::newRow("500") << 500 << QByteArray(R"({"Messages":[],"Data":null})") << 1;
     QTest::newRow("sobre con error")
-        << 200 << QByteArray(R"({"Messages":[{"TextMessage":"No hay datos.","MessageType":1}],"Data":{"Nombre1":"Ana"}})")
+        << 200
+        << QByteArray(
+               R"({"Messages":[{"TextMessage":"No hay datos.","MessageType":1}],"Data":{"Nombre1":"Ana"}})")
         << 0;
     QTest::newRow("data que no es objeto") << 200 << QByteArray(R"({"Data":[1]})") << 0;
     QTest::newRow("tipo equivocado") << 200 << QByteArray(R"({"Data":{"Telefono1":42}})") << 1;
@@ -196,17 +205,20 @@ void PruebaCuentaYRegistro::lectorDelRegistro_data() {
     QTest::newRow("solo usuario") << QByteArray(R"({"Usuario":"maria.cevallos"})") << true << false
                                   << u"maria.cevallos"_s << false;
     QTest::newRow("por verificar, claves en minúscula")
-        << QByteArray(R"({"usuario":"maria.cevallos","porVerificar":true})") << true << true << u"maria.cevallos"_s
-        << false;
-    QTest::newRow("usuario vacio se lee") << QByteArray(R"({"Usuario":""})") << true << false << QString() << false;
+        << QByteArray(R"({"usuario":"maria.cevallos","porVerificar":true})") << true << true
+        << u"maria.cevallos"_s << false;
+    QTest::newRow("usuario vacio se lee")
+        << QByteArray(R"({"Usuario":""})") << true << false << QString() << false;
     QTest::newRow("null") << QByteArray("null") << false << false << QString() << false;
     QTest::newRow("lista") << QByteArray(R"([{"Usuario":"x"}])") << false << false << QString() << false;
-    QTest::newRow("sin usuario") << QByteArray(R"({"PorVerificar":true})") << false << false << QString() << false;
+    QTest::newRow("sin usuario") << QByteArray(R"({"PorVerificar":true})") << false << false << QString()
+                                 << false;
     QTest::newRow("usuario null") << QByteArray(R"({"Usuario":null,"PorVerificar":"si"})") << false << false
                                   << QString() << false;
-    QTest::newRow("usuario numerico") << QByteArray(R"({"Usuario":1024})") << false << false << QString() << true;
-    QTest::newRow("por verificar en texto") << QByteArray(R"({"Usuario":"x","PorVerificar":"true"})") << false
-                                            << false << QString() << true;
+    QTest::newRow("usuario numerico")
+        << QByteArray(R"({"Usuario":1024})") << false << false << QString() << true;
+    QTest::newRow("por verificar en texto")
+        << QByteArray(R"({"Usuario":"x","PorVerificar":"true"})") << false << false << QString() << true;
 }
 
 void PruebaCuentaYRegistro::lectorDelRegistro() {
@@ -217,7 +229,8 @@ void PruebaCuentaYRegistro::lectorDelRegistro() {
     QFETCH(bool, tipoEquivocado);
     pruebas::Entorno e;
     e.servicio().ruta(Base::api, "POST", u"/api/usuario/Registro"_s, [data](const Peticion &) {
-        return crudo(R"({"Messages":[{"TextMessage":"Cuenta creada.","MessageType":4}],"Data":)" + data + "}");
+        return crudo(R"({"Messages":[{"TextMessage":"Cuenta creada.","MessageType":4}],"Data":)" + data +
+                     "}");
     });
     auto crear = [] {
         return Registro().crear(true, u"Cevallos.2025"_s, u"maria.cevallos@gmail.com"_s, u"María Cevallos"_s);
@@ -240,13 +253,16 @@ void PruebaCuentaYRegistro::cuerposSinSesion() {
     e.iniciarSesion(); // a session exists, yet none of these calls carries it
     const QStringList rutas{u"/api/usuario/Registro"_s, u"/api/account/RequestPasswordRecovery"_s,
                             u"/api/account/ExecutePasswordRecoveryByCode"_s,
-                            u"/api/account/email-verification/request"_s, u"/api/account/email-verification/execute"_s};
+                            u"/api/account/email-verification/request"_s,
+                            u"/api/account/email-verification/execute"_s};
     for (const auto &ruta : rutas)
-        e.servicio().ruta(Base::api, "POST", ruta, [](const Peticion &) { return crudo(R"({"Data":true})"); });
+        e.servicio().ruta(Base::api, "POST", ruta,
+                          [](const Peticion &) { return crudo(R"({"Data":true})"); });
     const Codigos codigos;
     pruebas::esperar(Registro().crear(false, u"Clave 1"_s, u" maria@gmail.com"_s, u"María"_s));
     pruebas::esperar(codigos.pedirCodigoDeRecuperacion(u"maria@gmail.com"_s));
-    pruebas::esperar(codigos.cambiarLaContrasena(u"maria@gmail.com"_s, u"482915"_s, u"Nueva.2025"_s, u"Nueva.2025"_s));
+    pruebas::esperar(
+        codigos.cambiarLaContrasena(u"maria@gmail.com"_s, u"482915"_s, u"Nueva.2025"_s, u"Nueva.2025"_s));
     pruebas::esperar(codigos.pedirCodigoDeVerificacion(u"maria@gmail.com"_s));
     const auto v = pruebas::esperar(codigos.verificarElCorreo(u"maria@gmail.com"_s, u"482915"_s));
     QVERIFY(v.data && v.data->esLogico());
@@ -272,7 +288,8 @@ void PruebaCuentaYRegistro::codigosRechazados_data() {
     QTest::addColumn<QString>("llamada");
     QTest::addColumn<int>("estado");
     for (const int estado : {401, 429}) {
-        for (const auto &llamada : {u"recuperacion"_s, u"cambio"_s, u"verificacion"_s, u"verificar"_s, u"registro"_s})
+        for (const auto &llamada :
+             {u"recuperacion"_s, u"cambio"_s, u"verificacion"_s, u"verificar"_s, u"registro"_s})
             QTest::addRow("%s %d", qPrintable(llamada), estado) << llamada << estado;
     }
 }
@@ -283,12 +300,13 @@ void PruebaCuentaYRegistro::codigosRechazados() {
     pruebas::Entorno e;
     e.iniciarSesion();
     int *renovaciones = contarRenovaciones();
-    for (const auto &ruta : {u"/api/usuario/Registro"_s, u"/api/account/RequestPasswordRecovery"_s,
-                             u"/api/account/ExecutePasswordRecoveryByCode"_s,
-                             u"/api/account/email-verification/request"_s,
-                             u"/api/account/email-verification/execute"_s})
+    for (const auto &ruta :
+         {u"/api/usuario/Registro"_s, u"/api/account/RequestPasswordRecovery"_s,
+          u"/api/account/ExecutePasswordRecoveryByCode"_s, u"/api/account/email-verification/request"_s,
+          u"/api/account/email-verification/execute"_s})
         // The body is not even JSON: the status is judged before it is read.
-        e.servicio().ruta(Base::api, "POST", ruta, [estado](const Peticion &) { return crudo("Too Many", estado); });
+        e.servicio().ruta(Base::api, "POST", ruta,
+                          [estado](const Peticion &) { return crudo("Too Many", estado); });
     const Codigos c;
     const QString correo = u"luis.mera@meraycia.ec"_s;
     try {
@@ -312,7 +330,9 @@ void PruebaCuentaYRegistro::codigosRechazados() {
 
 namespace {
 
-QString textos(const svc::ResponseModel<svc::JsonValor> &r) { return r.textos(u"|"_s); }
+QString textos(const svc::ResponseModel<svc::JsonValor> &r) {
+    return r.textos(u"|"_s);
+}
 
 } // namespace
 
@@ -321,14 +341,17 @@ void PruebaCuentaYRegistro::registroYVerificacion() {
     const Registro registro;
     const Codigos codigos;
     const QString correo = u"maria.cevallos@gmail.com"_s;
-    const auto creada = pruebas::esperar(registro.crear(true, u"Cevallos.2025"_s, correo, u"María José Cevallos"_s));
+    const auto creada =
+        pruebas::esperar(registro.crear(true, u"Cevallos.2025"_s, correo, u"María José Cevallos"_s));
     QVERIFY(creada.isValid());
     QVERIFY(creada.data);
     QVERIFY(creada.data->porVerificar);
     QCOMPARE(creada.data->usuario, correo);
-    const auto repetida = pruebas::esperar(registro.crear(true, u"Cevallos.2025"_s, correo, u"María José Cevallos"_s));
+    const auto repetida =
+        pruebas::esperar(registro.crear(true, u"Cevallos.2025"_s, correo, u"María José Cevallos"_s));
     QVERIFY(repetida.hasErrors() && !repetida.data);
-    QVERIFY(pruebas::esperar(registro.crear(false, u"Cevallos.2025"_s, u"otra@gmail.com"_s, u"Otra"_s)).hasErrors());
+    QVERIFY(pruebas::esperar(registro.crear(false, u"Cevallos.2025"_s, u"otra@gmail.com"_s, u"Otra"_s))
+                .hasErrors());
 
     QVERIFY(pruebas::esperar(codigos.pedirCodigoDeVerificacion(correo)).isValid());
     try {
@@ -337,7 +360,8 @@ void PruebaCuentaYRegistro::registroYVerificacion() {
     } catch (const svc::ApiException &error) {
         QCOMPARE(error.statusCode(), 429);
     }
-    QCOMPARE(textos(pruebas::esperar(codigos.verificarElCorreo(correo, u"000000"_s))), u"El código no es correcto."_s);
+    QCOMPARE(textos(pruebas::esperar(codigos.verificarElCorreo(correo, u"000000"_s))),
+             u"El código no es correcto."_s);
     QCOMPARE(textos(pruebas::esperar(codigos.verificarElCorreo(correo, u"111111"_s))),
              u"Este código venció: valía una hora. Pide uno nuevo."_s);
     QCOMPARE(textos(pruebas::esperar(codigos.pedirCodigoDeVerificacion(u"nadie@gmail.com"_s))),
@@ -355,10 +379,13 @@ void PruebaCuentaYRegistro::recuperacionDeContrasena() {
              u"No hay ninguna cuenta con este correo."_s);
     QVERIFY(pruebas::esperar(codigos.pedirCodigoDeRecuperacion(correo)).isValid());
     QVERIFY_THROWS_EXCEPTION(svc::ApiException, pruebas::esperar(codigos.pedirCodigoDeRecuperacion(correo)));
-    QCOMPARE(textos(pruebas::esperar(codigos.cambiarLaContrasena(correo, u"111111"_s, u"Mera#2025"_s, u"Mera#2025"_s))),
+    QCOMPARE(textos(pruebas::esperar(
+                 codigos.cambiarLaContrasena(correo, u"111111"_s, u"Mera#2025"_s, u"Mera#2025"_s))),
              u"Este código venció: valía una hora. Pide uno nuevo."_s);
-    QVERIFY(pruebas::esperar(codigos.cambiarLaContrasena(correo, u"123456"_s, u"Mera#2025"_s, u"Mera#2025"_s)).hasErrors());
-    QVERIFY(pruebas::esperar(codigos.cambiarLaContrasena(correo, u"482915"_s, u"Mera#2025"_s, u"Mera#2025"_s)).isValid());
+    QVERIFY(pruebas::esperar(codigos.cambiarLaContrasena(correo, u"123456"_s, u"Mera#2025"_s, u"Mera#2025"_s))
+                .hasErrors());
+    QVERIFY(pruebas::esperar(codigos.cambiarLaContrasena(correo, u"482915"_s, u"Mera#2025"_s, u"Mera#2025"_s))
+                .isValid());
 }
 
 void PruebaCuentaYRegistro::paginaDeCuenta() {
@@ -373,7 +400,9 @@ void PruebaCuentaYRegistro::paginaDeCuenta() {
     cambiada.identificacion = u"0991234567001"_s;
     const auto rechazada = pruebas::esperar(cuenta.guardarInformacionFiscal(cambiada));
     QVERIFY(!rechazada.ok);
-    QCOMPARE(rechazada.mensaje, std::optional<QString>(u"Tu identificación ya no puede cambiar: ya emitimos facturas con ella."_s));
+    QCOMPARE(
+        rechazada.mensaje,
+        std::optional<QString>(u"Tu identificación ya no puede cambiar: ya emitimos facturas con ella."_s));
     auto nueva = *info;
     nueva.telefono1 = u"042 563 411"_s;
     const auto guardada = pruebas::esperar(cuenta.guardarInformacionFiscal(nueva));
@@ -393,7 +422,8 @@ void PruebaCuentaYRegistro::paginaDeCuenta() {
     QVERIFY(!pruebas::esperar(cuenta.leerInformacionFiscal()));
 
     e.servicio().caducarTokens(); // a session call refused with 401 and no way back in
-    QVERIFY_THROWS_EXCEPTION(svc::ApiException, pruebas::esperar(cuenta.eliminar(u"ana.torres@torresasociados.ec"_s)));
+    QVERIFY_THROWS_EXCEPTION(svc::ApiException,
+                             pruebas::esperar(cuenta.eliminar(u"ana.torres@torresasociados.ec"_s)));
 }
 
 QTEST_GUILESS_MAIN(PruebaCuentaYRegistro)

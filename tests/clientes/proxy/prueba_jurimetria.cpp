@@ -15,7 +15,9 @@ JurimetriaObservatorio leer(const QByteArray &texto) {
     return JurimetriaObservatorio::fromJson(svc::Json::decode(texto));
 }
 
-QByteArray texto(const svc::CuerpoJson &c) { return c.utf8(); }
+QByteArray texto(const svc::CuerpoJson &c) {
+    return c.utf8();
+}
 
 } // namespace
 
@@ -45,25 +47,31 @@ private Q_SLOTS:
 void PruebaJurimetria::cuerpo_data() {
     QTest::addColumn<JurimetriaFiltro>("filtro");
     QTest::addColumn<QByteArray>("esperado");
-    QTest::newRow("todo vacío") << JurimetriaFiltro{}
-        << QByteArray(R"({"Texto":null,"Categoria":null,"Judicatura":null,"Anio":null,"TipoAccion":null,"Entidad":null,)"
-                      R"("Etapa":null,"Ponente":null,"ResultadoDeLaDemanda":null,"ResultadoDelRecurso":null,)"
-                      R"("ResultadoDeLaApelacion":null,"Materia":null,"Favoritas":null})");
+    QTest::newRow("todo vacío")
+        << JurimetriaFiltro{}
+        << QByteArray(
+               R"({"Texto":null,"Categoria":null,"Judicatura":null,"Anio":null,"TipoAccion":null,"Entidad":null,)"
+               R"("Etapa":null,"Ponente":null,"ResultadoDeLaDemanda":null,"ResultadoDelRecurso":null,)"
+               R"("ResultadoDeLaApelacion":null,"Materia":null,"Favoritas":null})");
     FiltrosPuestos puestos;
     puestos.anio = u"2023"_s;
     puestos.materia = u"36"_s;
     puestos.etapa = u"casación"_s;
-    QTest::newRow("año, materia y favoritas") << JurimetriaFiltro{u" "_s, puestos, true}
-        << QByteArray(R"({"Texto":" ","Categoria":null,"Judicatura":null,"Anio":2023,"TipoAccion":null,"Entidad":null,)"
-                      R"("Etapa":"casación","Ponente":null,"ResultadoDeLaDemanda":null,"ResultadoDelRecurso":null,)"
-                      R"("ResultadoDeLaApelacion":null,"Materia":["36"],"Favoritas":true})");
+    QTest::newRow("año, materia y favoritas")
+        << JurimetriaFiltro{u" "_s, puestos, true}
+        << QByteArray(
+               R"({"Texto":" ","Categoria":null,"Judicatura":null,"Anio":2023,"TipoAccion":null,"Entidad":null,)"
+               R"("Etapa":"casación","Ponente":null,"ResultadoDeLaDemanda":null,"ResultadoDelRecurso":null,)"
+               R"("ResultadoDeLaApelacion":null,"Materia":["36"],"Favoritas":true})");
     puestos = {};
     puestos.anio = u"dos mil"_s;
     puestos.ponente = u"katerine-munoz"_s;
-    QTest::newRow("año en letras") << JurimetriaFiltro{u"despido"_s, puestos, false}
-        << QByteArray(R"({"Texto":"despido","Categoria":null,"Judicatura":null,"Anio":null,"TipoAccion":null,"Entidad":null,)"
-                      R"("Etapa":null,"Ponente":"katerine-munoz","ResultadoDeLaDemanda":null,"ResultadoDelRecurso":null,)"
-                      R"("ResultadoDeLaApelacion":null,"Materia":null,"Favoritas":null})");
+    QTest::newRow("año en letras")
+        << JurimetriaFiltro{u"despido"_s, puestos, false}
+        << QByteArray(
+               R"({"Texto":"despido","Categoria":null,"Judicatura":null,"Anio":null,"TipoAccion":null,"Entidad":null,)"
+               R"("Etapa":null,"Ponente":"katerine-munoz","ResultadoDeLaDemanda":null,"ResultadoDelRecurso":null,)"
+               R"("ResultadoDeLaApelacion":null,"Materia":null,"Favoritas":null})");
 }
 
 void PruebaJurimetria::cuerpo() {
@@ -76,10 +84,15 @@ void PruebaJurimetria::filtroDeLaCifra_data() {
     QTest::addColumn<bool>("favoritas");
     QTest::addColumn<QStringList>("ids"); // "-": no set known
     QTest::addColumn<QByteArray>("colaEsperada");
-    QTest::newRow("sin favoritas") << false << QStringList{u"1"_s} << QByteArray(R"("Materia":["36"],"EsSentencia":true})");
-    QTest::newRow("favoritas sin conocerlas") << true << QStringList{u"-"_s} << QByteArray(R"("Materia":["36"],"Causas":[],"EsSentencia":true})");
-    QTest::newRow("favoritas vacías") << true << QStringList{} << QByteArray(R"("Materia":["36"],"Causas":[],"EsSentencia":true})");
-    QTest::newRow("una favorita") << true << QStringList{u"09332201900123"_s} << QByteArray(R"("Materia":["36"],"Causas":["09332201900123"],"EsSentencia":true})");
+    QTest::newRow("sin favoritas") << false << QStringList{u"1"_s}
+                                   << QByteArray(R"("Materia":["36"],"EsSentencia":true})");
+    QTest::newRow("favoritas sin conocerlas")
+        << true << QStringList{u"-"_s} << QByteArray(R"("Materia":["36"],"Causas":[],"EsSentencia":true})");
+    QTest::newRow("favoritas vacías")
+        << true << QStringList{} << QByteArray(R"("Materia":["36"],"Causas":[],"EsSentencia":true})");
+    QTest::newRow("una favorita")
+        << true << QStringList{u"09332201900123"_s}
+        << QByteArray(R"("Materia":["36"],"Causas":["09332201900123"],"EsSentencia":true})");
 }
 
 void PruebaJurimetria::filtroDeLaCifra() {
@@ -104,10 +117,12 @@ void PruebaJurimetria::universoDe_data() {
     QTest::addColumn<std::optional<QString>>("unidad");
     QTest::addColumn<QByteArray>("esperado");
     QTest::newRow("causas") << std::optional<QString>(u"causas"_s) << QByteArray("{}");
-    QTest::newRow("sentencias") << std::optional<QString>(u"sentencias"_s) << QByteArray(R"({"EsSentencia":true})");
+    QTest::newRow("sentencias") << std::optional<QString>(u"sentencias"_s)
+                                << QByteArray(R"({"EsSentencia":true})");
     QTest::newRow("vacía") << std::optional<QString>(QString()) << QByteArray(R"({"EsSentencia":true})");
     QTest::newRow("ninguna") << std::optional<QString>() << QByteArray(R"({"EsSentencia":true})");
-    QTest::newRow("Causas con mayúscula") << std::optional<QString>(u"Causas"_s) << QByteArray(R"({"EsSentencia":true})");
+    QTest::newRow("Causas con mayúscula")
+        << std::optional<QString>(u"Causas"_s) << QByteArray(R"({"EsSentencia":true})");
 }
 
 void PruebaJurimetria::universoDe() {
@@ -125,13 +140,13 @@ void PruebaJurimetria::cifras() {
     QVERIFY(o.favorables.aplica && !o.favorables.cuantas);
     QCOMPARE(o.subenACasacion.porciento, 12.5);
     QVERIFY(!o.subenACasacion.aplica);
-    QVERIFY(!o.aceptadas); // absent: no figure at all
+    QVERIFY(!o.aceptadas);                                // absent: no figure at all
     QCOMPARE(o.porAnio[0].favorables, JurimetriaCifra()); // absent: the empty figure
     QVERIFY(!o.porAnio[0].aceptadas);
     QCOMPARE(o.porAnio[1].aceptadas, JurimetriaCifra());
     const JurimetriaCifra vacia;
-    QVERIFY(!vacia.porciento && !vacia.cuantas && vacia.base == 0 && vacia.total == 0 && vacia.unidad.isEmpty() &&
-            vacia.aplica && vacia.codigos.isEmpty());
+    QVERIFY(!vacia.porciento && !vacia.cuantas && vacia.base == 0 && vacia.total == 0 &&
+            vacia.unidad.isEmpty() && vacia.aplica && vacia.codigos.isEmpty());
     // A figure key holding something else than an object is the empty figure, not an error.
     QCOMPARE(leer(R"({"Favorables": "n/d", "Aceptadas": 3})").aceptadas, JurimetriaCifra());
 }
@@ -139,8 +154,10 @@ void PruebaJurimetria::cifras() {
 void PruebaJurimetria::textoDelGrupo_data() {
     QTest::addColumn<QByteArray>("grupo");
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("etiqueta") << QByteArray(R"({"Etiqueta":"Despido","Valor":"v","Codigo":"c"})") << u"Despido"_s;
-    QTest::newRow("valor vacío gana al código") << QByteArray(R"({"Etiqueta":"","Valor":"","Codigo":"c"})") << QString();
+    QTest::newRow("etiqueta") << QByteArray(R"({"Etiqueta":"Despido","Valor":"v","Codigo":"c"})")
+                              << u"Despido"_s;
+    QTest::newRow("valor vacío gana al código")
+        << QByteArray(R"({"Etiqueta":"","Valor":"","Codigo":"c"})") << QString();
     QTest::newRow("valor") << QByteArray(R"({"Valor":"v","Codigo":"c"})") << u"v"_s;
     QTest::newRow("código") << QByteArray(R"({"Etiqueta":"","Codigo":"c"})") << u"c"_s;
     QTest::newRow("nada") << QByteArray(R"({"Cuantas":3})") << QString();
@@ -216,7 +233,8 @@ void PruebaJurimetria::observatorioDelServicio() {
     puestos.materia = u"36"_s;
     const JurimetriaFiltro filtro{QString(), puestos, false};
     const auto r = pruebas::esperar(Jurimetria().observatorio(filtro));
-    QCOMPARE(e.servicio().registroDe(u"/api/jurimetria/observatorio"_s).last().cuerpo, filtro.cuerpo().utf8());
+    QCOMPARE(e.servicio().registroDe(u"/api/jurimetria/observatorio"_s).last().cuerpo,
+             filtro.cuerpo().utf8());
     QVERIFY(r.data);
     const JurimetriaObservatorio &o = *r.data;
     QCOMPARE(o.materia, u"36"_s);
@@ -238,7 +256,8 @@ void PruebaJurimetria::materiaSinCifras() {
     const auto o =
         pruebas::esperar(Jurimetria().observatorio(JurimetriaFiltro{QString(), puestos, false})).data.value();
     QVERIFY(o.esDeLaCorte());
-    QVERIFY(!o.aplica && !o.favorables.aplica && !o.favorables.porciento && o.favorables.porQueNoHayPorciento);
+    QVERIFY(!o.aplica && !o.favorables.aplica && !o.favorables.porciento &&
+            o.favorables.porQueNoHayPorciento);
     QVERIFY(o.noAplica.contains(u"porTribunal"_s) && o.noAplica.contains(u"enCasacion"_s));
     QVERIFY(o.filtrosQueNoAplican.contains(u"judicatura"_s));
     QVERIFY(!o.aceptadas && !o.duracionMediaAnios);

@@ -8,7 +8,9 @@ using namespace tavia::compendio;
 
 namespace {
 
-Lectura leer(const QByteArray &texto) { return Lectura::fromJson(svc::Json::decode(texto)); }
+Lectura leer(const QByteArray &texto) {
+    return Lectura::fromJson(svc::Json::decode(texto));
+}
 
 } // namespace
 
@@ -40,7 +42,8 @@ void PruebaLectura::completa() {
     QVERIFY(!l.objetoTramos[0].slug && !l.objetoTramos[0].articulo);
     QCOMPARE(l.objetoTramos[0].texto, u"la glosa de "_s);
     QCOMPARE(l.objetoTramos[1].aFecha, u"2019-12-31"_s); // kept as written
-    QCOMPARE(l.argumentosActor->puntos, (QStringList{u"La glosa carece de sustento."_s, u"Hubo caducidad."_s}));
+    QCOMPARE(l.argumentosActor->puntos,
+             (QStringList{u"La glosa carece de sustento."_s, u"Hubo caducidad."_s}));
     QCOMPARE(l.argumentosActor->normativa.first().slug, u"codigo-tributario"_s);
     QVERIFY(l.argumentosDemandado && l.argumentosDemandado->normativa.isEmpty());
     QCOMPARE(l.pruebasActor.first().practicada, u"sí"_s);
@@ -81,7 +84,9 @@ void PruebaLectura::jurisprudencia_data() {
     QTest::newRow("ausente") << QByteArray("{}") << -1;
     QTest::newRow("nula") << QByteArray(R"({"Jurisprudencia": null})") << -1;
     QTest::newRow("vacía") << QByteArray(R"({"Jurisprudencia": []})") << 0;
-    QTest::newRow("dos citas") << QByteArray(R"({"Jurisprudencia": [{"Cita": "Resolución 07-2017"}, {"Motivo": "caducidad"}]})") << 2;
+    QTest::newRow("dos citas")
+        << QByteArray(R"({"Jurisprudencia": [{"Cita": "Resolución 07-2017"}, {"Motivo": "caducidad"}]})")
+        << 2;
 }
 
 void PruebaLectura::jurisprudencia() {
@@ -98,7 +103,8 @@ void PruebaLectura::jurisprudencia() {
 void PruebaLectura::valoresPorDefecto() {
     const Lectura l = leer("{}");
     QVERIFY(!l.sintesis && !l.antecedentes && !l.objeto && !l.criterios && !l.resolucion && !l.criterioClave);
-    QVERIFY(!l.normaDecisiva && l.fundamento.isEmpty() && l.votosSeparados.isEmpty() && l.objetoTramos.isEmpty());
+    QVERIFY(!l.normaDecisiva && l.fundamento.isEmpty() && l.votosSeparados.isEmpty() &&
+            l.objetoTramos.isEmpty());
     QCOMPARE(l, Lectura());
 }
 

@@ -145,9 +145,9 @@ void PruebaLeer::camposDeOtraClase_data() {
     QTest::newRow("DuracionMedia.Aplica: texto")
         << indiceDe("JurimetriaObservatorio.DuracionMedia")
         << QByteArray(R"({"DuracionMedia": {"Aplica": "no"}})") << true << false;
-    QTest::newRow("Avisos: texto")
-        << indiceDe("JurimetriaObservatorio.DuracionMedia")
-        << QByteArray(R"({"Avisos": "uno", "DuracionMedia": []})") << true << false;
+    QTest::newRow("Avisos: texto") << indiceDe("JurimetriaObservatorio.DuracionMedia")
+                                   << QByteArray(R"({"Avisos": "uno", "DuracionMedia": []})") << true
+                                   << false;
     QTest::newRow("Pruebas.Actor: objeto")
         << indiceDe("Lectura.Pruebas") << QByteArray(R"({"Pruebas": {"Actor": {"Prueba": "x"}}})") << true
         << false;

@@ -18,7 +18,9 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
-svc::Json json(const char *texto) { return svc::Json::decode(QByteArray(texto)); }
+svc::Json json(const char *texto) {
+    return svc::Json::decode(QByteArray(texto));
+}
 
 std::optional<QString> op(const char *t) {
     if (!t)
@@ -80,7 +82,8 @@ void PruebaNormativa::dondeSePublico_data() {
     const std::optional<qint64> sinPagina;
     QTest::newRow("registro en blanco pese al texto")
         << op("Suplemento") << op("Registro Oficial 506") << op("  ") << sinPagina << true << op(nullptr);
-    QTest::newRow("sin registro") << op(nullptr) << op(nullptr) << op(nullptr) << sinPagina << true << op(nullptr);
+    QTest::newRow("sin registro") << op(nullptr) << op(nullptr) << op(nullptr) << sinPagina << true
+                                  << op(nullptr);
     QTest::newRow("texto del servicio recortado")
         << op("Suplemento") << op("  Registro Oficial Suplemento 506 de 22-V-2015 ") << op("506") << sinPagina
         << true << op("Registro Oficial Suplemento 506 de 22-V-2015");
@@ -90,10 +93,10 @@ void PruebaNormativa::dondeSePublico_data() {
     QTest::newRow("con edicion y pagina")
         << op("Suplemento") << op(nullptr) << op("506") << std::optional<qint64>(7) << true
         << op("R.O. 506 Suplemento · pág. 7");
-    QTest::newRow("sin la pagina pedida")
-        << op("Suplemento") << op(nullptr) << op("506") << std::optional<qint64>(7) << false
-        << op("R.O. 506 Suplemento");
-    QTest::newRow("registro solo") << op(nullptr) << op(nullptr) << op("506") << sinPagina << true << op("R.O. 506");
+    QTest::newRow("sin la pagina pedida") << op("Suplemento") << op(nullptr) << op("506")
+                                          << std::optional<qint64>(7) << false << op("R.O. 506 Suplemento");
+    QTest::newRow("registro solo") << op(nullptr) << op(nullptr) << op("506") << sinPagina << true
+                                   << op("R.O. 506");
     QTest::newRow("pagina sin edicion: dos blancos dentro")
         << op(nullptr) << op(nullptr) << op("506") << std::optional<qint64>(12) << true
         << op("R.O. 506  · pág. 12");
@@ -118,19 +121,24 @@ void PruebaNormativa::comoSeCita_data() {
     QTest::addColumn<QString>("registro");
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("cita");
-    QTest::newRow("indice con etiqueta") << u"indice"_s << QByteArray(R"({"Numero":"5","Etiqueta":"Disposición General Primera"})")
-                                        << u"Disposición General Primera"_s;
+    QTest::newRow("indice con etiqueta")
+        << u"indice"_s << QByteArray(R"({"Numero":"5","Etiqueta":"Disposición General Primera"})")
+        << u"Disposición General Primera"_s;
     QTest::newRow("indice con numero") << u"indice"_s << QByteArray(R"({"Numero":"169"})") << u"Art. 169"_s;
     QTest::newRow("indice sin nada") << u"indice"_s << QByteArray("{}") << u"Art."_s;
-    QTest::newRow("indice numero con blancos") << u"indice"_s << QByteArray(R"({"numero":" 12 "})") << u"Art.  12"_s;
-    QTest::newRow("vecino con etiqueta vacia") << u"vecino"_s << QByteArray(R"({"Numero":"3","Etiqueta":""})") << QString();
-    QTest::newRow("vecino con numero") << u"vecino"_s << QByteArray(R"({"Numero":"11","Lado":"siguiente"})")
-                                      << u"Art. 11"_s;
-    QTest::newRow("articulo sin numero") << u"articulo"_s << QByteArray(R"({"Norma":"codigo-civil"})") << u"Art."_s;
-    QTest::newRow("articulo con numero") << u"articulo"_s << QByteArray(R"({"Numero":"1453"})") << u"Art. 1453"_s;
-    QTest::newRow("articulo con etiqueta") << u"articulo"_s
-                                          << QByteArray(R"({"Numero":"primera","Etiqueta":"Disposición Transitoria Primera"})")
-                                          << u"Disposición Transitoria Primera"_s;
+    QTest::newRow("indice numero con blancos")
+        << u"indice"_s << QByteArray(R"({"numero":" 12 "})") << u"Art.  12"_s;
+    QTest::newRow("vecino con etiqueta vacia")
+        << u"vecino"_s << QByteArray(R"({"Numero":"3","Etiqueta":""})") << QString();
+    QTest::newRow("vecino con numero")
+        << u"vecino"_s << QByteArray(R"({"Numero":"11","Lado":"siguiente"})") << u"Art. 11"_s;
+    QTest::newRow("articulo sin numero")
+        << u"articulo"_s << QByteArray(R"({"Norma":"codigo-civil"})") << u"Art."_s;
+    QTest::newRow("articulo con numero")
+        << u"articulo"_s << QByteArray(R"({"Numero":"1453"})") << u"Art. 1453"_s;
+    QTest::newRow("articulo con etiqueta")
+        << u"articulo"_s << QByteArray(R"({"Numero":"primera","Etiqueta":"Disposición Transitoria Primera"})")
+        << u"Disposición Transitoria Primera"_s;
 }
 
 void PruebaNormativa::comoSeCita() {
@@ -184,7 +192,8 @@ void PruebaNormativa::noRige_data() {
 void PruebaNormativa::noRige() {
     QFETCH(QByteArray, estado);
     QFETCH(bool, noRige);
-    const auto fila = NormativaFila::fromJson(svc::Json::decode(R"({"Norma":"codigo-civil","Estado":)" + estado + "}"));
+    const auto fila =
+        NormativaFila::fromJson(svc::Json::decode(R"({"Norma":"codigo-civil","Estado":)" + estado + "}"));
     QVERIFY(fila.estado);
     QCOMPARE(fila.estado->noRige(), noRige);
 }
@@ -211,11 +220,12 @@ void PruebaNormativa::facetas() {
     QCOMPARE(r.materias[1].valor, QString());
     QCOMPARE(r.tipos.size(), 1);
     const QList<NormativaEntidad> entidades{{u"Asamblea Nacional"_s, u"asamblea-nacional"_s},
-                                           {u"sri"_s, u"sri"_s},
-                                           {u"corte-constitucional"_s, u"corte-constitucional"_s}};
+                                            {u"sri"_s, u"sri"_s},
+                                            {u"corte-constitucional"_s, u"corte-constitucional"_s}};
     QCOMPARE(r.entidades, entidades);
 
-    for (const char *sinFacetas : {R"({"Filas":[]})", R"({"Facetas":[{"Materia":[]}]})", R"({"Facetas":"x"})"}) {
+    for (const char *sinFacetas :
+         {R"({"Filas":[]})", R"({"Facetas":[{"Materia":[]}]})", R"({"Facetas":"x"})"}) {
         const auto v = NormativaResultado::fromJson(json(sinFacetas));
         QVERIFY(v.materias.isEmpty() && v.tipos.isEmpty() && v.estados.isEmpty() && v.entidades.isEmpty());
         QVERIFY(!v.siguiente);
@@ -272,7 +282,8 @@ void PruebaNormativa::tiposEquivocados_data() {
     QTest::newRow("reformas como texto") << u"norma"_s << QByteArray(R"({"Reformas": "ninguna"})");
     QTest::newRow("fecha como numero") << u"norma"_s << QByteArray(R"({"UltimaReforma": 20240308})");
     QTest::newRow("troncal como texto") << u"norma"_s << QByteArray(R"({"Troncal": "true"})");
-    QTest::newRow("titular de hoy numerico") << u"articulo"_s << QByteArray(R"({"RedaccionDeHoy": {"Titular": 5}})");
+    QTest::newRow("titular de hoy numerico")
+        << u"articulo"_s << QByteArray(R"({"RedaccionDeHoy": {"Titular": 5}})");
     QTest::newRow("id como texto") << u"articulo"_s << QByteArray(R"({"Id": "90211"})");
     QTest::newRow("numero como numero") << u"articulo"_s << QByteArray(R"({"Numero": 12})");
     QTest::newRow("fila que no es objeto") << u"resultado"_s << QByteArray(R"({"Filas": ["codigo-civil"]})");
@@ -318,9 +329,10 @@ void PruebaNormativa::cuerpoDeBusqueda_data() {
     QTest::addColumn<qint64>("tope");
     QTest::addColumn<OpcionesDeBusqueda>("opciones");
     QTest::addColumn<QByteArray>("cuerpo");
-    QTest::newRow("sin filtros") << qint64(20) << OpcionesDeBusqueda{}
-                                 << QByteArray(R"({"Texto":"prescripción","Division":null,"Entidad":null,"Materia":null,)"
-                                               R"("Tipo":null,"Estado":null,"Troncal":null,"DeEscaneo":null,"Desde":0,"Tope":20})");
+    QTest::newRow("sin filtros")
+        << qint64(20) << OpcionesDeBusqueda{}
+        << QByteArray(R"({"Texto":"prescripción","Division":null,"Entidad":null,"Materia":null,)"
+                      R"("Tipo":null,"Estado":null,"Troncal":null,"DeEscaneo":null,"Desde":0,"Tope":20})");
     OpcionesDeBusqueda todas;
     todas.division = u"normas"_s;
     todas.entidad = u"asamblea-nacional"_s;
@@ -330,10 +342,11 @@ void PruebaNormativa::cuerpoDeBusqueda_data() {
     todas.troncal = true;
     todas.deEscaneo = true;
     todas.desde = 60;
-    QTest::newRow("todos") << qint64(30) << todas
-                           << QByteArray(R"({"Texto":"prescripción","Division":"normas","Entidad":"asamblea-nacional",)"
-                                         R"("Materia":"civil","Tipo":"codigo","Estado":["vigente"],"Troncal":true,)"
-                                         R"("DeEscaneo":true,"Desde":60,"Tope":30})");
+    QTest::newRow("todos")
+        << qint64(30) << todas
+        << QByteArray(R"({"Texto":"prescripción","Division":"normas","Entidad":"asamblea-nacional",)"
+                      R"("Materia":"civil","Tipo":"codigo","Estado":["vigente"],"Troncal":true,)"
+                      R"("DeEscaneo":true,"Desde":60,"Tope":30})");
 }
 
 void PruebaNormativa::cuerpoDeBusqueda() {
@@ -342,8 +355,9 @@ void PruebaNormativa::cuerpoDeBusqueda() {
     QFETCH(QByteArray, cuerpo);
     pruebas::Entorno e;
     e.iniciarSesion();
-    e.servicio().ruta(Base::api, "POST", u"/api/normativa/buscar"_s,
-                      [](const Peticion &) { return Respuesta::sobre(boost::json::object{{"Total", 0}}); });
+    e.servicio().ruta(Base::api, "POST", u"/api/normativa/buscar"_s, [](const Peticion &) {
+        return Respuesta::sobre(boost::json::object{{"Total", 0}});
+    });
     const auto r = pruebas::esperar(NormativaApi().buscar(u"prescripción"_s, tope, opciones));
     QVERIFY(r.data);
     const auto registro = e.servicio().registroDe(u"/api/normativa/buscar"_s);
@@ -355,10 +369,12 @@ void PruebaNormativa::cuerpoDeBusqueda() {
 void PruebaNormativa::peticiones() {
     pruebas::Entorno e;
     e.iniciarSesion();
-    for (const auto &ruta : {u"/api/normativa/norma/{slug}"_s, u"/api/normativa/norma/{slug}/articulado"_s,
-                             u"/api/normativa/norma/{slug}/buscar"_s, u"/api/normativa/norma/{slug}/articulo/{n}"_s,
-                             u"/api/normativa/articulo/{id}"_s})
-        e.servicio().ruta(Base::api, "GET", ruta, [](const Peticion &) { return Respuesta::sobre(boost::json::object{}); });
+    for (const auto &ruta :
+         {u"/api/normativa/norma/{slug}"_s, u"/api/normativa/norma/{slug}/articulado"_s,
+          u"/api/normativa/norma/{slug}/buscar"_s, u"/api/normativa/norma/{slug}/articulo/{n}"_s,
+          u"/api/normativa/articulo/{id}"_s})
+        e.servicio().ruta(Base::api, "GET", ruta,
+                          [](const Peticion &) { return Respuesta::sobre(boost::json::object{}); });
     const NormativaApi api;
     pruebas::esperar(api.articulado(u"codigo-civil"_s));
     pruebas::esperar(api.articulado(u"codigo-civil"_s, 50));
@@ -410,8 +426,9 @@ void PruebaNormativa::segmentosRechazados() {
 void PruebaNormativa::errores() {
     pruebas::Entorno e;
     e.iniciarSesion();
-    e.servicio().ruta(Base::api, "GET", u"/api/normativa/norma/{slug}"_s,
-                      [](const Peticion &) { return Respuesta::sobre(boost::json::object{{"Nombre", "Código Civil"}}); });
+    e.servicio().ruta(Base::api, "GET", u"/api/normativa/norma/{slug}"_s, [](const Peticion &) {
+        return Respuesta::sobre(boost::json::object{{"Nombre", "Código Civil"}});
+    });
     e.servicio().fallar(u"/api/normativa/norma/codigo-civil"_s, {prueba::Falla::error500});
     try {
         pruebas::esperar(NormativaApi().norma(u"codigo-civil"_s));
@@ -448,7 +465,8 @@ void PruebaNormativa::indiceDeCincuentaEnCincuenta() {
     QVERIFY2(indice.total > 400, "a code long enough to page");
     QCOMPARE(indice.articulos.size(), indice.total);
     QCOMPARE(paginas, (indice.total + 49) / 50);
-    QCOMPARE(indice.documentoUrl, std::optional<QString>(u"documentos/normativa/codigo-organico-general-de-procesos.pdf"_s));
+    QCOMPARE(indice.documentoUrl,
+             std::optional<QString>(u"documentos/normativa/codigo-organico-general-de-procesos.pdf"_s));
     QSet<qint64> ids;
     for (const auto &a : indice.articulos)
         ids.insert(a.id);
@@ -465,8 +483,8 @@ void PruebaNormativa::redacciones_data() {
     QTest::addColumn<QString>("slug");
     QTest::addColumn<QString>("numero");
     QTest::addColumn<std::optional<QString>>("al");
-    QTest::addColumn<QString>("estado");     // of the wording at the date; empty: none asked
-    QTest::addColumn<QString>("textoDice");  // a phrase of the text at that date
+    QTest::addColumn<QString>("estado");    // of the wording at the date; empty: none asked
+    QTest::addColumn<QString>("textoDice"); // a phrase of the text at that date
     QTest::addColumn<std::optional<QString>>("publicadaALaFecha");
     QTest::addColumn<std::optional<QString>>("publicadaHoy");
     const std::optional<QString> sin;
@@ -478,8 +496,9 @@ void PruebaNormativa::redacciones_data() {
         << u"de quince para las ordinarias"_s << std::optional<QString>(u"R.O. 104 Suplemento · pág. 210"_s)
         << std::optional<QString>(u"Registro Oficial Suplemento 46 de 24-jun.-2005"_s);
     QTest::newRow("procesos el dia de la reforma")
-        << u"codigo-organico-general-de-procesos"_s << u"332"_s << std::optional<QString>(u"2019-06-26T00:00:00"_s)
-        << u"encontrada"_s << u"honorarios profesionales"_s << std::optional<QString>(u"R.O. 517 Suplemento · pág. 14"_s)
+        << u"codigo-organico-general-de-procesos"_s << u"332"_s
+        << std::optional<QString>(u"2019-06-26T00:00:00"_s) << u"encontrada"_s
+        << u"honorarios profesionales"_s << std::optional<QString>(u"R.O. 517 Suplemento · pág. 14"_s)
         << std::optional<QString>(u"R.O. 517 Suplemento · pág. 14"_s);
     QTest::newRow("procesos antes de regir")
         << u"codigo-organico-general-de-procesos"_s << u"332"_s << std::optional<QString>(u"2010-01-01"_s)
@@ -541,7 +560,8 @@ void PruebaNormativa::hermanosYVecinos() {
     pruebas::Entorno e;
     e.iniciarSesion();
     const NormativaApi api;
-    const auto primera = pruebas::esperar(api.articulo(u"codigo-organico-general-de-procesos"_s, u"primera"_s));
+    const auto primera =
+        pruebas::esperar(api.articulo(u"codigo-organico-general-de-procesos"_s, u"primera"_s));
     QVERIFY(primera.data);
     const Articulo &a = *primera.data;
     QCOMPARE(a.comoSeCita(), u"Disposición General Primera"_s);
@@ -572,7 +592,8 @@ void PruebaNormativa::hermanosYVecinos() {
     QCOMPARE(conSentencia.data->pronunciamientos.size(), 1);
     const auto &p = conSentencia.data->pronunciamientos[0];
     QVERIFY(p.causa && p.actuacion);
-    QCOMPARE(p.documento, std::optional<QString>(e.servicio().baseSitio() + u"/documentos/corte/sentencia-1158-17-ep-21.pdf"_s));
+    QCOMPARE(p.documento, std::optional<QString>(e.servicio().baseSitio() +
+                                                 u"/documentos/corte/sentencia-1158-17-ep-21.pdf"_s));
 
     try {
         pruebas::esperar(api.articulo(u"codigo-civil"_s, u"99999"_s));
@@ -599,16 +620,16 @@ void PruebaNormativa::buscarNormas_data() {
     troncalesVigentes.estado = u"vigente"_s;
     OpcionesDeBusqueda segundaPagina = normas;
     segundaPagina.desde = 2;
-    QTest::newRow("codigos sin tilde") << u"codigo"_s << normas
-                                       << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s};
+    QTest::newRow("codigos sin tilde")
+        << u"codigo"_s << normas << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s};
     QTest::newRow("tratados") << QString() << tratados
                               << QStringList{u"convencion-americana-sobre-derechos-humanos"_s};
     QTest::newRow("resoluciones") << u"comprobantes"_s << resoluciones
                                   << QStringList{u"resolucion-nac-dgercgc23-00000011"_s};
     QTest::newRow("escaneadas") << QString() << escaneadas << QStringList{u"ley-de-caminos"_s};
     QTest::newRow("troncales vigentes") << QString() << troncalesVigentes
-                                        << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s,
-                                                       u"constitucion-de-la-republica"_s};
+                                        << QStringList{u"codigo-organico-general-de-procesos"_s,
+                                                       u"codigo-civil"_s, u"constitucion-de-la-republica"_s};
     QTest::newRow("segunda pagina") << QString() << segundaPagina
                                     << QStringList{u"constitucion-de-la-republica"_s, u"ley-de-caminos"_s,
                                                    u"ley-organica-de-comunicacion-2013"_s};
@@ -627,7 +648,8 @@ void PruebaNormativa::buscarNormas() {
         vistos.append(f.norma);
         QVERIFY(!f.nombre.isEmpty());
         QVERIFY(f.estado);
-        QCOMPARE(f.estado->noRige(), f.norma == u"ley-de-caminos" || f.norma == u"ley-organica-de-comunicacion-2013");
+        QCOMPARE(f.estado->noRige(),
+                 f.norma == u"ley-de-caminos" || f.norma == u"ley-organica-de-comunicacion-2013");
     }
     QCOMPARE(vistos, slugs);
     QVERIFY(!r.data->siguiente);
@@ -651,10 +673,12 @@ void PruebaNormativa::buscarEnLaNorma() {
     QCOMPARE(r.data->articulos.size(), 50);
     QCOMPARE(r.data->siguiente, std::optional<qint64>(50));
     for (const auto &a : r.data->articulos)
-        QVERIFY2(a.fragmento && a.fragmento->contains(u"otificaci"), qPrintable(a.fragmento.value_or(QString())));
+        QVERIFY2(a.fragmento && a.fragmento->contains(u"otificaci"),
+                 qPrintable(a.fragmento.value_or(QString())));
     Articulado todo = *r.data;
     while (todo.siguiente)
-        todo = todo.conMas(*pruebas::esperar(api.buscarEnNorma(slug, u"notificacion"_s, *todo.siguiente)).data);
+        todo =
+            todo.conMas(*pruebas::esperar(api.buscarEnNorma(slug, u"notificacion"_s, *todo.siguiente)).data);
     QCOMPARE(todo.articulos.size(), r.data->total);
     QCOMPARE(e.servicio().registro()[1].consulta, u"texto=notificacion&desde=50&tope=50"_s);
 

@@ -61,13 +61,16 @@ void PruebaNormativaVersiones::versionesAlaFecha() {
     QFETCH(QString, al);
     pruebas::Entorno e;
     e.iniciarSesion();
-    const QString ruta = u"/api/normativa/norma/codigo-organico-general-de-procesos/articulo/142%20A/versiones"_s;
-    e.servicio().ruta(Base::api, "GET", u"/api/normativa/norma/{slug}/articulo/{numero}/versiones"_s,
-                      [](const Peticion &p) {
-                          return sobreCrudo(R"({"HayHistorico":true,"Versiones":[{"Id":31,"Numero":")" +
-                                            p.parametro(u"numero"_s).toUtf8() +
-                                            R"(","Desde":"2016-05-22","Hasta":"2019-12-20T00:00:00-05:00","Pagina":4.0}]})");
-                      });
+    const QString ruta =
+        u"/api/normativa/norma/codigo-organico-general-de-procesos/articulo/142%20A/versiones"_s;
+    e.servicio().ruta(
+        Base::api, "GET", u"/api/normativa/norma/{slug}/articulo/{numero}/versiones"_s,
+        [](const Peticion &p) {
+            return sobreCrudo(
+                R"({"HayHistorico":true,"Versiones":[{"Id":31,"Numero":")" +
+                p.parametro(u"numero"_s).toUtf8() +
+                R"(","Desde":"2016-05-22","Hasta":"2019-12-20T00:00:00-05:00","Pagina":4.0}]})");
+        });
     const auto r = pruebas::esperar(NormativaApi().versiones(
         u"codigo-organico-general-de-procesos"_s, u"142 A"_s, al == u"-" ? std::nullopt : std::optional(al)));
     QVERIFY(r.data);
@@ -86,19 +89,23 @@ void PruebaNormativaVersiones::versionesAlaFecha() {
 void PruebaNormativaVersiones::cuerpoDeConsultas_data() {
     QTest::addColumn<bool>("conFiltros");
     QTest::addColumn<QByteArray>("cuerpo");
-    QTest::newRow("sin filtros") << false
-                                 << QByteArray(R"({"Texto":"","Anio":null,"Norma":null,"Articulo":null,"Entidad":null,"Desde":0,"Tope":30})");
+    QTest::newRow("sin filtros")
+        << false
+        << QByteArray(
+               R"({"Texto":"","Anio":null,"Norma":null,"Articulo":null,"Entidad":null,"Desde":0,"Tope":30})");
     QTest::newRow("con filtros")
         << true
-        << QByteArray(R"({"Texto":"impuesto a la renta","Anio":2023,"Norma":"ley-de-regimen-tributario-interno","Articulo":"10","Entidad":"SRI","Desde":30,"Tope":30})");
+        << QByteArray(
+               R"({"Texto":"impuesto a la renta","Anio":2023,"Norma":"ley-de-regimen-tributario-interno","Articulo":"10","Entidad":"SRI","Desde":30,"Tope":30})");
 }
 
 void PruebaNormativaVersiones::cuerpoDeConsultas() {
     QFETCH(bool, conFiltros);
     pruebas::Entorno e;
     e.iniciarSesion();
-    e.servicio().ruta(Base::api, "POST", u"/api/normativa/consultas"_s,
-                      [](const Peticion &) { return sobreCrudo(R"({"Total":0,"VacioEs":"No hay consultas."})"); });
+    e.servicio().ruta(Base::api, "POST", u"/api/normativa/consultas"_s, [](const Peticion &) {
+        return sobreCrudo(R"({"Total":0,"VacioEs":"No hay consultas."})");
+    });
     FiltrosDeConsultas f;
     std::optional<QString> norma;
     if (conFiltros) {
@@ -121,10 +128,12 @@ void PruebaNormativaVersiones::facetas() {
     const ConsultasResultado r = ConsultasResultado::fromJson(j);
     QCOMPARE(r.siguiente, std::optional<qint64>(30));
     QCOMPARE(resumen(r.anios), u"2023=2023#12|=#3"_s);
-    QCOMPARE(resumen(r.normas), u"Ley de Régimen Tributario Interno=ley-de-regimen-tributario-interno#9|Reglamento=#1|"
-                                u"codigo-tributario=codigo-tributario#0"_s);
+    QCOMPARE(resumen(r.normas),
+             u"Ley de Régimen Tributario Interno=ley-de-regimen-tributario-interno#9|Reglamento=#1|"
+             u"codigo-tributario=codigo-tributario#0"_s);
     QCOMPARE(resumen(r.entidades), u"Servicio de Rentas Internas=SRI#11|SENAE=SENAE#0"_s);
-    QVERIFY(ConsultasResultado::fromJson(svc::Json::decode(QByteArray(R"({"Facetas":[1]})"))).anios.isEmpty());
+    QVERIFY(
+        ConsultasResultado::fromJson(svc::Json::decode(QByteArray(R"({"Facetas":[1]})"))).anios.isEmpty());
 }
 
 void PruebaNormativaVersiones::anioQueNoEsNumero() {
@@ -139,7 +148,8 @@ void PruebaNormativaVersiones::anioQueNoEsNumero() {
 void PruebaNormativaVersiones::comoSeCita_data() {
     QTest::addColumn<QByteArray>("norma");
     QTest::addColumn<QString>("cita"); // "-" for none
-    QTest::newRow("etiqueta") << QByteArray(R"({"Etiqueta":"Art. 10 num. 3","Articulo":"10"})") << u"Art. 10 num. 3"_s;
+    QTest::newRow("etiqueta") << QByteArray(R"({"Etiqueta":"Art. 10 num. 3","Articulo":"10"})")
+                              << u"Art. 10 num. 3"_s;
     QTest::newRow("solo articulo") << QByteArray(R"({"Articulo":" 56 "})") << u"Art.  56 "_s;
     QTest::newRow("ninguno") << QByteArray(R"({"Norma":"codigo-tributario","Orden":2})") << u"-"_s;
 }
@@ -229,13 +239,14 @@ void PruebaNormativaVersiones::consultasDelServicio_data() {
     QTest::addColumn<QList<qint64>>("consultas");
     QTest::newRow("todas") << QString() << QString() << qint64(0) << QString() << QString()
                            << QList<qint64>{920, 921, 918, 917, 919, 922};
-    QTest::newRow("articulo citado") << u"ley-de-regimen-tributario-interno"_s << u"9"_s << qint64(0) << QString()
-                                     << QString() << QList<qint64>{917, 922};
+    QTest::newRow("articulo citado") << u"ley-de-regimen-tributario-interno"_s << u"9"_s << qint64(0)
+                                     << QString() << QString() << QList<qint64>{917, 922};
     QTest::newRow("anio y entidad") << QString() << QString() << qint64(2023) << u"sri"_s << QString()
                                     << QList<qint64>{918, 917};
     QTest::newRow("texto") << QString() << QString() << qint64(0) << QString() << u"DEVOLUCIÓN DEL IVA"_s
                            << QList<qint64>{920};
-    QTest::newRow("nada") << u"codigo-civil"_s << QString() << qint64(0) << QString() << QString() << QList<qint64>{};
+    QTest::newRow("nada") << u"codigo-civil"_s << QString() << qint64(0) << QString() << QString()
+                          << QList<qint64>{};
 }
 
 void PruebaNormativaVersiones::consultasDelServicio() {

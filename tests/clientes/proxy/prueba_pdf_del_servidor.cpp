@@ -63,7 +63,8 @@ void PruebaPdfDelServidor::aceptacion_data() {
     QTest::newRow("firma y un byte") << 200 << QByteArray("%PDF-") << true;
     QTest::newRow("solo la firma") << 200 << QByteArray("%PDF") << false;
     QTest::newRow("vacio") << 200 << QByteArray() << false;
-    QTest::newRow("pagina de error HTML") << 200 << QByteArray("<!DOCTYPE html><html>No encontrado</html>") << false;
+    QTest::newRow("pagina de error HTML")
+        << 200 << QByteArray("<!DOCTYPE html><html>No encontrado</html>") << false;
     QTest::newRow("firma en minusculas") << 200 << QByteArray("%pdf-1.4\n") << false;
     QTest::newRow("206 con PDF") << 206 << QByteArray("%PDF-1.4\n%%EOF\n") << false;
     QTest::newRow("204") << 204 << QByteArray() << false;
@@ -80,7 +81,8 @@ void PruebaPdfDelServidor::aceptacion() {
                       [=](const Peticion &) { return documento(estado, cuerpo); });
     QStringList log;
     svc::paraPruebas::capturarErrores([&log](const QString &l) { log.append(l); });
-    const auto pdf = pruebas::esperar(PdfDelServidor::pedir(u"/api/chat/conversaciones/88/turnos/412/informe"_s));
+    const auto pdf =
+        pruebas::esperar(PdfDelServidor::pedir(u"/api/chat/conversaciones/88/turnos/412/informe"_s));
     svc::paraPruebas::capturarErrores({});
     QCOMPARE(pdf.has_value(), acepta);
     if (acepta)
@@ -92,13 +94,15 @@ void PruebaPdfDelServidor::nombre_data() {
     QTest::addColumn<QByteArray>("cabecera");
     QTest::addColumn<std::optional<QString>>("nombre");
     const std::optional<QString> ninguno;
-    QTest::newRow("entre comillas con blanco") << QByteArray(R"(attachment; filename="Informe de la causa.pdf")")
-                                              << std::optional<QString>(u"Informe de la causa.pdf"_s);
+    QTest::newRow("entre comillas con blanco")
+        << QByteArray(R"(attachment; filename="Informe de la causa.pdf")")
+        << std::optional<QString>(u"Informe de la causa.pdf"_s);
     QTest::newRow("sin comillas hasta el punto y coma")
         << QByteArray("attachment; filename=codigo-civil.pdf; size=20480")
         << std::optional<QString>(u"codigo-civil.pdf"_s);
     QTest::newRow("sin filename") << QByteArray("inline") << ninguno;
-    QTest::newRow("solo la forma extendida") << QByteArray("attachment; filename*=UTF-8''resoluci%C3%B3n.pdf") << ninguno;
+    QTest::newRow("solo la forma extendida")
+        << QByteArray("attachment; filename*=UTF-8''resoluci%C3%B3n.pdf") << ninguno;
     QTest::newRow("Filename con mayuscula") << QByteArray("attachment; Filename=a.pdf") << ninguno;
     QTest::newRow("vacio entre comillas") << QByteArray(R"(attachment; filename="")") << ninguno;
     QTest::newRow("ruta que sube") << QByteArray(R"(attachment; filename="../../.config/autostart/x.pdf")")
@@ -144,13 +148,15 @@ void PruebaPdfDelServidor::paginas() {
     QFETCH(std::optional<qint64>, paginas);
     pruebas::Entorno e;
     e.iniciarSesion();
-    e.servicio().ruta(Base::api, "HEAD", u"/api/chat/conversaciones/{c}/turnos/{t}/informe"_s, [=](const Peticion &) {
-        Respuesta r = Respuesta::vacia(estado);
-        if (!cabecera.isEmpty())
-            r.cabeceras.append({"x-qem-paginas", cabecera});
-        return r;
-    });
-    QCOMPARE(pruebas::esperar(PdfDelServidor::paginas(u"/api/chat/conversaciones/88/turnos/412/informe"_s)), paginas);
+    e.servicio().ruta(Base::api, "HEAD", u"/api/chat/conversaciones/{c}/turnos/{t}/informe"_s,
+                      [=](const Peticion &) {
+                          Respuesta r = Respuesta::vacia(estado);
+                          if (!cabecera.isEmpty())
+                              r.cabeceras.append({"x-qem-paginas", cabecera});
+                          return r;
+                      });
+    QCOMPARE(pruebas::esperar(PdfDelServidor::paginas(u"/api/chat/conversaciones/88/turnos/412/informe"_s)),
+             paginas);
     const auto registro = e.servicio().registro();
     QCOMPARE(registro.size(), 1);
     QCOMPARE(registro[0].metodo, QByteArray("HEAD"));
@@ -194,7 +200,8 @@ void PruebaPdfDelServidor::conSesionSoloALaApi() {
     opciones.withSession = true;
     QVERIFY(pruebas::esperar(PdfDelServidor::pedir(u"/documentos/a.pdf"_s, opciones)));
     QVERIFY(pruebas::esperar(PdfDelServidor::delSitio(u"/documentos/b.pdf"_s)));
-    QVERIFY(pruebas::esperar(PdfDelServidor::deDireccion(e.servicio().baseSitio() + u"/documentos/c.pdf?pagina=2"_s)));
+    QVERIFY(pruebas::esperar(
+        PdfDelServidor::deDireccion(e.servicio().baseSitio() + u"/documentos/c.pdf?pagina=2"_s)));
     const auto registro = e.servicio().registro();
     QCOMPARE(registro.size(), 3);
     for (const auto &p : registro) {
@@ -215,25 +222,28 @@ void PruebaPdfDelServidor::destinos_data() {
     const QString sitio = u"https://www.tavia.ec"_s;
     QTest::newRow("relativa simple") << sitio << u"normas/codigo-civil.pdf"_s << QString() << sitio
                                      << u"/normas/codigo-civil.pdf"_s;
-    QTest::newRow("relativa con barras delante") << sitio << u"//evil.example/x.pdf"_s << QString() << sitio
-                                                 << u"/evil.example/x.pdf"_s;
+    QTest::newRow("relativa con barras delante")
+        << sitio << u"//evil.example/x.pdf"_s << QString() << sitio << u"/evil.example/x.pdf"_s;
     QTest::newRow("sitio con prefijo") << u"https://tavia.ec/sitio/"_s << u"/normas/a.pdf"_s << QString()
                                        << u"https://tavia.ec"_s << u"/sitio/normas/a.pdf"_s;
-    QTest::newRow("arroba en la ruta") << sitio << u"@evil.example/x.pdf"_s << QString() << sitio
-                                       << u"/@evil.example/x.pdf"_s;
+    QTest::newRow("arroba en la ruta")
+        << sitio << u"@evil.example/x.pdf"_s << QString() << sitio << u"/@evil.example/x.pdf"_s;
     QTest::newRow("barra invertida") << sitio << u"\\\\evil.example\\x.pdf"_s << QString() << sitio
                                      << u"/%5C%5Cevil.example%5Cx.pdf"_s;
-    QTest::newRow("sitio sin configurar") << QString() << u"normas/a.pdf"_s << QString() << QString() << QString();
-    QTest::newRow("absoluta https") << QString() << QString() << u"https://www.registroficial.gob.ec/ro/506.pdf?d=1"_s
+    QTest::newRow("sitio sin configurar")
+        << QString() << u"normas/a.pdf"_s << QString() << QString() << QString();
+    QTest::newRow("absoluta https") << QString() << QString()
+                                    << u"https://www.registroficial.gob.ec/ro/506.pdf?d=1"_s
                                     << u"https://www.registroficial.gob.ec"_s << u"/ro/506.pdf"_s;
     QTest::newRow("absoluta con puerto") << QString() << QString() << u"http://127.0.0.1:8080/corte/a.pdf"_s
                                          << u"http://127.0.0.1:8080"_s << u"/corte/a.pdf"_s;
     QTest::newRow("file") << QString() << QString() << u"file:///etc/passwd"_s << QString() << QString();
     QTest::newRow("ftp") << QString() << QString() << u"ftp://ftp.example/x.pdf"_s << QString() << QString();
     QTest::newRow("sin host") << QString() << QString() << u"https:///x.pdf"_s << QString() << QString();
-    QTest::newRow("relativa como absoluta") << QString() << QString() << u"normas/a.pdf"_s << QString() << QString();
-    QTest::newRow("con usuario") << QString() << QString() << u"https://user:pw@host.example/x.pdf"_s << QString()
-                                 << QString();
+    QTest::newRow("relativa como absoluta")
+        << QString() << QString() << u"normas/a.pdf"_s << QString() << QString();
+    QTest::newRow("con usuario") << QString() << QString() << u"https://user:pw@host.example/x.pdf"_s
+                                 << QString() << QString();
 }
 
 void PruebaPdfDelServidor::destinos() {
@@ -255,17 +265,20 @@ void PruebaPdfDelServidor::documentosDelSitio_data() {
     QTest::addColumn<QString>("direccion"); // relative to the site, or absolute with "{sitio}"
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("dice");
-    QTest::newRow("norma") << u"documentos/normativa/codigo-civil.pdf"_s << u"codigo-civil.pdf"_s << u"Código Civil"_s;
-    QTest::newRow("norma con barra delante") << u"/documentos/normativa/ley-de-caminos.pdf"_s << u"ley-de-caminos.pdf"_s
-                                             << u"Ley de Caminos"_s;
+    QTest::newRow("norma") << u"documentos/normativa/codigo-civil.pdf"_s << u"codigo-civil.pdf"_s
+                           << u"Código Civil"_s;
+    QTest::newRow("norma con barra delante")
+        << u"/documentos/normativa/ley-de-caminos.pdf"_s << u"ley-de-caminos.pdf"_s << u"Ley de Caminos"_s;
     QTest::newRow("sentencia absoluta") << u"{sitio}/documentos/corte/sentencia-1158-17-ep-21.pdf"_s
                                         << u"sentencia-1158-17-ep-21.pdf"_s << u"1158-17-EP/21"_s;
-    QTest::newRow("gaceta con consulta") << u"{sitio}/documentos/registro-oficial/506.pdf?pagina=3"_s << u"506.pdf"_s
-                                         << u"Registro Oficial No. 506"_s;
-    QTest::newRow("sentencia de la jurisprudencia") << u"sentencias/2019/09332201900123-instancia.pdf"_s
-                                                    << u"09332201900123-instancia.pdf"_s << u"09332201900123"_s;
-    QTest::newRow("extracto de consulta") << u"consultas/2023/extracto-917012023OCON000456.pdf"_s
-                                          << u"extracto-917012023OCON000456.pdf"_s << u"917012023OCON000456"_s;
+    QTest::newRow("gaceta con consulta") << u"{sitio}/documentos/registro-oficial/506.pdf?pagina=3"_s
+                                         << u"506.pdf"_s << u"Registro Oficial No. 506"_s;
+    QTest::newRow("sentencia de la jurisprudencia")
+        << u"sentencias/2019/09332201900123-instancia.pdf"_s << u"09332201900123-instancia.pdf"_s
+        << u"09332201900123"_s;
+    QTest::newRow("extracto de consulta")
+        << u"consultas/2023/extracto-917012023OCON000456.pdf"_s << u"extracto-917012023OCON000456.pdf"_s
+        << u"917012023OCON000456"_s;
     QTest::newRow("que no existe") << u"documentos/normativa/ley-inexistente.pdf"_s << QString() << QString();
 }
 
@@ -276,7 +289,8 @@ void PruebaPdfDelServidor::documentosDelSitio() {
     pruebas::Entorno e;
     e.iniciarSesion();
     const auto pdf = direccion.startsWith(u"{sitio}")
-                         ? pruebas::esperar(PdfDelServidor::deDireccion(direccion.replace(u"{sitio}"_s, e.servicio().baseSitio())))
+                         ? pruebas::esperar(PdfDelServidor::deDireccion(
+                               direccion.replace(u"{sitio}"_s, e.servicio().baseSitio())))
                          : pruebas::esperar(PdfDelServidor::delSitio(direccion));
     QCOMPARE(pdf.has_value(), !nombre.isEmpty());
     const auto registro = e.servicio().registro();
@@ -304,11 +318,15 @@ void PruebaPdfDelServidor::sitioRechazaCredenciales() {
     QVERIFY(svc::HttpClientApi::enlazar(e.servicio().baseSitio()));
     QVERIFY(!pruebas::esperar(PdfDelServidor::pedir(u"/documentos/normativa/codigo-civil.pdf"_s)));
     svc::OpcionesGet soloIdentidad;
-    QCOMPARE(pruebas::esperar(svc::HttpClientApi::get(u"/documentos/normativa/codigo-civil.pdf"_s, soloIdentidad)).status,
-             403);
+    QCOMPARE(
+        pruebas::esperar(svc::HttpClientApi::get(u"/documentos/normativa/codigo-civil.pdf"_s, soloIdentidad))
+            .status,
+        403);
     svc::OpcionesGet limpia;
     limpia.withClient = false;
-    QCOMPARE(pruebas::esperar(svc::HttpClientApi::get(u"/documentos/normativa/codigo-civil.pdf"_s, limpia)).status, 200);
+    QCOMPARE(
+        pruebas::esperar(svc::HttpClientApi::get(u"/documentos/normativa/codigo-civil.pdf"_s, limpia)).status,
+        200);
 }
 
 QTEST_MAIN(PruebaPdfDelServidor)

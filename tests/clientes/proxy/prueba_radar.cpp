@@ -14,12 +14,17 @@ using namespace tavia::radar;
 
 namespace {
 
-svc::Json json(const char *texto) { return svc::Json::decode(QByteArray(texto)); }
+svc::Json json(const char *texto) {
+    return svc::Json::decode(QByteArray(texto));
+}
 
-QDateTime fecha(const QString &t) { return QDateTime::fromString(t, Qt::ISODate); }
+QDateTime fecha(const QString &t) {
+    return QDateTime::fromString(t, Qt::ISODate);
+}
 
 boost::json::object cuerpoDe(const prueba::PeticionRegistrada &p) {
-    return boost::json::parse(boost::json::string_view(p.cuerpo.constData(), static_cast<size_t>(p.cuerpo.size())))
+    return boost::json::parse(
+               boost::json::string_view(p.cuerpo.constData(), static_cast<size_t>(p.cuerpo.size())))
         .as_object();
 }
 
@@ -74,9 +79,8 @@ void PruebaRadar::tableroDelServicio() {
     QCOMPARE(movida.partes.size(), 2);
     QCOMPARE(movida.partes[0].esActor, std::optional<bool>(true));
 
-    const auto silenciada = std::find_if(t.causas.cbegin(), t.causas.cend(), [](const RadarCausa &c) {
-        return c.silenciadaDesde.has_value();
-    });
+    const auto silenciada = std::find_if(t.causas.cbegin(), t.causas.cend(),
+                                         [](const RadarCausa &c) { return c.silenciadaDesde.has_value(); });
     QVERIFY(silenciada != t.causas.cend() && silenciada->avisoDelSilencio);
 
     const RadarCausa &nueva = t.causas.last();
@@ -90,12 +94,22 @@ void PruebaRadar::tableroDelServicio() {
 void PruebaRadar::haySinRevisar_data() {
     QTest::addColumn<QByteArray>("respuesta");
     QTest::addColumn<bool>("esperado");
-    QTest::newRow("una sin revisar") << QByteArray(R"({"Messages":[],"Data":{"Causas":[{"IdJuicio":"1"},{"IdJuicio":"2","SinRevisar":true}]}})") << true;
-    QTest::newRow("todas revisadas") << QByteArray(R"({"Messages":[],"Data":{"Causas":[{"IdJuicio":"1","SinRevisar":false}]}})") << false;
+    QTest::newRow("una sin revisar")
+        << QByteArray(
+               R"({"Messages":[],"Data":{"Causas":[{"IdJuicio":"1"},{"IdJuicio":"2","SinRevisar":true}]}})")
+        << true;
+    QTest::newRow("todas revisadas")
+        << QByteArray(R"({"Messages":[],"Data":{"Causas":[{"IdJuicio":"1","SinRevisar":false}]}})") << false;
     QTest::newRow("sin causas") << QByteArray(R"({"Messages":[],"Data":{"EnSeguimiento":0}})") << false;
     QTest::newRow("sin datos") << QByteArray(R"({"Messages":[],"Data":null})") << false;
-    QTest::newRow("con un error") << QByteArray(R"({"Messages":[{"TextMessage":"No pudimos leer el tablero.","MessageType":1}],"Data":{"Causas":[{"IdJuicio":"1","SinRevisar":true}]}})") << false;
-    QTest::newRow("con un aviso") << QByteArray(R"({"Messages":[{"TextMessage":"Ronda en curso.","MessageType":2}],"Data":{"Causas":[{"IdJuicio":"1","SinRevisar":true}]}})") << true;
+    QTest::newRow("con un error")
+        << QByteArray(
+               R"({"Messages":[{"TextMessage":"No pudimos leer el tablero.","MessageType":1}],"Data":{"Causas":[{"IdJuicio":"1","SinRevisar":true}]}})")
+        << false;
+    QTest::newRow("con un aviso")
+        << QByteArray(
+               R"({"Messages":[{"TextMessage":"Ronda en curso.","MessageType":2}],"Data":{"Causas":[{"IdJuicio":"1","SinRevisar":true}]}})")
+        << true;
 }
 
 void PruebaRadar::haySinRevisar() {
@@ -144,10 +158,12 @@ void PruebaRadar::ponenteDelUltimoSorteo_data() {
     QTest::newRow("sin sorteos") << QByteArray(R"({"IdJuicio":"1"})") << std::optional<QString>();
     QTest::newRow("lista vacía") << QByteArray(R"({"Sorteos":[]})") << std::optional<QString>();
     QTest::newRow("tres sorteos")
-        << QByteArray(R"({"Sorteos":[{"Ponente":"Dra. Castro"},{"Ponente":"Dr. Cueva"},{"Ponente":"Dr. Mogollón"}]})")
+        << QByteArray(
+               R"({"Sorteos":[{"Ponente":"Dra. Castro"},{"Ponente":"Dr. Cueva"},{"Ponente":"Dr. Mogollón"}]})")
         << std::optional<QString>(u"Dr. Mogollón"_s);
     QTest::newRow("el último sin ponente")
-        << QByteArray(R"({"Sorteos":[{"Ponente":"Dra. Castro"},{"Fecha":"2024-01-22"}]})") << std::optional<QString>();
+        << QByteArray(R"({"Sorteos":[{"Ponente":"Dra. Castro"},{"Fecha":"2024-01-22"}]})")
+        << std::optional<QString>();
 }
 
 void PruebaRadar::ponenteDelUltimoSorteo() {
@@ -198,7 +214,8 @@ void PruebaRadar::copias() {
     QVERIFY(silenciada.sinRevisar);
     QCOMPARE(silenciada.conSilencio(std::nullopt), c);
 
-    const auto t = RadarTablero::fromJson(json(R"({"EnSeguimiento":2,"Avisos":["a"],"Causas":[{"IdJuicio":"1"}]})"));
+    const auto t =
+        RadarTablero::fromJson(json(R"({"EnSeguimiento":2,"Avisos":["a"],"Causas":[{"IdJuicio":"1"}]})"));
     const auto sin = t.conCausas({});
     QVERIFY(sin.causas.isEmpty());
     QCOMPARE(sin.enSeguimiento, 2);
@@ -212,7 +229,8 @@ void PruebaRadar::peticiones() {
 
     const auto seguida = pruebas::esperar(Radar().seguir(u"09332-2025-00888"_s));
     QVERIFY(seguida.data && seguida.data->vigilada);
-    QCOMPARE(textoDe(cuerpoDe(s.registroDe(u"/api/radar/seguir"_s).last()), "IdJuicio"), u"09332-2025-00888"_s);
+    QCOMPARE(textoDe(cuerpoDe(s.registroDe(u"/api/radar/seguir"_s).last()), "IdJuicio"),
+             u"09332-2025-00888"_s);
 
     pruebas::esperar(Radar().revisado(u"09332202500145"_s, 880412));
     const auto revisado = cuerpoDe(s.registroDe(u"/api/radar/revisado"_s).last());
@@ -227,7 +245,8 @@ void PruebaRadar::peticiones() {
     QStringList claves;
     for (const auto &kv : cuerpo)
         claves.append(QString::fromUtf8(kv.key().data(), static_cast<qsizetype>(kv.key().size())));
-    QCOMPARE(claves, (QStringList{u"Correo"_s, u"Telefono"_s, u"Movimientos"_s, u"Resoluciones"_s, u"Hora"_s}));
+    QCOMPARE(claves,
+             (QStringList{u"Correo"_s, u"Telefono"_s, u"Movimientos"_s, u"Resoluciones"_s, u"Hora"_s}));
 
     const auto ficha = pruebas::esperar(Radar().causa(u"09332-2025-00145"_s));
     QCOMPARE(s.registroDe(u"/api/radar/causa/09332-2025-00145"_s).size(), 1);

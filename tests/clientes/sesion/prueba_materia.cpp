@@ -1,14 +1,14 @@
 // The preferred subject, the pending radar link and the radar notice counter.
-#include "piezas/para_pruebas.h"
 #include "entorno.h"
+#include "piezas/para_pruebas.h"
 
 #include "common/para_pruebas.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
 #include "runtime/errores.h"
-#include "utilities/request_timeout.h"
 #include "sesion/materia_preferida.h"
 #include "sesion/para_pruebas.h"
+#include "utilities/request_timeout.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -131,7 +131,8 @@ void PruebaMateria::elegir() {
     QCOMPARE(avisos.size(), 1); // before elegirMateria returned
     QCOMPARE(materiaElegida().valor(), std::optional<QString>(u"37"_s));
     QTRY_COMPARE(pedidos(e, "POST"), 1);
-    QCOMPARE(e.servicio().registroDe(u"/api/compendio/preferencias"_s)[0].cuerpo, QByteArray(R"({"Materia":"37"})"));
+    QCOMPARE(e.servicio().registroDe(u"/api/compendio/preferencias"_s)[0].cuerpo,
+             QByteArray(R"({"Materia":"37"})"));
 
     elegirMateria(u"37"_s);
     QTest::qWait(50);
@@ -192,7 +193,8 @@ void PruebaMateria::enlaces_data() {
     QTest::newRow("mayuscula") << u"Radar"_s << u"-"_s;
     QTest::newRow("inicio") << u"/inicio"_s << u"-"_s;
     QTest::newRow("vacia") << QString() << u"-"_s;
-    QTest::newRow("barra codificada queda en el numero") << u"radar/causa/0933%2F2201900123"_s << u"0933/2201900123"_s;
+    QTest::newRow("barra codificada queda en el numero")
+        << u"radar/causa/0933%2F2201900123"_s << u"0933/2201900123"_s;
     QTest::newRow("punto punto codificado") << u"radar/causa/%2E%2E"_s << u"tablero"_s;
     QTest::newRow("punto codificado") << u"radar/causa/%2E"_s << u"tablero"_s;
 }

@@ -84,8 +84,8 @@ void PruebaSesion::nombres_data() {
     QTest::addColumn<QString>("pila");
     QTest::addColumn<QString>("inicial");
     QTest::newRow("blancos") << u"  ana  Lucía Torres \t"_s << u"ana  Lucía Torres"_s << u"ana"_s << u"A"_s;
-    QTest::newRow("acento combinado") << u"e\u0301rika Paz"_s << u"e\u0301rika Paz"_s << u"e\u0301rika"_s
-                                      << u"E\u0301"_s;
+    QTest::newRow("acento combinado")
+        << u"e\u0301rika Paz"_s << u"e\u0301rika Paz"_s << u"e\u0301rika"_s << u"E\u0301"_s;
     QTest::newRow("acento compuesto") << u"ñusta"_s << u"ñusta"_s << u"ñusta"_s << u"Ñ"_s;
     QTest::newRow("sin nombre") << QString() << QString() << QString() << QString();
     QTest::newRow("solo blancos") << u"   "_s << QString() << QString() << QString();
@@ -153,7 +153,8 @@ void PruebaSesion::rechazo() {
     QCOMPARE(svc::Session::current().organization.id, 410);
     e.servicio().ruta(Base::api, "POST", u"/api/account/SignIn"_s,
                       [](const Peticion &) { return Respuesta::sobre(nullptr); });
-    QCOMPARE(pruebas::esperar(c.sesion._entrar(ana, u"Clave.2024"_s, 310)), std::optional<QString>(QString()));
+    QCOMPARE(pruebas::esperar(c.sesion._entrar(ana, u"Clave.2024"_s, 310)),
+             std::optional<QString>(QString()));
 }
 
 void PruebaSesion::validar_data() {
@@ -164,7 +165,8 @@ void PruebaSesion::validar_data() {
     QTest::newRow("clave mala") << u"x"_s << QByteArray() << -1;
     QTest::newRow("dato nulo") << u"Mera#2024"_s << QByteArray(R"({"Messages":[],"Data":null})") << -1;
     QTest::newRow("error con dato verdadero")
-        << u"Mera#2024"_s << QByteArray(R"({"Messages":[{"TextMessage":"Cuenta bloqueada.","MessageType":1}],"Data":true})")
+        << u"Mera#2024"_s
+        << QByteArray(R"({"Messages":[{"TextMessage":"Cuenta bloqueada.","MessageType":1}],"Data":true})")
         << -1;
 }
 
@@ -192,8 +194,8 @@ void PruebaSesion::esperaVerificar_data() {
     QTest::newRow("sin verificar") << u"pedro.salazar@gmail.com"_s << u"Salazar.2024"_s << QString() << true;
     QTest::newRow("clave mala") << ana << u"x"_s << QString() << false;
     QTest::newRow("otra puntuacion")
-        << ana << u"x"_s << u"Tu correo no está verificado; escribe el código que te enviamos, o pide uno nuevo."_s
-        << false;
+        << ana << u"x"_s
+        << u"Tu correo no está verificado; escribe el código que te enviamos, o pide uno nuevo."_s << false;
 }
 
 void PruebaSesion::esperaVerificar() {
@@ -240,7 +242,8 @@ void PruebaSesion::arrancar() {
     QCOMPARE(pruebas::esperar(c.sesion.arrancar()), dentro);
     QCOMPARE(cambios.size(), 0);
     QCOMPARE(svc::HttpClientApi::clientId(), std::optional<QString>(u"tavia-app"_s));
-    QCOMPARE(c.sesion.config.allowUserRegister, conDirectorio); // the server's settings replace the start ones
+    QCOMPARE(c.sesion.config.allowUserRegister,
+             conDirectorio); // the server's settings replace the start ones
     QCOMPARE(svc::Session::current().authToken.has_value(), dentro);
     if (dentro)
         QCOMPARE(c.sesion.nombre(), u"Ana Lucía Torres Vélez"_s);

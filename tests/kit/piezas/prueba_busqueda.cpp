@@ -3,14 +3,14 @@
 #include "plataforma/apariencia.h"
 #include "tema/tema.h"
 
+#include <memory>
 #include <QApplication>
 #include <QScrollBar>
-#include <QStringListModel>
 #include <QSpontaneKeyEvent>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;

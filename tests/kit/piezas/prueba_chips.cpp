@@ -41,7 +41,8 @@ private Q_SLOTS:
     void sentido() {
         QFETCH(QString, texto);
         QFETCH(QString, esperado);
-        QCOMPARE(sentidoDeLaCelda(texto), esperado.isEmpty() ? std::optional<QString>() : std::optional(esperado));
+        QCOMPARE(sentidoDeLaCelda(texto),
+                 esperado.isEmpty() ? std::optional<QString>() : std::optional(esperado));
     }
 
     void sinFondo_data() {
@@ -68,28 +69,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("gris");
         const Colores &c = Colores::claro();
         const auto r = [](const QString &t) { return std::optional<QString>(t); };
-        QTest::newRow("vacío con etiqueta") << r(QString()) << u"Favorable"_s << QString() << u"No consta"_s
-                                            << c.tenue << true << false;
-        QTest::newRow("ausente con apelación") << std::optional<QString>() << QString() << u"a"_s << u"No consta"_s
-                                               << c.tenue << true << false;
-        QTest::newRow("niega en rojo") << r(u"niega la demanda"_s) << QString() << QString() << u"Niega la demanda"_s
-                                       << c.rojo << false << false;
-        QTest::newRow("NIEGA en rojo") << r(u"NIEGA recurso"_s) << QString() << QString() << u"NIEGA recurso"_s
-                                       << c.rojo << false << false;
+        QTest::newRow("vacío con etiqueta")
+            << r(QString()) << u"Favorable"_s << QString() << u"No consta"_s << c.tenue << true << false;
+        QTest::newRow("ausente con apelación")
+            << std::optional<QString>() << QString() << u"a"_s << u"No consta"_s << c.tenue << true << false;
+        QTest::newRow("niega en rojo") << r(u"niega la demanda"_s) << QString() << QString()
+                                       << u"Niega la demanda"_s << c.rojo << false << false;
+        QTest::newRow("NIEGA en rojo") << r(u"NIEGA recurso"_s) << QString() << QString()
+                                       << u"NIEGA recurso"_s << c.rojo << false << false;
         QTest::newRow("etiqueta en verde") << r(u"Acepta la demanda"_s) << u"Favorable"_s << QString()
                                            << u"Favorable"_s << c.verde << false << false;
-        QTest::newRow("etiqueta en blanco") << r(u"acepta"_s) << u"   "_s << QString() << u"Acepta"_s << c.verde
-                                            << false << false;
-        QTest::newRow("sin fondo gris") << r(u"Sin pronunciamiento sobre el fondo"_s) << QString() << QString()
-                                        << u"Sin pronunciamiento sobre el fondo"_s << c.texto << false << true;
-        QTest::newRow("apelación antes que casación") << r(u"rechazada"_s) << QString() << u"ac"_s << u"Rechazada"_s
-                                                      << c.naranja << false << false;
+        QTest::newRow("etiqueta en blanco")
+            << r(u"acepta"_s) << u"   "_s << QString() << u"Acepta"_s << c.verde << false << false;
+        QTest::newRow("sin fondo gris")
+            << r(u"Sin pronunciamiento sobre el fondo"_s) << QString() << QString()
+            << u"Sin pronunciamiento sobre el fondo"_s << c.texto << false << true;
+        QTest::newRow("apelación antes que casación")
+            << r(u"rechazada"_s) << QString() << u"ac"_s << u"Rechazada"_s << c.naranja << false << false;
         QTest::newRow("casación") << r(u"niega"_s) << QString() << u"c"_s << u"Niega"_s << c.violeta << false
                                   << false;
         QTest::newRow("neutra sin cambios") << r(u"desestimada"_s) << u"Otra"_s << u"n"_s << u"desestimada"_s
                                             << c.tintaMedia << false << false;
-        QTest::newRow("casación antes que neutra") << r(u"casada"_s) << QString() << u"cn"_s << u"Casada"_s
-                                                   << c.violeta << false << false;
+        QTest::newRow("casación antes que neutra")
+            << r(u"casada"_s) << QString() << u"cn"_s << u"Casada"_s << c.violeta << false << false;
     }
     void pildora() {
         QFETCH(std::optional<QString>, resultado);

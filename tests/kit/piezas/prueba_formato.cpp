@@ -1,7 +1,7 @@
 #include "piezas/formato.h"
 
-#include <QTest>
 #include <limits>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -13,9 +13,11 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("valor");
         QTest::addColumn<QString>("esperado");
         QTest::newRow("año de tres cifras") << QDateTime(QDate(987, 1, 1), QTime(0, 0)) << u"01/01/987"_s;
-        QTest::newRow("relleno de dia y mes") << QDateTime(QDate(2024, 3, 5), QTime(12, 0)) << u"05/03/2024"_s;
+        QTest::newRow("relleno de dia y mes")
+            << QDateTime(QDate(2024, 3, 5), QTime(12, 0)) << u"05/03/2024"_s;
         // 03:00 UTC is still the 31st in Guayaquil; the UTC day must be kept.
-        QTest::newRow("utc no se corre") << QDateTime(QDate(2024, 1, 1), QTime(3, 0), Qt::UTC) << u"01/01/2024"_s;
+        QTest::newRow("utc no se corre")
+            << QDateTime(QDate(2024, 1, 1), QTime(3, 0), Qt::UTC) << u"01/01/2024"_s;
         QTest::newRow("local tarde") << QDateTime(QDate(2023, 12, 31), QTime(23, 30)) << u"31/12/2023"_s;
     }
     void fecha() {
@@ -131,17 +133,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("años con blancos") << QStringList{u"2019"_s, u" 2023 "_s, u"2021"_s}
                                           << QStringList{u" 2023 "_s, u"2021"_s, u"2019"_s};
-        QTest::newRow("mezcla como textos") << QStringList{u"9"_s, u"abc"_s, u"10"_s}
-                                            << QStringList{u"10"_s, u"9"_s, u"abc"_s};
+        QTest::newRow("mezcla como textos")
+            << QStringList{u"9"_s, u"abc"_s, u"10"_s} << QStringList{u"10"_s, u"9"_s, u"abc"_s};
         QTest::newRow("vacia") << QStringList{} << QStringList{};
-        QTest::newRow("tildes y mayusculas") << QStringList{u"Zamora"_s, u"Ávila"_s, u"avena"_s, u"Ñu"_s, u"nube"_s}
-                                             << QStringList{u"avena"_s, u"Ávila"_s, u"Ñu"_s, u"nube"_s, u"Zamora"_s};
-        QTest::newRow("mas de 64 bits") << QStringList{u"99999999999999999999"_s, u"100000000000000000000"_s, u"7"_s}
-                                        << QStringList{u"100000000000000000000"_s, u"99999999999999999999"_s, u"7"_s};
-        QTest::newRow("ceros delante") << QStringList{u"007"_s, u"10"_s, u"0"_s}
-                                       << QStringList{u"10"_s, u"007"_s, u"0"_s};
-        QTest::newRow("texto en blanco no es numero") << QStringList{u"3"_s, u"  "_s, u"12"_s}
-                                                      << QStringList{u"  "_s, u"12"_s, u"3"_s};
+        QTest::newRow("tildes y mayusculas")
+            << QStringList{u"Zamora"_s, u"Ávila"_s, u"avena"_s, u"Ñu"_s, u"nube"_s}
+            << QStringList{u"avena"_s, u"Ávila"_s, u"Ñu"_s, u"nube"_s, u"Zamora"_s};
+        QTest::newRow("mas de 64 bits")
+            << QStringList{u"99999999999999999999"_s, u"100000000000000000000"_s, u"7"_s}
+            << QStringList{u"100000000000000000000"_s, u"99999999999999999999"_s, u"7"_s};
+        QTest::newRow("ceros delante")
+            << QStringList{u"007"_s, u"10"_s, u"0"_s} << QStringList{u"10"_s, u"007"_s, u"0"_s};
+        QTest::newRow("texto en blanco no es numero")
+            << QStringList{u"3"_s, u"  "_s, u"12"_s} << QStringList{u"  "_s, u"12"_s, u"3"_s};
     }
     void ordenarParaCombo() {
         QFETCH(QStringList, entrada);

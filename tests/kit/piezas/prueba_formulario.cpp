@@ -22,8 +22,12 @@ using tavia::EnvioDeFormulario;
 
 namespace {
 
-QCoro::Task<int> esperar(QFuture<int> f) { co_return co_await f; }
-QCoro::Task<int> ya(int v) { co_return v; }
+QCoro::Task<int> esperar(QFuture<int> f) {
+    co_return co_await f;
+}
+QCoro::Task<int> ya(int v) {
+    co_return v;
+}
 
 // A call the test answers when it wants.
 struct Pendiente {
@@ -47,11 +51,12 @@ struct Pendiente {
 // A form with one button and its error, drawn from the helper's state.
 struct Forma : QWidget {
     Forma()
-        : envio(this, {.error = [this](std::optional<QString> e) { error = std::move(e); },
-                       .pintar =
-                           [this] { envio.ponerBoton(boton, u"Enviando…"_s, u"Enviar"_s, true, [] {}); },
-                       .aviso = [] { return nullptr; }}) {
-        boton = new tavia::BotonMagenta(u"Enviar"_s, [] {}, 12, 14, 15, this);
+        : envio(this,
+                {.error = [this](std::optional<QString> e) { error = std::move(e); },
+                 .pintar = [this] { envio.ponerBoton(boton, u"Enviando…"_s, u"Enviar"_s, true, [] {}); },
+                 .aviso = [] { return nullptr; }}) {
+        boton = new tavia::BotonMagenta(
+            u"Enviar"_s, [] {}, 12, 14, 15, this);
     }
     tavia::BotonMagenta *boton;
     std::optional<QString> error = u"Un error de antes."_s;
@@ -147,7 +152,8 @@ void PruebaFormulario::ocupadoHastaElFinal() {
 
     // And it runs again.
     Pendiente otra;
-    f.envio.enviar(true, [&] { return otra.llamada(); }, responder, u"No pudimos enviarlo."_s);
+    f.envio.enviar(
+        true, [&] { return otra.llamada(); }, responder, u"No pudimos enviarlo."_s);
     QCOMPARE(otra.llamadas, 1);
     otra.responder(1);
     QTRY_VERIFY(!f.envio.ocupado());
@@ -209,8 +215,8 @@ void PruebaFormulario::nadaTrasCerrarse() {
 }
 
 void PruebaFormulario::errorALaVista_data() {
-    QTest::addColumn<bool>("debajo");    // the error sits under the fields, else over them
-    QTest::addColumn<bool>("alFinal");   // scrolled down to the end before sending
+    QTest::addColumn<bool>("debajo");  // the error sits under the fields, else over them
+    QTest::addColumn<bool>("alFinal"); // scrolled down to the end before sending
     QTest::addColumn<bool>("rechazada");
     QTest::addColumn<bool>("seMueve");
     QTest::newRow("debajo, fuera de la vista") << true << false << true << true;

@@ -4,12 +4,12 @@
 #include "plataforma/apariencia.h"
 #include "tema/tema.h"
 
+#include <memory>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
 #include <QVBoxLayout>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -128,11 +128,13 @@ private Q_SLOTS:
             QListView *v = e.filas();
             QVERIFY(v);
             QCOMPARE(e.visibles(), (QStringList{u"Cuenca"_s, u"Loja"_s, u"Quito"_s}));
-            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 0)).center());
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                              v->visualRect(v->model()->index(0, 0)).center());
         }
         QVERIFY(f.isFinished());
         QCOMPARE(f.resultCount(), 1);
-        QCOMPARE(f.result(), esperado.isEmpty() ? std::optional<QString>() : std::optional<QString>(esperado));
+        QCOMPARE(f.result(),
+                 esperado.isEmpty() ? std::optional<QString>() : std::optional<QString>(esperado));
         if (hoja) {
             hoja->cerrar(u"tarde"_s);
             QCOMPARE(f.resultCount(), 1);
@@ -214,7 +216,8 @@ private Q_SLOTS:
 
     void explicarTerminaAlCerrar() {
         Escena e;
-        const QFuture<void> f = explicarEnHoja(e.navegador, u"La vuelta cuenta los pasos del caso."_s, u"Vuelta"_s);
+        const QFuture<void> f =
+            explicarEnHoja(e.navegador, u"La vuelta cuenta los pasos del caso."_s, u"Vuelta"_s);
         QVERIFY(!f.isFinished());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(f.isFinished());
@@ -247,18 +250,17 @@ private Q_SLOTS:
         QTest::newRow("o") << u"o"_s << QStringList{u"Bolívar"_s};
         QTest::newRow("tilde escrita") << u"bolív"_s << QStringList{u"Bolívar"_s};
         QTest::newRow("nada coincide") << u"xyz"_s << QStringList{};
-        QTest::newRow("solo blancos: todas") << u"  "_s
-                                            << QStringList{u"Azuay"_s, u"Bolívar"_s, u"Cañar"_s, u"Carchi"_s,
-                                                           u"Esmeraldas"_s, u"Guayas"_s, u"Imbabura"_s, u"Manabí"_s,
-                                                           u"Pastaza"_s, u"Pichincha"_s, u"Santa Elena"_s,
-                                                           u"Tungurahua"_s};
+        QTest::newRow("solo blancos: todas")
+            << u"  "_s << QStringList{u"Azuay"_s,      u"Bolívar"_s,   u"Cañar"_s,       u"Carchi"_s,
+                                      u"Esmeraldas"_s, u"Guayas"_s,    u"Imbabura"_s,    u"Manabí"_s,
+                                      u"Pastaza"_s,    u"Pichincha"_s, u"Santa Elena"_s, u"Tungurahua"_s};
     }
     void filtrado() {
         QFETCH(QString, tecleado);
         QFETCH(QStringList, quedan);
         Escena e;
-        const QStringList provincias{u"Tungurahua"_s, u"Azuay"_s, u"Cañar"_s,   u"Bolívar"_s,
-                                     u"Guayas"_s,     u"Manabí"_s, u"Imbabura"_s, u"Esmeraldas"_s,
+        const QStringList provincias{u"Tungurahua"_s, u"Azuay"_s,  u"Cañar"_s,       u"Bolívar"_s,
+                                     u"Guayas"_s,     u"Manabí"_s, u"Imbabura"_s,    u"Esmeraldas"_s,
                                      u"Pichincha"_s,  u"Carchi"_s, u"Santa Elena"_s, u"Pastaza"_s};
         elegirEnHoja(e.navegador, opciones(provincias), u"Provincias"_s);
         CajaDeFiltrar *caja = e.hoja()->findChild<CajaDeFiltrar *>();
@@ -273,7 +275,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("dados");
         QTest::addColumn<QStringList>("mostrados");
         const QStringList anios{u"2021"_s, u"2023"_s, u"2022"_s};
-        QTest::newRow("años, el más nuevo primero") << true << anios << QStringList{u"2023"_s, u"2022"_s, u"2021"_s};
+        QTest::newRow("años, el más nuevo primero")
+            << true << anios << QStringList{u"2023"_s, u"2022"_s, u"2021"_s};
         QTest::newRow("sin ordenar") << false << anios << anios;
         QTest::newRow("texto sin tildes ni mayúsculas")
             << true << QStringList{u"Órgano"_s, u"azuay"_s, u"Bolívar"_s}

@@ -1,17 +1,18 @@
 #include "common/para_pruebas.h"
-#include "piezas/para_pruebas.h"
 #include "piezas/abrir.h"
-#include "piezas/rutas.h"
-#include "piezas/texto.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
 #include "piezas/navegacion.h"
+#include "piezas/para_pruebas.h"
+#include "piezas/rutas.h"
+#include "piezas/texto.h"
 #include "plataforma/apariencia.h"
 #include "runtime/errores.h"
 #include "tema/tema.h"
 
 #include "esperar.h"
 
+#include <memory>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -19,7 +20,6 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -47,11 +47,13 @@ struct Escena {
     PantallaDeDetalle *arriba() const { return qobject_cast<PantallaDeDetalle *>(navegador->actual()); }
 };
 
-PantallaDeDetalle *detalle(const QString &titulo = u"Resolución 12"_s, std::optional<qreal> ancho = std::nullopt) {
+PantallaDeDetalle *detalle(const QString &titulo = u"Resolución 12"_s,
+                           std::optional<qreal> ancho = std::nullopt) {
     QList<QWidget *> hijos;
     hijos.append(new TextoDeFallo(u"No se pudo cargar."_s));
     return new PantallaDeDetalle(
-        OpcionesDeDetalle{.titulo = titulo, .seleccionable = true, .anchoMaximo = ancho, .volverA = u"Normativa"_s},
+        OpcionesDeDetalle{
+            .titulo = titulo, .seleccionable = true, .anchoMaximo = ancho, .volverA = u"Normativa"_s},
         hijos);
 }
 
@@ -133,8 +135,8 @@ private Q_SLOTS:
         QVERIFY(!campo->isVisible());
         if (como == u"altIzquierda"_s) {
             pagina->setFocus();
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : pagina.data(), Qt::Key_Left,
-                            Qt::AltModifier);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : pagina.data(),
+                            Qt::Key_Left, Qt::AltModifier);
         } else if (como == u"raton"_s) {
             // Pointer over the page's background while a field inside it has the focus.
             auto *nota = new QLineEdit(pagina);
@@ -220,7 +222,8 @@ private Q_SLOTS:
         auto *segundo = new Texto(u"Segundo bloque"_s, Letra::manrope(13));
         QList<QWidget *> hijos{primero, new Tarjeta(segundo, std::nullopt, QMarginsF(10, 10, 10, 10))};
         abrir(e.campoDeRaiz,
-              new PantallaDeDetalle(OpcionesDeDetalle{.titulo = u"Ley"_s, .seleccionable = seleccionable}, hijos));
+              new PantallaDeDetalle(OpcionesDeDetalle{.titulo = u"Ley"_s, .seleccionable = seleccionable},
+                                    hijos));
         asentar();
         QGuiApplication::clipboard()->clear();
         QWidget *zona = primero->parentWidget();
@@ -228,8 +231,8 @@ private Q_SLOTS:
         const int x = qCeil(QFontMetricsF(segundo->estilo().fuente).horizontalAdvance(u"Segundo"_s));
         const QPoint hasta = segundo->mapTo(zona, QPoint(x, 4));
         QTest::mousePress(zona, Qt::LeftButton, {}, desde);
-        QMouseEvent mover(QEvent::MouseMove, hasta, hasta, zona->mapToGlobal(hasta), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent mover(QEvent::MouseMove, hasta, hasta, zona->mapToGlobal(hasta), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(zona, &mover);
         QTest::mouseRelease(zona, Qt::LeftButton, {}, hasta);
         QTest::keyClick(zona, Qt::Key_C, Qt::ControlModifier);
@@ -237,7 +240,8 @@ private Q_SLOTS:
         if (seleccionable) {
             QTest::keyClick(zona, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(zona, Qt::Key_C, Qt::ControlModifier);
-            QCOMPARE(QGuiApplication::clipboard()->text(), u"Artículo 76 de la Constitución\nSegundo bloque"_s);
+            QCOMPARE(QGuiApplication::clipboard()->text(),
+                     u"Artículo 76 de la Constitución\nSegundo bloque"_s);
         }
     }
 
@@ -246,15 +250,14 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("al");
         QTest::addColumn<QString>("pagina");
         QTest::addColumn<QStringList>("rotulos");
-        QTest::newRow("artículo vacío: la norma") << std::optional<QString>(u""_s)
-                                                   << std::optional<QString>(u"2020-01-01"_s) << u"NormaPage"_s
-                                                   << QStringList{u"NORMA=coip"_s};
-        QTest::newRow("sin artículo") << std::optional<QString>() << std::optional<QString>() << u"NormaPage"_s
-                                      << QStringList{u"NORMA=coip"_s};
-        QTest::newRow("artículo 12 al 2020") << std::optional<QString>(u"12"_s)
-                                             << std::optional<QString>(u"2020-01-01"_s) << u"ArticuloPage"_s
-                                             << QStringList{u"NORMA=coip"_s, u"ARTÍCULO=12"_s,
-                                                            u"VIGENTE AL=2020-01-01"_s};
+        QTest::newRow("artículo vacío: la norma")
+            << std::optional<QString>(u""_s) << std::optional<QString>(u"2020-01-01"_s) << u"NormaPage"_s
+            << QStringList{u"NORMA=coip"_s};
+        QTest::newRow("sin artículo") << std::optional<QString>() << std::optional<QString>()
+                                      << u"NormaPage"_s << QStringList{u"NORMA=coip"_s};
+        QTest::newRow("artículo 12 al 2020")
+            << std::optional<QString>(u"12"_s) << std::optional<QString>(u"2020-01-01"_s) << u"ArticuloPage"_s
+            << QStringList{u"NORMA=coip"_s, u"ARTÍCULO=12"_s, u"VIGENTE AL=2020-01-01"_s};
     }
     void abrirNormaCitada() {
         QFETCH(std::optional<QString>, articulo);
@@ -287,7 +290,8 @@ private Q_SLOTS:
         }) << u"norma coip"_s << u"Asistente IA"_s;
         QTest::newRow("artículo al") << std::function<void(QWidget *)>([](QWidget *c) {
             tavia::abrirNormaCitada(c, u"Asistente IA"_s, u"coip"_s, u"12"_s, u"2020-01-01"_s);
-        }) << u"artículo coip 12 2020-01-01"_s << u"Asistente IA"_s;
+        }) << u"artículo coip 12 2020-01-01"_s
+                                     << u"Asistente IA"_s;
         QTest::newRow("artículo por id") << std::function<void(QWidget *)>([](QWidget *c) {
             rutas::abrir(c, rutas::Articulo::porId(88), {.desde = u"Asistente IA"_s});
         }) << u"artículo #88"_s << u"Asistente IA"_s;
@@ -296,11 +300,14 @@ private Q_SLOTS:
         }) << u"consulta 4417"_s << u"la consulta"_s;
         QTest::newRow("ficha") << std::function<void(QWidget *)>([](QWidget *c) {
             tavia::abrirFicha(c, u"17230201900123"_s, {u"a"_s, u"b"_s}, false, u"Compendio"_s);
-        }) << u"ficha 17230201900123 a,b revisadas=0"_s << u"Compendio"_s;
+        }) << u"ficha 17230201900123 a,b revisadas=0"_s
+                               << u"Compendio"_s;
         QTest::newRow("pdf") << std::function<void(QWidget *)>([](QWidget *c) {
-            tavia::verPdf(c, u"el caso"_s, [] { return QCoro::Task<std::optional<PdfDelServidor>>(); },
-                          u"Informe · 1"_s, 3);
-        }) << u"pdf Informe · 1 p3"_s << u"el caso"_s;
+            tavia::verPdf(
+                c, u"el caso"_s, [] { return QCoro::Task<std::optional<PdfDelServidor>>(); },
+                u"Informe · 1"_s, 3);
+        }) << u"pdf Informe · 1 p3"_s
+                             << u"el caso"_s;
     }
     void abridoresNombranSuRuta() {
         QFETCH(std::function<void(QWidget *)>, abrirla);
@@ -317,7 +324,8 @@ private Q_SLOTS:
                 return pagina(u"artículo #"_s + QString::number(*r.id));
             return pagina(u"artículo "_s + r.slug + u' ' + r.numero + u' ' + r.al.value_or(QString()));
         });
-        rutas::instalar<rutas::Consulta>([=](const rutas::Consulta &r) { return pagina(u"consulta "_s + QString::number(r.id)); });
+        rutas::instalar<rutas::Consulta>(
+            [=](const rutas::Consulta &r) { return pagina(u"consulta "_s + QString::number(r.id)); });
         rutas::instalar<rutas::Ficha>([=](const rutas::Ficha &r) {
             return pagina(u"ficha "_s + r.idCausa + u' ' + r.ids.join(u',') + u" revisadas="_s +
                           QString::number(r.soloRevisadas));
@@ -368,7 +376,8 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> raiz(rutas::pagina(rutas::Raiz{Destino::radar, nullptr}));
         QVERIFY(raiz->findChild<Texto *>());
         QCOMPARE(raiz->findChild<Texto *>()->texto(), u"Radar"_s);
-        rutas::instalar(Destino::radar, [](const rutas::Raiz &) -> QWidget * { return detalle(u"Tablero"_s); });
+        rutas::instalar(Destino::radar,
+                        [](const rutas::Raiz &) -> QWidget * { return detalle(u"Tablero"_s); });
         std::unique_ptr<QWidget> instalada(rutas::pagina(rutas::Raiz{Destino::radar, nullptr}));
         QVERIFY(qobject_cast<PantallaDeDetalle *>(instalada.get()));
         std::unique_ptr<QWidget> pieza(rutas::pieza(rutas::CuerpoDelExpediente{u"0901"_s}));
@@ -380,7 +389,8 @@ private Q_SLOTS:
         Escena e;
         abrirFicha(e.campoDeRaiz, u"1"_s, {u"1"_s, u"2"_s}, true, u"Compendio"_s);
         asentar();
-        rutas::abrir(e.arriba(), rutas::Ficha{u"2"_s, {u"1"_s, u"2"_s}, true}, {.modo = rutas::Como::Modo::reemplazar});
+        rutas::abrir(e.arriba(), rutas::Ficha{u"2"_s, {u"1"_s, u"2"_s}, true},
+                     {.modo = rutas::Como::Modo::reemplazar});
         asentar();
         QCOMPARE(e.navegador->paginas(), 2);
         QCOMPARE(valoresDeRotulos(e.arriba()), QStringList{u"CAUSA=2"_s});

@@ -1,9 +1,9 @@
-#include "piezas/para_pruebas.h"
 #include "entorno.h"
+#include "piezas/para_pruebas.h"
 
+#include "piezas/abrir.h"
 #include "piezas/hoja_de_decision.h"
 #include "piezas/permiso_de_ia.h"
-#include "piezas/abrir.h"
 #include "security/session.h"
 
 #include <QTest>
@@ -210,14 +210,17 @@ void PruebaPermisoDeIa::revisar_data() {
     QTest::addColumn<QString>("boton");
     QTest::addColumn<bool>("queda");
     QTest::addColumn<int>("pedidos");
-    QTest::newRow("retirar") << true << false << true << Gesto::principal << u"Retirar permiso"_s << false << 2;
-    QTest::newRow("mantener") << true << false << true << Gesto::secundario << u"Retirar permiso"_s << true << 1;
+    QTest::newRow("retirar") << true << false << true << Gesto::principal << u"Retirar permiso"_s << false
+                             << 2;
+    QTest::newRow("mantener") << true << false << true << Gesto::secundario << u"Retirar permiso"_s << true
+                              << 1;
     QTest::newRow("dar") << false << false << false << Gesto::principal << u"Acepto"_s << true << 2;
     QTest::newRow("ahora no") << false << false << false << Gesto::fuera << u"Acepto"_s << false << 1;
     // Without an answer from the service the sheet shows what this run remembers.
-    QTest::newRow("sin lectura, recordado") << false << true << true << Gesto::secundario << u"Retirar permiso"_s
-                                            << true << 1;
-    QTest::newRow("sin lectura, no recordado") << true << true << false << Gesto::escape << u"Acepto"_s << false << 1;
+    QTest::newRow("sin lectura, recordado")
+        << false << true << true << Gesto::secundario << u"Retirar permiso"_s << true << 1;
+    QTest::newRow("sin lectura, no recordado")
+        << true << true << false << Gesto::escape << u"Acepto"_s << false << 1;
 }
 
 void PruebaPermisoDeIa::revisar() {

@@ -1,9 +1,9 @@
-#include "piezas/para_pruebas.h"
 #include "marca/marca.h"
 #include "piezas/campo.h"
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
 #include "piezas/ir_arriba.h"
+#include "piezas/para_pruebas.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 #include "piezas/texto_largo.h"
@@ -72,12 +72,12 @@ private Q_SLOTS:
         // 320 wide, gap 10: slots of 100.
         QTest::newRow("3 columnas, ultima fila corta")
             << 3 << QList<int>{20, 40, 20, 10, 10, 10, 30}
-            << QList<QRect>{{0, 0, 100, 40},   {110, 0, 100, 40},  {220, 0, 100, 40}, {0, 50, 100, 10},
+            << QList<QRect>{{0, 0, 100, 40},    {110, 0, 100, 40},  {220, 0, 100, 40}, {0, 50, 100, 10},
                             {110, 50, 100, 10}, {220, 50, 100, 10}, {0, 70, 100, 30}};
         QTest::newRow("una columna") << 1 << QList<int>{20, 30}
                                      << QList<QRect>{{0, 0, 320, 20}, {0, 30, 320, 30}};
-        QTest::newRow("cero columnas apila") << 0 << QList<int>{20, 30}
-                                             << QList<QRect>{{0, 0, 320, 20}, {0, 30, 320, 30}};
+        QTest::newRow("cero columnas apila")
+            << 0 << QList<int>{20, 30} << QList<QRect>{{0, 0, 320, 20}, {0, 30, 320, 30}};
         QTest::newRow("sin celdas") << 1 << QList<int>{} << QList<QRect>{};
     }
     void rejilla() {
@@ -151,7 +151,8 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("principal");
         QTest::addColumn<QRect>("lateral");
         QTest::newRow("1023 apila") << 1023 << false << QRect(0, 0, 1023, 100) << QRect(0, 112, 1023, 50);
-        QTest::newRow("1023 lateral primero") << 1023 << true << QRect(0, 62, 1023, 100) << QRect(0, 0, 1023, 50);
+        QTest::newRow("1023 lateral primero")
+            << 1023 << true << QRect(0, 62, 1023, 100) << QRect(0, 0, 1023, 50);
         QTest::newRow("1024 lado a lado") << 1024 << false << QRect(0, 0, 704, 100) << QRect(0, 0, 300, 50);
     }
     void conLateral() {
@@ -274,8 +275,10 @@ private Q_SLOTS:
         auto *c = new Campo(u"Correo"_s, {.activo = false});
         Ventana v(c, QSize(390, 200));
         plataforma::Apariencia::instancia().forzarOscuro(true);
-        QCOMPARE(c->controlador()->palette().color(QPalette::Active, QPalette::Text), Colores::oscuro().tinta);
-        QCOMPARE(c->controlador()->palette().color(QPalette::Disabled, QPalette::Text), Colores::oscuro().tinta);
+        QCOMPARE(c->controlador()->palette().color(QPalette::Active, QPalette::Text),
+                 Colores::oscuro().tinta);
+        QCOMPARE(c->controlador()->palette().color(QPalette::Disabled, QPalette::Text),
+                 Colores::oscuro().tinta);
         QCOMPARE(c->controlador()->palette().color(QPalette::PlaceholderText), Colores::oscuro().apagado);
         plataforma::Apariencia::instancia().forzarOscuro(false);
         QCOMPARE(c->controlador()->palette().color(QPalette::Active, QPalette::Text), Colores::claro().tinta);
@@ -418,7 +421,8 @@ private Q_SLOTS:
 
     void pulsable() {
         int toques = 0;
-        auto *conAccion = new Pulsable(bloque(30), [&toques] { ++toques; }, u"Abrir"_s, 44);
+        auto *conAccion = new Pulsable(
+            bloque(30), [&toques] { ++toques; }, u"Abrir"_s, 44);
         Ventana v(conAccion, QSize(200, 100));
         QCOMPARE(conAccion->height(), 44);
         QTest::mouseClick(conAccion, Qt::LeftButton);
@@ -426,8 +430,8 @@ private Q_SLOTS:
         // Released outside: no tap.
         QTest::mousePress(conAccion, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(conAccion->apretado());
-        QMouseEvent fuera(QEvent::MouseMove, QPointF(500, 5), conAccion->mapToGlobal(QPointF(500, 5)), Qt::LeftButton,
-                          Qt::LeftButton, {});
+        QMouseEvent fuera(QEvent::MouseMove, QPointF(500, 5), conAccion->mapToGlobal(QPointF(500, 5)),
+                          Qt::LeftButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(conAccion, &fuera);
         QTest::mouseRelease(conAccion, Qt::LeftButton, {}, QPoint(500, 5));
         QCOMPARE(toques, 1);

@@ -53,7 +53,7 @@ void PruebaSueltaElTeclado::clics() {
     QTRY_VERIFY(campo->hasFocus());
 
     QSignalSpy pulsado(boton, &QPushButton::clicked);
-    QWidget *destino = donde == u"rotulo" ? static_cast<QWidget *>(rotulo)
+    QWidget *destino = donde == u"rotulo"  ? static_cast<QWidget *>(rotulo)
                        : donde == u"boton" ? static_cast<QWidget *>(boton)
                        : donde == u"nota"  ? nota->viewport()
                                            : static_cast<QWidget *>(campo);

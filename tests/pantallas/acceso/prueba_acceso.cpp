@@ -1,17 +1,17 @@
 // The signed-out screens against the fake service over loopback: sign-in and its refusals, the
 // company choice, sign-up with the e-mail verification, the password recovery by code, and the
 // busy state of every form.
-#include "piezas/para_pruebas.h"
 #include "entorno.h"
+#include "piezas/para_pruebas.h"
 
-#include "common/excepciones.h"
 #include "acceso.h"
 #include "bienvenida.h"
 #include "codigo_por_correo.h"
-#include "piezas/parrafo.h"
+#include "common/excepciones.h"
 #include "piezas/abrir.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/campo.h"
+#include "piezas/parrafo.h"
 #include "security/session.h"
 #include "sesion/sesion.h"
 
@@ -42,7 +42,8 @@ std::unique_ptr<Sesion> nuevaSesion(svc::AppConfig c = configuracion()) {
 // The page with counters for its two actions.
 struct Pagina {
     explicit Pagina(Sesion &s, bool crear = false)
-        : pagina(s, crear, [this] { ++entradas; }, [this] { ++vueltas; }) {
+        : pagina(
+              s, crear, [this] { ++entradas; }, [this] { ++vueltas; }) {
         pagina.resize(390, 844);
         pagina.show();
     }
@@ -151,10 +152,12 @@ void PruebaAcceso::entradaRechazada_data() {
                                   << u"Su cuenta no tiene acceso. Consulte con quien le dio de alta."_s;
     QTest::newRow("la llamada falla") << int(falla) << u"ana.torres@torresasociados.ec"_s << u"Clave.2024"_s
                                       << u"No pudimos iniciar sesión. Vuelva a intentarlo."_s;
-    QTest::newRow("la empresa rechaza") << int(rechazoConTexto) << u"ana.torres@torresasociados.ec"_s
-                                        << u"Clave.2024"_s << u"La suscripción de la empresa está suspendida."_s;
-    QTest::newRow("rechazo sin texto") << int(rechazoSinTexto) << u"ana.torres@torresasociados.ec"_s
-                                       << u"Clave.2024"_s << u"No pudimos iniciar sesión. Revise sus datos."_s;
+    QTest::newRow("la empresa rechaza")
+        << int(rechazoConTexto) << u"ana.torres@torresasociados.ec"_s << u"Clave.2024"_s
+        << u"La suscripción de la empresa está suspendida."_s;
+    QTest::newRow("rechazo sin texto")
+        << int(rechazoSinTexto) << u"ana.torres@torresasociados.ec"_s << u"Clave.2024"_s
+        << u"No pudimos iniciar sesión. Revise sus datos."_s;
 }
 
 void PruebaAcceso::entradaRechazada() {
@@ -316,12 +319,14 @@ void PruebaAcceso::ocupadoDuranteLaLlamada_data() {
     QTest::addColumn<QString>("ocupado");
     QTest::addColumn<QString>("libre");
     QTest::addColumn<QString>("frase");
-    QTest::newRow("entrada") << u"entrada"_s << u"/api/account/Validity"_s << u"Entrando…"_s << u"Iniciar sesión"_s
-                             << u"No pudimos iniciar sesión. Vuelva a intentarlo."_s;
+    QTest::newRow("entrada") << u"entrada"_s << u"/api/account/Validity"_s << u"Entrando…"_s
+                             << u"Iniciar sesión"_s << u"No pudimos iniciar sesión. Vuelva a intentarlo."_s;
     QTest::newRow("alta") << u"alta"_s << u"/api/usuario/Registro"_s << u"Creando la cuenta…"_s
-                          << u"Crear cuenta gratis"_s << u"No pudimos crear la cuenta. Vuelva a intentarlo en unos minutos."_s;
+                          << u"Crear cuenta gratis"_s
+                          << u"No pudimos crear la cuenta. Vuelva a intentarlo en unos minutos."_s;
     QTest::newRow("codigo") << u"codigo"_s << u"/api/account/RequestPasswordRecovery"_s << u"Enviando…"_s
-                            << u"Enviar código"_s << u"No pudimos completarlo. Vuelve a intentarlo en unos minutos."_s;
+                            << u"Enviar código"_s
+                            << u"No pudimos completarlo. Vuelve a intentarlo en unos minutos."_s;
 }
 
 // A slow call that then fails: the busy text while it runs, a second tap ignored, the failure
@@ -391,7 +396,8 @@ void PruebaAcceso::altaYVerificacion() {
     QCOMPARE(alta->terminos()->casilla()->etiqueta(), u"No aceptar los términos"_s);
     alta->boton()->pulsar();
     QTRY_COMPARE(p.pagina.paso(), AccesoPage::Paso::verificar);
-    const auto cuerpo = boost::json::parse(e.servicio().registroDe(u"/api/usuario/Registro"_s).first().cuerpo.toStdString());
+    const auto cuerpo =
+        boost::json::parse(e.servicio().registroDe(u"/api/usuario/Registro"_s).first().cuerpo.toStdString());
     QCOMPARE(prueba::desdeJson(cuerpo.at("Nombre")), u"Rosa Elena Quiñónez"_s);
     QCOMPARE(prueba::desdeJson(cuerpo.at("Contrasena")), u"Quinonez.2024 "_s);
 
@@ -407,7 +413,8 @@ void PruebaAcceso::altaYVerificacion() {
     teclear(v->caja(), u"111111"_s);
     QTest::keyClick(v->caja()->entrada(), Qt::Key_Return);
     QTRY_VERIFY(!v->verificando());
-    QCOMPARE(v->estado(), codigo::Estado::deFallo(u"Este código venció: valía una hora. Pide uno nuevo."_s, true));
+    QCOMPARE(v->estado(),
+             codigo::Estado::deFallo(u"Este código venció: valía una hora. Pide uno nuevo."_s, true));
     QVERIFY(v->caja()->fallido());
     teclear(v->caja(), u"000000"_s);
     v->botonVerificar()->pulsar();
@@ -486,7 +493,8 @@ void PruebaAcceso::recuperacion() {
     r->botonGuardar()->pulsar();
     QCOMPARE(r->botonGuardar()->texto(), u"Guardando…"_s);
     QTRY_VERIFY(!r->guardando());
-    QCOMPARE(r->estado(), codigo::Estado::deFallo(u"Este código venció: valía una hora. Pide uno nuevo."_s, true));
+    QCOMPARE(r->estado(),
+             codigo::Estado::deFallo(u"Este código venció: valía una hora. Pide uno nuevo."_s, true));
     QCOMPARE(r->textoDeLaLinea(), u"Este código venció: valía una hora. Pide uno nuevo."_s);
     QVERIFY(r->caja()->fallido());
     teclear(r->caja(), u"123456"_s);
@@ -519,7 +527,8 @@ void PruebaAcceso::recuperacion() {
 void PruebaAcceso::recuperacionSinCuenta_data() {
     QTest::addColumn<bool>("conAlta");
     QTest::addColumn<QString>("aviso");
-    QTest::newRow("con alta") << true << u"No hay ninguna cuenta con este correo. Revísalo o crea una cuenta."_s;
+    QTest::newRow("con alta") << true
+                              << u"No hay ninguna cuenta con este correo. Revísalo o crea una cuenta."_s;
     QTest::newRow("sin alta") << false << u"No hay ninguna cuenta con este correo. Revísalo."_s;
 }
 
@@ -562,9 +571,10 @@ void PruebaAcceso::reenvioSinCuenta() {
     r->botonEnviar()->pulsar();
     QTRY_COMPARE(r->etapa(), 2);
     r->campoNueva()->setTexto(u"Torres.2025"_s);
-    e.servicio().ruta(Base::api, "POST", u"/api/account/RequestPasswordRecovery"_s, [](const prueba::Peticion &) {
-        return Respuesta::rechazo(u"No hay ninguna cuenta con este correo."_s);
-    });
+    e.servicio().ruta(Base::api, "POST", u"/api/account/RequestPasswordRecovery"_s,
+                      [](const prueba::Peticion &) {
+                          return Respuesta::rechazo(u"No hay ninguna cuenta con este correo."_s);
+                      });
     r->pedirOtro()->pulsar();
     QCOMPARE(r->pedirOtro()->texto(), u"Enviando código…"_s);
     QTRY_VERIFY(!r->enviando());
@@ -634,7 +644,9 @@ void PruebaAcceso::errorDe_data() {
     QTest::newRow("429") << 429 << QStringList() << u"Espera un minuto antes de volver a intentarlo."_s;
     QTest::newRow("500") << 500 << QStringList() << generica;
     QTest::newRow("tiempo") << -1 << QStringList() << generica;
-    QTest::newRow("mensajes") << 0 << QStringList{u"El código no es correcto."_s, QString(), u"Quedan 2 intentos."_s}
+    QTest::newRow("mensajes") << 0
+                              << QStringList{u"El código no es correcto."_s, QString(),
+                                             u"Quedan 2 intentos."_s}
                               << u"El código no es correcto. Quedan 2 intentos."_s;
     QTest::newRow("sin texto") << 0 << QStringList{QString()} << generica;
 }

@@ -1,5 +1,5 @@
-#include "piezas/para_pruebas.h"
 #include "entorno.h"
+#include "piezas/para_pruebas.h"
 
 #include "inicio.h"
 #include "piezas/abrir.h"
@@ -41,8 +41,8 @@ private:
 
 void PruebaInicio::init() {
     _e = std::make_unique<pruebas::Entorno>();
-    _sesion = std::make_unique<tavia::Sesion>(svc::AppConfig{},
-                                              svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
+    _sesion = std::make_unique<tavia::Sesion>(
+        svc::AppConfig{}, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
     svc::Session::current().user.name = u"Ana Lucía Torres Vela"_s;
     _idos.clear();
     _preguntas.clear();
@@ -67,8 +67,10 @@ void PruebaInicio::preguntar_data() {
     QTest::addColumn<QString>("escrito");
     QTest::addColumn<bool>("conTecla");
     QTest::addColumn<QString>("llega");
-    QTest::newRow("con blancos, botón") << u"  ¿Plazo para apelar un auto?\n "_s << false << u"¿Plazo para apelar un auto?"_s;
-    QTest::newRow("con blancos, tecla") << u"  Caducidad de la acción  "_s << true << u"Caducidad de la acción"_s;
+    QTest::newRow("con blancos, botón")
+        << u"  ¿Plazo para apelar un auto?\n "_s << false << u"¿Plazo para apelar un auto?"_s;
+    QTest::newRow("con blancos, tecla")
+        << u"  Caducidad de la acción  "_s << true << u"Caducidad de la acción"_s;
     QTest::newRow("vacía") << QString() << false << QString();
     QTest::newRow("en blanco") << u"   "_s << true << QString();
 }

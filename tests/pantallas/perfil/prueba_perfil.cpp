@@ -1,8 +1,8 @@
 #include "entorno.h"
 
 #include "common/para_pruebas.h"
-#include "piezas/aviso_de_fallo.h"
 #include "perfil.h"
+#include "piezas/aviso_de_fallo.h"
 #include "piezas/campo.h"
 #include "piezas/detalle.h"
 #include "piezas/hoja_de_decision.h"
@@ -92,7 +92,8 @@ void registrarCuentaDePrueba(prueba::ServicioDePrueba &s) {
         if (leer(p.json(), "usuario").compare(sesion.usuario, Qt::CaseInsensitive) != 0)
             return negado(u"Solo puedes eliminar tu propia cuenta."_s, !callado());
         if (s.estado(u"perfil"_s).contains("negar"))
-            return negado(u"Tu suscripción tiene facturas pendientes; escríbenos para cerrarla."_s, !callado());
+            return negado(u"Tu suscripción tiene facturas pendientes; escríbenos para cerrarla."_s,
+                          !callado());
         return hecho(u"Eliminamos tu cuenta y tus datos."_s, !callado());
     });
 }
@@ -145,7 +146,8 @@ void PruebaPerfil::init() {
     u.name = u"Ana Lucía Torres Vela"_s;
     u.email = kAna;
     _almacen = std::make_shared<svc::AlmacenEnMemoria>();
-    _almacen->valores = {{u"OrganizationId"_s, u"310"_s}, {u"User"_s, kAna}, {u"Password"_s, u"Clave.2024"_s}};
+    _almacen->valores = {
+        {u"OrganizationId"_s, u"310"_s}, {u"User"_s, kAna}, {u"Password"_s, u"Clave.2024"_s}};
     _sesion = std::make_unique<tavia::Sesion>(svc::AppConfig{}, svc::CredentialsService(_almacen));
     _salidas = 0;
 }
@@ -220,14 +222,16 @@ void PruebaPerfil::guardarPerfil_data() {
     QTest::addColumn<QString>("esperado"); // the confirmation, or the error when `guardado` is false
     QTest::addColumn<bool>("guardado");
     QTest::addColumn<QString>("nombre");
-    QTest::newRow("guardado") << u"1712345678001"_s << u"  Rosa Elena "_s << u" Pinto Vera "_s << Falla::ninguna
-                              << u"Guardamos tus datos de facturación."_s << true << u"Rosa Elena Pinto Vera"_s;
+    QTest::newRow("guardado") << u"1712345678001"_s << u"  Rosa Elena "_s << u" Pinto Vera "_s
+                              << Falla::ninguna << u"Guardamos tus datos de facturación."_s << true
+                              << u"Rosa Elena Pinto Vera"_s;
     QTest::newRow("solo apellidos, sin texto") << u"1712345678"_s << u"   "_s << u"Pinto"_s << Falla::callado
                                                << u"Perfil guardado."_s << true << u"Pinto"_s;
     QTest::newRow("rechazado") << u"17123"_s << u"Rosa"_s << u"Pinto"_s << Falla::ninguna
                                << u"La cédula debe tener 10 dígitos y el RUC 13."_s << false << QString();
-    QTest::newRow("rechazado sin texto") << u"17123"_s << u"Rosa"_s << u"Pinto"_s << Falla::callado
-                                         << u"No pudimos guardar tu perfil. Vuelva a intentarlo."_s << false << QString();
+    QTest::newRow("rechazado sin texto")
+        << u"17123"_s << u"Rosa"_s << u"Pinto"_s << Falla::callado
+        << u"No pudimos guardar tu perfil. Vuelva a intentarlo."_s << false << QString();
     QTest::newRow("falla") << u"1712345678"_s << u"Rosa"_s << u"Pinto"_s << Falla::error500
                            << u"No pudimos guardar tu perfil. Vuelva a intentarlo en unos minutos."_s << false
                            << QString();
@@ -261,7 +265,8 @@ void PruebaPerfil::guardarPerfil() {
         QCOMPARE(_pagina->confirmacion(), std::optional(std::make_pair(Fila::perfil, esperado)));
         QCOMPARE(_pagina->nombreMostrado(), nombre);
         // Sent as typed, not trimmed.
-        const auto cuerpo = boost::json::parse(cuerpoDe(u"/api/cliente/InformacionFiscal"_s).toStdString()).as_object();
+        const auto cuerpo =
+            boost::json::parse(cuerpoDe(u"/api/cliente/InformacionFiscal"_s).toStdString()).as_object();
         QCOMPARE(leer(cuerpo, "nombre1"), nombres);
         QCOMPARE(leer(cuerpo, "apellido1"), apellidos);
         QCOMPARE(leer(cuerpo, "correoElectronico"), u"facturas@torresasociados.ec"_s);
@@ -287,7 +292,8 @@ void PruebaPerfil::perfilConIdentificacionFija() {
     QVERIFY(form->campos().at(1)->activo());
     form->botonPrincipal()->pulsar();
     QTRY_VERIFY(_pagina->confirmacion());
-    const auto cuerpo = boost::json::parse(cuerpoDe(u"/api/cliente/InformacionFiscal"_s).toStdString()).as_object();
+    const auto cuerpo =
+        boost::json::parse(cuerpoDe(u"/api/cliente/InformacionFiscal"_s).toStdString()).as_object();
     QCOMPARE(leer(cuerpo, "identificacion"), u"1712345678"_s);
 }
 
@@ -314,16 +320,18 @@ void PruebaPerfil::cambiarClave_data() {
     QTest::addColumn<bool>("cambiada");
     QTest::newRow("cambiada") << u"Clave.2024"_s << u"Quito 2025 "_s << u"Quito 2025 "_s << Falla::ninguna
                               << u"Tu contraseña cambió."_s << true;
-    QTest::newRow("cambiada sin texto") << u"Clave.2024"_s << u"Quito.2025"_s << u"Quito.2025"_s << Falla::callado
-                                        << u"Contraseña cambiada."_s << true;
+    QTest::newRow("cambiada sin texto") << u"Clave.2024"_s << u"Quito.2025"_s << u"Quito.2025"_s
+                                        << Falla::callado << u"Contraseña cambiada."_s << true;
     QTest::newRow("vacía") << QString() << QString() << QString() << Falla::ninguna
                            << u"La contraseña actual no es correcta."_s << false;
     QTest::newRow("no coinciden") << u"Clave.2024"_s << u"Quito.2025"_s << u"Quito.2026"_s << Falla::ninguna
                                   << u"Las contraseñas nuevas no coinciden."_s << false;
-    QTest::newRow("rechazada sin texto") << u"Otra"_s << u"Quito.2025"_s << u"Quito.2025"_s << Falla::callado
-                                         << u"No pudimos cambiar la contraseña. Vuelva a intentarlo."_s << false;
+    QTest::newRow("rechazada sin texto")
+        << u"Otra"_s << u"Quito.2025"_s << u"Quito.2025"_s << Falla::callado
+        << u"No pudimos cambiar la contraseña. Vuelva a intentarlo."_s << false;
     QTest::newRow("falla") << u"Clave.2024"_s << u"Quito.2025"_s << u"Quito.2025"_s << Falla::error500
-                           << u"No pudimos cambiar la contraseña. Vuelva a intentarlo en unos minutos."_s << false;
+                           << u"No pudimos cambiar la contraseña. Vuelva a intentarlo en unos minutos."_s
+                           << false;
 }
 
 void PruebaPerfil::cambiarClave() {
@@ -368,7 +376,8 @@ void PruebaPerfil::claveCambiadaAunqueNoSeGuardeAqui() {
     form->campos().at(2)->setTexto(u"Quito.2025"_s);
     _almacen->fallar = true;
     form->botonPrincipal()->pulsar();
-    QTRY_COMPARE(_pagina->confirmacion(), std::optional(std::make_pair(Fila::clave, u"Tu contraseña cambió."_s)));
+    QTRY_COMPARE(_pagina->confirmacion(),
+                 std::optional(std::make_pair(Fila::clave, u"Tu contraseña cambió."_s)));
     QCOMPARE(lineas.size(), 1);
     QVERIFY(!lineas.first().contains(u"Quito.2025"_s));
 }
@@ -379,7 +388,8 @@ void PruebaPerfil::eliminar_data() {
     QTest::addColumn<bool>("listo");
     QTest::addColumn<Falla>("falla");
     QTest::addColumn<QString>("esperado"); // empty: the user leaves
-    QTest::newRow("confirmada") << kAna << u"  ANA.Torres@TorresAsociados.ec "_s << true << Falla::ninguna << QString();
+    QTest::newRow("confirmada") << kAna << u"  ANA.Torres@TorresAsociados.ec "_s << true << Falla::ninguna
+                                << QString();
     QTest::newRow("confirmada sin texto") << kAna << kAna << true << Falla::callado << QString();
     QTest::newRow("no coincide") << kAna << u"ana.torres@"_s << false << Falla::ninguna << QString();
     QTest::newRow("sesión sin correo") << QString() << QString() << false << Falla::ninguna << QString();
@@ -417,7 +427,8 @@ void PruebaPerfil::eliminar() {
         QVERIFY(!svc::Session::current().authToken);
         QVERIFY(_almacen->valores.isEmpty());
         QVERIFY(!_pagina->confirmacion());
-        const auto cuerpo = boost::json::parse(cuerpoDe(u"/api/tavia/cuenta/Eliminar"_s).toStdString()).as_object();
+        const auto cuerpo =
+            boost::json::parse(cuerpoDe(u"/api/tavia/cuenta/Eliminar"_s).toStdString()).as_object();
         QCOMPARE(leer(cuerpo, "usuario"), escrito.trimmed()); // trimmed, letter case kept
     } else {
         QTRY_COMPARE(error(), esperado);

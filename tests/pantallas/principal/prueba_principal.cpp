@@ -1,14 +1,14 @@
-#include "piezas/para_pruebas.h"
 #include "entorno.h"
+#include "piezas/para_pruebas.h"
 #include "piezas/zona_seleccionable.h"
 
-#include "principal.h"
 #include "common/para_pruebas.h"
-#include "rutas_del_programa.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
 #include "piezas/seleccion.h"
+#include "principal.h"
 #include "runtime/errores.h"
+#include "rutas_del_programa.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
 
@@ -26,11 +26,12 @@ Q_DECLARE_METATYPE(tavia::Destino)
 namespace {
 
 // The main page's bar and stacks, as a person would find them on screen.
-template <typename P> tavia::BarraInferior *barraDe(const P &p) { return p->template findChild<tavia::BarraInferior *>(u"barra"_s); }
+template <typename P> tavia::BarraInferior *barraDe(const P &p) {
+    return p->template findChild<tavia::BarraInferior *>(u"barra"_s);
+}
 template <typename P> tavia::Navegador *pilaDe(const P &p, Destino d) {
     return p->template findChild<tavia::Navegador *>(tavia::texto(d));
 }
-
 
 const QString kTablero = u"/api/radar/tablero"_s;
 
@@ -48,10 +49,11 @@ boost::json::value tablero(bool sinRevisar) {
 // The main page on a signed-in session against the fake; the board's answer is scripted.
 struct Pagina {
     pruebas::Entorno entorno;
-    tavia::Sesion sesion{svc::AppConfig{}, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>())};
-    bool hay = true;      // what the next board read answers
-    int retrasoMs = 0;    // how long the next board read takes
-    bool falla = false;   // the next board read fails
+    tavia::Sesion sesion{svc::AppConfig{},
+                         svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>())};
+    bool hay = true;    // what the next board read answers
+    int retrasoMs = 0;  // how long the next board read takes
+    bool falla = false; // the next board read fails
     std::unique_ptr<tavia::PrincipalPage> p;
 
     Pagina() {
@@ -77,7 +79,8 @@ struct Pagina {
 
     // Opens the page and lets its first radar check (which finds an unseen movement) arrive.
     void abrir(QWidget *ventana, Destino inicial = Destino::inicio) {
-        p = std::make_unique<tavia::PrincipalPage>(sesion, inicial, [] {}, ventana);
+        p = std::make_unique<tavia::PrincipalPage>(
+            sesion, inicial, [] {}, ventana);
         ventana->layout()->addWidget(p.get());
         p->show();
         QTRY_VERIFY(p->radarSinRevisar());
@@ -88,7 +91,9 @@ struct Pagina {
     void empujar(Destino d) { pilaDe(p, d)->abrir(new QWidget, u"Atrás"_s); }
 };
 
-void volverAlPrograma() { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); }
+void volverAlPrograma() {
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+}
 
 } // namespace
 
@@ -132,7 +137,9 @@ void PruebaPrincipal::initTestCase() {
     QVERIFY(QTest::qWaitForWindowActive(_ventana));
 }
 
-void PruebaPrincipal::cleanupTestCase() { delete _ventana; }
+void PruebaPrincipal::cleanupTestCase() {
+    delete _ventana;
+}
 
 void PruebaPrincipal::destinosYBarra() {
     QCOMPARE(tavia::texto(Destino::inicio), u"Destino.inicio"_s);
@@ -142,12 +149,10 @@ void PruebaPrincipal::destinosYBarra() {
     Pagina t;
     t.abrir(_ventana);
     tavia::BarraInferior *b = barraDe(t.p);
-    const QList<std::pair<Destino, QString>> esperadas{{Destino::inicio, u"Inicio"_s},
-                                                       {Destino::chat, u"Asistente"_s},
-                                                       {Destino::compendio, u"Compendio"_s},
-                                                       {Destino::normativa, u"Normativa"_s},
-                                                       {Destino::radar, u"Radar"_s},
-                                                       {Destino::jurimetria, u"Jurimetría"_s}};
+    const QList<std::pair<Destino, QString>> esperadas{
+        {Destino::inicio, u"Inicio"_s},       {Destino::chat, u"Asistente"_s},
+        {Destino::compendio, u"Compendio"_s}, {Destino::normativa, u"Normativa"_s},
+        {Destino::radar, u"Radar"_s},         {Destino::jurimetria, u"Jurimetría"_s}};
     int x = -1;
     for (const auto &[d, etiqueta] : esperadas) {
         auto *e = b->entrada(d);
@@ -198,9 +203,9 @@ void PruebaPrincipal::enlaceAlAbrir() {
 }
 
 void PruebaPrincipal::enlaceDuranteLaMarcha_data() {
-    QTest::addColumn<bool>("radarAntes");  // the radar was visited, a page pushed on it
-    QTest::addColumn<Destino>("visible");  // shown when the link arrives
-    QTest::addColumn<int>("recargas");     // of the radar board
+    QTest::addColumn<bool>("radarAntes"); // the radar was visited, a page pushed on it
+    QTest::addColumn<Destino>("visible"); // shown when the link arrives
+    QTest::addColumn<int>("recargas");    // of the radar board
     QTest::newRow("chat, radar sin abrir") << false << Destino::chat << 0;
     QTest::newRow("chat, radar abierto") << true << Destino::chat << 1;
     QTest::newRow("radar a la vista") << true << Destino::radar << 0;
@@ -313,18 +318,19 @@ void PruebaPrincipal::preguntaDesdeElInicio() {
 
     t.p->preguntarDesdeElInicio(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s);
     QCOMPARE(avisos, 1);
-    QCOMPARE(t.p->pregunta().valor(), std::optional(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s));
+    QCOMPARE(t.p->pregunta().valor(),
+             std::optional(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s));
     QCOMPARE(t.p->puesto(), Destino::chat);
     QCOMPARE(t.chat(), chat + 1);
 }
 
 void PruebaPrincipal::volverOAviso_data() {
-    QTest::addColumn<bool>("aviso");       // the notice counter changes (else: the program comes back)
+    QTest::addColumn<bool>("aviso"); // the notice counter changes (else: the program comes back)
     QTest::addColumn<Destino>("visible");
     QTest::addColumn<bool>("radarAbierto");
-    QTest::addColumn<int>("lecturas");     // board reads by the page itself
-    QTest::addColumn<int>("recargas");     // raises of the radar counter
-    QTest::addColumn<int>("chat");         // raises of the chat counter
+    QTest::addColumn<int>("lecturas"); // board reads by the page itself
+    QTest::addColumn<int>("recargas"); // raises of the radar counter
+    QTest::addColumn<int>("chat");     // raises of the chat counter
     QTest::newRow("vuelta en el inicio") << false << Destino::inicio << false << 1 << 0 << 0;
     QTest::newRow("vuelta en el chat") << false << Destino::chat << false << 1 << 0 << 1;
     QTest::newRow("vuelta, radar abierto") << false << Destino::inicio << true << 0 << 1 << 0;
@@ -370,7 +376,7 @@ void PruebaPrincipal::volverOAviso() {
 }
 
 void PruebaPrincipal::puntoSigueLaUltimaLectura_data() {
-    QTest::addColumn<QString>("segunda");  // what the next check meets
+    QTest::addColumn<QString>("segunda"); // what the next check meets
     QTest::addColumn<bool>("punto");
     QTest::newRow("nada sin revisar") << u"no"_s << false;
     QTest::newRow("algo sin revisar") << u"si"_s << true;
@@ -485,7 +491,8 @@ void PruebaPrincipal::textoSeleccionable() {
 
     // Texts that the root page shows later follow the region; a tap target keeps its press.
     auto *suelto = new QLabel(u"Juicio 17230-2024-00123"_s, raiz);
-    auto *boton = new tavia::Pulsable(new QLabel(u"Abrir"_s), [] {}, u"Abrir"_s, 44, raiz);
+    auto *boton = new tavia::Pulsable(
+        new QLabel(u"Abrir"_s), [] {}, u"Abrir"_s, 44, raiz);
     suelto->show();
     boton->show();
     auto *enBoton = qobject_cast<QLabel *>(boton->hijo());
