@@ -74,11 +74,6 @@ QWidget *paginaQueNombra(const QString &nombre, const QString &titulo,
     return pagina;
 }
 
-template <typename R> QWidget *instalada(const R &ruta) {
-    const auto &f = fabricaDe<R>();
-    return f ? f(ruta) : nullptr;
-}
-
 } // namespace
 
 void instalar(Destino d, Fabrica<Raiz> fabrica) {
@@ -91,15 +86,11 @@ QWidget *pagina(const Raiz &r) {
     return raizVacia(nombreDe(r.destino));
 }
 
-QWidget *pagina(const Norma &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+QWidget *paginaSinFabrica(const Norma &r) {
     return paginaQueNombra(u"NormaPage"_s, r.slug, {{u"Norma"_s, r.slug}}, u"Normativa"_s);
 }
 
-QWidget *pagina(const Articulo &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+QWidget *paginaSinFabrica(const Articulo &r) {
     if (r.id)
         return paginaQueNombra(u"ArticuloPage"_s, u"Artículo "_s + QString::number(*r.id),
                                {{u"Artículo"_s, QString::number(*r.id)}}, u"Normativa"_s);
@@ -110,56 +101,42 @@ QWidget *pagina(const Articulo &r) {
                            u"Normativa"_s);
 }
 
-QWidget *pagina(const Consulta &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+QWidget *paginaSinFabrica(const Consulta &r) {
     return paginaQueNombra(u"ConsultaPage"_s, u"Consulta "_s + QString::number(r.id),
                            {{u"Consulta"_s, QString::number(r.id)}}, u"Normativa"_s);
 }
 
-QWidget *pagina(const Ficha &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+QWidget *paginaSinFabrica(const Ficha &r) {
     return paginaQueNombra(u"FichaPage"_s, r.idCausa, {{u"Causa"_s, r.idCausa}}, u"Compendio"_s);
 }
 
-QWidget *pagina(const Expediente &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+QWidget *paginaSinFabrica(const Expediente &r) {
     return paginaQueNombra(u"ExpedientePage"_s, r.idJuicio, {{u"Juicio"_s, r.idJuicio}}, u"Radar"_s);
 }
 
-QWidget *pagina(const Similares &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+QWidget *paginaSinFabrica(const Similares &r) {
     return paginaQueNombra(u"SimilaresPage"_s, u"Causas similares"_s, {{u"Causa"_s, r.idCausa}},
                            u"La causa"_s);
 }
 
-QWidget *pagina(const Versiones &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+QWidget *paginaSinFabrica(const Versiones &r) {
     return paginaQueNombra(u"VersionesPage"_s, u"Art. "_s + r.numero + u" · "_s + r.slug,
                            {{u"Norma"_s, r.slug}, {u"Artículo"_s, r.numero}}, u"Normativa"_s);
 }
 
-QWidget *pagina(const Avisos &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+QWidget *paginaSinFabrica(const Avisos &r) {
     auto *avisos = new PantallaDeDetalle(OpcionesDeDetalle{.titulo = u"Avisos"_s, .volverA = u"Radar"_s}, {});
     avisos->setObjectName(u"AvisosPage"_s);
     return avisos;
 }
 
-QWidget *pagina(const Pdf &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+QWidget *paginaSinFabrica(const Pdf &r) {
     return paginaQueNombra(u"PdfPage"_s, r.titulo, {{u"Documento"_s, r.titulo}}, u"Normativa"_s);
 }
 
 QWidget *pieza(const CuerpoDelExpediente &r) {
-    if (QWidget *w = instalada(r))
-        return w;
+    if (const auto &f = fabricaDe<CuerpoDelExpediente>())
+        return f(r);
     return new Texto(r.idJuicio, Letra::manrope(14, {.color = &Colores::apagado}));
 }
 

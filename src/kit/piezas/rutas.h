@@ -129,17 +129,24 @@ template <typename R> void instalar(Fabrica<R> fabrica) {
 // Each destination has a root factory of its own.
 void instalar(Destino d, Fabrica<Raiz> fabrica);
 
+// A route whose page has not been installed: a plain page that names what was asked for.
+QWidget *paginaSinFabrica(const Norma &r);
+QWidget *paginaSinFabrica(const Articulo &r);
+QWidget *paginaSinFabrica(const Consulta &r);
+QWidget *paginaSinFabrica(const Ficha &r);
+QWidget *paginaSinFabrica(const Expediente &r);
+QWidget *paginaSinFabrica(const Similares &r);
+QWidget *paginaSinFabrica(const Versiones &r);
+QWidget *paginaSinFabrica(const Avisos &r);
+QWidget *paginaSinFabrica(const Pdf &r);
+
 // The page (or piece) for a route: the installed one, else the plain one that names it.
 QWidget *pagina(const Raiz &r);
-QWidget *pagina(const Norma &r);
-QWidget *pagina(const Articulo &r);
-QWidget *pagina(const Consulta &r);
-QWidget *pagina(const Ficha &r);
-QWidget *pagina(const Expediente &r);
-QWidget *pagina(const Similares &r);
-QWidget *pagina(const Versiones &r);
-QWidget *pagina(const Avisos &r);
-QWidget *pagina(const Pdf &r);
+template <typename R> QWidget *pagina(const R &r) {
+    if (const auto &f = fabricaDe<R>())
+        return f(r);
+    return paginaSinFabrica(r);
+}
 QWidget *pieza(const CuerpoDelExpediente &r);
 
 // Opens a route's page on the navigator nearest to `contexto`; completes when it is closed.
