@@ -124,7 +124,7 @@ QWidget *paginaSinFabrica(const Versiones &r) {
                            {{u"Norma"_s, r.slug}, {u"Artículo"_s, r.numero}}, u"Normativa"_s);
 }
 
-QWidget *paginaSinFabrica(const Avisos &r) {
+QWidget *paginaSinFabrica(const Avisos &) {
     auto *avisos = new PantallaDeDetalle(OpcionesDeDetalle{.titulo = u"Avisos"_s, .volverA = u"Radar"_s}, {});
     avisos->setObjectName(u"AvisosPage"_s);
     return avisos;
