@@ -84,7 +84,7 @@ int hijo(int argc, char **argv, bool programa) {
     tavia::Sesion sesion(svc::AppConfig{},
                          svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
     tavia::plataforma::SplashDePrueba splash;
-    auto *raiz = new tavia::TaviaApp(tavia::dependenciasDelPrograma(sesion, &splash));
+    auto *raiz = new tavia::TaviaApp(tavia::dependenciasDelPrograma(sesion, tavia::Clientes{}, &splash));
     marco->ponerContenido(new tavia::SueltaElTeclado(raiz));
     raiz->iniciar(QUrl());
     return app.exec();

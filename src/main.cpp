@@ -76,7 +76,7 @@ int main(int argc, char **argv) {
     tavia::Sesion sesion(svc::AppConfig{}, svc::CredentialsService(almacen));
 
     // 6. The root.
-    auto *raiz = new tavia::TaviaApp(tavia::dependenciasDelPrograma(sesion, &splash));
+    auto *raiz = new tavia::TaviaApp(tavia::dependenciasDelPrograma(sesion, tavia::Clientes{}, &splash));
     marco->ponerContenido(new tavia::SueltaElTeclado(raiz));
     QObject::connect(&instancia, &tavia::plataforma::InstanciaUnica::rutaRecibida, raiz,
                      [raiz](const QUrl &u) { raiz->atender(u); });

@@ -10,8 +10,9 @@
 
 namespace tavia {
 
-DependenciasDeLaRaiz dependenciasDelPrograma(Sesion &sesion, plataforma::SplashNativo *splash) {
-    instalarLasRutas();
+DependenciasDeLaRaiz dependenciasDelPrograma(Sesion &sesion, Clientes clientes,
+                                             plataforma::SplashNativo *splash) {
+    instalarLasRutas(clientes);
     DependenciasDeLaRaiz d;
     d.arrancar = [&sesion]() { return sesion.arrancar(); };
     d.atender = [](const QUrl &u) {
@@ -24,12 +25,14 @@ DependenciasDeLaRaiz dependenciasDelPrograma(Sesion &sesion, plataforma::SplashN
             ofreceElAlta(sesion.config), [raiz = &app] { raiz->mostrarAcceso(false); },
             [raiz = &app] { raiz->mostrarAcceso(true); });
     };
-    d.acceso = [&sesion](TaviaApp &app, bool crear) {
+    d.acceso = [&sesion, clientes](TaviaApp &app, bool crear) {
         return new AccesoPage(
-            sesion, crear, [raiz = &app] { raiz->mostrarPrincipal(); }, [raiz = &app] { raiz->volver(); });
+            sesion, clientes, crear, [raiz = &app] { raiz->mostrarPrincipal(); },
+            [raiz = &app] { raiz->volver(); });
     };
-    d.principal = [&sesion](TaviaApp &app) {
-        return new PrincipalPage(sesion, Destino::inicio, [raiz = &app] { raiz->mostrarBienvenida(); });
+    d.principal = [&sesion, clientes](TaviaApp &app) {
+        return new PrincipalPage(sesion, clientes, Destino::inicio,
+                                 [raiz = &app] { raiz->mostrarBienvenida(); });
     };
     d.splash = splash;
     return d;

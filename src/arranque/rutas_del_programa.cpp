@@ -6,7 +6,7 @@
 
 namespace tavia {
 
-void instalarLasRutas() {
+void instalarLasRutas(Clientes clientes) {
     // The main page outlives its root pages (they are its children), so they may hold it.
     rutas::instalar(Destino::inicio, [](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;
@@ -14,9 +14,9 @@ void instalarLasRutas() {
             &principal->sesion(), [principal](Destino a) { principal->ir(a); },
             [principal](QString t) { principal->preguntarDesdeElInicio(t); });
     });
-    rutas::instalar(Destino::perfil, [](const rutas::Raiz &r) -> QWidget * {
+    rutas::instalar(Destino::perfil, [clientes](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;
-        return new PerfilPage(&principal->sesion(), [principal] { principal->alSalir(); });
+        return new PerfilPage(&principal->sesion(), clientes, [principal] { principal->alSalir(); });
     });
 }
 

@@ -50,7 +50,7 @@ void PruebaPrograma::arranque() {
     tavia::Sesion sesion(svc::AppConfig{}, svc::CredentialsService(almacen));
     tavia::plataforma::SplashDePrueba splash;
     splash.mostrar();
-    tavia::TaviaApp raiz(tavia::dependenciasDelPrograma(sesion, &splash));
+    tavia::TaviaApp raiz(tavia::dependenciasDelPrograma(sesion, tavia::Clientes{}, &splash));
     raiz.resize(1280, 800);
     raiz.show();
     raiz.iniciar(QUrl());
@@ -75,7 +75,7 @@ void PruebaPrograma::renovacionFallidaALaBienvenida() {
     almacen->valores.insert(u"User"_s, u"ana.torres@torresasociados.ec"_s);
     almacen->valores.insert(u"Password"_s, u"Clave.2024"_s);
     tavia::Sesion sesion(svc::AppConfig{}, svc::CredentialsService(almacen));
-    tavia::TaviaApp raiz(tavia::dependenciasDelPrograma(sesion, nullptr));
+    tavia::TaviaApp raiz(tavia::dependenciasDelPrograma(sesion, tavia::Clientes{}, nullptr));
     raiz.resize(1280, 800);
     raiz.show();
     raiz.iniciar(QUrl());

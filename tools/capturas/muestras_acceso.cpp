@@ -30,7 +30,7 @@ struct MuestraDeAcceso {
 
     static AccesoPage *pagina(bool crear = false) {
         return new AccesoPage(
-            sesion(), crear, [] {}, [] {});
+            sesion(), Clientes{}, crear, [] {}, [] {});
     }
 
     static QWidget *entrar(bool conError) {

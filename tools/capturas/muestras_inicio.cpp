@@ -37,7 +37,7 @@ QWidget *inicio() {
 }
 
 PerfilPage *perfil(QWidget *w) {
-    auto *pagina = new PerfilPage(sesionDeMuestra(w), {}, w);
+    auto *pagina = new PerfilPage(sesionDeMuestra(w), Clientes{}, {}, w);
     auto *capa = new QVBoxLayout(w);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(pagina);

@@ -19,8 +19,8 @@ Sesion &sesion() {
 }
 
 QWidget *principal(Destino d, bool punto) {
-    instalarLasRutas();
-    auto *p = new PrincipalPage(sesion(), Destino::inicio, [] {});
+    instalarLasRutas(Clientes{});
+    auto *p = new PrincipalPage(sesion(), Clientes{}, Destino::inicio, [] {});
     p->ir(d);
     p->alCambiarSinRevisar(punto);
     return p;

@@ -98,10 +98,9 @@ QCoro::Task<std::optional<bool>> hojaDePermisoDeIa(QPointer<QWidget> contexto, b
     co_return respuesta;
 }
 
-QCoro::Task<bool> conPermisoDeIa(QPointer<QWidget> contexto) {
+QCoro::Task<bool> conPermisoDeIa(QPointer<QWidget> contexto, const chat::Chat &cliente) {
     if (PermisoDeIa::sabidoDado())
         co_return true;
-    const chat::Chat cliente;
     const std::optional<bool> leido = co_await cliente.permiso();
     if (leido == std::optional<bool>(true)) {
         PermisoDeIa::_anotar(true);
@@ -118,8 +117,7 @@ QCoro::Task<bool> conPermisoDeIa(QPointer<QWidget> contexto) {
     co_return dado;
 }
 
-QCoro::Task<> revisarPermisoDeIa(QPointer<QWidget> contexto) {
-    const chat::Chat cliente;
+QCoro::Task<> revisarPermisoDeIa(QPointer<QWidget> contexto, const chat::Chat &cliente) {
     const std::optional<bool> leido = co_await cliente.permiso();
     const bool dado = leido ? *leido : PermisoDeIa::sabidoDado();
     if (!contexto)

@@ -10,6 +10,10 @@
 
 namespace tavia {
 
+namespace chat {
+class Chat;
+}
+
 // The users who, as far as this run knows, consented to sending their questions to the outside AI
 // providers. Kept for the whole run, across sign-outs.
 class PermisoDeIa {
@@ -26,11 +30,11 @@ public:
 };
 
 // The gate that every question passes: true when it may be sent. Asks with the sheet when the
-// service does not say that the consent is given.
-QCoro::Task<bool> conPermisoDeIa(QPointer<QWidget> contexto);
+// service does not say that the consent is given. `cliente` outlives the call.
+QCoro::Task<bool> conPermisoDeIa(QPointer<QWidget> contexto, const chat::Chat &cliente);
 
 // Shows the terms again and lets the user give or withdraw the consent.
-QCoro::Task<> revisarPermisoDeIa(QPointer<QWidget> contexto);
+QCoro::Task<> revisarPermisoDeIa(QPointer<QWidget> contexto, const chat::Chat &cliente);
 
 // The consent sheet: true for the main button, false for the second, none when dismissed.
 QCoro::Task<std::optional<bool>> hojaDePermisoDeIa(QPointer<QWidget> contexto, bool dado);

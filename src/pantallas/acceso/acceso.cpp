@@ -226,8 +226,8 @@ void AccesoPage::Terminos::setAceptados(bool aceptados) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-AccesoPage::Alta::Alta(AlCrear alCrear, QWidget *padre)
-    : QWidget(padre), _alCrear(std::move(alCrear)),
+AccesoPage::Alta::Alta(const Registro &registro, AlCrear alCrear, QWidget *padre)
+    : QWidget(padre), _registro(registro), _alCrear(std::move(alCrear)),
       _envio(this, {.error = [this](std::optional<QString> error) { _error = std::move(error); },
                     .pintar = [this] { _refrescar(); },
                     .aviso = [this] { return _aviso; }}) {
@@ -281,12 +281,12 @@ QCoro::Task<> AccesoPage::Alta::_crearCuenta() {
     const QString clave = _contrasena->texto();
     const QString correo = _email->texto().trimmed();
     const QString nombre = _nombre->texto().trimmed();
-    const Registro registro;
+    const Registro *registro = &_registro;
     return _envio.enviar(
         _acepta,
         [this, registro, clave, correo, nombre] {
             soltarElFoco(this);
-            return registro.crear(true, clave, correo, nombre);
+            return registro->crear(true, clave, correo, nombre);
         },
         [this, clave,
          correo](const svc::ResponseModel<ResultadoDelRegistro> &respuesta) -> std::optional<QString> {
@@ -307,9 +307,10 @@ QCoro::Task<> AccesoPage::Alta::_crearCuenta() {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-AccesoPage::AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntrar,
+AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::function<void()> alEntrar,
                        std::function<void()> alVolver, QWidget *padre)
-    : QWidget(padre), _sesion(sesion), _alEntrar(std::move(alEntrar)), _alVolver(std::move(alVolver)),
+    : QWidget(padre), _sesion(sesion), _clientes(clientes), _alEntrar(std::move(alEntrar)),
+      _alVolver(std::move(alVolver)),
       _envio(this, {.error = [this](std::optional<QString> error) { _error = std::move(error); },
                     .pintar = [this] { _reconstruir(); },
                     .aviso = [this]() -> QWidget * {
@@ -538,9 +539,8 @@ void AccesoPage::_reconstruir() {
         break;
     case alta:
         if (!_alta) {
-            _alta = new Alta([this](const QString &u, const QString &c, const QString &e, bool v) {
-                _creada(u, c, e, v);
-            });
+            _alta = new Alta(_clientes.registro, [this](const QString &u, const QString &c, const QString &e,
+                                                        bool v) { _creada(u, c, e, v); });
             _cuerpo->layout()->addWidget(_alta);
         }
         break;
@@ -567,7 +567,7 @@ void AccesoPage::_reconstruir() {
                     _paso.reset();
                     _reconstruir();
                 },
-                Codigos());
+                _clientes.codigos);
             _cuerpo->layout()->addWidget(_recuperacion);
         }
         break;
@@ -584,7 +584,7 @@ void AccesoPage::_reconstruir() {
                     _paso.reset();
                     _reconstruir();
                 },
-                Codigos());
+                _clientes.codigos);
             _cuerpo->layout()->addWidget(_verificacion);
         }
         break;

@@ -5,6 +5,7 @@
 #include "endpoints/config.h"
 #include "piezas/aviso_de_fallo.h"
 #include "piezas/formulario.h"
+#include "proxy/clientes.h"
 
 #include <QList>
 #include <QPointer>
@@ -26,6 +27,7 @@ class Campo;
 class Enlace;
 class Parrafo;
 class Pulsable;
+class Registro;
 class Sesion;
 class Texto;
 
@@ -43,8 +45,8 @@ public:
     class Pestanas;
     class Terminos;
 
-    AccesoPage(Sesion &sesion, bool crear, std::function<void()> alEntrar, std::function<void()> alVolver,
-               QWidget *padre = nullptr);
+    AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::function<void()> alEntrar,
+               std::function<void()> alVolver, QWidget *padre = nullptr);
 
     std::optional<QString> error() const { return _error; }
     bool ocupado() const { return _envio.ocupado(); }
@@ -82,6 +84,7 @@ private:
     bool _conAlta() const;
 
     Sesion &_sesion;
+    const Clientes _clientes;
     std::function<void()> _alEntrar;
     std::function<void()> _alVolver;
 
@@ -151,7 +154,7 @@ class AccesoPage::Alta : public QWidget {
 public:
     using AlCrear = std::function<void(const QString &usuario, const QString &clave, const QString &correo,
                                        bool porVerificar)>;
-    explicit Alta(AlCrear alCrear, QWidget *padre = nullptr);
+    Alta(const Registro &registro, AlCrear alCrear, QWidget *padre = nullptr);
 
     Campo *campoNombre() const { return _nombre; }
     Campo *campoCorreo() const { return _email; }
@@ -167,6 +170,7 @@ private:
     QCoro::Task<> _crearCuenta();
     void _refrescar();
 
+    const Registro &_registro;
     AlCrear _alCrear;
     bool _acepta = false;
     std::optional<QString> _error;

@@ -345,8 +345,8 @@ QString LineaDelCodigo::texto() const {
 
 RecuperarContrasena::RecuperarContrasena(const QString &correo, std::function<void()> alVolver,
                                          std::function<void()> alCrearCuenta,
-                                         std::function<void(const QString &)> alCambiada, Codigos codigos,
-                                         QWidget *padre)
+                                         std::function<void(const QString &)> alCambiada,
+                                         const Codigos &codigos, QWidget *padre)
     : QWidget(padre), _alVolver(std::move(alVolver)), _alCrearCuenta(std::move(alCrearCuenta)),
       _alCambiada(std::move(alCambiada)), _codigos(codigos),
       _envioDelCorreo(this, {.error =
@@ -498,13 +498,13 @@ void RecuperarContrasena::_refrescar() {
 }
 
 QCoro::Task<> RecuperarContrasena::_pedir(bool reenvio) {
-    const Codigos codigos = _codigos;
+    const Codigos *codigos = &_codigos;
     const QString correo = _correo->texto().trimmed();
     return _envioDelCorreo.enviar(
         true,
         [this, codigos, correo] {
             soltarElFoco(this);
-            return codigos.pedirCodigoDeRecuperacion(correo);
+            return codigos->pedirCodigoDeRecuperacion(correo);
         },
         [this, reenvio](const svc::ResponseModel<svc::JsonValor> &respuesta) -> std::optional<QString> {
             if (respuesta.hasErrors())
@@ -518,14 +518,14 @@ QCoro::Task<> RecuperarContrasena::_pedir(bool reenvio) {
 }
 
 QCoro::Task<> RecuperarContrasena::_guardarClave() {
-    const Codigos codigos = _codigos;
+    const Codigos *codigos = &_codigos;
     const QString correo = _correo->texto().trimmed();
     return _envioDeLaClave.enviar(
         _caja->codigo().size() == 6,
         [this, codigos, correo] {
             soltarElFoco(this);
-            return codigos.cambiarLaContrasena(correo, _caja->codigo(), _nueva->texto(),
-                                               _confirmacion->texto());
+            return codigos->cambiarLaContrasena(correo, _caja->codigo(), _nueva->texto(),
+                                                _confirmacion->texto());
         },
         [this, correo](const svc::ResponseModel<svc::JsonValor> &respuesta) -> std::optional<QString> {
             if (respuesta.hasErrors())
@@ -578,7 +578,7 @@ QWidget *sobreEnSuBaldosa() {
 VerificarCorreo::VerificarCorreo(const QString &correo, bool cuentaExistente,
                                  std::function<QCoro::Task<>()> alVerificado,
                                  std::function<void()> alCorregir, std::function<void()> alVolver,
-                                 Codigos codigos, QWidget *padre)
+                                 const Codigos &codigos, QWidget *padre)
     : QWidget(padre), _correo(correo), _cuentaExistente(cuentaExistente),
       _alVerificado(std::move(alVerificado)), _codigos(codigos),
       _envioDelCodigo(this, {.error = [this](std::optional<QString> frase) { _estado = estadoTras(frase); },
@@ -657,12 +657,12 @@ void VerificarCorreo::_refrescar() {
 }
 
 QCoro::Task<> VerificarCorreo::_verificar() {
-    const Codigos codigos = _codigos;
+    const Codigos *codigos = &_codigos;
     return _envioDelCodigo.enviar(
         _caja->codigo().size() == 6,
         [this, codigos] {
             soltarElFoco(this);
-            return codigos.verificarElCorreo(_correo, _caja->codigo());
+            return codigos->verificarElCorreo(_correo, _caja->codigo());
         },
         [this](const svc::ResponseModel<svc::JsonValor> &respuesta) -> QCoro::Task<std::optional<QString>> {
             if (respuesta.hasErrors())
@@ -677,9 +677,9 @@ QCoro::Task<> VerificarCorreo::_verificar() {
 }
 
 QCoro::Task<> VerificarCorreo::_pedirOtroCodigo() {
-    const Codigos codigos = _codigos;
+    const Codigos *codigos = &_codigos;
     return _pedidoDeOtro.enviar(
-        true, [this, codigos] { return codigos.pedirCodigoDeVerificacion(_correo); },
+        true, [this, codigos] { return codigos->pedirCodigoDeVerificacion(_correo); },
         [this](const svc::ResponseModel<svc::JsonValor> &respuesta) -> std::optional<QString> {
             _caja->vaciar();
             if (respuesta.hasErrors())

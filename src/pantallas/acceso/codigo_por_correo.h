@@ -104,7 +104,7 @@ class RecuperarContrasena : public QWidget {
 public:
     RecuperarContrasena(const QString &correo, std::function<void()> alVolver,
                         std::function<void()> alCrearCuenta, std::function<void(const QString &)> alCambiada,
-                        Codigos codigos, QWidget *padre = nullptr);
+                        const Codigos &codigos, QWidget *padre = nullptr);
 
     int etapa() const { return _etapa; }
     bool sinCuenta() const { return _sinCuenta; }
@@ -135,7 +135,7 @@ private:
     std::function<void()> _alVolver;
     std::function<void()> _alCrearCuenta;
     std::function<void(const QString &)> _alCambiada;
-    Codigos _codigos;
+    const Codigos &_codigos;
 
     int _etapa = 1;
     bool _sinCuenta = false;
@@ -166,7 +166,7 @@ class VerificarCorreo : public QWidget {
     Q_OBJECT
 public:
     VerificarCorreo(const QString &correo, bool cuentaExistente, std::function<QCoro::Task<>()> alVerificado,
-                    std::function<void()> alCorregir, std::function<void()> alVolver, Codigos codigos,
+                    std::function<void()> alCorregir, std::function<void()> alVolver, const Codigos &codigos,
                     QWidget *padre = nullptr);
 
     QString correo() const { return _correo; }
@@ -190,7 +190,7 @@ private:
     QString _correo;
     bool _cuentaExistente;
     std::function<QCoro::Task<>()> _alVerificado;
-    Codigos _codigos;
+    const Codigos &_codigos;
 
     codigo::Estado _estado;
     EnvioDeFormulario _envioDelCodigo;

@@ -206,8 +206,8 @@ void PerfilPage::Formulario::paintEvent(QPaintEvent *) {
 
 // ---- PerfilPage --------------------------------------------------------------------------------
 
-PerfilPage::PerfilPage(Sesion *sesion, std::function<void()> alSalir, QWidget *padre)
-    : QWidget(padre), _sesion(sesion), _alSalir(std::move(alSalir)) {
+PerfilPage::PerfilPage(Sesion *sesion, Clientes clientes, std::function<void()> alSalir, QWidget *padre)
+    : QWidget(padre), _sesion(sesion), _clientes(clientes), _alSalir(std::move(alSalir)) {
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(0);
@@ -253,7 +253,7 @@ PerfilPage::PerfilPage(Sesion *sesion, std::function<void()> alSalir, QWidget *p
         new FilaDeOpcion(
             u"Notificaciones"_s, [this] { _abrirAvisos(); }, false),
         new FilaDeOpcion(
-            u"Permiso para la IA"_s, [this] { revisarPermisoDeIa(this); }, false),
+            u"Permiso para la IA"_s, [this] { revisarPermisoDeIa(this, _clientes.chat); }, false),
         new FilaDeOpcion(u"Términos"_s, abrirSitio(u"legales/terminos"_s), false),
         new FilaDeOpcion(u"Política de Privacidad"_s, abrirSitio(u"legales/privacidad"_s), false),
         new FilaDeOpcion(
@@ -480,7 +480,7 @@ bool PerfilPage::_coincide() const {
 }
 
 QCoro::Task<> PerfilPage::_cargarPerfil(QPointer<Formulario> form) {
-    const Cuenta cuenta;
+    const Cuenta &cuenta = _clientes.cuenta;
     const std::optional<InformacionFiscal> leida = co_await cuenta.leerInformacionFiscal();
     if (!form || form != _form)
         co_return;
@@ -514,9 +514,9 @@ void PerfilPage::_guardarPerfil() {
     informacion.telefono1 = campos.at(4)->texto();
     informacion.correoElectronico = campos.at(5)->texto();
     informacion.identificacionFija = false;
-    const Cuenta cuenta;
+    const Cuenta *cuenta = &_clientes.cuenta;
     form->envio().enviar(
-        _cargado, [cuenta, informacion] { return cuenta.guardarInformacionFiscal(informacion); },
+        _cargado, [cuenta, informacion] { return cuenta->guardarInformacionFiscal(informacion); },
         [this, form, campos](const ResultadoDeCuenta &r) -> std::optional<QString> {
             if (form != _form) // closed meanwhile
                 return std::nullopt;
@@ -538,9 +538,9 @@ void PerfilPage::_cambiarClave() {
     const QString actual = campos.at(0)->texto();
     const QString nueva = campos.at(1)->texto();
     const QString repetida = campos.at(2)->texto();
-    const Cuenta cuenta;
+    const Cuenta *cuenta = &_clientes.cuenta;
     form->envio().enviar(
-        true, [cuenta, actual, nueva, repetida] { return cuenta.cambiarClave(actual, nueva, repetida); },
+        true, [cuenta, actual, nueva, repetida] { return cuenta->cambiarClave(actual, nueva, repetida); },
         [this, form, nueva](ResultadoDeCuenta r) -> QCoro::Task<std::optional<QString>> {
             if (form != _form)
                 co_return std::nullopt;
@@ -562,9 +562,9 @@ void PerfilPage::_eliminar() {
     if (!form || _abierta != Fila::baja)
         return;
     const QString usuario = form->campos().value(0)->texto().trimmed();
-    const Cuenta cuenta;
+    const Cuenta *cuenta = &_clientes.cuenta;
     form->envio().enviar(
-        _coincide(), [cuenta, usuario] { return cuenta.eliminar(usuario); },
+        _coincide(), [cuenta, usuario] { return cuenta->eliminar(usuario); },
         [this, form](ResultadoDeCuenta r) -> QCoro::Task<std::optional<QString>> {
             if (form != _form)
                 co_return std::nullopt;

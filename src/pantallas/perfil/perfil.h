@@ -2,6 +2,7 @@
 
 #include "piezas/formulario.h"
 #include "piezas/pulsable.h"
+#include "proxy/clientes.h"
 
 #include <QList>
 #include <QPointer>
@@ -30,7 +31,7 @@ class PerfilPage : public QWidget {
     Q_OBJECT
 public:
     // `alSalir`: what the main page does once the user has left.
-    PerfilPage(Sesion *sesion, std::function<void()> alSalir, QWidget *padre = nullptr);
+    PerfilPage(Sesion *sesion, Clientes clientes, std::function<void()> alSalir, QWidget *padre = nullptr);
 
     // The three inline forms.
     enum class Fila { perfil, clave, baja };
@@ -97,6 +98,7 @@ private:
     Formulario *_formularioDe(Fila f);
 
     QPointer<Sesion> _sesion;
+    const Clientes _clientes;
     std::function<void()> _alSalir;
     QList<Pulsable *> _filas;
     std::optional<Fila> _abierta;

@@ -246,11 +246,12 @@ void BarraInferior::paintEvent(QPaintEvent *) {
 
 // ---- Main page --------------------------------------------------------------------------------
 
-PrincipalPage::PrincipalPage(Sesion &sesion, Destino destinoInicial, std::function<void()> alSalir,
-                             QWidget *padre)
-    : QWidget(padre), _sesion(sesion), _destinoInicial(destinoInicial), _alSalir(std::move(alSalir)),
-      _puesto(destinoInicial), _pregunta(new PreguntaDelInicio(this)), _contadorDelChat(new Contador(this)),
-      _contadorDelRadar(new Contador(this)), _ranuras(new QStackedWidget(this)) {
+PrincipalPage::PrincipalPage(Sesion &sesion, Clientes clientes, Destino destinoInicial,
+                             std::function<void()> alSalir, QWidget *padre)
+    : QWidget(padre), _sesion(sesion), _clientes(clientes), _destinoInicial(destinoInicial),
+      _alSalir(std::move(alSalir)), _puesto(destinoInicial), _pregunta(new PreguntaDelInicio(this)),
+      _contadorDelChat(new Contador(this)), _contadorDelRadar(new Contador(this)),
+      _ranuras(new QStackedWidget(this)) {
     // A pending radar link opens the page on the radar; the board takes the link itself.
     _abiertos.insert(_destinoInicial);
     if (enlacePendiente().valor()) {
@@ -324,7 +325,7 @@ void PrincipalPage::_preguntarDesdeElInicio(const QString &texto) {
 QCoro::Task<> PrincipalPage::mirarElRadar() {
     QPointer<PrincipalPage> yo(this);
     bool hay = false;
-    const radar::Radar cliente;
+    const radar::Radar &cliente = _clientes.radar;
     try {
         hay = co_await cliente.haySinRevisar();
     } catch (const std::exception &e) {

@@ -4,6 +4,7 @@
 #include "piezas/navegacion.h"
 #include "piezas/pulsable.h"
 #include "piezas/rutas.h"
+#include "proxy/clientes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -86,7 +87,7 @@ class PrincipalPage : public QWidget, public rutas::Principal {
     Q_OBJECT
 public:
     // `alSalir` runs after the user has signed out.
-    PrincipalPage(Sesion &sesion, Destino destinoInicial, std::function<void()> alSalir,
+    PrincipalPage(Sesion &sesion, Clientes clientes, Destino destinoInicial, std::function<void()> alSalir,
                   QWidget *padre = nullptr);
     ~PrincipalPage() override;
 
@@ -127,6 +128,7 @@ private:
     QWidget *_raiz(Destino d);
 
     Sesion &_sesion;
+    const Clientes _clientes;
     const Destino _destinoInicial;
     const std::function<void()> _alSalir;
 

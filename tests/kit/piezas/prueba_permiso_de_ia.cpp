@@ -4,6 +4,7 @@
 #include "piezas/abrir.h"
 #include "piezas/hoja_de_decision.h"
 #include "piezas/permiso_de_ia.h"
+#include "proxy/clientes.h"
 #include "security/session.h"
 
 #include <QTest>
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<pruebas::Entorno> _e;
     std::unique_ptr<QWidget> _ventana;
     QPointer<QWidget> _pantalla;
+    const tavia::chat::Chat &_chat = tavia::Clientes{}.chat;
 };
 
 void PruebaPermisoDeIa::init() {
@@ -125,7 +127,7 @@ void PruebaPermisoDeIa::responder(Gesto g) {
 }
 
 void PruebaPermisoDeIa::seDaUnaVezYSeRecuerda() {
-    auto tarea = tavia::conPermisoDeIa(_pantalla);
+    auto tarea = tavia::conPermisoDeIa(_pantalla, _chat);
     responder(Gesto::principal);
     QVERIFY(pruebas::esperar(std::move(tarea)));
     const auto posts = _e->servicio().registroDe(u"/api/chat/permiso"_s);
@@ -136,7 +138,7 @@ void PruebaPermisoDeIa::seDaUnaVezYSeRecuerda() {
     // Known for the rest of the run, also after signing out and in again: no request, no sheet.
     svc::Session::clear();
     _e->iniciarSesion();
-    QVERIFY(pruebas::esperar(tavia::conPermisoDeIa(_pantalla)));
+    QVERIFY(pruebas::esperar(tavia::conPermisoDeIa(_pantalla, _chat)));
     QCOMPARE(guardados(), 2);
     QVERIFY(!hoja());
 }
@@ -151,7 +153,7 @@ void PruebaPermisoDeIa::sinDarNadaSeEnvia_data() {
 
 void PruebaPermisoDeIa::sinDarNadaSeEnvia() {
     QFETCH(Gesto, gesto);
-    auto tarea = tavia::conPermisoDeIa(_pantalla);
+    auto tarea = tavia::conPermisoDeIa(_pantalla, _chat);
     responder(gesto);
     QVERIFY(!pruebas::esperar(std::move(tarea)));
     QCOMPARE(guardados(), 1); // the read only
@@ -161,13 +163,13 @@ void PruebaPermisoDeIa::sinDarNadaSeEnvia() {
 
 void PruebaPermisoDeIa::dadoEnElServicioNoPregunta() {
     _e->servicio().estado(u"permiso"_s)["ana.torres@torresasociados.ec"] = true;
-    QVERIFY(pruebas::esperar(tavia::conPermisoDeIa(_pantalla)));
+    QVERIFY(pruebas::esperar(tavia::conPermisoDeIa(_pantalla, _chat)));
     QVERIFY(!hoja());
     QVERIFY(tavia::PermisoDeIa::sabidoDado());
 }
 
 void PruebaPermisoDeIa::guardarFalla() {
-    auto tarea = tavia::conPermisoDeIa(_pantalla);
+    auto tarea = tavia::conPermisoDeIa(_pantalla, _chat);
     QTRY_VERIFY(hoja());
     _e->servicio().fallar(u"/api/chat/permiso"_s, {prueba::Falla::error500, 0});
     responder(Gesto::principal);
@@ -177,7 +179,7 @@ void PruebaPermisoDeIa::guardarFalla() {
 
 void PruebaPermisoDeIa::leerFallaPregunta() {
     _e->servicio().fallar(u"/api/chat/permiso"_s, {prueba::Falla::error500, 0});
-    auto tarea = tavia::conPermisoDeIa(_pantalla);
+    auto tarea = tavia::conPermisoDeIa(_pantalla, _chat);
     QTRY_VERIFY(hoja());
     QCOMPARE(hoja()->botonPrincipal()->texto(), u"Acepto"_s);
     _e->servicio().sinFallas();
@@ -235,7 +237,7 @@ void PruebaPermisoDeIa::revisar() {
     tavia::PermisoDeIa::_anotar(recordado);
     if (lecturaFalla)
         _e->servicio().fallar(u"/api/chat/permiso"_s, {prueba::Falla::error500, 0});
-    auto tarea = tavia::revisarPermisoDeIa(_pantalla);
+    auto tarea = tavia::revisarPermisoDeIa(_pantalla, _chat);
     QTRY_VERIFY(hoja());
     QCOMPARE(hoja()->botonPrincipal()->texto(), boton);
     _e->servicio().sinFallas();
@@ -247,7 +249,7 @@ void PruebaPermisoDeIa::revisar() {
         QCOMPARE(_e->servicio().estado(u"permiso"_s).at("ana.torres@torresasociados.ec").as_bool(), queda);
         // After a withdrawal the next question asks again, in the form for a consent not given.
         if (!queda) {
-            auto pregunta = tavia::conPermisoDeIa(_pantalla);
+            auto pregunta = tavia::conPermisoDeIa(_pantalla, _chat);
             QTRY_VERIFY(hoja());
             QCOMPARE(hoja()->botonSecundario()->texto(), u"Ahora no"_s);
             responder(Gesto::secundario);
@@ -259,7 +261,7 @@ void PruebaPermisoDeIa::revisar() {
 void PruebaPermisoDeIa::privacidad() {
     QList<QUrl> abiertas;
     tavia::paraPruebas::capturarAperturas([&abiertas](const QUrl &u) { abiertas.append(u); });
-    auto tarea = tavia::conPermisoDeIa(_pantalla);
+    auto tarea = tavia::conPermisoDeIa(_pantalla, _chat);
     QTRY_VERIFY(hoja());
     tavia::Pulsable *enlace = nullptr;
     for (auto *p : hoja()->findChildren<tavia::Pulsable *>())

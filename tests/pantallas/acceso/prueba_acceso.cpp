@@ -43,7 +43,7 @@ std::unique_ptr<Sesion> nuevaSesion(svc::AppConfig c = configuracion()) {
 struct Pagina {
     explicit Pagina(Sesion &s, bool crear = false)
         : pagina(
-              s, crear, [this] { ++entradas; }, [this] { ++vueltas; }) {
+              s, tavia::Clientes{}, crear, [this] { ++entradas; }, [this] { ++vueltas; }) {
         pagina.resize(390, 844);
         pagina.show();
     }

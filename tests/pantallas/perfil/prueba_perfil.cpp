@@ -160,7 +160,7 @@ void PruebaPerfil::cleanup() {
 }
 
 void PruebaPerfil::crear() {
-    _pagina = std::make_unique<tavia::PerfilPage>(_sesion.get(), [this] { ++_salidas; });
+    _pagina = std::make_unique<tavia::PerfilPage>(_sesion.get(), tavia::Clientes{}, [this] { ++_salidas; });
     _pagina->resize(390, 844);
     _pagina->show();
     QVERIFY(QTest::qWaitForWindowExposed(_pagina.get()));
@@ -439,7 +439,7 @@ void PruebaPerfil::eliminar() {
 }
 
 void PruebaPerfil::notificaciones() {
-    auto *pagina = new tavia::PerfilPage(_sesion.get(), [this] { ++_salidas; });
+    auto *pagina = new tavia::PerfilPage(_sesion.get(), tavia::Clientes{}, [this] { ++_salidas; });
     tavia::Navegador navegador(pagina);
     navegador.resize(390, 844);
     navegador.show();

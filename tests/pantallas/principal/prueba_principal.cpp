@@ -7,6 +7,7 @@
 #include "piezas/enlace_pendiente.h"
 #include "piezas/seleccion.h"
 #include "principal.h"
+#include "proxy/radar.h"
 #include "runtime/errores.h"
 #include "rutas_del_programa.h"
 #include "security/credentials_service.h"
@@ -78,9 +79,9 @@ struct Pagina {
     }
 
     // Opens the page and lets its first radar check (which finds an unseen movement) arrive.
-    void abrir(QWidget *ventana, Destino inicial = Destino::inicio) {
+    void abrir(QWidget *ventana, Destino inicial = Destino::inicio, tavia::Clientes clientes = {}) {
         p = std::make_unique<tavia::PrincipalPage>(
-            sesion, inicial, [] {}, ventana);
+            sesion, clientes, inicial, [] {}, ventana);
         ventana->layout()->addWidget(p.get());
         p->show();
         QTRY_VERIFY(p->radarSinRevisar());
@@ -89,6 +90,15 @@ struct Pagina {
     int chat() const { return p->contadorDelChat().valor(); }
     int radar() const { return p->contadorDelRadar().valor(); }
     void empujar(Destino d) { pilaDe(p, d)->abrir(new QWidget, u"Atrás"_s); }
+};
+
+// A radar client that never reaches the service: it always has an unseen movement.
+struct RadarDePrueba : tavia::radar::Radar {
+    mutable int preguntas = 0;
+    QCoro::Task<bool> haySinRevisar() const override {
+        ++preguntas;
+        co_return true;
+    }
 };
 
 void volverAlPrograma() {
@@ -120,6 +130,7 @@ private Q_SLOTS:
     void atrasCierraLaPilaALaVista();
     void textoSeleccionable_data();
     void textoSeleccionable();
+    void clienteDado();
 
 private:
     // One window for the whole run: the program stays in the foreground, so showing a page never
@@ -128,7 +139,7 @@ private:
 };
 
 void PruebaPrincipal::initTestCase() {
-    tavia::instalarLasRutas();
+    tavia::instalarLasRutas(tavia::Clientes{});
     _ventana = new QWidget;
     auto *capa = new QVBoxLayout(_ventana);
     capa->setContentsMargins(0, 0, 0, 0);
@@ -506,4 +517,14 @@ void PruebaPrincipal::textoSeleccionable() {
 }
 
 QTEST_MAIN(PruebaPrincipal)
+// The page asks the radar client it was given, not one of its own.
+void PruebaPrincipal::clienteDado() {
+    Pagina pg;
+    pg.hay = false;
+    const RadarDePrueba radar;
+    pg.abrir(_ventana, Destino::inicio, tavia::Clientes{.radar = radar});
+    QCOMPARE(radar.preguntas, 1);
+    QCOMPARE(pg.lecturas(), 0);
+}
+
 #include "prueba_principal.moc"
