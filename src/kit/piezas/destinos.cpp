@@ -24,6 +24,26 @@ QString texto(Destino d) {
     return {};
 }
 
+QString nombreDe(Destino d) {
+    switch (d) {
+    case Destino::inicio:
+        return u"Inicio"_s;
+    case Destino::chat:
+        return u"Asistente"_s;
+    case Destino::compendio:
+        return u"Compendio"_s;
+    case Destino::normativa:
+        return u"Normativa"_s;
+    case Destino::radar:
+        return u"Radar"_s;
+    case Destino::jurimetria:
+        return u"Jurimetría"_s;
+    case Destino::perfil:
+        return u"Mi cuenta"_s;
+    }
+    return {};
+}
+
 void Contador::subir() {
     ++_valor;
     Q_EMIT cambio();

@@ -18,6 +18,8 @@ inline constexpr std::array<Destino, 7> kDestinos{Destino::inicio,    Destino::c
 
 // "Destino.inicio", …
 QString texto(Destino d);
+// The name a person reads: "Inicio", "Asistente", …, "Mi cuenta".
+QString nombreDe(Destino d);
 inline size_t qHash(Destino d, size_t semilla = 0) noexcept {
     return ::qHash(int(d), semilla);
 }

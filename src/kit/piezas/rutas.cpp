@@ -33,26 +33,6 @@ QWidget *raizVacia(const QString &nombre) {
     return w;
 }
 
-QString nombreDe(Destino d) {
-    switch (d) {
-    case Destino::inicio:
-        return u"Inicio"_s;
-    case Destino::chat:
-        return u"Asistente"_s;
-    case Destino::compendio:
-        return u"Compendio"_s;
-    case Destino::normativa:
-        return u"Normativa"_s;
-    case Destino::radar:
-        return u"Radar"_s;
-    case Destino::jurimetria:
-        return u"Jurimetría"_s;
-    case Destino::perfil:
-        return u"Mi cuenta"_s;
-    }
-    return {};
-}
-
 // A route whose page has not been installed: a detail page that names what was asked for.
 QWidget *paginaQueNombra(const QString &nombre, const QString &titulo,
                          const QList<std::pair<QString, QString>> &datos, const QString &volverA) {

@@ -43,18 +43,17 @@ size_t indice(Destino d) {
 
 struct Entrada {
     Destino destino;
-    QString etiqueta;
     QString icono; // the name of its icon file
 };
 
 const QList<Entrada> &entradas() {
     static const QList<Entrada> todas{
-        {Destino::inicio, u"Inicio"_s, u"casa"_s},
-        {Destino::chat, u"Asistente"_s, u"burbuja_de_la_barra"_s},
-        {Destino::compendio, u"Compendio"_s, u"lupa_de_la_barra"_s},
-        {Destino::normativa, u"Normativa"_s, u"libro_de_la_barra"_s},
-        {Destino::radar, u"Radar"_s, u"diana_de_la_barra"_s},
-        {Destino::jurimetria, u"Jurimetría"_s, u"grafico_de_la_barra"_s},
+        {Destino::inicio, u"casa"_s},
+        {Destino::chat, u"burbuja_de_la_barra"_s},
+        {Destino::compendio, u"lupa_de_la_barra"_s},
+        {Destino::normativa, u"libro_de_la_barra"_s},
+        {Destino::radar, u"diana_de_la_barra"_s},
+        {Destino::jurimetria, u"grafico_de_la_barra"_s},
     };
     return todas;
 }
@@ -114,8 +113,7 @@ protected:
 // ---- Bottom bar -------------------------------------------------------------------------------
 
 EntradaDeLaBarra::EntradaDeLaBarra(Destino destino, std::function<void()> alPulsar, QWidget *padre)
-    : Pulsable(nullptr, std::move(alPulsar), entradaDe(destino).etiqueta, kAltoMinimo, padre),
-      _destino(destino) {
+    : Pulsable(nullptr, std::move(alPulsar), nombreDe(destino), kAltoMinimo, padre), _destino(destino) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     seguirAlTema(this);
 }
@@ -170,7 +168,7 @@ void EntradaDeLaBarra::paintEvent(QPaintEvent *) {
     const QRectF linea(kRellenoH, caja.bottom() + kEntreIconoYTexto, width() - 2 * kRellenoH,
                        estilo.altoDeLinea());
     const QString etiqueta =
-        QFontMetricsF(estilo.fuente).elidedText(entradaDe(_destino).etiqueta, Qt::ElideRight, linea.width());
+        QFontMetricsF(estilo.fuente).elidedText(nombreDe(_destino), Qt::ElideRight, linea.width());
     p.drawText(linea, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, etiqueta);
 
     if (_punto) {
