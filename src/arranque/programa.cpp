@@ -19,7 +19,11 @@ DependenciasDeLaRaiz dependenciasDelPrograma(Sesion &sesion, Clientes clientes,
         if (auto enlace = EnlaceDelRadar::de(u))
             enlacePendiente().poner(enlace);
     };
-    d.limpiarSesion = [] { svc::Session::clear(); };
+    // A radar link belongs to the user who was signed in: the next one's main page must not open on it.
+    d.limpiarSesion = [] {
+        svc::Session::clear();
+        enlacePendiente().poner(std::nullopt);
+    };
     d.bienvenida = [&sesion](TaviaApp &app) {
         return new BienvenidaPage(
             ofreceElAlta(sesion.config), [raiz = &app] { raiz->mostrarAcceso(false); },
@@ -31,8 +35,10 @@ DependenciasDeLaRaiz dependenciasDelPrograma(Sesion &sesion, Clientes clientes,
             [raiz = &app] { raiz->volver(); });
     };
     d.principal = [&sesion, clientes](TaviaApp &app) {
-        return new PrincipalPage(sesion, clientes, Destino::inicio,
-                                 [raiz = &app] { raiz->mostrarBienvenida(); });
+        return new PrincipalPage(sesion, clientes, Destino::inicio, [raiz = &app] {
+            enlacePendiente().poner(std::nullopt);
+            raiz->mostrarBienvenida();
+        });
     };
     d.splash = splash;
     return d;

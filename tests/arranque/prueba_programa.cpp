@@ -5,6 +5,8 @@
 #include "acceso.h"
 #include "bienvenida.h"
 #include "piezas/enlace_pendiente.h"
+#include "piezas/navegacion.h"
+#include "plataforma/instancia_unica.h"
 #include "plataforma/splash_nativo.h"
 #include "principal.h"
 #include "programa.h"
@@ -25,7 +27,41 @@ private Q_SLOTS:
     void arranque_data();
     void arranque();
     void renovacionFallidaALaBienvenida();
+    void enlaceDeLaPlataforma_data();
+    void enlaceDeLaPlataforma();
+    void salirOlvidaElEnlace_data();
+    void salirOlvidaElEnlace();
 };
+
+namespace {
+
+// A signed-in start against the fake: stored log-in data that the service accepts.
+struct Programa {
+    pruebas::Entorno e{false};
+    std::shared_ptr<svc::AlmacenEnMemoria> almacen = std::make_shared<svc::AlmacenEnMemoria>();
+    tavia::Sesion sesion{svc::AppConfig{}, svc::CredentialsService(almacen)};
+    std::unique_ptr<tavia::TaviaApp> raiz;
+
+    explicit Programa(const QUrl &rutaInicial = {}) {
+        almacen->valores.insert(u"User"_s, u"ana.torres@torresasociados.ec"_s);
+        almacen->valores.insert(u"Password"_s, u"Clave.2024"_s);
+        raiz = std::make_unique<tavia::TaviaApp>(
+            tavia::dependenciasDelPrograma(sesion, tavia::Clientes{}, nullptr));
+        raiz->resize(1280, 800);
+        raiz->show();
+        raiz->iniciar(rutaInicial);
+    }
+    tavia::PrincipalPage *principal() const {
+        return qobject_cast<tavia::PrincipalPage *>(raiz->paginaActual());
+    }
+    // The page on top of the radar's stack.
+    QWidget *enElRadar() const {
+        auto *pila = principal()->findChild<tavia::Navegador *>(tavia::texto(tavia::Destino::radar));
+        return pila ? pila->actual() : nullptr;
+    }
+};
+
+} // namespace
 
 void PruebaPrograma::arranque_data() {
     QTest::addColumn<QString>("usuario");
@@ -90,6 +126,79 @@ void PruebaPrograma::renovacionFallidaALaBienvenida() {
     QCOMPARE(raiz.profundidad(), 1);
     QVERIFY(!svc::Session::current().authToken);
     QVERIFY(almacen->valores.contains(u"User"_s)); // the stored log-in data stays
+}
+
+// A "tavia:" address given on the command line, or handed over by a second start, reaches the
+// radar of the main page in every written form.
+void PruebaPrograma::enlaceDeLaPlataforma_data() {
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<bool>("entregada"); // by a second start rather than on the command line
+    QTest::addColumn<QString>("pagina"); // on top of the radar's stack
+    const QString causa = u"tavia://radar/causa/09332201900123"_s;
+    for (bool entregada : {false, true}) {
+        const char *como = entregada ? "entregada" : "argumento";
+        QTest::addRow("%s: tablero", como) << u"tavia://radar"_s << entregada << QString();
+        QTest::addRow("%s: avisos", como) << u"tavia://radar/avisos"_s << entregada << u"AvisosPage"_s;
+        QTest::addRow("%s: causa", como) << causa << entregada << u"ExpedientePage"_s;
+        QTest::addRow("%s: sin anfitrion", como) << u"tavia:radar/avisos"_s << entregada << u"AvisosPage"_s;
+        QTest::addRow("%s: anfitrion vacio", como)
+            << u"tavia:///radar/causa/09332201900123"_s << entregada << u"ExpedientePage"_s;
+    }
+}
+
+void PruebaPrograma::enlaceDeLaPlataforma() {
+    QFETCH(QString, direccion);
+    QFETCH(bool, entregada);
+    QFETCH(QString, pagina);
+    const QStringList argumentos{u"tavia"_s, direccion};
+    const QString nombre = u"tavia-prueba-"_s + QString::number(QCoreApplication::applicationPid());
+    tavia::plataforma::InstanciaUnica instancia(nombre);
+    QVERIFY(instancia.escuchar());
+    const auto direcciones = tavia::plataforma::InstanciaUnica::direcciones(argumentos);
+    Programa p(entregada ? QUrl() : direcciones.value(0));
+    connect(&instancia, &tavia::plataforma::InstanciaUnica::rutaRecibida, p.raiz.get(),
+            [raiz = p.raiz.get()](const QUrl &u) { raiz->atender(u); });
+    QTRY_VERIFY(p.principal());
+    if (entregada) {
+        QCOMPARE(p.principal()->puesto(), tavia::Destino::inicio);
+        tavia::plataforma::InstanciaUnica segunda(nombre);
+        QVERIFY(segunda.entregarAOtra(argumentos));
+    }
+    QTRY_COMPARE(p.principal()->puesto(), tavia::Destino::radar);
+    QTRY_VERIFY(!tavia::enlacePendiente().valor()); // the radar took it
+    if (pagina.isEmpty())
+        QCOMPARE(p.enElRadar()->objectName(), QString());
+    else
+        QTRY_COMPARE(p.enElRadar()->objectName(), pagina);
+}
+
+// A link that nobody took does not outlive the user: the next main page opens on the home page.
+void PruebaPrograma::salirOlvidaElEnlace_data() {
+    QTest::addColumn<bool>("renovacionFallida"); // else the user signs out
+    QTest::newRow("cierre de sesion") << false;
+    QTest::newRow("renovacion fallida") << true;
+}
+
+void PruebaPrograma::salirOlvidaElEnlace() {
+    QFETCH(bool, renovacionFallida);
+    Programa p;
+    QTRY_VERIFY(p.principal());
+    {
+        const QSignalBlocker nadieLoOye(&tavia::enlacePendiente());
+        tavia::enlacePendiente().poner(tavia::EnlaceDelRadar::de(QUrl(u"tavia://radar/avisos"_s)));
+    }
+    if (renovacionFallida) {
+        p.almacen->valores.insert(u"Password"_s, u"Otra.2025"_s);
+        p.e.servicio().caducarTokens();
+        svc::OpcionesGet o{.withSession = true};
+        pruebas::esperar(svc::HttpClientApi::get(u"/api/radar/tablero"_s, o));
+    } else {
+        p.principal()->alSalir();
+    }
+    QTRY_VERIFY(qobject_cast<tavia::BienvenidaPage *>(p.raiz->paginaActual()));
+    QVERIFY(!tavia::enlacePendiente().valor());
+    p.raiz->mostrarPrincipal();
+    QCOMPARE(p.principal()->puesto(), tavia::Destino::inicio);
 }
 
 QTEST_MAIN(PruebaPrograma)

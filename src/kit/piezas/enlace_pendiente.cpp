@@ -11,6 +11,9 @@ namespace tavia {
 std::optional<EnlaceDelRadar> EnlaceDelRadar::de(const QUrl &uri) {
     // Split before decoding, so that an encoded "/" stays inside its segment.
     QStringList segmentos;
+    // "tavia://radar/avisos" names the radar as its host: the same link as "tavia:radar/avisos".
+    if (uri.host() == u"radar")
+        segmentos.append(uri.host());
     for (const auto &crudo : uri.path(QUrl::FullyEncoded).split(u'/')) {
         const QString s = QUrl::fromPercentEncoding(crudo.toLatin1());
         if (!s.isEmpty())

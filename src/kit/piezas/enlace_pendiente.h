@@ -14,8 +14,9 @@ struct EnlaceDelRadar {
     std::optional<QString> idJuicio; // open this case file
     bool avisos = false;             // open the alert settings
 
-    // "radar", "radar/avisos" and "radar/causa/<trial number>"; any other path under "radar" is a
-    // link to the board; anything else is none.
+    // "radar", "radar/avisos" and "radar/causa/<trial number>", as the path or with "radar" as the
+    // host ("tavia://radar/avisos"); any other path under "radar" is a link to the board; anything
+    // else is none.
     static std::optional<EnlaceDelRadar> de(const QUrl &uri);
 
     bool operator==(const EnlaceDelRadar &) const = default;

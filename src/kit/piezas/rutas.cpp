@@ -2,10 +2,13 @@
 #include "piezas/para_pruebas.h"
 
 #include "piezas/detalle.h"
+#include "piezas/enlace_pendiente.h"
 #include "piezas/navegacion.h"
 #include "piezas/texto.h"
 #include "tema/letra.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -31,6 +34,27 @@ QWidget *raizVacia(const QString &nombre) {
     capa->addWidget(t);
     capa->addStretch(1);
     return w;
+}
+
+// The radar's root takes every pending radar link, as the board does: it empties the slot at its
+// start and on every later link, then opens the case file or the alert settings over itself. A link
+// left in the slot would reopen the radar on every later main page.
+void tomarLosEnlaces(QWidget *raiz) {
+    const auto tomar = [raiz = QPointer<QWidget>(raiz)] {
+        const std::optional<EnlaceDelRadar> enlace = enlacePendiente().valor();
+        if (!raiz || !enlace)
+            return;
+        enlacePendiente().poner(std::nullopt);
+        // After the next frame, so that the main page has shown the radar first.
+        QTimer::singleShot(0, raiz, [raiz, enlace] {
+            if (enlace->idJuicio)
+                abrir(raiz, Expediente{*enlace->idJuicio}, Como{.desde = u"Radar"_s});
+            else if (enlace->avisos)
+                abrir(raiz, Avisos{}, Como{.desde = u"Radar"_s});
+        });
+    };
+    QObject::connect(&enlacePendiente(), &EnlacePendiente::cambio, raiz, tomar);
+    QTimer::singleShot(0, raiz, tomar);
 }
 
 // A route whose page has not been installed: a detail page that names what was asked for.
@@ -63,7 +87,10 @@ void instalar(Destino d, Fabrica<Raiz> fabrica) {
 QWidget *pagina(const Raiz &r) {
     if (const auto &f = raices()[size_t(r.destino)])
         return f(r);
-    return raizVacia(nombreDe(r.destino));
+    QWidget *raiz = raizVacia(nombreDe(r.destino));
+    if (r.destino == Destino::radar)
+        tomarLosEnlaces(raiz);
+    return raiz;
 }
 
 QWidget *paginaSinFabrica(const Norma &r) {

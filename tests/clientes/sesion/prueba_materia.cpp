@@ -197,6 +197,12 @@ void PruebaMateria::enlaces_data() {
         << u"radar/causa/0933%2F2201900123"_s << u"0933/2201900123"_s;
     QTest::newRow("punto punto codificado") << u"radar/causa/%2E%2E"_s << u"tablero"_s;
     QTest::newRow("punto codificado") << u"radar/causa/%2E"_s << u"tablero"_s;
+    QTest::newRow("anfitrion") << u"tavia://radar"_s << u"tablero"_s;
+    QTest::newRow("anfitrion, avisos") << u"tavia://radar/avisos"_s << u"avisos"_s;
+    QTest::newRow("anfitrion, causa") << u"tavia://radar/causa/09332201900123"_s << u"09332201900123"_s;
+    QTest::newRow("esquema sin anfitrion") << u"tavia:radar/avisos"_s << u"avisos"_s;
+    QTest::newRow("anfitrion vacio") << u"tavia:///radar/causa/09332201900123"_s << u"09332201900123"_s;
+    QTest::newRow("otro anfitrion") << u"tavia://inicio/avisos"_s << u"-"_s;
 }
 
 void PruebaMateria::enlaces() {

@@ -208,8 +208,9 @@ void PruebaPrincipal::enlaceAlAbrir() {
     QVERIFY(pilaDe(t.p, Destino::radar)->isVisible());
     QVERIFY(!t.p->abierto(Destino::chat));
     QVERIFY(barraDe(t.p)->entrada(Destino::radar)->elegida());
-    // The link stays for the board to take.
-    QCOMPARE(tavia::enlacePendiente().valor(), std::optional(enlace));
+    // The radar's root takes the link and opens the case file over itself.
+    QVERIFY(!tavia::enlacePendiente().valor());
+    QTRY_COMPARE(pilaDe(t.p, Destino::radar)->actual()->objectName(), u"ExpedientePage"_s);
     QCOMPARE(t.radar(), 0);
 }
 
@@ -246,8 +247,11 @@ void PruebaPrincipal::enlaceDuranteLaMarcha() {
     QCOMPARE(t.p->puesto(), Destino::radar);
     QCOMPARE(pilaDe(t.p, Destino::radar)->paginas(), 1);
     QCOMPARE(t.radar() - antes, recargas);
-    QCOMPARE(tavia::enlacePendiente().valor(), std::optional(enlace));
     QCOMPARE(t.lecturas(), lecturas);
+    // The main page leaves the link to the radar's root, which opens the alert settings.
+    QTRY_VERIFY(!tavia::enlacePendiente().valor());
+    QTRY_COMPARE(pilaDe(t.p, Destino::radar)->paginas(), 2);
+    QCOMPARE(pilaDe(t.p, Destino::radar)->actual()->objectName(), u"AvisosPage"_s);
 
     // Emptying the slot is no link.
     tavia::enlacePendiente().poner(std::nullopt);
