@@ -22,6 +22,7 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv) {
+    svc::Errores::recibirLosMensajesDeQt();
     QCoreApplication::setOrganizationName(u"TavIA"_s);
     QCoreApplication::setApplicationName(u"TavIA"_s);
 

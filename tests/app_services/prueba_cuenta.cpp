@@ -31,6 +31,7 @@ private Q_SLOTS:
     void directorioSinServidor();
     void reloj();
     void relojConError();
+    void relojSinFecha();
     void configuracion();
 };
 
@@ -221,6 +222,22 @@ void PruebaCuenta::relojConError() {
     QVERIFY(pruebas::esperar(svc::DirectorioDeAmbientes::enlazar()));
     QCOMPARE(svc::Reloj::desfaseMs(), 0);
     QVERIFY(!svc::Reloj::ultimoServidorSincronizado());
+}
+
+// A server time that is not a date leaves the clock as it was, and says so in the log.
+void PruebaCuenta::relojSinFecha() {
+    pruebas::Entorno e(false);
+    auto &cuenta = e.servicio().estado(u"cuenta"_s);
+    if (cuenta.empty())
+        cuenta = prueba::ServicioDePrueba::fixture(u"cuenta/usuarios.json"_s).as_object();
+    cuenta["HoraDelServidor"] = "mañana a las diez";
+    QStringList lineas;
+    svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
+    QVERIFY(pruebas::esperar(svc::DirectorioDeAmbientes::enlazar()));
+    svc::paraPruebas::capturarErrores({});
+    QCOMPARE(svc::Reloj::desfaseMs(), 0);
+    QVERIFY(!svc::Reloj::ultimoServidorSincronizado());
+    QCOMPARE(lineas, QStringList{u"[app] FormatException: La hora del servidor no es una fecha."_s});
 }
 
 void PruebaCuenta::configuracion() {

@@ -23,6 +23,9 @@ private Q_SLOTS:
     void iso8601_data();
     void iso8601();
     void lineaDeErrores();
+    void direccionesEnElRegistro_data();
+    void direccionesEnElRegistro();
+    void mensajesDeQt();
 };
 
 void PruebaJson::busqueda_data() {
@@ -195,6 +198,45 @@ void PruebaJson::lineaDeErrores() {
     svc::paraPruebas::capturarErrores({});
     QCOMPARE(lineas.value(0), u"[app] TimeoutException: La llamada a /api/radar/tablero pasó de 30 s."_s);
     QCOMPARE(lineas.value(1), u"[app] ApiException: ApiException(500, /api/x)"_s);
+}
+
+void PruebaJson::direccionesEnElRegistro_data() {
+    QTest::addColumn<QString>("linea");
+    QTest::addColumn<QString>("limpia");
+    QTest::newRow("consulta") << u"abrir 'https://tavia.ec/planes?desde=app' falló"_s
+                              << u"abrir 'https://tavia.ec/planes' falló"_s;
+    QTest::newRow("usuario y clave") << u"GET http://ana:Clave.2024@127.0.0.1:8080/api/x"_s
+                                     << u"GET http://127.0.0.1:8080/api/x"_s;
+    QTest::newRow("fragmento") << u"<http://x.ec/a#token=abc>"_s << u"<http://x.ec/a>"_s;
+    QTest::newRow("ruta con consulta")
+        << u"pidió /api/compendio/causas?texto=despido y falló"_s << u"pidió /api/compendio/causas y falló"_s;
+    QTest::newRow("dos direcciones") << u"de http://a.ec/?c=1 a tavia://radar/causa/1?x=2"_s
+                                     << u"de http://a.ec/ a tavia://radar/causa/1"_s;
+    QTest::newRow("sin direccion") << u"¿Qué pasó? ana@torres.ec"_s << u"¿Qué pasó? ana@torres.ec"_s;
+}
+
+void PruebaJson::direccionesEnElRegistro() {
+    QFETCH(QString, linea);
+    QFETCH(QString, limpia);
+    QCOMPARE(svc::sinDatosDeLasDirecciones(linea), limpia);
+    QStringList lineas;
+    svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
+    svc::Errores::anotar(u"StateError"_s, linea);
+    svc::paraPruebas::capturarErrores({});
+    QCOMPARE(lineas, QStringList{u"[app] StateError: "_s + limpia});
+}
+
+// Qt's own warnings reach the same log, cleaned the same way.
+void PruebaJson::mensajesDeQt() {
+    QStringList lineas;
+    svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
+    const QtMessageHandler previo = svc::Errores::recibirLosMensajesDeQt();
+    qWarning("Unable to detect a web browser to launch '%s'", "http://ana:x@tavia.ec/planes?desde=app");
+    qInstallMessageHandler(previo);
+    svc::paraPruebas::capturarErrores({});
+    QCOMPARE(lineas.size(), 1);
+    QVERIFY2(lineas[0].endsWith(u"Unable to detect a web browser to launch 'http://tavia.ec/planes'"_s),
+             qPrintable(lineas[0]));
 }
 
 QTEST_GUILESS_MAIN(PruebaJson)

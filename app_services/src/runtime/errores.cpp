@@ -6,13 +6,19 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QQueue>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <cxxabi.h>
 #include <qcoro/qcorotimer.h>
 
 #include <typeinfo>
+
+using namespace Qt::StringLiterals;
 
 namespace svc {
 
@@ -35,12 +41,26 @@ Registro &registro() {
     return r;
 }
 
-void escribir(const QString &linea) {
+// The one way out of the log. Qt's messages arrive from any thread.
+void salida(const QString &linea) {
+    static QMutex cerrojo;
+    const QString limpia = sinDatosDeLasDirecciones(linea);
+    const QMutexLocker bajoCerrojo(&cerrojo);
     auto &r = registro();
-    if (r.destino)
-        r.destino(linea);
-    else
-        qDebug().noquote().nospace() << linea;
+    if (r.destino) {
+        r.destino(limpia);
+        return;
+    }
+    const QByteArray bytes = limpia.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void mensajeDeQt(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje) {
+    try {
+        salida(qFormatLogMessage(tipo, contexto, mensaje));
+    } catch (...) {
+    }
 }
 
 void recargar() {
@@ -61,7 +81,7 @@ void vaciar() {
     recargar();
     while (!r.pendientes.isEmpty() && r.disponibles > 0) {
         --r.disponibles;
-        escribir(r.pendientes.dequeue());
+        salida(r.pendientes.dequeue());
     }
     if (r.pendientes.isEmpty() && r.temporizador)
         r.temporizador->stop();
@@ -70,20 +90,20 @@ void vaciar() {
 void poner(const QString &linea) {
     auto &r = registro();
     if (r.destino) {
-        r.destino(linea);
+        salida(linea);
         return;
     }
     recargar();
     if (r.pendientes.isEmpty() && r.disponibles > 0) {
         --r.disponibles;
-        escribir(linea);
+        salida(linea);
         return;
     }
     r.pendientes.enqueue(linea);
     if (!QCoreApplication::instance()) {
         // Without an event loop nothing would release the queue: write it now.
         while (!r.pendientes.isEmpty())
-            escribir(r.pendientes.dequeue());
+            salida(r.pendientes.dequeue());
         return;
     }
     if (!r.temporizador) {
@@ -102,6 +122,21 @@ QString sinSaltos(QString t) {
 }
 
 } // namespace
+
+QString sinDatosDeLasDirecciones(QString linea) {
+    // An address with a scheme: keep the scheme, host and path, drop user info, query and fragment.
+    static const QRegularExpression conEsquema(
+        uR"(\b([A-Za-z][A-Za-z0-9+.\-]*://)(?:[^/\s'"<>@]*@)?([^\s'"<>?#]*)(?:\?[^\s'"<>#]*)?(?:#[^\s'"<>]*)?)"_s);
+    // A bare path with a query string.
+    static const QRegularExpression ruta(uR"((^|[\s'"(<])(/[^\s'"<>?#]*)\?[^\s'"<>#]*)"_s);
+    linea.replace(conEsquema, u"\\1\\2"_s);
+    linea.replace(ruta, u"\\1\\2"_s);
+    return linea;
+}
+
+QtMessageHandler Errores::recibirLosMensajesDeQt() {
+    return qInstallMessageHandler(mensajeDeQt);
+}
 
 QString Errores::tipoDe(const std::exception &error) {
     if (const auto *e = dynamic_cast<const Error *>(&error))

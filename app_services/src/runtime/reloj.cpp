@@ -41,8 +41,12 @@ QCoro::Task<> Reloj::sincronizar() {
                     return std::nullopt;
                 return iso8601::fechaHora(v.comoTexto());
             });
-        if (sobre.hasErrors() || !sobre.data)
+        if (sobre.hasErrors())
             co_return;
+        if (!sobre.data) {
+            Errores::anotar(u"FormatException"_s, u"La hora del servidor no es una fecha."_s);
+            co_return;
+        }
         const QDateTime local = ahoraLocal();
         estado().desfaseMs = local.msecsTo(*sobre.data);
         estado().ultimo = servidor;

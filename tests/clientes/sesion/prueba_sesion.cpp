@@ -64,6 +64,7 @@ private Q_SLOTS:
     void renovacionConClaveCambiada();
     void salir();
     void salirConElAlmacenRoto();
+    void registroSinSecretos();
     void claveCambiada();
 };
 
@@ -298,6 +299,41 @@ void PruebaSesion::salir() {
     QVERIFY(!materiaEnMemoria());
     QVERIFY(!materiaElegida().valor());
     QCOMPARE(c.sesion.nombre(), QString());
+}
+
+// Over a whole sign-in, a failed search, a silent re-login and a sign-out, the log (Qt's messages
+// included) names no password, token or query string.
+void PruebaSesion::registroSinSecretos() {
+    const QtMessageHandler previo = svc::Errores::recibirLosMensajesDeQt();
+    pruebas::Entorno e(false);
+    ConAlmacen c;
+    QVERIFY(!pruebas::esperar(c.sesion.arrancar()));
+    QVERIFY(!pruebas::esperar(c.sesion.entrar(ana, u"Clave.2024"_s, 310)));
+    QStringList secretos{u"Clave.2024"_s, svc::Session::current().authToken.value_or(u"-"_s)};
+
+    e.servicio().fallar(u"/api/compendio/causas"_s, {prueba::Falla::error500});
+    try {
+        svc::OpcionesGet o{.query = svc::Query{{u"texto"_s, u"despido intempestivo"_s}}, .withSession = true};
+        const auto r = pruebas::esperar(svc::HttpClientApi::get(u"/api/compendio/causas"_s, std::move(o)));
+        svc::HttpClientApi::readObject(r);
+    } catch (const std::exception &fallo) {
+        svc::Errores::anotar(fallo);
+    }
+    qWarning("Unable to detect a web browser to launch '%s'",
+             qPrintable(e.servicio().baseApi() + u"/planes?desde=app&token=" + secretos[1]));
+
+    e.servicio().caducarTokens();
+    QVERIFY(pruebas::esperar(tavia::compendio::Compendio().favoritos()));
+    secretos.append(svc::Session::current().authToken.value_or(u"-"_s));
+    pruebas::esperar(c.sesion.salir());
+    qInstallMessageHandler(previo);
+
+    QVERIFY2(_errores.size() >= 2, qPrintable(_errores.join(u'\n')));
+    for (const QString &linea : std::as_const(_errores)) {
+        for (const QString &secreto : std::as_const(secretos))
+            QVERIFY2(!linea.contains(secreto), qPrintable(linea));
+        QVERIFY2(!linea.contains(u'?') && !linea.contains(u"despido"_s), qPrintable(linea));
+    }
 }
 
 void PruebaSesion::salirConElAlmacenRoto() {
