@@ -29,6 +29,7 @@ private Q_SLOTS:
     void directorio();
     void directorioSinServidor_data();
     void directorioSinServidor();
+    void sinSecreto();
     void reloj();
     void relojConError();
     void relojSinFecha();
@@ -191,8 +192,25 @@ void PruebaCuenta::directorioSinServidor() {
     svc::paraPruebas::capturarErrores({});
     QVERIFY(!svc::HttpClientApi::servidorEnlazado());
     QVERIFY(e.servicio().registroDe(u"/api/general/GetDateTime"_s).isEmpty());
+    QVERIFY(!lineas.isEmpty()); // why nothing was bound is in the log
     for (const auto &l : lineas)
         QVERIFY2(!l.contains(u"PRUEBAEC"), qPrintable(l)); // the validation code is never logged
+}
+
+// Without a client secret the directory is not even asked, as when it cannot be reached.
+void PruebaCuenta::sinSecreto() {
+    pruebas::Entorno e(false);
+    svc::AjustesDelServicio a = svc::AjustesDelServicio::leer();
+    a.clientSecret.clear();
+    svc::paraPruebas::fijarAjustes(a);
+    QStringList lineas;
+    svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
+    QVERIFY(!pruebas::esperar(svc::DirectorioDeAmbientes::enlazar()));
+    svc::paraPruebas::capturarErrores({});
+    QVERIFY(!svc::HttpClientApi::servidorEnlazado());
+    QVERIFY(e.servicio().registroDe(u"/api/application/getclient"_s).isEmpty());
+    QCOMPARE(lineas.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(svc::StateError, pruebas::esperar(svc::Config().get()));
 }
 
 void PruebaCuenta::reloj() {

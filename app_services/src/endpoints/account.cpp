@@ -104,6 +104,9 @@ QCoro::Task<ApplicationClientResult> Account::getHttpServer() const {
     const AjustesDelServicio ajustes = AjustesDelServicio::leer();
     if (ajustes.directorio.isEmpty() || !HttpClientApi::esServidorSeguro(QUrl(ajustes.directorio)))
         throw StateError(u"El directorio de servidores no está configurado o no es https."_s);
+    // Without the secret every call of the server would be refused: as good as no directory.
+    if (ajustes.clientSecret.isEmpty())
+        throw StateError(u"Falta el secreto del cliente: no se pide el servidor al directorio."_s);
     Query query;
     query.append({u"applicationid"_s, u"ERP"_s});
     query.append({u"validationCode"_s, ajustes.codigoDeValidacion});

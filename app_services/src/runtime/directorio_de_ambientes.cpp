@@ -17,8 +17,10 @@ QCoro::Task<std::optional<ApplicationClientResult>> DirectorioDeAmbientes::resol
         Errores::anotar(e);
         co_return std::nullopt;
     }
-    if (!r->server || r->server->isEmpty())
+    if (!r->server || r->server->isEmpty()) {
+        Errores::anotar(u"StateError"_s, u"El directorio no nombró ningún servidor."_s);
         co_return std::nullopt;
+    }
     co_return r;
 }
 

@@ -416,13 +416,12 @@ QCoro::Task<QList<Categoria>> Compendio::categorias(QString materia) const {
     co_return r;
 }
 
-QCoro::Task<std::optional<QSet<QString>>> Compendio::favoritos() const {
+QCoro::Task<std::optional<QStringList>> Compendio::favoritos() const {
     const auto sobre = co_await pedirSobre(u"/api/compendio/favoritos"_s, std::nullopt);
     if (!sobre.data || !sobre.data->esObjeto())
         co_return std::nullopt;
-    QSet<QString> r;
-    for (const auto &id : leer::textos(sobre.data->comoObjeto(), u"Causas"))
-        r.insert(id);
+    QStringList r = leer::textos(sobre.data->comoObjeto(), u"Causas");
+    r.removeDuplicates();
     co_return r;
 }
 

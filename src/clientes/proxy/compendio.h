@@ -230,7 +230,8 @@ public:
     }
 
     virtual QCoro::Task<QList<Categoria>> categorias(QString materia) const;
-    virtual QCoro::Task<std::optional<QSet<QString>>> favoritos() const;
+    // The favourite case ids in the order the service lists them, each once.
+    virtual QCoro::Task<std::optional<QStringList>> favoritos() const;
     virtual QCoro::Task<std::optional<bool>> alternarFavorito(QString idJuicio) const;
     virtual QCoro::Task<std::optional<QString>> preferencias() const;
     virtual QCoro::Task<> guardarPreferencias(QString materia) const;

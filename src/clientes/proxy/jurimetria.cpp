@@ -204,16 +204,11 @@ svc::CuerpoJson JurimetriaFiltro::cuerpo() const {
 }
 
 FiltroDeLaCifra FiltroDeLaCifra::deLaJurimetria(const JurimetriaFiltro &filtro, const svc::CuerpoJson &extras,
-                                                const std::optional<QSet<QString>> &favoritas) {
+                                                const std::optional<QStringList> &favoritas) {
     FiltroDeLaCifra f{filtro.cuerpo()};
     f.cuerpo.quitar("Favoritas");
-    if (filtro.favoritas) {
-        QStringList ids;
-        if (favoritas)
-            for (const auto &id : *favoritas)
-                ids.append(id);
-        f.cuerpo.poner("Causas", ids);
-    }
+    if (filtro.favoritas)
+        f.cuerpo.poner("Causas", favoritas.value_or(QStringList{}));
     for (const auto &e : extras.objeto())
         f.cuerpo.poner(std::string_view(e.key()), e.value());
     return f;

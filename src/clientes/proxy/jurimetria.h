@@ -170,7 +170,7 @@ struct FiltroDeLaCifra {
     svc::CuerpoJson cuerpo;
 
     static FiltroDeLaCifra deLaJurimetria(const JurimetriaFiltro &filtro, const svc::CuerpoJson &extras,
-                                          const std::optional<QSet<QString>> &favoritas);
+                                          const std::optional<QStringList> &favoritas);
     // Counting cases adds nothing; any other unit counts rulings.
     static svc::CuerpoJson universoDe(const std::optional<QString> &unidad);
 };

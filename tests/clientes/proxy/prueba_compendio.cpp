@@ -113,11 +113,12 @@ void PruebaCompendio::favoritos() {
     pruebas::Entorno e;
     e.iniciarSesion();
     const auto antes = pruebas::esperar(Compendio().favoritos());
-    QCOMPARE(antes, std::optional<QSet<QString>>(QSet<QString>{u"09332201900123"_s, u"17230201901234"_s}));
+    QCOMPARE(antes, std::optional(QStringList{u"09332201900123"_s, u"17230201901234"_s}));
     QCOMPARE(pruebas::esperar(Compendio().alternarFavorito(u"09332201900123"_s)), std::optional<bool>(false));
     QCOMPARE(pruebas::esperar(Compendio().alternarFavorito(u"01371202000789"_s)), std::optional<bool>(true));
+    // A new favourite comes after the ones listed before it.
     QCOMPARE(pruebas::esperar(Compendio().favoritos()),
-             std::optional<QSet<QString>>(QSet<QString>{u"01371202000789"_s, u"17230201901234"_s}));
+             std::optional(QStringList{u"17230201901234"_s, u"01371202000789"_s}));
     QCOMPARE(e.servicio().registroDe(u"/api/compendio/favorito"_s).first().cuerpo,
              QByteArray(R"({"IdJuicio":"09332201900123"})"));
 
@@ -125,6 +126,13 @@ void PruebaCompendio::favoritos() {
         return prueba::Respuesta::sobre(boost::json::object{});
     });
     QVERIFY(!pruebas::esperar(Compendio().alternarFavorito(u"01371202000789"_s)));
+    // The service's order stands, each id once, whatever a hash would make of it.
+    e.servicio().ruta(Base::api, "GET", u"/api/compendio/favoritos"_s, [](const prueba::Peticion &) {
+        return prueba::Respuesta::sobre(boost::json::object{
+            {"Causas", boost::json::array{"30", "4", "17230201901234", "4", "01371202000789", "1"}}});
+    });
+    QCOMPARE(pruebas::esperar(Compendio().favoritos()),
+             std::optional(QStringList{u"30"_s, u"4"_s, u"17230201901234"_s, u"01371202000789"_s, u"1"_s}));
     e.servicio().ruta(Base::api, "GET", u"/api/compendio/favoritos"_s,
                       [](const prueba::Peticion &) { return prueba::Respuesta::sobre(nullptr); });
     QVERIFY(!pruebas::esperar(Compendio().favoritos()));

@@ -93,6 +93,9 @@ void PruebaJurimetria::filtroDeLaCifra_data() {
     QTest::newRow("una favorita")
         << true << QStringList{u"09332201900123"_s}
         << QByteArray(R"("Materia":["36"],"Causas":["09332201900123"],"EsSentencia":true})");
+    QTest::newRow("en su orden")
+        << true << QStringList{u"3"_s, u"1"_s, u"2"_s, u"10"_s}
+        << QByteArray(R"("Materia":["36"],"Causas":["3","1","2","10"],"EsSentencia":true})");
 }
 
 void PruebaJurimetria::filtroDeLaCifra() {
@@ -104,9 +107,9 @@ void PruebaJurimetria::filtroDeLaCifra() {
     const JurimetriaFiltro filtro{u"despido"_s, puestos, favoritas};
     svc::CuerpoJson extras = FiltroDeLaCifra::universoDe(u"sentencias"_s);
     extras.poner("Texto", u"otro"_s); // replaces the filter's text where it stands
-    std::optional<QSet<QString>> conjunto;
+    std::optional<QStringList> conjunto;
     if (ids != QStringList{u"-"_s})
-        conjunto = QSet<QString>(ids.cbegin(), ids.cend());
+        conjunto = ids;
     const QByteArray cuerpo = texto(FiltroDeLaCifra::deLaJurimetria(filtro, extras, conjunto).cuerpo);
     QVERIFY2(cuerpo.startsWith(R"({"Texto":"otro","Categoria":null,)"), cuerpo.constData());
     QVERIFY2(cuerpo.endsWith(colaEsperada), cuerpo.constData());
