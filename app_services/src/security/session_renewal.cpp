@@ -21,16 +21,20 @@ Estado &estado() {
 
 QCoro::Task<bool> unaRenovacion(SessionRenewal::Renovador renovador) {
     bool ok = false;
+    std::exception_ptr fallo;
     try {
         ok = co_await renovador();
-    } catch (const std::exception &e) {
-        Errores::anotar(e);
-        ok = false;
+    } catch (...) {
+        fallo = std::current_exception();
     }
-    if (!ok)
+    // A failure on the way (time-out, no connection, a server error) says nothing about the log-in
+    // data: the session stays and every waiting call gets that failure instead of its 401.
+    if (!ok && !fallo)
         co_await SessionRenewal::notifyFailed();
     // Cleared here, before any waiter resumes, so that a 401 arriving from now on starts afresh.
     estado().enCurso.reset();
+    if (fallo)
+        std::rethrow_exception(fallo);
     co_return ok;
 }
 } // namespace
@@ -60,13 +64,7 @@ QCoro::Task<bool> SessionRenewal::tryRenew(std::optional<QString> tokenUsado) {
     const QFuture<bool> f = compartir(unaRenovacion(e.renovador));
     if (!f.isFinished())
         e.enCurso = f;
-    bool ok = false;
-    try {
-        ok = co_await f;
-    } catch (...) {
-        ok = false;
-    }
-    co_return ok;
+    co_return co_await f;
 }
 
 QCoro::Task<> SessionRenewal::notifyFailed() {

@@ -21,8 +21,10 @@ public:
     static void setRenovador(Renovador r);
     static void setAlFallarLaRenovacion(AlFallar a);
 
-    // True when the refused request should be sent again. A re-login that fails runs the failure
-    // action once, however many requests waited for it.
+    // True when the refused request should be sent again. A re-login whose log-in data is refused
+    // runs the failure action once, however many requests waited for it. One that raises (the
+    // renewer raises for failures on the way, not for a refusal) raises the same to every waiter,
+    // and the session stays.
     static QCoro::Task<bool> tryRenew(std::optional<QString> tokenUsado);
     static QCoro::Task<> notifyFailed();
     static bool renovacionEnCurso();

@@ -1,5 +1,6 @@
 #include "sesion/sesion.h"
 
+#include "common/excepciones.h"
 #include "runtime/directorio_de_ambientes.h"
 #include "runtime/errores.h"
 #include "security/session.h"
@@ -28,6 +29,13 @@ QCoro::Task<bool> renovarCon(QPointer<Sesion> sesion) {
 svc::AccountResult cuentaDe(const QString &usuario, const QString &clave,
                             std::optional<qint64> organizacion) {
     return svc::AccountResult{usuario, clave, organizacion};
+}
+
+// A start that could not reach the directory left no server bound, and every call would fail until
+// the next start: a sign-in asks the directory again first, once per press.
+QCoro::Task<> enlazarSiFalta() {
+    if (svc::HttpClientApi::servidorEnlazado().value_or(QString()).isEmpty())
+        co_await svc::DirectorioDeAmbientes::enlazar();
 }
 
 bool tieneToken(const svc::ResponseModel<svc::SignInResult> &r) {
@@ -92,6 +100,7 @@ QCoro::Task<std::optional<QString>> Sesion::_entrar(QString usuario, QString cla
 }
 
 QCoro::Task<std::optional<QString>> Sesion::entrar(QString usuario, QString clave, qint64 organizacion) {
+    co_await enlazarSiFalta();
     const auto resultado = co_await _entrar(usuario, clave, organizacion);
     if (!resultado) {
         co_await credenciales.saveCredentials(organizacion, usuario, clave);
@@ -101,6 +110,7 @@ QCoro::Task<std::optional<QString>> Sesion::entrar(QString usuario, QString clav
 }
 
 QCoro::Task<std::optional<QList<svc::OrganizationResult>>> Sesion::validar(QString usuario, QString clave) {
+    co_await enlazarSiFalta();
     auto cuenta = cuentaDe(usuario, clave, std::nullopt);
     const svc::Account cuentas;
     const auto r = co_await cuentas.validity(std::move(cuenta));
@@ -128,10 +138,18 @@ QCoro::Task<bool> Sesion::_renovar() {
     auto cuenta = cuentaDe(usuario, clave, organizacion);
     const svc::Account cuentas;
     svc::OpcionesDeEntrada comoRenovacion{.renovando = true};
-    const auto r = co_await cuentas.signIn(std::move(cuenta), comoRenovacion);
-    if (!tieneToken(r))
+    std::optional<svc::ResponseModel<svc::SignInResult>> r;
+    try {
+        r = co_await cuentas.signIn(std::move(cuenta), comoRenovacion);
+    } catch (const svc::ApiException &e) {
+        // A 4xx is the service refusing the stored data; anything else goes to the waiting calls.
+        if (e.statusCode() >= 500)
+            throw;
         co_return false;
-    svc::Session::current().authToken = r.data->authToken;
+    }
+    if (!tieneToken(*r))
+        co_return false;
+    svc::Session::current().authToken = r->data->authToken;
     co_return true;
 }
 

@@ -27,7 +27,8 @@ public:
 
     // Start-up: identity, silent renewal, server, settings, and sign-in with stored data.
     QCoro::Task<bool> arrancar();
-    // None on success; otherwise the text to show.
+    // None on success; otherwise the text to show. This and `validar` first ask the directory again
+    // when no server is bound.
     QCoro::Task<std::optional<QString>> entrar(QString usuario, QString clave, qint64 organizacion);
     // The user's companies, or none when the user and password are not valid.
     QCoro::Task<std::optional<QList<svc::OrganizationResult>>> validar(QString usuario, QString clave);
@@ -44,7 +45,9 @@ public:
 
     QCoro::Task<std::optional<QString>> _entrar(QString usuario, QString clave,
                                                 std::optional<qint64> organizacion);
-    // The silent re-login that the renewal of an expired session runs.
+    // The silent re-login that the renewal of an expired session runs: false when the service refuses
+    // the stored data (or none is stored); a failure on the way (time-out, no connection, a 5xx, an
+    // unreadable answer) raises.
     QCoro::Task<bool> _renovar();
 
 Q_SIGNALS:

@@ -1,11 +1,13 @@
 // The application session over real HTTP against the local fake.
 #include "entorno.h"
 
+#include "common/excepciones.h"
 #include "common/para_pruebas.h"
 #include "proxy/compendio.h"
 #include "runtime/errores.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
+#include "security/session_renewal.h"
 #include "sesion/materia_preferida.h"
 #include "sesion/para_pruebas.h"
 #include "sesion/sesion.h"
@@ -62,6 +64,10 @@ private Q_SLOTS:
     void arrancar();
     void renovacionSilenciosa();
     void renovacionConClaveCambiada();
+    void renovacionQueFallaEnElCamino_data();
+    void renovacionQueFallaEnElCamino();
+    void entrarSinServidor_data();
+    void entrarSinServidor();
     void salir();
     void salirConElAlmacenRoto();
     void registroSinSecretos();
@@ -282,6 +288,91 @@ void PruebaSesion::renovacionConClaveCambiada() {
 
     c.almacen->valores.clear();
     QVERIFY(!pruebas::esperar(c.sesion._renovar()));
+}
+
+// The silent re-login fails: a refusal of the stored data runs the failure action (the user is signed
+// out); a failure on the way reaches the call that waited, and the session stays.
+void PruebaSesion::renovacionQueFallaEnElCamino_data() {
+    QTest::addColumn<int>("falla");    // of the re-login's sign-in
+    QTest::addColumn<QString>("tipo"); // of what the waiting call raises
+    QTest::addColumn<QString>("ruta"); // named by it
+    QTest::addColumn<bool>("rechazo"); // the failure action runs
+    QTest::newRow("error del servidor")
+        << int(prueba::Falla::error500) << u"ApiException"_s << u"/api/account/SignIn"_s << false;
+    QTest::newRow("respuesta ilegible")
+        << int(prueba::Falla::jsonRoto) << u"FormatException"_s << QString() << false;
+    QTest::newRow("sin respuesta") << int(prueba::Falla::colgar) << u"TimeoutException"_s
+                                   << u"/api/account/SignIn"_s << false;
+    QTest::newRow("datos rechazados")
+        << int(prueba::Falla::no401Siempre) << u"ApiException"_s << u"/api/compendio/favoritos"_s << true;
+    QTest::newRow("clave rechazada") << int(prueba::Falla::sobreConErrores) << u"ApiException"_s
+                                     << u"/api/compendio/favoritos"_s << true;
+}
+
+void PruebaSesion::renovacionQueFallaEnElCamino() {
+    QFETCH(int, falla);
+    QFETCH(QString, tipo);
+    QFETCH(QString, ruta);
+    QFETCH(bool, rechazo);
+    pruebas::Entorno e(false);
+    ConAlmacen c;
+    c.guardar(luis, u"Mera#2024"_s, 411);
+    QVERIFY(pruebas::esperar(c.sesion.arrancar()));
+    int fallos = 0;
+    svc::SessionRenewal::setAlFallarLaRenovacion([&fallos]() -> QCoro::Task<> {
+        ++fallos;
+        co_return;
+    });
+    svc::paraPruebas::fijarTopeDeLasLlamadas(300);
+    const auto token = svc::Session::current().authToken;
+    e.servicio().caducarTokens();
+    e.servicio().fallar(u"/api/account/SignIn"_s, {static_cast<prueba::Falla::Tipo>(falla)});
+    QString lanzado;
+    try {
+        pruebas::esperar(tavia::compendio::Compendio().favoritos());
+    } catch (const std::exception &error) {
+        lanzado = svc::Errores::tipoDe(error);
+        if (const auto *propio = dynamic_cast<const svc::Error *>(&error))
+            QVERIFY2(propio->texto().contains(ruta), qPrintable(propio->texto()));
+    }
+    QCOMPARE(lanzado, tipo);
+    QCOMPARE(fallos, rechazo ? 1 : 0);
+    QCOMPARE(svc::Session::current().authToken, token); // nobody cleared it here
+    QCOMPARE(e.servicio().registroDe(u"/api/account/SignIn"_s).size(), 2);
+    // The next call after a passing failure renews afresh.
+    e.servicio().sinFallas();
+    if (!rechazo)
+        QVERIFY(pruebas::esperar(tavia::compendio::Compendio().favoritos()));
+}
+
+// A start that found no server leaves sign-in able to work: the press asks the directory again,
+// once, whatever it answers.
+void PruebaSesion::entrarSinServidor_data() {
+    QTest::addColumn<bool>("responde");
+    QTest::newRow("el directorio responde") << true;
+    QTest::newRow("el directorio sigue caido") << false;
+}
+
+void PruebaSesion::entrarSinServidor() {
+    QFETCH(bool, responde);
+    pruebas::Entorno e(false);
+    ConAlmacen c;
+    e.servicio().fallar(u"/api/application/getclient"_s, {prueba::Falla::error500});
+    QVERIFY(!pruebas::esperar(c.sesion.arrancar()));
+    QVERIFY(!svc::HttpClientApi::servidorEnlazado());
+    if (responde)
+        e.servicio().sinFallas();
+    std::optional<QList<svc::OrganizationResult>> empresas;
+    try {
+        empresas = pruebas::esperar(c.sesion.validar(ana, u"Clave.2024"_s));
+    } catch (const svc::StateError &) {
+        QVERIFY(!responde);
+    }
+    QCOMPARE(e.servicio().registroDe(u"/api/application/getclient"_s).size(), 2);
+    QCOMPARE(empresas.has_value(), responde);
+    if (responde)
+        QVERIFY(!pruebas::esperar(c.sesion.entrar(ana, u"Clave.2024"_s, empresas->first().organizationId)));
+    QCOMPARE(e.servicio().registroDe(u"/api/application/getclient"_s).size(), 2);
 }
 
 void PruebaSesion::salir() {
