@@ -6,11 +6,31 @@
 #include "utilities/ajustes_del_servicio.h"
 #include "utilities/http_client_api.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace pruebas {
 
+namespace {
+
+// The settings store of a test run lives in a folder of its own, never in the user's.
+void ajustesDePrueba() {
+    static QTemporaryDir carpeta;
+    static bool puesta = false;
+    if (!puesta) {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, carpeta.path());
+        puesta = true;
+    }
+    // A sign-out recorded by an earlier test must not keep this one's start from signing in.
+    QSettings().remove(QStringLiteral("tavia.sesion.cerrada"));
+}
+
+} // namespace
+
 void Entorno::reiniciarEstadoGlobal() {
+    ajustesDePrueba();
     svc::paraPruebas::reiniciarHttp();
     svc::paraPruebas::reiniciarRenovacion();
     svc::paraPruebas::reiniciarSesion();

@@ -66,7 +66,7 @@ QCoro::Task<std::optional<QString>> AlmacenEnMemoria::leer(QString clave) {
 }
 
 QCoro::Task<> AlmacenEnMemoria::escribir(QString clave, QString valor) {
-    if (fallar)
+    if (fallar || fallarAlEscribir)
         throw AlmacenError(u"Almacén no disponible."_s);
     orden.append(u"escribir:"_s + clave);
     valores.insert(clave, valor);

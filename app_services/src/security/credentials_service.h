@@ -42,8 +42,9 @@ public:
     QCoro::Task<> borrar(QString clave) override;
 
     QHash<QString, QString> valores;
-    QStringList orden; // "escribir:Clave" / "borrar:Clave", in call order
-    bool fallar = false;
+    QStringList orden;             // "escribir:Clave" / "borrar:Clave", in call order
+    bool fallar = false;           // every call raises, as with no store at all
+    bool fallarAlEscribir = false; // only writes raise, as with a store that refuses to save
 };
 
 class AlmacenError : public Error {

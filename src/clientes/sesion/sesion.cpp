@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,18 @@ QCoro::Task<> enlazarSiFalta() {
         co_await svc::DirectorioDeAmbientes::enlazar();
 }
 
+bool salioAntes() {
+    return QSettings().value(kSesionCerrada, false).toBool();
+}
+
+void anotarSalida(bool salio) {
+    QSettings ajustes;
+    if (salio)
+        ajustes.setValue(kSesionCerrada, true);
+    else
+        ajustes.remove(kSesionCerrada);
+}
+
 bool tieneToken(const svc::ResponseModel<svc::SignInResult> &r) {
     return !r.hasErrors() && r.data && r.data->authToken && !r.data->authToken->isEmpty();
 }
@@ -63,7 +76,8 @@ QCoro::Task<bool> Sesion::arrancar() {
         svc::Errores::anotar(std::current_exception());
     }
 
-    if (!co_await credenciales.doCredentialsExist())
+    // What a sign-out could not delete is not used.
+    if (salioAntes() || !co_await credenciales.doCredentialsExist())
         co_return false;
 
     try {
@@ -102,10 +116,23 @@ QCoro::Task<std::optional<QString>> Sesion::_entrar(QString usuario, QString cla
 QCoro::Task<std::optional<QString>> Sesion::entrar(QString usuario, QString clave, qint64 organizacion) {
     co_await enlazarSiFalta();
     const auto resultado = co_await _entrar(usuario, clave, organizacion);
-    if (!resultado) {
+    if (resultado)
+        co_return resultado;
+    anotarSalida(false);
+    _enMemoria.reset();
+    std::exception_ptr sinGuardar;
+    try {
         co_await credenciales.saveCredentials(organizacion, usuario, clave);
-        Q_EMIT cambio();
+    } catch (...) {
+        sinGuardar = std::current_exception();
     }
+    // The service accepted the user: a store that cannot keep the data costs only the next start.
+    if (sinGuardar) {
+        svc::Errores::anotar(sinGuardar);
+        _enMemoria = svc::AccountResult{usuario, clave, organizacion};
+        _avisoDeDatosSinGuardar = true;
+    }
+    Q_EMIT cambio();
     co_return resultado;
 }
 
@@ -129,13 +156,23 @@ QCoro::Task<bool> Sesion::esperaVerificar(QString usuario, QString clave) {
     co_return false;
 }
 
-QCoro::Task<bool> Sesion::_renovar() {
-    if (!co_await credenciales.doCredentialsExist())
-        co_return false;
+QCoro::Task<svc::AccountResult> Sesion::_datosDeAcceso() const {
+    if (_enMemoria)
+        co_return *_enMemoria;
     const QString usuario = co_await credenciales.userName();
     const QString clave = co_await credenciales.password();
     const auto organizacion = co_await credenciales.organizationId();
-    auto cuenta = cuentaDe(usuario, clave, organizacion);
+    co_return cuentaDe(usuario, clave, organizacion);
+}
+
+bool Sesion::tomarAvisoDeDatosSinGuardar() {
+    return std::exchange(_avisoDeDatosSinGuardar, false);
+}
+
+QCoro::Task<bool> Sesion::_renovar() {
+    if (!_enMemoria && !co_await credenciales.doCredentialsExist())
+        co_return false;
+    auto cuenta = co_await _datosDeAcceso();
     const svc::Account cuentas;
     svc::OpcionesDeEntrada comoRenovacion{.renovando = true};
     std::optional<svc::ResponseModel<svc::SignInResult>> r;
@@ -153,25 +190,57 @@ QCoro::Task<bool> Sesion::_renovar() {
     co_return true;
 }
 
-QCoro::Task<> Sesion::salir() {
-    // Leaving must not depend on the credential store: a failure there is logged, and the session
-    // and the user are forgotten all the same.
+QCoro::Task<bool> Sesion::salir() {
+    // Leaving must not depend on the credential store: a failure there is logged and tried once
+    // more, and the session and the user are forgotten all the same. The mark keeps the next start
+    // from signing in with whatever stayed behind.
+    anotarSalida(true);
+    bool borrados = false;
+    for (int intento = 0; intento < 2 && !borrados; ++intento) {
+        std::exception_ptr fallo;
+        try {
+            co_await credenciales.deleteCredentials();
+            borrados = true;
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+        if (fallo)
+            svc::Errores::anotar(fallo);
+    }
+    _enMemoria.reset();
+    _avisoDeDatosSinGuardar = false;
+    svc::Session::clear();
+    olvidarMateriaPreferida();
+    Q_EMIT cambio();
+    co_return borrados;
+}
+
+QCoro::Task<> Sesion::claveCambiada(QString nueva) {
+    if (_enMemoria) {
+        _enMemoria->password = nueva;
+        co_return;
+    }
+    std::exception_ptr fallo;
+    try {
+        if (!co_await credenciales.doCredentialsExist())
+            co_return;
+        const auto organizacion = co_await credenciales.organizationId();
+        const QString usuario = co_await credenciales.userName();
+        // Kept in memory first: the renewal of this run needs it whatever the store does.
+        _enMemoria = cuentaDe(usuario, nueva, organizacion);
+        co_await credenciales.saveCredentials(organizacion, usuario, nueva);
+        _enMemoria.reset();
+        co_return;
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    svc::Errores::anotar(fallo);
+    // The old password would fail at the next start: better that it asks.
     try {
         co_await credenciales.deleteCredentials();
     } catch (...) {
         svc::Errores::anotar(std::current_exception());
     }
-    svc::Session::clear();
-    olvidarMateriaPreferida();
-    Q_EMIT cambio();
-}
-
-QCoro::Task<> Sesion::claveCambiada(QString nueva) {
-    if (!co_await credenciales.doCredentialsExist())
-        co_return;
-    const auto organizacion = co_await credenciales.organizationId();
-    const QString usuario = co_await credenciales.userName();
-    co_await credenciales.saveCredentials(organizacion, usuario, nueva);
 }
 
 void Sesion::nombreGuardado(const QString &nombre) {

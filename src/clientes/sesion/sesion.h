@@ -34,8 +34,15 @@ public:
     QCoro::Task<std::optional<QList<svc::OrganizationResult>>> validar(QString usuario, QString clave);
     // Whether the service refused the sign-in because the e-mail address is not verified yet.
     QCoro::Task<bool> esperaVerificar(QString usuario, QString clave);
-    QCoro::Task<> salir();
+    // Signs out whatever the credential store does; false when the stored log-in data could not be
+    // deleted (start-up will not use it: the sign-out is recorded in the settings store).
+    QCoro::Task<bool> salir();
+    // Keeps the new password for the silent renewal and the next start; when it cannot be stored,
+    // the stored data goes, so that the next start asks for it instead of failing.
     QCoro::Task<> claveCambiada(QString nueva);
+    // True once after a sign-in whose log-in data the credential store refused to keep: the user is
+    // in for this run only, and should be told.
+    bool tomarAvisoDeDatosSinGuardar();
     void nombreGuardado(const QString &nombre);
 
     QString nombre() const;
@@ -52,7 +59,25 @@ public:
 
 Q_SIGNALS:
     void cambio();
+
+private:
+    QCoro::Task<svc::AccountResult> _datosDeAcceso() const;
+
+    // The log-in data of this run when the credential store could not keep it.
+    std::optional<svc::AccountResult> _enMemoria;
+    bool _avisoDeDatosSinGuardar = false;
 };
+
+// The settings-store key that records a sign-out, so that a start does not sign in with log-in data
+// that could not be deleted.
+inline const QString kSesionCerrada = QStringLiteral("tavia.sesion.cerrada");
+
+// The title of the sheets that speak of the stored log-in data.
+inline const QString kTituloDeLosDatos = QStringLiteral("Datos de acceso");
+
+// The sentence for a sign-in whose log-in data could not be kept on this computer.
+inline const QString kDatosSinGuardar = QStringLiteral(
+    "No pudimos guardar tus datos de acceso en este equipo; tendrás que volver a entrar la próxima vez.");
 
 // The sentence with which the service refuses a sign-in whose e-mail address is not verified.
 inline const QString correoSinVerificar =

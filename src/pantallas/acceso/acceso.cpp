@@ -10,6 +10,8 @@
 #include "piezas/caja.h"
 #include "piezas/campo.h"
 #include "piezas/disposicion.h"
+#include "piezas/hoja.h"
+
 #include "piezas/parrafo.h"
 #include "piezas/texto.h"
 #include "proxy/registro.h"
@@ -18,6 +20,7 @@
 #include "tema/tamano.h"
 #include "tema/tema.h"
 #include "utilities/ajustes_del_servicio.h"
+#include <qcoro/qcorofuture.h>
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -658,9 +661,19 @@ QCoro::Task<std::optional<QString>> AccesoPage::_entrarEn(qint64 organizacion) {
 std::optional<QString> AccesoPage::_entrado(const std::optional<QString> &rechazo) {
     if (rechazo)
         return rechazo->isEmpty() ? kRechazoSinTexto : *rechazo;
-    if (auto accion = _alEntrar)
+    if (_sesion.tomarAvisoDeDatosSinGuardar())
+        _avisarYEntrar();
+    else if (auto accion = _alEntrar)
         accion();
     return std::nullopt;
+}
+
+// In, but only for this run: the user hears it here, before the main page.
+QCoro::Task<> AccesoPage::_avisarYEntrar() {
+    QPointer<AccesoPage> yo(this);
+    co_await explicarEnHoja(this, kDatosSinGuardar, kTituloDeLosDatos);
+    if (yo && _alEntrar)
+        _alEntrar();
 }
 
 QCoro::Task<> AccesoPage::_elegir(qint64 organizacion) {

@@ -7,6 +7,8 @@
 #include "piezas/campo.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
+#include "piezas/hoja.h"
+
 #include "piezas/hoja_de_decision.h"
 #include "piezas/navegacion.h"
 #include "piezas/permiso_de_ia.h"
@@ -18,6 +20,7 @@
 #include "tema/letra.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
+#include <qcoro/qcorofuture.h>
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -547,7 +550,7 @@ void PerfilPage::_cambiarClave() {
             if (!r.ok)
                 co_return textoO(r.mensaje, u"No pudimos cambiar la contraseña. Vuelva a intentarlo."_s);
             // The service has the new password: that is what the user is told. A failure to keep it on
-            // this device only costs the silent renewal, and is logged.
+            // this device is logged, and the next start asks for the password.
             if (_sesion)
                 co_await svc::intentar(_sesion->claveCambiada(nueva));
             if (form && form == _form)
@@ -571,8 +574,7 @@ void PerfilPage::_eliminar() {
             if (!r.ok)
                 co_return textoO(r.mensaje, u"No pudimos eliminar tu cuenta. Vuelva a intentarlo."_s);
             QPointer<PerfilPage> yo = this;
-            if (_sesion)
-                co_await svc::intentar(_sesion->salir());
+            co_await _salir();
             if (yo && _alSalir)
                 _alSalir();
             co_return std::nullopt;
@@ -590,10 +592,20 @@ QCoro::Task<> PerfilPage::_cerrar() {
         co_await HojaDeDecision::preguntar(contexto, contenido, std::move(segundo), std::move(principal), 18);
     if (salir != std::optional<bool>(true) || !yo)
         co_return;
-    if (_sesion)
-        co_await svc::intentar(_sesion->salir());
+    co_await _salir();
     if (yo && _alSalir)
         _alSalir();
+}
+
+QCoro::Task<> PerfilPage::_salir() {
+    QPointer<PerfilPage> yo = this;
+    if (!_sesion)
+        co_return;
+    const svc::Intento<bool> borrados = co_await svc::intentar(_sesion->salir());
+    // Signed out all the same; the user should know that this computer may still hold the data.
+    if (yo && !borrados.valor.value_or(false))
+        co_await explicarEnHoja(this, u"No pudimos borrar tus datos de acceso de este equipo."_s,
+                                kTituloDeLosDatos);
 }
 
 void PerfilPage::_abrirAvisos() {

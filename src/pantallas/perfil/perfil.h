@@ -90,6 +90,7 @@ private:
     void _mostrar();
     void _leerSesion();
     QCoro::Task<> _cerrar();
+    QCoro::Task<> _salir();
     QCoro::Task<> _cargarPerfil(QPointer<Formulario> form);
     void _guardarPerfil();
     void _cambiarClave();

@@ -70,6 +70,10 @@ private Q_SLOTS:
     void entrarSinServidor();
     void salir();
     void salirConElAlmacenRoto();
+    void salirSinBorrarNoVuelveAEntrar();
+    void entrarSinGuardar_data();
+    void entrarSinGuardar();
+    void claveCambiadaSinGuardar();
     void registroSinSecretos();
     void claveCambiada();
 };
@@ -437,8 +441,74 @@ void PruebaSesion::salirConElAlmacenRoto() {
     QCOMPARE(cambios.size(), 1);
     QVERIFY(!svc::Session::current().authToken);
     QCOMPARE(c.sesion.correo(), QString());
-    QCOMPARE(_errores.size(), 1);
+    // Tried twice, each failure logged.
+    QCOMPARE(_errores.size(), 2);
     QVERIFY(_errores[0].contains(u"AlmacenError"_s));
+}
+
+// The log-in data that a sign-out could not delete is not used by the next start; the next sign-in
+// by hand lifts that.
+void PruebaSesion::salirSinBorrarNoVuelveAEntrar() {
+    pruebas::Entorno e(false);
+    ConAlmacen c;
+    c.guardar(ana, u"Clave.2024"_s, 310);
+    QVERIFY(pruebas::esperar(c.sesion.arrancar()));
+    c.almacen->fallar = true;
+    QVERIFY(!pruebas::esperar(c.sesion.salir()));
+    c.almacen->fallar = false;
+    QVERIFY(c.almacen->valores.contains(u"Password"_s)); // left behind
+    Sesion siguiente(svc::AppConfig{}, svc::CredentialsService(c.almacen));
+    QVERIFY(!pruebas::esperar(siguiente.arrancar()));
+    QCOMPARE(e.servicio().registroDe(u"/api/account/SignIn"_s).size(), 1);
+    QVERIFY(!pruebas::esperar(siguiente.entrar(ana, u"Clave.2024"_s, 310)));
+    Sesion despues(svc::AppConfig{}, svc::CredentialsService(c.almacen));
+    QVERIFY(pruebas::esperar(despues.arrancar()));
+}
+
+// The service accepted the user but the store cannot keep the data: in for this run, renewals
+// included, and told once.
+void PruebaSesion::entrarSinGuardar_data() {
+    QTest::addColumn<bool>("sinAlmacen"); // no store at all, else one that refuses to save
+    QTest::newRow("sin almacen") << true;
+    QTest::newRow("almacen que no guarda") << false;
+}
+
+void PruebaSesion::entrarSinGuardar() {
+    QFETCH(bool, sinAlmacen);
+    pruebas::Entorno e(false);
+    ConAlmacen c;
+    QVERIFY(!pruebas::esperar(c.sesion.arrancar()));
+    (sinAlmacen ? c.almacen->fallar : c.almacen->fallarAlEscribir) = true;
+    QSignalSpy cambios(&c.sesion, &Sesion::cambio);
+    QCOMPARE(pruebas::esperar(c.sesion.entrar(ana, u"Clave.2024"_s, 310)), std::nullopt);
+    QCOMPARE(cambios.size(), 1);
+    QVERIFY(svc::Session::current().authToken);
+    QVERIFY(c.sesion.tomarAvisoDeDatosSinGuardar());
+    QVERIFY(!c.sesion.tomarAvisoDeDatosSinGuardar()); // once
+    QCOMPARE(_errores.size(), 1);
+    QVERIFY(!_errores[0].contains(u"Clave.2024"_s));
+    // The silent re-login uses what is kept in memory.
+    svc::SessionRenewal::setRenovador([s = &c.sesion] { return s->_renovar(); });
+    const auto token = svc::Session::current().authToken;
+    e.servicio().caducarTokens();
+    QVERIFY(pruebas::esperar(tavia::compendio::Compendio().favoritos()));
+    QVERIFY(svc::Session::current().authToken != token);
+}
+
+// A new password the service took but the store did not: the stored old one goes, so the next start
+// asks instead of failing, and this run's renewal uses the new one.
+void PruebaSesion::claveCambiadaSinGuardar() {
+    pruebas::Entorno e(false);
+    ConAlmacen c;
+    c.guardar(ana, u"Clave.2024"_s, 310);
+    QVERIFY(pruebas::esperar(c.sesion.arrancar()));
+    c.almacen->fallarAlEscribir = true;
+    (*prueba::usuarioDePrueba(e.servicio(), ana))["Password"] = "Nueva.2025";
+    pruebas::esperar(c.sesion.claveCambiada(u"Nueva.2025"_s));
+    QVERIFY(!c.almacen->valores.contains(u"Password"_s));
+    QCOMPARE(_errores.size(), 1);
+    QVERIFY(!_errores[0].contains(u"Nueva.2025"_s));
+    QVERIFY(pruebas::esperar(c.sesion._renovar()));
 }
 
 void PruebaSesion::claveCambiada() {

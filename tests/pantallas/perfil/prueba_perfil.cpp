@@ -378,8 +378,11 @@ void PruebaPerfil::claveCambiadaAunqueNoSeGuardeAqui() {
     form->botonPrincipal()->pulsar();
     QTRY_COMPARE(_pagina->confirmacion(),
                  std::optional(std::make_pair(Fila::clave, u"Tu contraseña cambió."_s)));
-    QCOMPARE(lineas.size(), 1);
-    QVERIFY(!lineas.first().contains(u"Quito.2025"_s));
+    // The store could neither keep the new password nor drop the old one: both logged, never the
+    // password itself.
+    QCOMPARE(lineas.size(), 2);
+    for (const QString &linea : std::as_const(lineas))
+        QVERIFY2(!linea.contains(u"Quito.2025"_s) && !linea.contains(u"Clave.2024"_s), qPrintable(linea));
 }
 
 void PruebaPerfil::eliminar_data() {
