@@ -3,7 +3,9 @@
 #include "piezas/accesible.h"
 #include "tema/tema.h"
 
+#include <QFocusEvent>
 #include <QGraphicsEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -34,6 +36,40 @@ protected:
     }
 };
 
+// The focus ring, drawn over the target and its content; presses go through it.
+class AnilloDeFoco : public QWidget {
+public:
+    explicit AnilloDeFoco(Pulsable *duenio) : QWidget(duenio), _duenio(duenio) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        duenio->installEventFilter(this);
+        setGeometry(duenio->rect());
+        seguirAlTema(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o == _duenio && e->type() == QEvent::Resize)
+            setGeometry(_duenio->rect());
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Colores::de().magenta, kGrosor));
+        p.setBrush(Qt::NoBrush);
+        const qreal medio = kGrosor / 2;
+        const qreal radio = std::min(_duenio->radioDelFoco(), std::min(width(), height()) / 2.0);
+        p.drawRoundedRect(QRectF(rect()).adjusted(medio, medio, -medio, -medio), radio, radio);
+    }
+
+private:
+    static constexpr qreal kGrosor = 2;
+    Pulsable *_duenio;
+};
+
 Pulsable::Pulsable(QWidget *hijo, std::function<void()> alPulsar, const QString &etiqueta, qreal altoMinimo,
                    QWidget *padre)
     : QWidget(padre), _hijo(hijo) {
@@ -55,10 +91,65 @@ Pulsable::Pulsable(QWidget *hijo, std::function<void()> alPulsar, const QString 
 
 void Pulsable::setAlPulsar(std::function<void()> alPulsar) {
     _alPulsar = std::move(alPulsar);
+    // Tab only: a press must not take the focus away from a field being typed in.
+    setFocusPolicy(_alPulsar ? Qt::TabFocus : Qt::NoFocus);
     if (_alPulsar)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
+}
+
+void Pulsable::setRadioDelFoco(qreal radio) {
+    _radioDelFoco = radio;
+    if (_anillo)
+        _anillo->update();
+}
+
+bool Pulsable::conAnillo() const {
+    return _focoDelTeclado && hasFocus();
+}
+
+void Pulsable::focusInEvent(QFocusEvent *e) {
+    switch (e->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        _focoDelTeclado = true;
+        break;
+    case Qt::MouseFocusReason:
+        _focoDelTeclado = false;
+        break;
+    default: // the window or a popup gave it back: it shows as it did
+        break;
+    }
+    if (_focoDelTeclado) {
+        if (!_anillo)
+            _anillo = new AnilloDeFoco(this);
+        _anillo->raise();
+        _anillo->show();
+    }
+    QWidget::focusInEvent(e);
+}
+
+void Pulsable::focusOutEvent(QFocusEvent *e) {
+    if (_anillo)
+        _anillo->hide();
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        _focoDelTeclado = false;
+    QWidget::focusOutEvent(e);
+}
+
+void Pulsable::keyPressEvent(QKeyEvent *e) {
+    const int tecla = e->key();
+    const bool activa = tecla == Qt::Key_Space || tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    if (activa && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && tieneAccion()) {
+        e->accept();
+        if (!e->isAutoRepeat())
+            pulsar();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Pulsable::setEtiqueta(const QString &etiqueta) {

@@ -9,8 +9,10 @@ namespace tavia {
 
 // The one tap target of the program: the whole box takes the press, the content shrinks to
 // 0.98 while pressed (120 ms, linear), and a release inside runs the action. Without an action
-// it still shows the press and does nothing. For assistive technology it is a button named by
-// its label. Use it around a content widget, or derive from it and paint.
+// it still shows the press and does nothing. With one it takes focus with Tab, in reading order,
+// shows a ring from the theme while the keyboard put it there, and acts on Enter and Space. For
+// assistive technology it is a button named by its label. Use it around a content widget, or
+// derive from it and paint.
 class Pulsable : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +28,12 @@ public:
     void setEtiqueta(const QString &etiqueta);
     QString etiqueta() const { return accessibleName(); }
     qreal altoMinimo() const { return minimumHeight(); }
+
+    // The focus ring's corner radius: the target's own, so that the ring follows its shape.
+    void setRadioDelFoco(qreal radio);
+    qreal radioDelFoco() const { return _radioDelFoco; }
+    // Whether the ring shows: focus that came from the keyboard, never from a press.
+    bool conAnillo() const;
 
     bool apretado() const { return _apretado; }
     qreal escala() const { return _escala; }
@@ -43,6 +51,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void _apretar(bool apretado);
@@ -54,6 +65,9 @@ private:
     qreal _escala = 1.0;
     QVariantAnimation _animacion;
     class EfectoDeEscala *_efecto = nullptr;
+    class AnilloDeFoco *_anillo = nullptr;
+    qreal _radioDelFoco = 8;
+    bool _focoDelTeclado = false;
 };
 
 } // namespace tavia

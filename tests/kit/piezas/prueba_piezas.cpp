@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -442,6 +443,54 @@ private Q_SLOTS:
         QCOMPARE(a->text(QAccessible::Name), u"Abrir"_s);
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(toques, 2);
+    }
+
+    // By keyboard: Tab reaches every target with an action in reading order and skips the others,
+    // the ring shows only for keyboard focus, and Enter, keypad Enter and Space act once per press.
+    void pulsablePorTeclado_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificadores");
+        QTest::newRow("espacio") << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("intro") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("intro del teclado numerico") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void pulsablePorTeclado() {
+        QFETCH(int, tecla);
+        QFETCH(int, modificadores);
+        QStringList toques;
+        auto *fila = new QWidget;
+        auto *capa = new QVBoxLayout(fila);
+        auto *campo = new QLineEdit(fila);
+        capa->addWidget(campo);
+        auto *primero = new Pulsable(
+            bloque(20), [&toques] { toques.append(u"primero"_s); }, u"Primero"_s);
+        auto *sinAccion = new Pulsable(bloque(20));
+        auto *segundo = new Pulsable(
+            bloque(20), [&toques] { toques.append(u"segundo"_s); }, u"Segundo"_s);
+        for (auto *p : {primero, sinAccion, segundo})
+            capa->addWidget(p);
+        Ventana v(fila, QSize(200, 200));
+        QApplication::setActiveWindow(&v.w);
+        campo->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(campo, Qt::Key_Tab);
+        QVERIFY(primero->hasFocus());
+        QVERIFY(primero->conAnillo());
+        QTest::keyClick(primero, Qt::Key_Tab);
+        QVERIFY(segundo->hasFocus()); // the one with nothing to do is skipped
+        QVERIFY(!primero->conAnillo());
+        QTest::keyClick(segundo, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+        QCOMPARE(toques, QStringList{u"segundo"_s});
+        QKeyEvent repetida(QEvent::KeyPress, tecla, Qt::KeyboardModifiers(modificadores), QString(), true);
+        QCoreApplication::sendEvent(segundo, &repetida);
+        QCOMPARE(toques.size(), 1); // a held key acts once
+        QTest::keyClick(segundo, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(primero->conAnillo());
+        // A press never takes the focus from the field nor shows a ring.
+        campo->setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(segundo, Qt::LeftButton);
+        QVERIFY(campo->hasFocus());
+        QVERIFY(!segundo->conAnillo());
+        QCOMPARE(toques.size(), 2);
     }
 
     void pulsableSinAccionSeEncoge() {
