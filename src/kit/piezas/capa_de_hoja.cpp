@@ -192,7 +192,9 @@ bool CapaDeHoja::_esVolver(QObject *o, QEvent *e) const {
         return false;
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        return (k->key() == Qt::Key_Left && k->modifiers() == Qt::AltModifier) || k->key() == Qt::Key_Back;
+        // Esc too: the page under the sheet listens for it as well, and the sheet is what is on top.
+        return (k->key() == Qt::Key_Left && k->modifiers() == Qt::AltModifier) || k->key() == Qt::Key_Back ||
+               (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier);
     }
     return e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::BackButton;
 }

@@ -99,6 +99,8 @@ protected:
                 return volver(static_cast<QWidget *>(o), true);
             if (k->key() == Qt::Key_Back && o->isWidgetType())
                 return volver(static_cast<QWidget *>(o), true);
+            if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && o->isWidgetType())
+                return volver(static_cast<QWidget *>(o), true);
             break;
         }
         case QEvent::MouseButtonPress: {

@@ -176,6 +176,29 @@ private Q_SLOTS:
         }
     }
 
+    // Over a pushed page, Esc and Alt+Left close the sheet and leave the page where it was.
+    void volverCierraSoloLaHoja_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificadores");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Izquierda") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void volverCierraSoloLaHoja() {
+        QFETCH(int, tecla);
+        QFETCH(int, modificadores);
+        Escena e;
+        auto *pagina = new QWidget;
+        e.navegador->abrir(pagina, u"Radar"_s);
+        const auto f = elegirEnHoja(pagina, opciones({u"Quito"_s, u"Loja"_s}), u"Ciudades"_s);
+        QVERIFY(e.hoja());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : e.hoja(), Qt::Key(tecla),
+                        Qt::KeyboardModifiers(modificadores));
+        QVERIFY(f.isFinished());
+        QCOMPARE(e.navegador->paginas(), 2);
+        QTest::keyClick(pagina, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+        QCOMPARE(e.navegador->paginas(), 1);
+    }
+
     void arrastreCortoNoCierra() {
         Escena e;
         const auto f = elegirEnHoja(e.navegador, opciones({u"Quito"_s}), u"Ciudades"_s);

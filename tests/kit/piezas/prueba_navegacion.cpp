@@ -122,6 +122,7 @@ private Q_SLOTS:
     void volver_data() {
         QTest::addColumn<QString>("como");
         QTest::newRow("Alt+Izquierda") << u"altIzquierda"_s;
+        QTest::newRow("Esc") << u"esc"_s;
         QTest::newRow("botón atrás del ratón") << u"raton"_s;
         QTest::newRow("enlace de vuelta") << u"enlace"_s;
     }
@@ -133,10 +134,11 @@ private Q_SLOTS:
         const QFuture<void> cerrada = abrir(e.campoDeRaiz, detalle(), u"Radar"_s);
         QPointer<PantallaDeDetalle> pagina = e.arriba();
         QVERIFY(!campo->isVisible());
-        if (como == u"altIzquierda"_s) {
+        if (como == u"altIzquierda"_s || como == u"esc"_s) {
             pagina->setFocus();
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : pagina.data(),
-                            Qt::Key_Left, Qt::AltModifier);
+                            como == u"esc"_s ? Qt::Key_Escape : Qt::Key_Left,
+                            como == u"esc"_s ? Qt::NoModifier : Qt::AltModifier);
         } else if (como == u"raton"_s) {
             // Pointer over the page's background while a field inside it has the focus.
             auto *nota = new QLineEdit(pagina);
