@@ -20,6 +20,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -79,32 +80,13 @@ Estilo estiloDeLaEtiqueta() {
 
 // ---- Root pages not built yet -----------------------------------------------------------------
 
-// A destination's slot in the main page's stack. Tab and Shift+Tab move within the page on top
-// and stop at its first and last field instead of wandering into the bar or hidden pages.
+// A destination's slot in the main page's stack.
 class Ranura : public QWidget {
 public:
     explicit Ranura(Navegador *pila) {
         auto *capa = new QVBoxLayout(this);
         capa->setContentsMargins(0, 0, 0, 0);
         capa->addWidget(pila);
-    }
-
-protected:
-    bool focusNextPrevChild(bool siguiente) override {
-        QWidget *foco = QApplication::focusWidget();
-        QList<QWidget *> orden;
-        QWidget *ventana = window();
-        for (QWidget *w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
-            if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-                w->isVisibleTo(ventana) && !w->focusProxy())
-                orden.append(w);
-        const qsizetype i = orden.indexOf(foco);
-        if (i < 0)
-            return QWidget::focusNextPrevChild(siguiente);
-        const qsizetype j = siguiente ? i + 1 : i - 1;
-        if (j >= 0 && j < orden.size())
-            orden[j]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
     }
 };
 
@@ -129,6 +111,8 @@ void EntradaDeLaBarra::setPunto(bool punto) {
     if (punto == _punto)
         return;
     _punto = punto;
+    // The dot is only drawn: a screen reader hears it here.
+    setAccessibleDescription(punto ? u"Hay novedades sin revisar"_s : QString());
     update();
 }
 
@@ -235,6 +219,19 @@ void BarraInferior::_colocar() {
     _fila->setGeometry(x, 5, qRound(ancho), height() - 5);
 }
 
+void BarraInferior::keyPressEvent(QKeyEvent *e) {
+    // Left and right walk the entries, as along any row of tabs; the ends wrap.
+    const int paso = e->key() == Qt::Key_Right ? 1 : e->key() == Qt::Key_Left ? -1 : 0;
+    const qsizetype actual = _entradas.indexOf(qobject_cast<EntradaDeLaBarra *>(focusWidget()));
+    if (paso == 0 || e->modifiers() != Qt::NoModifier || actual < 0 || _entradas.isEmpty()) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    const qsizetype n = _entradas.size();
+    _entradas[(actual + paso + n) % n]->setFocus(Qt::TabFocusReason);
+    e->accept();
+}
+
 void BarraInferior::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const Colores &c = Colores::de();
@@ -277,6 +274,34 @@ PrincipalPage::PrincipalPage(Sesion &sesion, Clientes clientes, Destino destinoI
 }
 
 PrincipalPage::~PrincipalPage() = default;
+
+// Tab and Shift+Tab go round the page on top and then the bar, which is one stop (its chosen entry;
+// the arrows walk the rest), never into hidden pages.
+bool PrincipalPage::focusNextPrevChild(bool siguiente) {
+    QWidget *foco = QApplication::focusWidget();
+    QWidget *ranura = _ranuras->currentWidget();
+    QList<QWidget *> orden;
+    QWidget *ventana = window();
+    for (QWidget *w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
+        if (ranura && ranura->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(ventana) && !w->focusProxy())
+            orden.append(w);
+    // On the account page, which has no entry of its own, the bar's stop is its first entry.
+    EntradaDeLaBarra *elegida = _barra->entrada(_puesto);
+    if (!elegida)
+        elegida = _barra->entrada(Destino::inicio);
+    if (elegida && elegida->isVisibleTo(ventana))
+        orden.append(elegida);
+    qsizetype i = orden.indexOf(foco);
+    if (i < 0 && foco && _barra->isAncestorOf(foco))
+        i = orden.size() - 1;
+    if (i < 0 || orden.isEmpty())
+        return QWidget::focusNextPrevChild(siguiente);
+    const qsizetype n = orden.size();
+    orden[(i + (siguiente ? 1 : -1) + n) % n]->setFocus(siguiente ? Qt::TabFocusReason
+                                                                  : Qt::BacktabFocusReason);
+    return true;
+}
 
 void PrincipalPage::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);

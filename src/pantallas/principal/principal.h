@@ -71,6 +71,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void _colocar();
@@ -107,6 +108,7 @@ public:
     QCoro::Task<> mirarElRadar();
 
 protected:
+    bool focusNextPrevChild(bool siguiente) override;
     void showEvent(QShowEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 

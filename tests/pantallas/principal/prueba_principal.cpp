@@ -126,7 +126,7 @@ private Q_SLOTS:
     void puntoSigueLaUltimaLectura_data();
     void puntoSigueLaUltimaLectura();
     void lecturaQueLlegaTardeSeDescarta();
-    void tabulacionSeQuedaEnLaPagina();
+    void tabulacionRecorreLaPaginaYLaBarra();
     void atrasCierraLaPilaALaVista();
     void textoSeleccionable_data();
     void textoSeleccionable();
@@ -444,7 +444,7 @@ void PruebaPrincipal::lecturaQueLlegaTardeSeDescarta() {
     pruebas::esperar(std::move(huerfana));
 }
 
-void PruebaPrincipal::tabulacionSeQuedaEnLaPagina() {
+void PruebaPrincipal::tabulacionRecorreLaPaginaYLaBarra() {
     Pagina t;
     t.abrir(_ventana);
     auto *pagina = new QWidget;
@@ -456,12 +456,30 @@ void PruebaPrincipal::tabulacionSeQuedaEnLaPagina() {
     pilaDe(t.p, Destino::inicio)->abrir(pagina, u"Inicio"_s);
     segundo->setFocus();
     QTRY_VERIFY(segundo->hasFocus());
+    // After the page's last field comes the bar, as one stop: its chosen entry.
+    auto *barra = barraDe(t.p);
     QTest::keyClick(segundo, Qt::Key_Tab);
-    QVERIFY(segundo->hasFocus());
-    QTest::keyClick(segundo, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(barra->entrada(Destino::inicio)->hasFocus());
+    QVERIFY(barra->entrada(Destino::inicio)->conAnillo());
+    // The arrows walk the bar, wrapping at its ends; Enter goes there.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QVERIFY(barra->entrada(Destino::chat)->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QVERIFY(barra->entrada(Destino::jurimetria)->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QVERIFY(barra->entrada(Destino::inicio)->hasFocus());
+    // From the bar, Tab goes round to the page's first field, never into a hidden page.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(primero->hasFocus());
     QTest::keyClick(primero, Qt::Key_Backtab, Qt::ShiftModifier);
-    QVERIFY(primero->hasFocus());
+    QVERIFY(barra->entrada(Destino::inicio)->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(t.p->puesto(), Destino::chat);
+    // The radar's dot, drawn only, is told to a screen reader.
+    QVERIFY(t.p->radarSinRevisar());
+    QCOMPARE(barra->entrada(Destino::radar)->accessibleDescription(), u"Hay novedades sin revisar"_s);
 }
 
 void PruebaPrincipal::atrasCierraLaPilaALaVista() {
