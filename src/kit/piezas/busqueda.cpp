@@ -194,6 +194,7 @@ int altoPara(QWidget *w, int ancho) {
 ListaConBuscadorFijo::ListaConBuscadorFijo(Desplazamiento *controlador, QWidget *cabecera, QWidget *buscador,
                                            QWidget *cuerpo, qreal anchoMaximo, QWidget *padre)
     : QWidget(padre), _vista(new QScrollArea) {
+    sinParadaDelTabulador(_vista);
     _contenido = new QWidget;
     auto *columna = new QVBoxLayout(_contenido);
     columna->setContentsMargins(0, 0, 0, 0);

@@ -122,6 +122,7 @@ void CabeceraDeDetalle::paintEvent(QPaintEvent *) {
 CuerpoDeDetalle::CuerpoDeDetalle(const QList<QWidget *> &hijos, bool seleccionable,
                                  std::optional<qreal> anchoMaximo, QWidget *padre)
     : QWidget(padre), _vista(new QScrollArea), _seleccionable(seleccionable), _anchoMaximo(anchoMaximo) {
+    sinParadaDelTabulador(_vista);
     auto *bloques = new QWidget;
     auto *columna = new QVBoxLayout(bloques);
     columna->setContentsMargins(0, 0, 0, 0);

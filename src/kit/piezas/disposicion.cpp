@@ -1,5 +1,7 @@
 #include "piezas/disposicion.h"
 
+#include <QAbstractScrollArea>
+
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
@@ -284,6 +286,10 @@ QBrush hero(const Colores &colores, const QRectF &caja) {
     t.translate(-centro.x(), -centro.y());
     b.setTransform(t);
     return b;
+}
+
+void sinParadaDelTabulador(QAbstractScrollArea *area) {
+    area->setFocusPolicy(Qt::ClickFocus);
 }
 
 } // namespace tavia

@@ -9,6 +9,8 @@
 #include <QMarginsF>
 #include <QWidget>
 
+class QAbstractScrollArea;
+
 class QBoxLayout;
 
 namespace tavia {
@@ -115,5 +117,9 @@ private:
 // The background of the welcome and sign-in screens: a radial glow near the top right,
 // stretched into an ellipse over the box.
 QBrush hero(const Colores &colores, const QRectF &caja);
+
+// A scroll area that is no Tab stop, so that the first Tab of a page lands on a control the user
+// sees; a click on its background still gives it the keys that scroll it.
+void sinParadaDelTabulador(QAbstractScrollArea *area);
 
 } // namespace tavia

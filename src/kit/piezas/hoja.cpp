@@ -1,4 +1,5 @@
 #include "piezas/hoja.h"
+#include "piezas/disposicion.h"
 
 #include "marca/iconos.h"
 #include "piezas/chips.h"
@@ -54,6 +55,7 @@ protected:
 class Desplazable : public QScrollArea {
 public:
     explicit Desplazable(QWidget *hijo) {
+        sinParadaDelTabulador(this);
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,4 +1,5 @@
 #include "piezas/hoja_de_decision.h"
+#include "piezas/disposicion.h"
 
 #include "tema/tema.h"
 
@@ -110,6 +111,7 @@ HojaDeDecision::HojaDeDecision(QWidget *anfitrion, QWidget *contenido, const QSt
 
     // The whole column scrolls, grip and buttons included, when the screen is too short for it.
     auto *desplazable = new QScrollArea;
+    sinParadaDelTabulador(desplazable);
     desplazable->setFrameShape(QFrame::NoFrame);
     desplazable->setWidgetResizable(true);
     desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
