@@ -5,6 +5,10 @@
 #include <QString>
 #include <QWidget>
 
+namespace prueba {
+class ServicioDePrueba;
+}
+
 namespace capturas {
 
 // One picture to take: a widget built fresh for each theme and size.
@@ -26,5 +30,14 @@ struct Registrar {
 // A scrolling page of titled sections in the content column, on the page background.
 QWidget *pagina(const QList<std::pair<QString, QWidget *>> &secciones,
                 std::optional<qreal> tope = std::nullopt);
+
+// The local fake service, for a sample whose screen gets into its state by what a user does and
+// what the service answers. It lives as long as `dueno` (the sample's widget) and the HTTP layer
+// points at it meanwhile; what the service layer keeps for the process is reset when it starts and
+// when it goes.
+prueba::ServicioDePrueba &servicioDeMuestra(QWidget *dueno);
+
+// Runs the event loop (where the fake answers too) until `listo` holds.
+void esperarA(const std::function<bool()> &listo);
 
 } // namespace capturas

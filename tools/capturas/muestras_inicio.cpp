@@ -3,12 +3,13 @@
 
 #include "inicio.h"
 #include "perfil.h"
+#include "piezas/campo.h"
+#include "piezas/hoja_de_decision.h"
 #include "piezas/permiso_de_ia.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
+#include "servicio.h"
 #include "sesion/sesion.h"
-
-#include "piezas/campo.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -44,25 +45,43 @@ PerfilPage *perfil(QWidget *w) {
     return pagina;
 }
 
-QWidget *conFila(const QString &fila, const QString &escrito = {}) {
+// A row of the account page, found by its text as a person would.
+Pulsable *fila(QWidget *p, const QString &texto) {
+    for (auto *f : p->findChildren<Pulsable *>(u"opcion"_s))
+        if (f->etiqueta() == texto)
+            return f;
+    return nullptr;
+}
+
+Campo *campo(QWidget *p, const QString &nombre) {
+    return p->findChild<PerfilPage::Formulario *>()->findChild<Campo *>(nombre);
+}
+
+// The page with the form of a row open and, when given, something typed into one of its fields.
+QWidget *conFila(const QString &texto, const QString &nombreDelCampo = {}, const QString &escrito = {}) {
     auto *w = new QWidget;
     PerfilPage *p = perfil(w);
-    p->fila(fila)->pulsar();
+    fila(p, texto)->pulsar();
     if (!escrito.isEmpty())
-        p->formulario()->campos().value(0)->setTexto(escrito);
+        campo(p, nombreDelCampo)->setTexto(escrito);
     return w;
 }
 
-// The password form as it stands after the service refused the change.
+// The password form as it stands after the service refused the change: Ana typed a current
+// password that is not hers.
 QWidget *claveRechazada() {
     auto *w = new QWidget;
+    auto &servicio = capturas::servicioDeMuestra(w);
     PerfilPage *p = perfil(w);
-    p->fila(u"Cambiar contraseña"_s)->pulsar();
-    const auto campos = p->formulario()->campos();
-    campos.at(0)->setTexto(u"Clave.2023"_s);
-    campos.at(1)->setTexto(u"Quito.2025"_s);
-    campos.at(2)->setTexto(u"Quito.2025"_s);
-    p->formulario()->poner(u"La contraseña actual no es correcta."_s, true);
+    const QString ana = u"ana.torres@torresasociados.ec"_s;
+    svc::Session::current().authToken = servicio.emitirToken(ana, 0);
+    fila(p, u"Cambiar contraseña"_s)->pulsar();
+    campo(p, u"claveActual"_s)->setTexto(u"Clave.2023"_s);
+    campo(p, u"claveNueva"_s)->setTexto(u"Quito.2025"_s);
+    campo(p, u"claveRepetida"_s)->setTexto(u"Quito.2025"_s);
+    auto *form = p->findChild<PerfilPage::Formulario *>();
+    form->findChild<BotonPlano *>(u"principal"_s)->pulsar();
+    capturas::esperarA([form] { return !form->ocupado(); });
     return w;
 }
 
@@ -82,16 +101,15 @@ const capturas::Registrar registrar({
          return w;
      },
      false},
-    {u"perfil-clave"_s, [] { return conFila(u"Cambiar contraseña"_s, u"Clave.2024"_s); }, false},
+    {u"perfil-clave"_s, [] { return conFila(u"Cambiar contraseña"_s, u"claveActual"_s, u"Clave.2024"_s); },
+     false},
     {u"perfil-clave-rechazada"_s, claveRechazada, false},
-    {u"perfil-baja"_s, [] { return conFila(u"Eliminar mi cuenta"_s, u"ana.torres@"_s); }, false},
+    {u"perfil-baja"_s,
+     [] { return conFila(u"Eliminar mi cuenta"_s, u"correoDeConfirmacion"_s, u"ana.torres@"_s); }, false},
     {u"perfil-sin-leer"_s, [] { return conFila(u"Editar perfil"_s); }, false},
     {u"hoja-permiso"_s, [] { return conHoja([](QWidget *w) { hojaDePermisoDeIa(w, false); }); }, false},
     {u"hoja-permiso-dado"_s, [] { return conHoja([](QWidget *w) { hojaDePermisoDeIa(w, true); }); }, false},
-    {u"hoja-salir"_s,
-     [] {
-         return conHoja([](QWidget *w) { w->findChild<PerfilPage *>()->fila(u"Cerrar sesión"_s)->pulsar(); });
-     },
+    {u"hoja-salir"_s, [] { return conHoja([](QWidget *w) { fila(w, u"Cerrar sesión"_s)->pulsar(); }); },
      false},
 });
 

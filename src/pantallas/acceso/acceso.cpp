@@ -150,13 +150,40 @@ bool ofreceElAlta(const svc::AppConfig &config) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
+// The tab switch between signing in and creating an account.
+class AccesoPage::Pestanas : public QWidget {
+public:
+    Pestanas(std::function<void(bool)> alCambiar, QWidget *padre = nullptr);
+    void setCrear(bool crear);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool _crear = false;
+    Pulsable *_entrarTab;
+    Pulsable *_crearTab;
+};
+
+// The terms box and its sentence with the two legal pages.
+class AccesoPage::Terminos : public QWidget {
+public:
+    Terminos(std::function<void(bool)> alCambiar, QWidget *padre = nullptr);
+    void setAceptados(bool aceptados);
+
+private:
+    bool _aceptados = false;
+    Pulsable *_casilla;
+    Parrafo *_frase;
+};
+
 // ---------------------------------------------------------------------------------------------------------------
 
 AccesoPage::Pestanas::Pestanas(std::function<void(bool)> alCambiar, QWidget *padre) : QWidget(padre) {
     auto *fila = new QHBoxLayout(this);
     fila->setContentsMargins(5, 5, 5, 5); // 4 of padding plus the border's pixel
     fila->setSpacing(4);
-    auto pestana = [&](const QString &texto, bool crear) {
+    auto pestana = [&](const QString &nombre, const QString &texto, bool crear) {
         auto *t = new Texto(texto, Letra::manrope(13.5));
         t->setAlineacion(Qt::AlignHCenter);
         auto *p = new Pulsable(
@@ -164,11 +191,12 @@ AccesoPage::Pestanas::Pestanas(std::function<void(bool)> alCambiar, QWidget *pad
         p->layout()->setContentsMargins(8, 0, 8, 0);
         static_cast<QBoxLayout *>(p->layout())->setAlignment(t, Qt::AlignVCenter);
         p->setAutoFillBackground(false);
+        p->setObjectName(nombre);
         fila->addWidget(p, 1);
         return p;
     };
-    _entrarTab = pestana(u"Iniciar sesión"_s, false);
-    _crearTab = pestana(u"Crear cuenta"_s, true);
+    _entrarTab = pestana(u"pestanaEntrar"_s, u"Iniciar sesión"_s, false);
+    _crearTab = pestana(u"pestanaCrear"_s, u"Crear cuenta"_s, true);
     setCrear(false);
     seguirAlTema(this);
 }
@@ -205,6 +233,7 @@ AccesoPage::Terminos::Terminos(std::function<void(bool)> alCambiar, QWidget *pad
             alCambiar(!_aceptados);
     });
     _casilla = casilla;
+    _casilla->setObjectName(u"casilla"_s);
     auto *ic = new QVBoxLayout;
     ic->setContentsMargins(0, qMax(0, qRound((estilo.altoDeLinea() - 20) / 2)), 0, 0);
     ic->addWidget(_casilla);
@@ -219,6 +248,7 @@ AccesoPage::Terminos::Terminos(std::function<void(bool)> alCambiar, QWidget *pad
                [] { abrirPaginaLegal(u"legales/privacidad"_s); }},
          Trozo{u" de TavIA."_s, {}, {}, false, {}}},
         estilo);
+    _frase->setObjectName(u"frase"_s);
     fila->addWidget(_frase, 1);
 }
 
@@ -237,16 +267,19 @@ AccesoPage::Alta::Alta(const Registro &registro, AlCrear alCrear, QWidget *padre
     auto *c = columna(this);
     c->addWidget(tituloDeFormulario(u"Crea tu cuenta gratis"_s));
     _aviso = new AvisoDeFallo;
+    _aviso->setObjectName(u"aviso"_s);
     c->addWidget(conEspacioDebajo(_aviso, 16));
     _nombre = new Campo(u"Nombre completo"_s, OpcionesDeCampo{.autorrelleno = {u"name"_s},
                                                               .teclado = Qt::ImhNoPredictiveText,
                                                               .accion = Qt::EnterKeyNext});
+    _nombre->setObjectName(u"nombre"_s);
     c->addWidget(_nombre);
     c->addSpacing(14);
     _email = new Campo(u"Correo"_s, OpcionesDeCampo{.pista = kEjemplo,
                                                     .autorrelleno = {u"email"_s},
                                                     .teclado = Qt::ImhEmailCharactersOnly,
                                                     .accion = Qt::EnterKeyNext});
+    _email->setObjectName(u"correo"_s);
     c->addWidget(_email);
     c->addSpacing(14);
     _contrasena = new Campo(u"Contraseña"_s, OpcionesDeCampo{.pista = u"De 8 a 20 caracteres"_s,
@@ -254,6 +287,7 @@ AccesoPage::Alta::Alta(const Registro &registro, AlCrear alCrear, QWidget *padre
                                                              .autorrelleno = {u"newPassword"_s},
                                                              .accion = Qt::EnterKeyDone,
                                                              .alEnviar = [this] { _crearCuenta(); }});
+    _contrasena->setObjectName(u"clave"_s);
     c->addWidget(_contrasena);
     c->addSpacing(18);
     _terminos = new Terminos([this](bool aceptados) {
@@ -263,6 +297,7 @@ AccesoPage::Alta::Alta(const Registro &registro, AlCrear alCrear, QWidget *padre
     c->addWidget(_terminos);
     c->addSpacing(22);
     _boton = new BotonDeFormulario(u"Crear cuenta gratis"_s, 12, true);
+    _boton->setObjectName(u"crear"_s);
     c->addWidget(_boton);
     connect(_nombre->controlador(), &QLineEdit::returnPressed, _email->controlador(),
             qOverload<>(&QWidget::setFocus));
@@ -347,6 +382,7 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
         _crear = crear;
         _reconstruir();
     });
+    _pestanas->setObjectName(u"pestanas"_s);
     t->addWidget(conEspacioDebajo(_pestanas, 24));
     _cuerpo = new QWidget;
     t->addWidget(_cuerpo);
@@ -364,6 +400,7 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
         },
         u"Volver al inicio"_s, 44);
     _volverAlInicio->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    _volverAlInicio->setObjectName(u"volverAlInicio"_s);
     c->addWidget(_volverAlInicio, 0, Qt::AlignHCenter);
 
     l->addStretch(1);
@@ -380,20 +417,24 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
 
     // The sign-in form lives as long as the page: its fields keep what was typed.
     _formulario = new QWidget;
+    _formulario->setObjectName(u"entrada"_s);
     auto *f = columna(_formulario);
     f->addWidget(
         tituloDeFormulario(u"Bienvenido de vuelta"_s, u"Retoma tus consultas, favoritos y alertas."_s));
     _avisoDeEntrada = new AvisoDeFallo;
+    _avisoDeEntrada->setObjectName(u"aviso"_s);
     f->addWidget(conEspacioDebajo(_avisoDeEntrada, 16));
     _usuario = new Campo(u"Correo o usuario"_s, OpcionesDeCampo{.pista = kEjemplo + u" o su usuario"_s,
                                                                 .autorrelleno = {u"username"_s},
                                                                 .accion = Qt::EnterKeyNext});
+    _usuario->setObjectName(u"usuario"_s);
     f->addWidget(_usuario);
     f->addSpacing(14);
     _clave = new Campo(u"Contraseña"_s, OpcionesDeCampo{.esClave = true,
                                                         .autorrelleno = {u"password"_s},
                                                         .accion = Qt::EnterKeyDone,
                                                         .alEnviar = [this] { _entrar(); }});
+    _clave->setObjectName(u"clave"_s);
     f->addWidget(_clave);
     connect(_usuario->controlador(), &QLineEdit::returnPressed, _clave->controlador(),
             qOverload<>(&QWidget::setFocus));
@@ -403,6 +444,7 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
             _paso = Paso::recuperar;
             _reconstruir();
         });
+        _olvido->setObjectName(u"olvido"_s);
         f->addSpacing(4);
         f->addWidget(_olvido, 0, Qt::AlignRight);
         f->addSpacing(10);
@@ -410,6 +452,7 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
         f->addSpacing(24);
     }
     _entrarBoton = new BotonDeFormulario(u"Iniciar sesión"_s, 12, false);
+    _entrarBoton->setObjectName(u"entrar"_s);
     f->addWidget(_entrarBoton);
     _cuerpo->layout()->addWidget(_formulario);
 
@@ -418,16 +461,6 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
 
 bool AccesoPage::_conAlta() const {
     return ofreceElAlta(_sesion.config);
-}
-
-AvisoDeFallo *AccesoPage::aviso() const {
-    if (_alta)
-        return _alta->aviso()->isVisibleTo(_alta) ? _alta->aviso() : nullptr;
-    if (_eleccion && _avisoDeEleccion)
-        return _avisoDeEleccion->parentWidget()->isVisibleTo(_eleccion) ? _avisoDeEleccion : nullptr;
-    if (_formulario->isVisibleTo(_cuerpo) && _avisoDeEntrada->parentWidget()->isVisibleTo(_formulario))
-        return _avisoDeEntrada;
-    return nullptr;
 }
 
 void AccesoPage::paintEvent(QPaintEvent *) {
@@ -440,10 +473,12 @@ void AccesoPage::_construirEleccion() {
         _eleccion->deleteLater();
     _botonesDeEmpresa.clear();
     auto *w = new QWidget;
+    w->setObjectName(u"eleccion"_s);
     auto *c = columna(w);
     c->addWidget(tituloDeFormulario(u"Elige la empresa"_s,
                                     u"Tu usuario tiene acceso a varias. ¿Con cuál quieres entrar?"_s));
     _avisoDeEleccion = new AvisoDeFallo;
+    _avisoDeEleccion->setObjectName(u"aviso"_s);
     c->addWidget(conEspacioDebajo(_avisoDeEleccion, 16));
     for (const svc::OrganizationResult &o : *_empresas) {
         auto *nombre = new Texto(o.name, Letra::manrope(14, {.color = &Colores::tinta, .peso = 600}));
@@ -453,6 +488,7 @@ void AccesoPage::_construirEleccion() {
         const qint64 id = o.organizationId;
         auto *boton = new Pulsable(
             caja, [this, id] { _elegir(id); }, o.name, 44);
+        boton->setObjectName(u"empresa"_s);
         c->addWidget(boton);
         c->addSpacing(10);
         _botonesDeEmpresa.append(boton);
@@ -465,6 +501,7 @@ void AccesoPage::_construirEleccion() {
         _error.reset();
         _reconstruir();
     });
+    _otroUsuario->setObjectName(u"otroUsuario"_s);
     c->addWidget(_otroUsuario, 0, Qt::AlignLeft);
     _eleccion = w;
     _cuerpo->layout()->addWidget(w);
@@ -544,6 +581,7 @@ void AccesoPage::_reconstruir() {
         if (!_alta) {
             _alta = new Alta(_clientes.registro, [this](const QString &u, const QString &c, const QString &e,
                                                         bool v) { _creada(u, c, e, v); });
+            _alta->setObjectName(u"alta"_s);
             _cuerpo->layout()->addWidget(_alta);
         }
         break;
@@ -571,6 +609,7 @@ void AccesoPage::_reconstruir() {
                     _reconstruir();
                 },
                 _clientes.codigos);
+            _recuperacion->setObjectName(u"recuperacion"_s);
             _cuerpo->layout()->addWidget(_recuperacion);
         }
         break;
@@ -588,6 +627,7 @@ void AccesoPage::_reconstruir() {
                     _reconstruir();
                 },
                 _clientes.codigos);
+            _verificacion->setObjectName(u"verificacion"_s);
             _cuerpo->layout()->addWidget(_verificacion);
         }
         break;

@@ -50,6 +50,7 @@ public:
         fila->setContentsMargins(0, 0, 0, 12);
         fila->setSpacing(8);
         _icono = new Svg(icono, {{u"c"_s, color}}, 14);
+        _icono->setObjectName(u"icono"_s);
         auto *columna = new QVBoxLayout;
         columna->setContentsMargins(0, qRound((estilo().altoDeLinea() - 14) / 2), 0, 0);
         columna->addWidget(_icono);
@@ -92,7 +93,6 @@ public:
     }
     QString texto() const { return _parrafo->texto(); }
     bool vencido() const { return _vencido; }
-    Parrafo *parrafo() const { return _parrafo; }
 
 private:
     Parrafo *_parrafo;
@@ -179,7 +179,10 @@ QVBoxLayout *columna(QWidget *w) {
 }
 
 void ponerTitulo(QVBoxLayout *c, const QString &t, QWidget *explicacion) {
-    c->addWidget(titulo(t));
+    QWidget *w = titulo(t);
+    w->setObjectName(u"titulo"_s);
+    explicacion->setObjectName(u"explicacion"_s);
+    c->addWidget(w);
     c->addSpacing(6);
     c->addWidget(explicacion);
     c->addSpacing(20);
@@ -200,7 +203,7 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { _caja->entrada()->setGeometry(rect()); }
+    void resizeEvent(QResizeEvent *) override { _caja->_entrada->setGeometry(rect()); }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -209,7 +212,7 @@ protected:
         const QString codigo = _caja->codigo();
         const Estilo digito = Letra::mono(22, {.peso = 700});
         p.setFont(digito.fuente);
-        const bool foco = _caja->entrada()->hasFocus();
+        const bool foco = _caja->_entrada->hasFocus();
         for (int i = 0; i < 6; ++i) {
             const QRectF caja(i * (lado + 8), 0, lado, height());
             p.setPen(Qt::NoPen);
@@ -262,6 +265,7 @@ CajaDeCodigo::CajaDeCodigo(std::function<void()> alCompletar, QWidget *padre)
     _fila = new Fila(this);
     c->addWidget(_fila);
     _entrada = new EntradaInvisible(_fila);
+    _entrada->setObjectName(u"entradaDelCodigo"_s);
     _entrada->setFrame(false);
     _entrada->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
     _entrada->setAccessibleName(u"Código de 6 dígitos"_s);
@@ -313,12 +317,15 @@ LineaDelCodigo::LineaDelCodigo(QWidget *padre) : QWidget(padre) {
     n->setContentsMargins(0, 0, 0, 12);
     n->addWidget(_nota);
     _nota->setParent(notaConEspacio);
+    _nota->setObjectName(u"nota"_s);
     c->addWidget(notaConEspacio);
     _reenviado = new Linea(iconoSvg(u"visto"), &Colores::verde,
                            new Parrafo({llano(u"Te enviamos un código nuevo. El anterior ya no sirve."_s)},
                                        Linea::estilo().conColor(&Colores::verde)));
+    _reenviado->setObjectName(u"reenviado"_s);
     c->addWidget(_reenviado);
     _aviso = new Aviso;
+    _aviso->setObjectName(u"fallo"_s);
     c->addWidget(_aviso);
     poner(Estado::deNormal());
 }
@@ -329,14 +336,6 @@ void LineaDelCodigo::poner(const Estado &e) {
     if (e.tipo == Estado::fallo)
         _aviso->poner({llano(e.texto)}, e.vencido);
     _aviso->setVisible(e.tipo == Estado::fallo);
-}
-
-QString LineaDelCodigo::texto() const {
-    if (_aviso->isVisibleTo(this))
-        return _aviso->texto();
-    if (_reenviado->isVisibleTo(this))
-        return u"Te enviamos un código nuevo. El anterior ya no sirve."_s;
-    return _nota->texto();
 }
 
 } // namespace codigo
@@ -365,11 +364,13 @@ RecuperarContrasena::RecuperarContrasena(const QString &correo, std::function<vo
 
     // Stage 1: the address.
     _etapa1 = new QWidget;
+    _etapa1->setObjectName(u"etapaDelCorreo"_s);
     auto *c1 = columna(_etapa1);
     _volver = enlaceDeVuelta(u"Iniciar sesión"_s, [this] {
         if (_alVolver)
             _alVolver();
     });
+    _volver->setObjectName(u"volver"_s);
     c1->addWidget(_volver, 0, Qt::AlignLeft);
     c1->addSpacing(6);
     ponerTitulo(c1, u"Recupera tu contraseña"_s,
@@ -381,25 +382,31 @@ RecuperarContrasena::RecuperarContrasena(const QString &correo, std::function<vo
                                                      .alEnviar = [this] { _pedir(false); }});
     // Only an address is carried over from the sign-in form; a user name is not one.
     _correo->setTexto(correo.contains(u'@') ? correo.trimmed() : QString());
+    _correo->setObjectName(u"correo"_s);
     c1->addWidget(_correo);
     c1->addSpacing(10);
     _avisoSinCuenta = new Aviso;
+    _avisoSinCuenta->setObjectName(u"avisoSinCuenta"_s);
     c1->addWidget(_avisoSinCuenta);
     _avisoEtapa1 = new Aviso;
+    _avisoEtapa1->setObjectName(u"avisoDelCorreo"_s);
     c1->addWidget(_avisoEtapa1);
     c1->addSpacing(8);
     _enviar = new BotonDeFormulario(u"Enviar código"_s, 11, true);
+    _enviar->setObjectName(u"enviar"_s);
     c1->addWidget(_enviar);
     c->addWidget(_etapa1);
 
     // Stage 2: the code and the new password.
     _etapa2 = new QWidget;
+    _etapa2->setObjectName(u"etapaDelCodigo"_s);
     auto *c2 = columna(_etapa2);
     _cambiarCorreo = enlaceDeVuelta(u"Cambiar el correo"_s, [this] {
         _etapa = 1;
         _estado = codigo::Estado::deNormal();
         _refrescar();
     });
+    _cambiarCorreo->setObjectName(u"cambiarCorreo"_s);
     c2->addWidget(_cambiarCorreo, 0, Qt::AlignLeft);
     c2->addSpacing(6);
     _bajada2 = bajada({});
@@ -414,6 +421,7 @@ RecuperarContrasena::RecuperarContrasena(const QString &correo, std::function<vo
                                                               .autorrelleno = {u"newPassword"_s},
                                                               .accion = Qt::EnterKeyNext,
                                                               .largoMaximo = 20});
+    _nueva->setObjectName(u"claveNueva"_s);
     c2->addWidget(_nueva);
     c2->addSpacing(6);
     c2->addWidget(new Texto(u"De 8 a 20 caracteres."_s, Letra::manrope(11.5, {.color = &Colores::apagado})));
@@ -424,12 +432,15 @@ RecuperarContrasena::RecuperarContrasena(const QString &correo, std::function<vo
                                                                .accion = Qt::EnterKeyDone,
                                                                .alEnviar = [this] { _guardarClave(); },
                                                                .largoMaximo = 20});
+    _confirmacion->setObjectName(u"confirmacion"_s);
     c2->addWidget(_confirmacion);
     c2->addSpacing(20);
     _guardar = new BotonDeFormulario(u"Guardar contraseña"_s, 11, true);
+    _guardar->setObjectName(u"guardar"_s);
     c2->addWidget(_guardar);
     c2->addSpacing(8);
     _pedirOtro = new Enlace(u"Pedir otro código"_s, estiloDeEnlace(), {});
+    _pedirOtro->setObjectName(u"pedirOtro"_s);
     c2->addWidget(filaDePedirOtro(_pedirOtro));
     c->addWidget(_etapa2);
     c->addStretch(1);
@@ -438,22 +449,6 @@ RecuperarContrasena::RecuperarContrasena(const QString &correo, std::function<vo
                      qOverload<>(&QWidget::setFocus));
     connect(_caja, &codigo::CajaDeCodigo::cambio, this, [this] { _refrescar(); });
     _refrescar();
-}
-
-QString RecuperarContrasena::textoDelAviso() const {
-    if (_avisoSinCuenta->isVisibleTo(this))
-        return _avisoSinCuenta->texto();
-    if (_avisoEtapa1->isVisibleTo(this))
-        return _avisoEtapa1->texto();
-    return {};
-}
-
-Parrafo *RecuperarContrasena::avisoSinCuenta() const {
-    return _avisoSinCuenta->parrafo();
-}
-
-QString RecuperarContrasena::textoDeLaLinea() const {
-    return _linea->texto();
 }
 
 QWidget *RecuperarContrasena::_avisoALaVista() const {
@@ -598,6 +593,7 @@ VerificarCorreo::VerificarCorreo(const QString &correo, bool cuentaExistente,
             if (alVolver)
                 alVolver();
         });
+        _volver->setObjectName(u"volver"_s);
         c->addWidget(_volver, 0, Qt::AlignLeft);
         c->addSpacing(6);
         c->addWidget(avisoDeCuentaSinVerificar());
@@ -619,9 +615,11 @@ VerificarCorreo::VerificarCorreo(const QString &correo, bool cuentaExistente,
     c->addWidget(_linea);
     c->addSpacing(8);
     _boton = new BotonDeFormulario(u"Verificar y entrar"_s, 11, true);
+    _boton->setObjectName(u"verificar"_s);
     c->addWidget(_boton);
     c->addSpacing(8);
     _pedirOtro = new Enlace(u"Pedir otro código"_s, estiloDeEnlace(), {});
+    _pedirOtro->setObjectName(u"pedirOtro"_s);
     c->addWidget(filaDePedirOtro(_pedirOtro));
     if (!_cuentaExistente) {
         auto *fila = new QWidget;
@@ -634,6 +632,7 @@ VerificarCorreo::VerificarCorreo(const QString &correo, bool cuentaExistente,
             if (alCorregir)
                 alCorregir();
         });
+        _corregir->setObjectName(u"corregir"_s);
         f->addWidget(_corregir, 0, Qt::AlignVCenter);
         f->addStretch(1);
         c->addWidget(fila);
@@ -641,10 +640,6 @@ VerificarCorreo::VerificarCorreo(const QString &correo, bool cuentaExistente,
     c->addStretch(1);
     connect(_caja, &codigo::CajaDeCodigo::cambio, this, [this] { _refrescar(); });
     _refrescar();
-}
-
-QString VerificarCorreo::textoDeLaLinea() const {
-    return _linea->texto();
 }
 
 void VerificarCorreo::_refrescar() {

@@ -13,10 +13,6 @@
 #include <exception>
 #include <functional>
 
-namespace capturas {
-struct MuestraDeAcceso;
-}
-
 namespace tavia {
 
 class BotonDeFormulario;
@@ -53,13 +49,13 @@ QString errorDe(const svc::ResponseModel<svc::JsonValor> *sobre, std::exception_
 
 class Aviso;
 
-// The six-box code entry: six painted boxes over which an invisible field does the typing.
+// The six-box code entry: six painted boxes over which an invisible field ("entradaDelCodigo")
+// does the typing.
 class CajaDeCodigo : public QWidget {
     Q_OBJECT
 public:
     explicit CajaDeCodigo(std::function<void()> alCompletar = {}, QWidget *padre = nullptr);
 
-    QLineEdit *entrada() const { return _entrada; }
     QString codigo() const { return _entrada->text(); }
     void vaciar() { _entrada->clear(); }
     void setFallido(bool fallido);
@@ -80,13 +76,13 @@ private:
     bool _fallido = false;
 };
 
-// The line under the code entry: the note, the resend confirmation or the failure.
+// The line under the code entry: the note ("nota"), the resend confirmation ("reenviado") or the
+// failure ("fallo"), whose icon ("icono") is a clock when the code expired.
 class LineaDelCodigo : public QWidget {
     Q_OBJECT
 public:
     explicit LineaDelCodigo(QWidget *padre = nullptr);
     void poner(const Estado &e);
-    QString texto() const;
 
 private:
     Texto *_nota;
@@ -96,35 +92,20 @@ private:
 
 } // namespace codigo
 
-// The password recovery: the address, then the code with the new password typed twice.
+// The password recovery: the address ("etapaDelCorreo": "volver", "correo", the notices
+// "avisoSinCuenta" and "avisoDelCorreo", "enviar"), then the code with the new password typed twice
+// ("etapaDelCodigo": "cambiarCorreo", the code entry and its line, "claveNueva", "confirmacion",
+// "guardar", "pedirOtro").
 class RecuperarContrasena : public QWidget {
     Q_OBJECT
-    friend struct ::capturas::MuestraDeAcceso; // puts the screen in a given state for its pictures
-
 public:
     RecuperarContrasena(const QString &correo, std::function<void()> alVolver,
                         std::function<void()> alCrearCuenta, std::function<void(const QString &)> alCambiada,
                         const Codigos &codigos, QWidget *padre = nullptr);
 
-    int etapa() const { return _etapa; }
-    bool sinCuenta() const { return _sinCuenta; }
-    const codigo::Estado &estado() const { return _estado; }
+    // Whether a code is being asked for, and whether the new password is being saved.
     bool enviando() const { return _envioDelCorreo.ocupado(); }
     bool guardando() const { return _envioDeLaClave.ocupado(); }
-
-    Campo *campoCorreo() const { return _correo; }
-    Campo *campoNueva() const { return _nueva; }
-    Campo *campoConfirmacion() const { return _confirmacion; }
-    codigo::CajaDeCodigo *caja() const { return _caja; }
-    BotonDeFormulario *botonEnviar() const { return _enviar; }
-    BotonDeFormulario *botonGuardar() const { return _guardar; }
-    Pulsable *volver() const { return _volver; }
-    Pulsable *cambiarCorreo() const { return _cambiarCorreo; }
-    Enlace *pedirOtro() const { return _pedirOtro; }
-    // The no-account notice's paragraph, with its link when sign-up is offered.
-    Parrafo *avisoSinCuenta() const;
-    QString textoDelAviso() const;
-    QString textoDeLaLinea() const;
 
 private:
     QCoro::Task<> _pedir(bool reenvio);
@@ -161,7 +142,8 @@ private:
 };
 
 // The e-mail verification by code: right after a sign-up, or for an existing account whose address
-// was never verified.
+// was never verified. Its pieces: "volver" (an existing account only), "titulo", "explicacion", the
+// code entry and its line, "verificar", "pedirOtro" and "corregir" (after a sign-up only).
 class VerificarCorreo : public QWidget {
     Q_OBJECT
 public:
@@ -169,18 +151,9 @@ public:
                     std::function<void()> alCorregir, std::function<void()> alVolver, const Codigos &codigos,
                     QWidget *padre = nullptr);
 
-    QString correo() const { return _correo; }
-    bool cuentaExistente() const { return _cuentaExistente; }
-    const codigo::Estado &estado() const { return _estado; }
+    // Whether the code is being checked, and whether another one is being asked for.
     bool verificando() const { return _envioDelCodigo.ocupado(); }
     bool enviando() const { return _pedidoDeOtro.ocupado(); }
-
-    codigo::CajaDeCodigo *caja() const { return _caja; }
-    BotonDeFormulario *botonVerificar() const { return _boton; }
-    Enlace *pedirOtro() const { return _pedirOtro; }
-    Pulsable *volver() const { return _volver; }
-    Enlace *corregir() const { return _corregir; }
-    QString textoDeLaLinea() const;
 
 private:
     QCoro::Task<> _verificar();

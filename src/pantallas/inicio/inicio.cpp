@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -32,38 +34,6 @@ namespace {
 QString marcaDeChatGpt(const QColor &color) {
     return Svg::rellenar(iconoSvg(u"marca_de_chatgpt"), {{u"c"_s, color}});
 }
-
-// The circle with the user's initial; a tap opens the account page.
-class Avatar : public Pulsable {
-public:
-    Avatar(std::function<void()> alPulsar) : Pulsable(nullptr, std::move(alPulsar), u"Perfil"_s, 44) {
-        setFixedSize(44, 44);
-        seguirAlTema(this);
-    }
-    void setInicial(const QString &inicial) {
-        _inicial = inicial;
-        update();
-    }
-    QString inicial() const { return _inicial; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF circulo(width() - 30 - 0.5, (height() - 30) / 2.0, 30, 30);
-        p.setPen(QPen(c.borde, 1));
-        p.setBrush(c.acentoTenue);
-        p.drawEllipse(circulo.adjusted(0.5, 0.5, -0.5, -0.5));
-        const Estilo e = Letra::manrope(12, {.peso = 700});
-        p.setFont(e.fuente);
-        p.setPen(c.tintaMedia);
-        p.drawText(circulo, Qt::AlignCenter, _inicial);
-    }
-
-private:
-    QString _inicial;
-};
 
 // The 34 × 34 magenta square with the upward arrow, 44 high as a tap target.
 class BotonDePreguntar : public Pulsable {
@@ -121,6 +91,62 @@ protected:
 };
 
 } // namespace
+
+// The question's text field.
+class InicioPage::Entrada : public QTextEdit {
+public:
+    explicit Entrada(std::function<void()> alEnviar, QWidget *padre = nullptr);
+    // Height for one to four lines of text.
+    void ajustarAlto();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    std::function<void()> _alEnviar;
+    QTimer _parpadeo;
+    bool _cursorVisible = true;
+};
+
+// One card: an icon tile, title and subtitle, and an arrow (or the external-link mark).
+class InicioPage::Modulo : public Pulsable {
+public:
+    Modulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera,
+           std::function<void()> alPulsar);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// ---- Avatar ------------------------------------------------------------------------------------
+
+InicioPage::Avatar::Avatar(std::function<void()> alPulsar, QWidget *padre)
+    : Pulsable(nullptr, std::move(alPulsar), u"Perfil"_s, 44, padre) {
+    setFixedSize(44, 44);
+    seguirAlTema(this);
+}
+
+void InicioPage::Avatar::setInicial(const QString &inicial) {
+    _inicial = inicial;
+    update();
+}
+
+void InicioPage::Avatar::paintEvent(QPaintEvent *) {
+    const Colores &c = Colores::de();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circulo(width() - 30 - 0.5, (height() - 30) / 2.0, 30, 30);
+    p.setPen(QPen(c.borde, 1));
+    p.setBrush(c.acentoTenue);
+    p.drawEllipse(circulo.adjusted(0.5, 0.5, -0.5, -0.5));
+    const Estilo e = Letra::manrope(12, {.peso = 700});
+    p.setFont(e.fuente);
+    p.setPen(c.tintaMedia);
+    p.drawText(circulo, Qt::AlignCenter, _inicial);
+}
 
 // ---- Entrada -----------------------------------------------------------------------------------
 
@@ -235,6 +261,7 @@ QWidget *contenidoDelModulo(QWidget *icono, const QString &titulo, const QString
         fuera ? new Svg(iconoSvg(u"flecha_hacia_fuera"), {{u"c"_s, Tinta(&Colores::magenta)}}, 17)
               : new Svg(iconoSvg(u"flecha_derecha"), {{u"c"_s, Tinta(&Colores::magenta)}}, 18);
     marcaFinal->setFixedSize(fuera ? 17 : 18, fuera ? 17 : 18);
+    marcaFinal->setObjectName(u"flecha"_s);
     capa->addWidget(marcaFinal, 0, Qt::AlignVCenter);
     return fila;
 }
@@ -243,8 +270,8 @@ QWidget *contenidoDelModulo(QWidget *icono, const QString &titulo, const QString
 
 InicioPage::Modulo::Modulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera,
                            std::function<void()> alPulsar)
-    : Pulsable(contenidoDelModulo(icono, titulo, bajada, fuera), std::move(alPulsar), titulo, 44),
-      _fuera(fuera) {
+    : Pulsable(contenidoDelModulo(icono, titulo, bajada, fuera), std::move(alPulsar), titulo, 44) {
+    setObjectName(u"modulo"_s);
     seguirAlTema(this);
 }
 
@@ -276,6 +303,7 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr,
     arriba->addWidget(new Marca(26, 18, 10), 0, Qt::AlignVCenter);
     arriba->addStretch(1);
     _avatar = new Avatar(ir(Destino::perfil));
+    _avatar->setObjectName(u"avatar"_s);
     arriba->addWidget(_avatar, 0, Qt::AlignVCenter);
     columna->addLayout(arriba);
 
@@ -284,6 +312,7 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr,
     auto *capaDelSaludo = new QVBoxLayout(_saludoCaja);
     capaDelSaludo->setContentsMargins(0, 13, 0, 4);
     _saludo = new Texto({}, Letra::manrope(13, {.color = Tinta(&Colores::apagado)}));
+    _saludo->setObjectName(u"saludo"_s);
     capaDelSaludo->addWidget(_saludo);
     columna->addWidget(_saludoCaja);
 
@@ -303,9 +332,11 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr,
     cubo->setFixedSize(19, 19);
     fila->addWidget(cubo, 0, Qt::AlignVCenter);
     _entrada = new Entrada([this] { _preguntarAhora(); });
+    _entrada->setObjectName(u"consulta"_s);
     fila->addWidget(_entrada, 1, Qt::AlignVCenter);
-    _preguntar = new BotonDePreguntar([this] { _preguntarAhora(); });
-    fila->addWidget(_preguntar, 0, Qt::AlignBottom);
+    auto *preguntar = new BotonDePreguntar([this] { _preguntarAhora(); });
+    preguntar->setObjectName(u"preguntar"_s);
+    fila->addWidget(preguntar, 0, Qt::AlignBottom);
     auto *tarjeta = new TarjetaDeConsulta(caja);
     contenido->conSombra = tarjeta;
     columna->addWidget(tarjeta);
@@ -349,16 +380,16 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr,
     columna->addWidget(_accesos);
     columna->addStretch(1);
 
-    _vista = new QScrollArea;
-    _vista->setFrameShape(QFrame::NoFrame);
-    _vista->setWidgetResizable(true);
-    _vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _vista->viewport()->setAutoFillBackground(false);
-    _vista->setWidget(new Columna(contenido, 1000));
-    _vista->widget()->setAutoFillBackground(false);
+    auto *vista = new QScrollArea;
+    vista->setFrameShape(QFrame::NoFrame);
+    vista->setWidgetResizable(true);
+    vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vista->viewport()->setAutoFillBackground(false);
+    vista->setWidget(new Columna(contenido, 1000));
+    vista->widget()->setAutoFillBackground(false);
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(new ConIrAbajo(_vista, _vista, 13));
+    capa->addWidget(new ConIrAbajo(vista, vista, 13));
 
     _leerSesion();
     if (_sesion)
@@ -371,11 +402,7 @@ void InicioPage::_leerSesion() {
     const QString pila = _sesion ? _sesion->nombreDePila() : QString();
     _saludo->setTexto(u"Hola, "_s + pila);
     _saludoCaja->setVisible(!pila.isEmpty());
-    static_cast<Avatar *>(_avatar)->setInicial(_sesion ? _sesion->inicial() : QString());
-}
-
-QString InicioPage::inicialMostrada() const {
-    return static_cast<Avatar *>(_avatar)->inicial();
+    _avatar->setInicial(_sesion ? _sesion->inicial() : QString());
 }
 
 void InicioPage::_disponer() {

@@ -5,13 +5,10 @@
 
 #include <QList>
 #include <QPointer>
-#include <QTextEdit>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace tavia {
@@ -19,57 +16,21 @@ namespace tavia {
 class Sesion;
 class Texto;
 
-// The home screen: greeting, a box for a question to the assistant, and one card per area.
+// The home screen: greeting, a box for a question to the assistant, and one card per area. Its
+// pieces are found by name: the question "consulta", its button "preguntar", the "avatar", the
+// "saludo" and the cards "modulo", each with its final mark "flecha".
 class InicioPage : public QWidget {
     Q_OBJECT
 public:
     InicioPage(Sesion *sesion, std::function<void(Destino)> alIr, std::function<void(QString)> alPreguntar,
                QWidget *padre = nullptr);
 
-    // The question's text field.
-    class Entrada : public QTextEdit {
-    public:
-        explicit Entrada(std::function<void()> alEnviar, QWidget *padre = nullptr);
-        // Height for one to four lines of text.
-        void ajustarAlto();
-
-    protected:
-        void keyPressEvent(QKeyEvent *e) override;
-        void paintEvent(QPaintEvent *e) override;
-        void focusInEvent(QFocusEvent *e) override;
-        void focusOutEvent(QFocusEvent *e) override;
-
-    private:
-        std::function<void()> _alEnviar;
-        QTimer _parpadeo;
-        bool _cursorVisible = true;
-    };
-
-    // One card: an icon tile, title and subtitle, and an arrow (or the external-link mark).
-    class Modulo : public Pulsable {
-    public:
-        Modulo(QWidget *icono, const QString &titulo, const QString &bajada, bool fuera,
-               std::function<void()> alPulsar);
-        bool fuera() const { return _fuera; }
-
-    protected:
-        void paintEvent(QPaintEvent *) override;
-
-    private:
-        bool _fuera;
-    };
-
-    QScrollArea *vista() const { return _vista; }
-    Entrada *entrada() const { return _entrada; }
-    Pulsable *botonPreguntar() const { return _preguntar; }
-    Pulsable *avatar() const { return _avatar; }
-    Texto *saludo() const { return _saludo; }
-    QString inicialMostrada() const;
-    QList<Modulo *> modulos() const { return _modulos; }
-    // Whether the cards are laid out as the tablet grid.
-    bool enRejilla() const { return _enRejilla; }
+    class Avatar;
 
 private:
+    class Entrada;
+    class Modulo;
+
     void _preguntarAhora();
     void _leerSesion();
     void _disponer();
@@ -77,10 +38,8 @@ private:
     QPointer<Sesion> _sesion;
     std::function<void(Destino)> _alIr;
     std::function<void(QString)> _alPreguntar;
-    QScrollArea *_vista;
     Entrada *_entrada;
-    Pulsable *_preguntar;
-    Pulsable *_avatar;
+    Avatar *_avatar;
     QWidget *_saludoCaja;
     Texto *_saludo;
     QList<Modulo *> _modulos;
@@ -89,6 +48,22 @@ private:
     QWidget *_rejilla = nullptr;
     bool _enRejilla = false;
     bool _dispuesto = false;
+};
+
+// The circle with the user's initial; a tap opens the account page.
+class InicioPage::Avatar : public Pulsable {
+    Q_OBJECT
+public:
+    explicit Avatar(std::function<void()> alPulsar, QWidget *padre = nullptr);
+    void setInicial(const QString &inicial);
+    // The initial it shows.
+    QString inicial() const { return _inicial; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString _inicial;
 };
 
 } // namespace tavia

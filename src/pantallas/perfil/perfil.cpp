@@ -43,6 +43,7 @@ public:
         : Pulsable(nullptr, std::move(alPulsar), texto, 44), _texto(texto),
           _estilo(Letra::manrope(
               14, {.color = peligro ? Tinta(&Colores::rojo) : Tinta(&Colores::tinta), .peso = 600})) {
+        setObjectName(u"opcion"_s);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(48);
         seguirAlTema(this);
@@ -172,6 +173,7 @@ PerfilPage::Formulario::Formulario(QList<Campo *> campos, std::function<void()> 
     botones->setSpacing(8);
     botones->addStretch(1);
     _cancelar = BotonPlano::secundario(u"Cancelar"_s, std::move(alCancelar));
+    _cancelar->setObjectName(u"cancelar"_s);
     _principal = BotonPlano::principal(
         _texto,
         [this] {
@@ -179,6 +181,7 @@ PerfilPage::Formulario::Formulario(QList<Campo *> campos, std::function<void()> 
                 _alEnviar();
         },
         peligro ? std::optional<Tinta>(Tinta(&Colores::rojo)) : std::nullopt);
+    _principal->setObjectName(u"principal"_s);
     botones->addWidget(_cancelar);
     botones->addWidget(_principal);
     _capa->addLayout(botones);
@@ -198,6 +201,7 @@ void PerfilPage::Formulario::_ponerError(std::optional<QString> error) {
     _aviso = nullptr;
     if (_error) {
         _aviso = new AvisoDeFallo(*_error);
+        _aviso->setObjectName(u"aviso"_s);
         _capa->insertWidget(0, _aviso);
     }
 }
@@ -240,6 +244,8 @@ PerfilPage::PerfilPage(Sesion *sesion, Clientes clientes, std::function<void()> 
     nombres->setSpacing(2);
     _nombre = new Texto({}, Letra::manrope(16, {.color = Tinta(&Colores::tinta), .peso = 700}));
     _correo = new Texto({}, Letra::manrope(13, {.color = Tinta(&Colores::apagado)}));
+    _nombre->setObjectName(u"nombre"_s);
+    _correo->setObjectName(u"correo"_s);
     nombres->addWidget(_nombre);
     nombres->addWidget(_correo);
     filaDeQuien->addLayout(nombres, 1);
@@ -317,24 +323,6 @@ void PerfilPage::_leerSesion() {
     _correo->setVisible(!correo.isEmpty());
 }
 
-QString PerfilPage::nombreMostrado() const {
-    return _nombre->texto();
-}
-QString PerfilPage::correoMostrado() const {
-    return _correo->isVisibleTo(this) ? _correo->texto() : QString();
-}
-
-Pulsable *PerfilPage::fila(const QString &texto) const {
-    for (Pulsable *f : _filas)
-        if (f->etiqueta() == texto)
-            return f;
-    return nullptr;
-}
-
-PerfilPage::Formulario *PerfilPage::formulario() const {
-    return _form;
-}
-
 void PerfilPage::_abrir(Fila f) {
     _aviso.reset();
     if (_abierta == f) {
@@ -374,6 +362,7 @@ void PerfilPage::_mostrar() {
             return;
         auto *t = new Texto(_aviso->second,
                             Letra::manrope(13, {.alto = 1.4, .color = Tinta(&Colores::verde), .peso = 600}));
+        t->setObjectName(f == Fila::perfil ? u"confirmacionDePerfil"_s : u"confirmacionDeClave"_s);
         _textoDeAviso = t;
         _capaDeOpciones->addWidget(new ConLinea(t, QMargins(16, 2, 16, 12)));
     };
@@ -404,7 +393,7 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
     case Fila::perfil: {
         _cargado = false;
         _fija = false;
-        auto campo = [](const QString &titulo, int largo, QStringList autorrelleno,
+        auto campo = [](const QString &nombre, const QString &titulo, int largo, QStringList autorrelleno,
                         Qt::InputMethodHints teclado, Qt::EnterKeyType accion,
                         std::function<void()> alEnviar = {}) {
             OpcionesDeCampo o;
@@ -415,42 +404,52 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
             o.alEnviar = std::move(alEnviar);
             o.largoMaximo = largo;
             o.activo = false;
-            return new Campo(titulo, o);
+            auto *c = new Campo(titulo, o);
+            c->setObjectName(nombre);
+            return c;
         };
         QList<Campo *> campos{
-            campo(u"Cédula o RUC"_s, 13, {}, Qt::ImhNone, Qt::EnterKeyNext),
-            campo(u"Nombres o razón social"_s, 100, {u"givenName"_s}, Qt::ImhNone, Qt::EnterKeyNext),
-            campo(u"Apellidos"_s, 100, {u"familyName"_s}, Qt::ImhNone, Qt::EnterKeyNext),
-            campo(u"Dirección"_s, 250, {u"fullStreetAddress"_s}, Qt::ImhNone, Qt::EnterKeyNext),
-            campo(u"Teléfono"_s, 20, {u"telephoneNumber"_s}, Qt::ImhDialableCharactersOnly, Qt::EnterKeyNext),
-            campo(u"Correo para las facturas"_s, 500, {u"email"_s}, Qt::ImhEmailCharactersOnly,
-                  Qt::EnterKeyDone, [this] { _guardarPerfil(); }),
+            campo(u"identificacion"_s, u"Cédula o RUC"_s, 13, {}, Qt::ImhNone, Qt::EnterKeyNext),
+            campo(u"nombres"_s, u"Nombres o razón social"_s, 100, {u"givenName"_s}, Qt::ImhNone,
+                  Qt::EnterKeyNext),
+            campo(u"apellidos"_s, u"Apellidos"_s, 100, {u"familyName"_s}, Qt::ImhNone, Qt::EnterKeyNext),
+            campo(u"direccion"_s, u"Dirección"_s, 250, {u"fullStreetAddress"_s}, Qt::ImhNone,
+                  Qt::EnterKeyNext),
+            campo(u"telefono"_s, u"Teléfono"_s, 20, {u"telephoneNumber"_s}, Qt::ImhDialableCharactersOnly,
+                  Qt::EnterKeyNext),
+            campo(u"correoDeFacturas"_s, u"Correo para las facturas"_s, 500, {u"email"_s},
+                  Qt::ImhEmailCharactersOnly, Qt::EnterKeyDone, [this] { _guardarPerfil(); }),
         };
         auto *form = new Formulario(
             campos, cancelar, [this] { _guardarPerfil(); }, std::nullopt, u"Guardar"_s, u"Guardando…"_s,
             false);
+        form->setObjectName(u"formularioDePerfil"_s);
         form->poner(std::nullopt, false);
         _cargarPerfil(form);
         return form;
     }
     case Fila::clave: {
-        auto campo = [](const QString &titulo, const QString &autorrelleno, Qt::EnterKeyType accion,
-                        std::function<void()> alEnviar = {}) {
+        auto campo = [](const QString &nombre, const QString &titulo, const QString &autorrelleno,
+                        Qt::EnterKeyType accion, std::function<void()> alEnviar = {}) {
             OpcionesDeCampo o;
             o.esClave = true;
             o.autorrelleno = QStringList{autorrelleno};
             o.accion = accion;
             o.alEnviar = std::move(alEnviar);
-            return new Campo(titulo, o);
+            auto *c = new Campo(titulo, o);
+            c->setObjectName(nombre);
+            return c;
         };
         QList<Campo *> campos{
-            campo(u"Contraseña actual"_s, u"password"_s, Qt::EnterKeyNext),
-            campo(u"Nueva contraseña"_s, u"newPassword"_s, Qt::EnterKeyNext),
-            campo(u"Repite la nueva"_s, u"newPassword"_s, Qt::EnterKeyDone, [this] { _cambiarClave(); }),
+            campo(u"claveActual"_s, u"Contraseña actual"_s, u"password"_s, Qt::EnterKeyNext),
+            campo(u"claveNueva"_s, u"Nueva contraseña"_s, u"newPassword"_s, Qt::EnterKeyNext),
+            campo(u"claveRepetida"_s, u"Repite la nueva"_s, u"newPassword"_s, Qt::EnterKeyDone,
+                  [this] { _cambiarClave(); }),
         };
         auto *form = new Formulario(
             campos, cancelar, [this] { _cambiarClave(); }, std::nullopt, u"Guardar"_s, u"Guardando…"_s,
             false);
+        form->setObjectName(u"formularioDeClave"_s);
         form->poner(std::nullopt, true);
         return form;
     }
@@ -461,11 +460,13 @@ PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {
         o.alEnviar = [this] { _eliminar(); };
         const QString correo = _sesion ? _sesion->correo() : QString();
         auto *campo = new Campo(u"Para confirmar, escribe tu correo: "_s + correo, o);
+        campo->setObjectName(u"correoDeConfirmacion"_s);
         auto *form = new Formulario(
             {campo}, cancelar, [this] { _eliminar(); },
             u"Se borrarán tu cuenta, tus favoritas, las causas que sigues y tus conversaciones "
             "del chat. No se puede deshacer."_s,
             u"Eliminar"_s, u"Eliminando…"_s, true);
+        form->setObjectName(u"formularioDeBaja"_s);
         form->poner(std::nullopt, _coincide());
         connect(campo->controlador(), &QLineEdit::textChanged, form,
                 [this, form] { form->poner(form->error(), _coincide()); });

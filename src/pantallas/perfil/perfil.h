@@ -26,64 +26,22 @@ class Sesion;
 class Texto;
 
 // The account page "Mi cuenta": who is signed in and the account's options, with the profile,
-// password and deletion forms opening inline under their rows, one at a time.
+// password and deletion forms opening inline under their rows, one at a time. Its pieces are found
+// by name: the rows "opcion" (each labelled with its text), the shown "nombre" and "correo", the
+// open form ("formularioDePerfil", "formularioDeClave" or "formularioDeBaja") and the confirmation
+// under a row once a form has saved ("confirmacionDePerfil", "confirmacionDeClave").
 class PerfilPage : public QWidget {
     Q_OBJECT
 public:
     // `alSalir`: what the main page does once the user has left.
     PerfilPage(Sesion *sesion, Clientes clientes, std::function<void()> alSalir, QWidget *padre = nullptr);
 
+    class Formulario;
+
+private:
     // The three inline forms.
     enum class Fila { perfil, clave, baja };
 
-    // What the three forms share: error banner, explanation, fields, and "Cancelar" beside the main
-    // button. The main button's action runs through `envio`: only when the form is not busy and its
-    // input is ready.
-    class Formulario : public QWidget {
-    public:
-        Formulario(QList<Campo *> campos, std::function<void()> alCancelar, std::function<void()> alEnviar,
-                   std::optional<QString> explicacion, QString texto, QString textoOcupado, bool peligro);
-
-        void poner(std::optional<QString> error, bool listo);
-        std::optional<QString> error() const { return _error; }
-        bool ocupado() const { return _envio.ocupado(); }
-        bool listo() const { return _listo; }
-        EnvioDeFormulario &envio() { return _envio; }
-        QList<Campo *> campos() const { return _campos; }
-        BotonPlano *botonPrincipal() const { return _principal; }
-        BotonPlano *botonCancelar() const { return _cancelar; }
-        AvisoDeFallo *aviso() const { return _aviso; }
-
-    protected:
-        void paintEvent(QPaintEvent *) override;
-
-    private:
-        void _ponerError(std::optional<QString> error);
-
-        QList<Campo *> _campos;
-        QVBoxLayout *_capa;
-        AvisoDeFallo *_aviso = nullptr;
-        BotonPlano *_principal;
-        BotonPlano *_cancelar;
-        std::optional<QString> _error;
-        bool _listo = false;
-        QString _texto;
-        QString _textoOcupado;
-        std::function<void()> _alEnviar;
-        EnvioDeFormulario _envio;
-    };
-
-    // The page's rows and what is open under them.
-    Pulsable *fila(const QString &texto) const;
-    // The open form, none when all are closed.
-    Formulario *formulario() const;
-    std::optional<Fila> abierta() const { return _abierta; }
-    // The confirmation shown under a form's row, with the row it belongs to.
-    std::optional<std::pair<Fila, QString>> confirmacion() const { return _aviso; }
-    QString nombreMostrado() const;
-    QString correoMostrado() const;
-
-private:
     void _abrir(Fila f);
     void _abrirAvisos();
     void _guardada(Fila f, const QString &texto);
@@ -113,6 +71,42 @@ private:
     bool _cargado = false;
     bool _fija = false;
     QPointer<Texto> _textoDeAviso;
+};
+
+// What the three forms share: error banner ("aviso"), explanation, fields, and "Cancelar"
+// ("cancelar") beside the main button ("principal"). The main button's action runs through
+// `envio`: only when the form is not busy and its input is ready.
+class PerfilPage::Formulario : public QWidget {
+    Q_OBJECT
+public:
+    Formulario(QList<Campo *> campos, std::function<void()> alCancelar, std::function<void()> alEnviar,
+               std::optional<QString> explicacion, QString texto, QString textoOcupado, bool peligro);
+
+    // The error to show, none to clear it, and whether the input is ready to send.
+    void poner(std::optional<QString> error, bool listo);
+    std::optional<QString> error() const { return _error; }
+    bool ocupado() const { return _envio.ocupado(); }
+    bool listo() const { return _listo; }
+    EnvioDeFormulario &envio() { return _envio; }
+    QList<Campo *> campos() const { return _campos; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void _ponerError(std::optional<QString> error);
+
+    QList<Campo *> _campos;
+    QVBoxLayout *_capa;
+    AvisoDeFallo *_aviso = nullptr;
+    BotonPlano *_principal;
+    BotonPlano *_cancelar;
+    std::optional<QString> _error;
+    bool _listo = false;
+    QString _texto;
+    QString _textoOcupado;
+    std::function<void()> _alEnviar;
+    EnvioDeFormulario _envio;
 };
 
 } // namespace tavia

@@ -8,13 +8,18 @@
 #include "bienvenida.h"
 #include "codigo_por_correo.h"
 #include "common/excepciones.h"
+#include "marca/iconos.h"
+#include "marca/svg.h"
 #include "piezas/abrir.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/campo.h"
 #include "piezas/parrafo.h"
+#include "piezas/texto.h"
 #include "security/session.h"
 #include "sesion/sesion.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -39,7 +44,23 @@ std::unique_ptr<Sesion> nuevaSesion(svc::AppConfig c = configuracion()) {
     return std::make_unique<Sesion>(c, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
 }
 
-// The page with counters for its two actions.
+// A piece of a screen that shows now, found by name as a person would find it. What the screen
+// queued is done first, as before the next frame: a piece it has just built shows, and one it has
+// dropped is gone.
+template <typename T = QWidget> T *aLaVista(const QWidget *raiz, const QString &nombre = {}) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (T *w : raiz->findChildren<T *>(nombre))
+        if (w->isVisibleTo(raiz))
+            return w;
+    return nullptr;
+}
+
+template <typename T> T *pieza(const QWidget *raiz, const QString &nombre) {
+    return raiz->findChild<T *>(nombre);
+}
+
+// The page with counters for its two actions, and its pieces as a person finds them.
 struct Pagina {
     explicit Pagina(Sesion &s, bool crear = false)
         : pagina(
@@ -51,17 +72,118 @@ struct Pagina {
     int entradas = 0;
     int vueltas = 0;
 
-    void entrar(const QString &usuario, const QString &clave) {
-        pagina.campoUsuario()->setTexto(usuario);
-        pagina.campoClave()->setTexto(clave);
-        pagina.botonEntrar()->pulsar();
+    // The sign-in form lives as long as the page, shown or not.
+    QWidget *entrada() const { return pieza<QWidget>(&pagina, u"entrada"_s); }
+    Campo *usuario() const { return pieza<Campo>(entrada(), u"usuario"_s); }
+    Campo *clave() const { return pieza<Campo>(entrada(), u"clave"_s); }
+    BotonDeFormulario *botonEntrar() const { return pieza<BotonDeFormulario>(entrada(), u"entrar"_s); }
+    Enlace *olvido() const { return pieza<Enlace>(entrada(), u"olvido"_s); }
+    QWidget *pestanas() const { return pieza<QWidget>(&pagina, u"pestanas"_s); }
+    Pulsable *pestana(bool crear) const {
+        return pieza<Pulsable>(pestanas(), crear ? u"pestanaCrear"_s : u"pestanaEntrar"_s);
     }
-    QString aviso() const { return pagina.aviso() ? pagina.aviso()->mensaje() : QString(); }
+    // Whether the sign-up tab is the chosen one.
+    bool creando() const { return pestana(true)->accessibleDescription() == u"Seleccionada"_s; }
+
+    // What shows in the card besides the sign-in form.
+    QList<Pulsable *> empresas() const {
+        auto *eleccion = aLaVista(&pagina, u"eleccion"_s);
+        return eleccion ? eleccion->findChildren<Pulsable *>(u"empresa"_s) : QList<Pulsable *>();
+    }
+    Pulsable *otroUsuario() const {
+        auto *eleccion = aLaVista(&pagina, u"eleccion"_s);
+        return eleccion ? pieza<Pulsable>(eleccion, u"otroUsuario"_s) : nullptr;
+    }
+    AccesoPage::Alta *alta() const { return aLaVista<AccesoPage::Alta>(&pagina, u"alta"_s); }
+    RecuperarContrasena *recuperacion() const {
+        return aLaVista<RecuperarContrasena>(&pagina, u"recuperacion"_s);
+    }
+    VerificarCorreo *verificacion() const { return aLaVista<VerificarCorreo>(&pagina, u"verificacion"_s); }
+    // Whether a step (the recovery or the verification) shows instead of the forms.
+    bool enUnPaso() const { return recuperacion() || verificacion(); }
+
+    void entrar(const QString &usuario, const QString &clave) {
+        this->usuario()->setTexto(usuario);
+        this->clave()->setTexto(clave);
+        botonEntrar()->pulsar();
+    }
+    // The banner of the form now showing, when it is shown.
+    AvisoDeFallo *banner() const { return aLaVista<AvisoDeFallo>(&pagina, u"aviso"_s); }
+    QString aviso() const { return banner() ? banner()->mensaje() : QString(); }
 };
+
+// The sign-up form's pieces.
+Campo *campo(const QWidget *forma, const QString &nombre) {
+    return pieza<Campo>(forma, nombre);
+}
+BotonDeFormulario *boton(const QWidget *forma, const QString &nombre) {
+    return pieza<BotonDeFormulario>(forma, nombre);
+}
+Pulsable *casilla(const AccesoPage::Alta *alta) {
+    return pieza<Pulsable>(alta, u"casilla"_s);
+}
+// Whether the terms' box shows ticked: it then offers to untick it.
+bool acepta(const AccesoPage::Alta *alta) {
+    return casilla(alta)->etiqueta() == u"No aceptar los términos"_s;
+}
+
+// The code steps' pieces.
+codigo::CajaDeCodigo *caja(const QWidget *paso) {
+    return paso->findChild<codigo::CajaDeCodigo *>();
+}
+QLineEdit *entradaDe(const codigo::CajaDeCodigo *caja) {
+    return pieza<QLineEdit>(caja, u"entradaDelCodigo"_s);
+}
+Enlace *enlace(const QWidget *paso, const QString &nombre) {
+    return pieza<Enlace>(paso, nombre);
+}
+// The shown title and explanation of a step.
+QString titulo(const QWidget *paso) {
+    return pieza<Texto>(paso, u"titulo"_s)->texto();
+}
+QString explicacion(const QWidget *paso) {
+    return pieza<Parrafo>(paso, u"explicacion"_s)->texto();
+}
+
+// What the line under a code entry shows (as it shows once its stage does): the sentence, and the
+// state it reports, read back from the piece that shows and, for a failure, its icon.
+QString lineaDe(const QWidget *paso) {
+    const auto *linea = paso->findChild<codigo::LineaDelCodigo *>();
+    for (const QString &nombre : {u"fallo"_s, u"reenviado"_s})
+        if (auto *w = pieza<QWidget>(linea, nombre); w->isVisibleTo(linea))
+            return pieza<Parrafo>(w, QString())->texto();
+    return pieza<Texto>(linea, u"nota"_s)->texto();
+}
+codigo::Estado estadoDe(const QWidget *paso) {
+    const auto *linea = paso->findChild<codigo::LineaDelCodigo *>();
+    if (auto *fallo = pieza<QWidget>(linea, u"fallo"_s); fallo->isVisibleTo(linea))
+        return codigo::Estado::deFallo(lineaDe(paso),
+                                       pieza<Svg>(fallo, u"icono"_s)->svg() == iconoSvg(u"reloj"));
+    if (pieza<QWidget>(linea, u"reenviado"_s)->isVisibleTo(linea))
+        return codigo::Estado::deReenviado();
+    return codigo::Estado::deNormal();
+}
+
+// The recovery's stage that shows: 1 the address, 2 the code.
+int etapaDe(const RecuperarContrasena *r) {
+    if (aLaVista(r, u"etapaDelCodigo"_s))
+        return 2;
+    return aLaVista(r, u"etapaDelCorreo"_s) ? 1 : 0;
+}
+// The notice under the recovery's address, when one shows.
+QString avisoDe(const RecuperarContrasena *r) {
+    for (const QString &nombre : {u"avisoSinCuenta"_s, u"avisoDelCorreo"_s})
+        if (auto *w = aLaVista(r, nombre))
+            return pieza<Parrafo>(w, QString())->texto();
+    return {};
+}
+Parrafo *avisoSinCuenta(const RecuperarContrasena *r) {
+    return pieza<Parrafo>(pieza<QWidget>(r, u"avisoSinCuenta"_s), QString());
+}
 
 void teclear(codigo::CajaDeCodigo *caja, const QString &codigo) {
     caja->vaciar();
-    QTest::keyClicks(caja->entrada(), codigo);
+    QTest::keyClicks(entradaDe(caja), codigo);
 }
 
 } // namespace
@@ -125,11 +247,11 @@ void PruebaAcceso::sinAltaNiRecuperacion() {
     auto s = nuevaSesion(svc::AppConfig{});
     Pagina p(*s, /*crear*/ true);
     // Opened on the sign-up tab while sign-up is not offered: the sign-in form, no tabs, no link.
-    QVERIFY(!p.pagina.creando());
-    QVERIFY(!p.pagina.alta());
-    QVERIFY(!p.pagina.pestanas()->isVisibleTo(&p.pagina));
-    QVERIFY(!p.pagina.olvido());
-    QVERIFY(p.pagina.campoUsuario()->isVisibleTo(&p.pagina));
+    QVERIFY(!p.creando());
+    QVERIFY(!p.alta());
+    QVERIFY(!p.pestanas()->isVisibleTo(&p.pagina));
+    QVERIFY(!p.olvido());
+    QVERIFY(p.usuario()->isVisibleTo(&p.pagina));
 
     // Both fields empty still asks the service.
     p.entrar({}, {});
@@ -196,11 +318,11 @@ void PruebaAcceso::entradaRechazada() {
     QTRY_VERIFY(!p.pagina.ocupado());
     QCOMPARE(p.aviso(), frase);
     QCOMPARE(p.entradas, 0);
-    QVERIFY(!p.pagina.paso());
+    QVERIFY(!p.enUnPaso());
     // The form works again after every refusal.
-    QCOMPARE(p.pagina.botonEntrar()->texto(), u"Iniciar sesión"_s);
-    QVERIFY(p.pagina.botonEntrar()->activo());
-    QCOMPARE(p.pagina.campoUsuario()->texto(), usuario);
+    QCOMPARE(p.botonEntrar()->texto(), u"Iniciar sesión"_s);
+    QVERIFY(p.botonEntrar()->activo());
+    QCOMPARE(p.usuario()->texto(), usuario);
 }
 
 void PruebaAcceso::correoSinVerificar() {
@@ -209,27 +331,31 @@ void PruebaAcceso::correoSinVerificar() {
     Pagina p(*s);
     p.entrar(u"  pedro.salazar@gmail.com "_s, u"Salazar.2024"_s);
     QTRY_VERIFY(!p.pagina.ocupado());
-    QCOMPARE(p.pagina.paso(), AccesoPage::Paso::sinVerificar);
-    QVERIFY(p.pagina.verificacion());
-    QVERIFY(p.pagina.verificacion()->cuentaExistente());
-    QCOMPARE(p.pagina.verificacion()->correo(), u"pedro.salazar@gmail.com"_s);
-    QVERIFY(!p.pagina.pestanas()->isVisibleTo(&p.pagina));
+    // The step of an existing account whose address waits for its code, for the address as trimmed.
+    QVERIFY(p.verificacion());
+    QCOMPARE(titulo(p.verificacion()), u"Falta un paso para entrar"_s);
+    QVERIFY(pieza<Pulsable>(p.verificacion(), u"volver"_s));
+    QCOMPARE(
+        explicacion(p.verificacion()),
+        u"Escribe el código que enviamos a pedro.salazar@gmail.com. Si ya no lo tienes o venció, pide uno "
+        u"nuevo."_s);
+    QVERIFY(!p.pestanas()->isVisibleTo(&p.pagina));
     // No code is asked for on opening.
     QCOMPARE(e.servicio().registroDe(u"/api/account/email-verification/request"_s).size(), 0);
 
     // Five digits: the button stays dimmed and submitting the entry asks nothing.
-    auto *v = p.pagina.verificacion();
-    teclear(v->caja(), u"48291"_s);
-    QVERIFY(v->botonVerificar()->atenuado());
-    QTest::keyClick(v->caja()->entrada(), Qt::Key_Return);
+    auto *v = p.verificacion();
+    teclear(caja(v), u"48291"_s);
+    QVERIFY(boton(v, u"verificar"_s)->atenuado());
+    QTest::keyClick(entradaDe(caja(v)), Qt::Key_Return);
     QVERIFY(!v->verificando());
     QCOMPARE(e.servicio().registroDe(u"/api/account/email-verification/execute"_s).size(), 0);
 
     // Its code signs in with the fields as they stand.
-    teclear(p.pagina.verificacion()->caja(), u"482915"_s);
-    p.pagina.verificacion()->botonVerificar()->pulsar();
+    teclear(caja(p.verificacion()), u"482915"_s);
+    boton(p.verificacion(), u"verificar"_s)->pulsar();
     QTRY_COMPARE(p.entradas, 1);
-    QVERIFY(!p.pagina.paso());
+    QVERIFY(!p.enUnPaso());
 }
 
 void PruebaAcceso::unaSolaEmpresa() {
@@ -238,7 +364,7 @@ void PruebaAcceso::unaSolaEmpresa() {
     Pagina p(*s);
     p.entrar(u"ana.torres@torresasociados.ec"_s, u"Clave.2024"_s);
     QTRY_COMPARE(p.entradas, 1);
-    QVERIFY(!p.pagina.empresas());
+    QVERIFY(p.empresas().isEmpty());
     QCOMPARE(svc::Session::current().organization.id, 310);
 }
 
@@ -249,39 +375,39 @@ void PruebaAcceso::eleccionDeEmpresa() {
     p.entrar(u"luis.mera@meraycia.ec"_s, u"Mera#2024"_s);
     QTRY_VERIFY(!p.pagina.ocupado());
     QCOMPARE(p.entradas, 0);
-    QVERIFY(p.pagina.empresas());
-    const auto botones = p.pagina.botonesDeEmpresa();
+    QVERIFY(!p.empresas().isEmpty());
+    const auto botones = p.empresas();
     QCOMPARE(botones.size(), 2);
     QCOMPARE(botones[0]->etiqueta(), u"Mera & Cía. Consultores Legales"_s);
     QCOMPARE(botones[1]->etiqueta(), u"Fundación Justicia Manabí"_s);
 
     // Back to the form with the fields as typed, and into the choice again.
-    p.pagina.otroUsuario()->pulsar();
-    QVERIFY(!p.pagina.empresas());
-    QCOMPARE(p.pagina.campoUsuario()->texto(), u"luis.mera@meraycia.ec"_s);
-    QCOMPARE(p.pagina.campoClave()->texto(), u"Mera#2024"_s);
-    p.pagina.botonEntrar()->pulsar();
-    QTRY_VERIFY(p.pagina.empresas());
+    p.otroUsuario()->pulsar();
+    QVERIFY(p.empresas().isEmpty());
+    QCOMPARE(p.usuario()->texto(), u"luis.mera@meraycia.ec"_s);
+    QCOMPARE(p.clave()->texto(), u"Mera#2024"_s);
+    p.botonEntrar()->pulsar();
+    QTRY_VERIFY(!p.empresas().isEmpty());
 
     // A refusal of the chosen company shows its text and the choice stays.
     e.servicio().ruta(Base::api, "POST", u"/api/account/SignIn"_s, [](const prueba::Peticion &) {
         return Respuesta::rechazo(u"No perteneces a esa empresa."_s);
     });
-    p.pagina.botonesDeEmpresa().at(1)->pulsar();
+    p.empresas().at(1)->pulsar();
     QVERIFY(p.pagina.ocupado());
-    QVERIFY(!p.pagina.botonesDeEmpresa().at(0)->tieneAccion()); // nothing reacts meanwhile
-    QVERIFY(!p.pagina.otroUsuario()->tieneAccion());
+    QVERIFY(!p.empresas().at(0)->tieneAccion()); // nothing reacts meanwhile
+    QVERIFY(!p.otroUsuario()->tieneAccion());
     QTRY_VERIFY(!p.pagina.ocupado());
     QCOMPARE(p.aviso(), u"No perteneces a esa empresa."_s);
-    QVERIFY(p.pagina.botonesDeEmpresa().at(1)->tieneAccion());
+    QVERIFY(p.empresas().at(1)->tieneAccion());
 
     // The fake's own sign-in again: the second company.
     pruebas::Entorno::reiniciarEstadoGlobal();
     pruebas::Entorno otro;
-    p.pagina.otroUsuario()->pulsar();
-    p.pagina.botonEntrar()->pulsar();
-    QTRY_VERIFY(p.pagina.empresas() && !p.pagina.ocupado());
-    p.pagina.botonesDeEmpresa().at(1)->pulsar();
+    p.otroUsuario()->pulsar();
+    p.botonEntrar()->pulsar();
+    QTRY_VERIFY(!p.empresas().isEmpty() && !p.pagina.ocupado());
+    p.empresas().at(1)->pulsar();
     QTRY_COMPARE(p.entradas, 1);
     QCOMPARE(svc::Session::current().organization.id, 411);
     const auto cuerpo = otro.servicio().registroDe(u"/api/account/SignIn"_s).last().cuerpo;
@@ -293,24 +419,24 @@ void PruebaAcceso::pestanasConservanLaEntrada() {
     auto s = nuevaSesion();
     Pagina p(*s);
     p.entrar(u"luis.mera@meraycia.ec"_s, u"Mera#2024"_s);
-    QTRY_VERIFY(p.pagina.empresas() && !p.pagina.ocupado());
+    QTRY_VERIFY(!p.empresas().isEmpty() && !p.pagina.ocupado());
 
-    p.pagina.pestanas()->pestana(true)->pulsar();
-    QVERIFY(p.pagina.alta());
-    p.pagina.alta()->campoNombre()->setTexto(u"Rosa Elena Quiñónez"_s);
-    p.pagina.alta()->terminos()->casilla()->pulsar();
-    QVERIFY(p.pagina.alta()->acepta());
+    p.pestana(true)->pulsar();
+    QVERIFY(p.alta());
+    campo(p.alta(), u"nombre"_s)->setTexto(u"Rosa Elena Quiñónez"_s);
+    casilla(p.alta())->pulsar();
+    QVERIFY(acepta(p.alta()));
 
-    p.pagina.pestanas()->pestana(false)->pulsar();
-    QCOMPARE(p.pagina.botonesDeEmpresa().size(), 2); // the pending choice is back
-    p.pagina.otroUsuario()->pulsar();
-    QCOMPARE(p.pagina.campoUsuario()->texto(), u"luis.mera@meraycia.ec"_s);
+    p.pestana(false)->pulsar();
+    QCOMPARE(p.empresas().size(), 2); // the pending choice is back
+    p.otroUsuario()->pulsar();
+    QCOMPARE(p.usuario()->texto(), u"luis.mera@meraycia.ec"_s);
 
     // The sign-up form comes back empty.
-    p.pagina.pestanas()->pestana(true)->pulsar();
-    QCOMPARE(p.pagina.alta()->campoNombre()->texto(), QString());
-    QVERIFY(!p.pagina.alta()->acepta());
-    QVERIFY(p.pagina.alta()->boton()->atenuado());
+    p.pestana(true)->pulsar();
+    QCOMPARE(campo(p.alta(), u"nombre"_s)->texto(), QString());
+    QVERIFY(!acepta(p.alta()));
+    QVERIFY(boton(p.alta(), u"crear"_s)->atenuado());
 }
 
 void PruebaAcceso::ocupadoDuranteLaLlamada_data() {
@@ -345,36 +471,36 @@ void PruebaAcceso::ocupadoDuranteLaLlamada() {
     });
     auto s = nuevaSesion();
     Pagina p(*s, forma == u"alta");
-    BotonDeFormulario *boton = nullptr;
+    BotonDeFormulario *principal = nullptr;
     std::function<QString()> aviso;
     if (forma == u"entrada") {
-        p.pagina.campoUsuario()->setTexto(u"ana.torres@torresasociados.ec"_s);
-        boton = p.pagina.botonEntrar();
+        p.usuario()->setTexto(u"ana.torres@torresasociados.ec"_s);
+        principal = p.botonEntrar();
         aviso = [&] { return p.aviso(); };
     } else if (forma == u"alta") {
-        auto *alta = p.pagina.alta();
-        alta->campoNombre()->setTexto(u"Rosa Elena Quiñónez"_s);
-        alta->campoCorreo()->setTexto(u"rosa.quinonez@quinonezlegal.ec"_s);
-        alta->campoClave()->setTexto(u"Quinonez.2024"_s);
-        QVERIFY(!alta->boton()->activo()); // the terms first
-        alta->terminos()->casilla()->pulsar();
-        boton = alta->boton();
+        auto *alta = p.alta();
+        campo(alta, u"nombre"_s)->setTexto(u"Rosa Elena Quiñónez"_s);
+        campo(alta, u"correo"_s)->setTexto(u"rosa.quinonez@quinonezlegal.ec"_s);
+        campo(alta, u"clave"_s)->setTexto(u"Quinonez.2024"_s);
+        QVERIFY(!boton(alta, u"crear"_s)->activo()); // the terms first
+        casilla(alta)->pulsar();
+        principal = boton(alta, u"crear"_s);
         aviso = [&] { return p.aviso(); };
     } else {
-        p.pagina.campoUsuario()->setTexto(u"ana.torres@torresasociados.ec"_s);
-        p.pagina.olvido()->pulsar();
-        boton = p.pagina.recuperacion()->botonEnviar();
-        aviso = [&] { return p.pagina.recuperacion()->textoDelAviso(); };
+        p.usuario()->setTexto(u"ana.torres@torresasociados.ec"_s);
+        p.olvido()->pulsar();
+        principal = boton(p.recuperacion(), u"enviar"_s);
+        aviso = [&] { return avisoDe(p.recuperacion()); };
     }
-    QCOMPARE(boton->texto(), libre);
-    QVERIFY(boton->activo());
-    QTest::mouseClick(boton->boton(), Qt::LeftButton);
-    QCOMPARE(boton->texto(), ocupado);
-    QVERIFY(!boton->activo());
+    QCOMPARE(principal->texto(), libre);
+    QVERIFY(principal->activo());
+    QTest::mouseClick(principal->boton(), Qt::LeftButton);
+    QCOMPARE(principal->texto(), ocupado);
+    QVERIFY(!principal->activo());
     QCOMPARE(aviso(), QString());
-    boton->pulsar();
-    QTRY_COMPARE(boton->texto(), libre);
-    QVERIFY(boton->activo());
+    principal->pulsar();
+    QTRY_COMPARE(principal->texto(), libre);
+    QVERIFY(principal->activo());
     QCOMPARE(aviso(), frase);
     QCOMPARE(e.servicio().registroDe(ruta).size(), 1);
 }
@@ -383,45 +509,48 @@ void PruebaAcceso::altaYVerificacion() {
     pruebas::Entorno e;
     auto s = nuevaSesion();
     Pagina p(*s, /*crear*/ true);
-    auto *alta = p.pagina.alta();
+    auto *alta = p.alta();
     QVERIFY(alta);
-    QVERIFY(p.pagina.pestanas()->isVisibleTo(&p.pagina));
-    alta->campoNombre()->setTexto(u" Rosa Elena Quiñónez "_s);
-    alta->campoCorreo()->setTexto(u" rosa.quinonez@quinonezlegal.ec "_s);
-    alta->campoClave()->setTexto(u"Quinonez.2024 "_s);
-    alta->boton()->pulsar(); // the terms are not accepted: nothing happens
-    QVERIFY(alta->boton()->atenuado());
-    alta->terminos()->casilla()->pulsar();
-    QVERIFY(!alta->boton()->atenuado());
-    QCOMPARE(alta->terminos()->casilla()->etiqueta(), u"No aceptar los términos"_s);
-    alta->boton()->pulsar();
-    QTRY_COMPARE(p.pagina.paso(), AccesoPage::Paso::verificar);
+    QVERIFY(p.pestanas()->isVisibleTo(&p.pagina));
+    campo(alta, u"nombre"_s)->setTexto(u" Rosa Elena Quiñónez "_s);
+    campo(alta, u"correo"_s)->setTexto(u" rosa.quinonez@quinonezlegal.ec "_s);
+    campo(alta, u"clave"_s)->setTexto(u"Quinonez.2024 "_s);
+    boton(alta, u"crear"_s)->pulsar(); // the terms are not accepted: nothing happens
+    QVERIFY(boton(alta, u"crear"_s)->atenuado());
+    casilla(alta)->pulsar();
+    QVERIFY(!boton(alta, u"crear"_s)->atenuado());
+    QCOMPARE(casilla(alta)->etiqueta(), u"No aceptar los términos"_s);
+    boton(alta, u"crear"_s)->pulsar();
+    QTRY_VERIFY(p.verificacion());
     const auto cuerpo =
         boost::json::parse(e.servicio().registroDe(u"/api/usuario/Registro"_s).first().cuerpo.toStdString());
     QCOMPARE(prueba::desdeJson(cuerpo.at("Nombre")), u"Rosa Elena Quiñónez"_s);
     QCOMPARE(prueba::desdeJson(cuerpo.at("Contrasena")), u"Quinonez.2024 "_s);
 
     // The sign-in fields hold the new address and password; the verification is the one after a sign-up.
-    QCOMPARE(p.pagina.campoUsuario()->texto(), u"rosa.quinonez@quinonezlegal.ec"_s);
-    QCOMPARE(p.pagina.campoClave()->texto(), u"Quinonez.2024 "_s);
-    auto *v = p.pagina.verificacion();
-    QVERIFY(v && !v->cuentaExistente());
-    QCOMPARE(v->correo(), u"rosa.quinonez@quinonezlegal.ec"_s);
-    QVERIFY(v->corregir());
+    QCOMPARE(p.usuario()->texto(), u"rosa.quinonez@quinonezlegal.ec"_s);
+    QCOMPARE(p.clave()->texto(), u"Quinonez.2024 "_s);
+    auto *v = p.verificacion();
+    QVERIFY(v);
+    QCOMPARE(titulo(v), u"Verifica tu correo"_s);
+    QVERIFY(!pieza<Pulsable>(v, u"volver"_s));
+    QCOMPARE(explicacion(v),
+             u"Enviamos un código a rosa.quinonez@quinonezlegal.ec. Escríbelo para activar tu cuenta."_s);
+    QVERIFY(enlace(v, u"corregir"_s));
 
     // An expired code, then a wrong one, then the good one.
-    teclear(v->caja(), u"111111"_s);
-    QTest::keyClick(v->caja()->entrada(), Qt::Key_Return);
+    teclear(caja(v), u"111111"_s);
+    QTest::keyClick(entradaDe(caja(v)), Qt::Key_Return);
     QTRY_VERIFY(!v->verificando());
-    QCOMPARE(v->estado(),
+    QCOMPARE(estadoDe(v),
              codigo::Estado::deFallo(u"Este código venció: valía una hora. Pide uno nuevo."_s, true));
-    QVERIFY(v->caja()->fallido());
-    teclear(v->caja(), u"000000"_s);
-    v->botonVerificar()->pulsar();
+    QVERIFY(caja(v)->fallido());
+    teclear(caja(v), u"000000"_s);
+    boton(v, u"verificar"_s)->pulsar();
     QTRY_VERIFY(!v->verificando());
-    QCOMPARE(v->estado(), codigo::Estado::deFallo(u"El código no es correcto."_s, false));
-    teclear(v->caja(), u"482915"_s);
-    v->botonVerificar()->pulsar();
+    QCOMPARE(estadoDe(v), codigo::Estado::deFallo(u"El código no es correcto."_s, false));
+    teclear(caja(v), u"482915"_s);
+    boton(v, u"verificar"_s)->pulsar();
     QTRY_COMPARE(p.entradas, 1);
     QCOMPARE(svc::Session::current().user.email, std::optional<QString>(u"rosa.quinonez@quinonezlegal.ec"_s));
 }
@@ -430,24 +559,24 @@ void PruebaAcceso::altaRechazada() {
     pruebas::Entorno e;
     auto s = nuevaSesion();
     Pagina p(*s, true);
-    auto *alta = p.pagina.alta();
-    alta->campoNombre()->setTexto(u"Ana Torres"_s);
-    alta->campoCorreo()->setTexto(u"ana.torres@torresasociados.ec"_s);
-    alta->campoClave()->setTexto(u"Clave.2024"_s);
-    alta->terminos()->casilla()->pulsar();
-    alta->boton()->pulsar();
+    auto *alta = p.alta();
+    campo(alta, u"nombre"_s)->setTexto(u"Ana Torres"_s);
+    campo(alta, u"correo"_s)->setTexto(u"ana.torres@torresasociados.ec"_s);
+    campo(alta, u"clave"_s)->setTexto(u"Clave.2024"_s);
+    casilla(alta)->pulsar();
+    boton(alta, u"crear"_s)->pulsar();
     QTRY_VERIFY(!alta->ocupado());
     QCOMPARE(p.aviso(), u"Ya existe una cuenta con este correo."_s);
-    QVERIFY(!p.pagina.paso());
+    QVERIFY(!p.enUnPaso());
 
     // "Corregirlo" after a sign-up opens an empty sign-up form.
-    alta->campoCorreo()->setTexto(u"ana.torres.v@torresasociados.ec"_s);
-    alta->boton()->pulsar();
-    QTRY_VERIFY(p.pagina.verificacion());
-    p.pagina.verificacion()->corregir()->pulsar();
-    QVERIFY(p.pagina.creando());
-    QVERIFY(p.pagina.alta());
-    QCOMPARE(p.pagina.alta()->campoCorreo()->texto(), QString());
+    campo(alta, u"correo"_s)->setTexto(u"ana.torres.v@torresasociados.ec"_s);
+    boton(alta, u"crear"_s)->pulsar();
+    QTRY_VERIFY(p.verificacion());
+    enlace(p.verificacion(), u"corregir"_s)->pulsar();
+    QVERIFY(p.creando());
+    QVERIFY(p.alta());
+    QCOMPARE(campo(p.alta(), u"correo"_s)->texto(), QString());
 }
 
 void PruebaAcceso::paginasLegales() {
@@ -456,7 +585,7 @@ void PruebaAcceso::paginasLegales() {
     paraPruebas::capturarAperturas([&](const QUrl &u) { abiertas.append(u); });
     auto s = nuevaSesion();
     Pagina p(*s, true);
-    auto *frase = p.pagina.alta()->terminos()->frase();
+    auto *frase = pieza<Parrafo>(p.alta(), u"frase"_s);
     QCOMPARE(frase->enlaces(), (QStringList{u"Términos"_s, u"Política de Privacidad"_s}));
     frase->pulsarEnlace(0);
     frase->pulsarEnlace(1);
@@ -464,7 +593,7 @@ void PruebaAcceso::paginasLegales() {
     paraPruebas::capturarAperturas({});
     QCOMPARE(abiertas[0].toString(), e.servicio().baseSitio() + u"/legales/terminos"_s);
     QCOMPARE(abiertas[1].toString(), e.servicio().baseSitio() + u"/legales/privacidad"_s);
-    QVERIFY(!p.pagina.alta()->acepta()); // the links do not tick the box
+    QVERIFY(!acepta(p.alta())); // the links do not tick the box
 }
 
 void PruebaAcceso::recuperacion() {
@@ -473,53 +602,57 @@ void PruebaAcceso::recuperacion() {
     Pagina p(*s);
     p.entrar(u" ana.torres@torresasociados.ec "_s, u"mala"_s);
     QTRY_VERIFY(!p.pagina.ocupado());
-    QVERIFY(p.pagina.aviso());
-    p.pagina.olvido()->pulsar();
-    QCOMPARE(p.pagina.paso(), AccesoPage::Paso::recuperar);
-    QVERIFY(!p.pagina.error());
-    auto *r = p.pagina.recuperacion();
-    QCOMPARE(r->campoCorreo()->texto(), u"ana.torres@torresasociados.ec"_s);
-    r->botonEnviar()->pulsar();
-    QTRY_COMPARE(r->etapa(), 2);
-    QCOMPARE(r->estado(), codigo::Estado::deNormal());
+    QVERIFY(p.banner());
+    p.olvido()->pulsar();
+    QVERIFY(p.recuperacion());
+    // The failed sign-in's error is dropped: back on the form, no banner.
+    pieza<Pulsable>(p.recuperacion(), u"volver"_s)->pulsar();
+    QVERIFY(!p.enUnPaso());
+    QVERIFY(!p.banner());
+    p.olvido()->pulsar();
+    auto *r = p.recuperacion();
+    QCOMPARE(campo(r, u"correo"_s)->texto(), u"ana.torres@torresasociados.ec"_s);
+    boton(r, u"enviar"_s)->pulsar();
+    QTRY_COMPARE(etapaDe(r), 2);
+    QCOMPARE(estadoDe(r), codigo::Estado::deNormal());
 
     // Five digits: inactive. An expired code, then a wrong one.
-    r->campoNueva()->setTexto(u"Torres.2025"_s);
-    r->campoConfirmacion()->setTexto(u"Torres.2025"_s);
-    teclear(r->caja(), u"11111"_s);
-    QVERIFY(r->botonGuardar()->atenuado());
-    teclear(r->caja(), u"111111"_s);
-    QVERIFY(r->botonGuardar()->activo());
-    r->botonGuardar()->pulsar();
-    QCOMPARE(r->botonGuardar()->texto(), u"Guardando…"_s);
+    campo(r, u"claveNueva"_s)->setTexto(u"Torres.2025"_s);
+    campo(r, u"confirmacion"_s)->setTexto(u"Torres.2025"_s);
+    teclear(caja(r), u"11111"_s);
+    QVERIFY(boton(r, u"guardar"_s)->atenuado());
+    teclear(caja(r), u"111111"_s);
+    QVERIFY(boton(r, u"guardar"_s)->activo());
+    boton(r, u"guardar"_s)->pulsar();
+    QCOMPARE(boton(r, u"guardar"_s)->texto(), u"Guardando…"_s);
     QTRY_VERIFY(!r->guardando());
-    QCOMPARE(r->estado(),
+    QCOMPARE(estadoDe(r),
              codigo::Estado::deFallo(u"Este código venció: valía una hora. Pide uno nuevo."_s, true));
-    QCOMPARE(r->textoDeLaLinea(), u"Este código venció: valía una hora. Pide uno nuevo."_s);
-    QVERIFY(r->caja()->fallido());
-    teclear(r->caja(), u"123456"_s);
-    r->botonGuardar()->pulsar();
+    QCOMPARE(lineaDe(r), u"Este código venció: valía una hora. Pide uno nuevo."_s);
+    QVERIFY(caja(r)->fallido());
+    teclear(caja(r), u"123456"_s);
+    boton(r, u"guardar"_s)->pulsar();
     QTRY_VERIFY(!r->guardando());
-    QCOMPARE(r->estado(), codigo::Estado::deFallo(u"El código no es correcto."_s, false));
+    QCOMPARE(estadoDe(r), codigo::Estado::deFallo(u"El código no es correcto."_s, false));
 
     // "Cambiar el correo" goes back with the address and without the failure line.
-    r->cambiarCorreo()->pulsar();
-    QCOMPARE(r->etapa(), 1);
-    QCOMPARE(r->textoDelAviso(), QString());
-    QCOMPARE(r->campoCorreo()->texto(), u"ana.torres@torresasociados.ec"_s);
+    pieza<Pulsable>(r, u"cambiarCorreo"_s)->pulsar();
+    QCOMPARE(etapaDe(r), 1);
+    QCOMPARE(avisoDe(r), QString());
+    QCOMPARE(campo(r, u"correo"_s)->texto(), u"ana.torres@torresasociados.ec"_s);
 
     // Back in stage 2 the good code changes the password; the sign-in form returns with the address.
     e.servicio().ruta(Base::api, "POST", u"/api/account/RequestPasswordRecovery"_s,
                       [](const prueba::Peticion &) { return Respuesta::sobre(true); });
-    r->botonEnviar()->pulsar();
-    QTRY_COMPARE(r->etapa(), 2);
-    QCOMPARE(r->campoNueva()->texto(), u"Torres.2025"_s); // typed so far, kept
-    teclear(r->caja(), u"482915"_s);
-    r->botonGuardar()->pulsar();
-    QTRY_VERIFY(!p.pagina.paso());
-    QCOMPARE(p.pagina.campoUsuario()->texto(), u"ana.torres@torresasociados.ec"_s);
-    QCOMPARE(p.pagina.campoClave()->texto(), QString());
-    QVERIFY(!p.pagina.aviso());
+    boton(r, u"enviar"_s)->pulsar();
+    QTRY_COMPARE(etapaDe(r), 2);
+    QCOMPARE(campo(r, u"claveNueva"_s)->texto(), u"Torres.2025"_s); // typed so far, kept
+    teclear(caja(r), u"482915"_s);
+    boton(r, u"guardar"_s)->pulsar();
+    QTRY_VERIFY(!p.enUnPaso());
+    QCOMPARE(p.usuario()->texto(), u"ana.torres@torresasociados.ec"_s);
+    QCOMPARE(p.clave()->texto(), QString());
+    QVERIFY(!p.banner());
     p.entrar(u"ana.torres@torresasociados.ec"_s, u"Torres.2025"_s);
     QTRY_COMPARE(p.entradas, 1);
 }
@@ -538,24 +671,24 @@ void PruebaAcceso::recuperacionSinCuenta() {
     pruebas::Entorno e;
     auto s = nuevaSesion(configuracion(conAlta));
     Pagina p(*s);
-    p.pagina.campoUsuario()->setTexto(u"amartinez"_s); // a user name is not carried over
-    p.pagina.olvido()->pulsar();
-    auto *r = p.pagina.recuperacion();
-    QCOMPARE(r->campoCorreo()->texto(), QString());
-    r->campoCorreo()->setTexto(u"nadie@ejemplo.ec"_s);
-    QTest::keyClick(r->campoCorreo()->controlador(), Qt::Key_Return);
+    p.usuario()->setTexto(u"amartinez"_s); // a user name is not carried over
+    p.olvido()->pulsar();
+    auto *r = p.recuperacion();
+    QCOMPARE(campo(r, u"correo"_s)->texto(), QString());
+    campo(r, u"correo"_s)->setTexto(u"nadie@ejemplo.ec"_s);
+    QTest::keyClick(campo(r, u"correo"_s)->controlador(), Qt::Key_Return);
     QTRY_VERIFY(!r->enviando());
-    QVERIFY(r->sinCuenta());
-    QCOMPARE(r->etapa(), 1);
-    QVERIFY(r->campoCorreo()->conError());
-    QCOMPARE(r->textoDelAviso(), aviso);
-    QCOMPARE(r->estado(), codigo::Estado::deNormal());
+    QVERIFY(aLaVista(r, u"avisoSinCuenta"_s));
+    QCOMPARE(etapaDe(r), 1);
+    QVERIFY(campo(r, u"correo"_s)->conError());
+    QCOMPARE(avisoDe(r), aviso);
+    QCOMPARE(estadoDe(r), codigo::Estado::deNormal());
     if (conAlta) {
-        r->avisoSinCuenta()->pulsarEnlace(0);
-        QVERIFY(!p.pagina.paso());
-        QVERIFY(p.pagina.alta());
+        avisoSinCuenta(r)->pulsarEnlace(0);
+        QVERIFY(!p.enUnPaso());
+        QVERIFY(p.alta());
     } else {
-        QVERIFY(r->avisoSinCuenta()->enlaces().isEmpty());
+        QVERIFY(avisoSinCuenta(r)->enlaces().isEmpty());
     }
 }
 
@@ -565,25 +698,25 @@ void PruebaAcceso::reenvioSinCuenta() {
     pruebas::Entorno e;
     auto s = nuevaSesion();
     Pagina p(*s);
-    p.pagina.campoUsuario()->setTexto(u"ana.torres@torresasociados.ec"_s);
-    p.pagina.olvido()->pulsar();
-    auto *r = p.pagina.recuperacion();
-    r->botonEnviar()->pulsar();
-    QTRY_COMPARE(r->etapa(), 2);
-    r->campoNueva()->setTexto(u"Torres.2025"_s);
+    p.usuario()->setTexto(u"ana.torres@torresasociados.ec"_s);
+    p.olvido()->pulsar();
+    auto *r = p.recuperacion();
+    boton(r, u"enviar"_s)->pulsar();
+    QTRY_COMPARE(etapaDe(r), 2);
+    campo(r, u"claveNueva"_s)->setTexto(u"Torres.2025"_s);
     e.servicio().ruta(Base::api, "POST", u"/api/account/RequestPasswordRecovery"_s,
                       [](const prueba::Peticion &) {
                           return Respuesta::rechazo(u"No hay ninguna cuenta con este correo."_s);
                       });
-    r->pedirOtro()->pulsar();
-    QCOMPARE(r->pedirOtro()->texto(), u"Enviando código…"_s);
+    enlace(r, u"pedirOtro"_s)->pulsar();
+    QCOMPARE(enlace(r, u"pedirOtro"_s)->texto(), u"Enviando código…"_s);
     QTRY_VERIFY(!r->enviando());
-    QCOMPARE(r->etapa(), 2);
-    QCOMPARE(r->estado(), codigo::Estado::deNormal());
-    QVERIFY(r->textoDeLaLinea().startsWith(u"Vale una hora y sirve una sola vez."_s));
-    QCOMPARE(r->campoNueva()->texto(), u"Torres.2025"_s);
-    r->cambiarCorreo()->pulsar();
-    QCOMPARE(r->textoDelAviso(), u"No hay ninguna cuenta con este correo. Revísalo o crea una cuenta."_s);
+    QCOMPARE(etapaDe(r), 2);
+    QCOMPARE(estadoDe(r), codigo::Estado::deNormal());
+    QVERIFY(lineaDe(r).startsWith(u"Vale una hora y sirve una sola vez."_s));
+    QCOMPARE(campo(r, u"claveNueva"_s)->texto(), u"Torres.2025"_s);
+    pieza<Pulsable>(r, u"cambiarCorreo"_s)->pulsar();
+    QCOMPARE(avisoDe(r), u"No hay ninguna cuenta con este correo. Revísalo o crea una cuenta."_s);
 }
 
 void PruebaAcceso::pedirCodigoDemasiado() {
@@ -591,23 +724,23 @@ void PruebaAcceso::pedirCodigoDemasiado() {
     auto s = nuevaSesion();
     Pagina p(*s);
     p.entrar(u"pedro.salazar@gmail.com"_s, u"Salazar.2024"_s);
-    QTRY_VERIFY(p.pagina.verificacion());
-    auto *v = p.pagina.verificacion();
-    teclear(v->caja(), u"48"_s);
-    v->pedirOtro()->pulsar();
-    QCOMPARE(v->pedirOtro()->texto(), u"Enviando código…"_s);
+    QTRY_VERIFY(p.verificacion());
+    auto *v = p.verificacion();
+    teclear(caja(v), u"48"_s);
+    enlace(v, u"pedirOtro"_s)->pulsar();
+    QCOMPARE(enlace(v, u"pedirOtro"_s)->texto(), u"Enviando código…"_s);
     QTRY_VERIFY(!v->enviando());
-    QCOMPARE(v->estado(), codigo::Estado::deReenviado());
-    QCOMPARE(v->textoDeLaLinea(), u"Te enviamos un código nuevo. El anterior ya no sirve."_s);
-    QCOMPARE(v->caja()->codigo(), QString()); // a new code empties the boxes
+    QCOMPARE(estadoDe(v), codigo::Estado::deReenviado());
+    QCOMPARE(lineaDe(v), u"Te enviamos un código nuevo. El anterior ya no sirve."_s);
+    QCOMPARE(caja(v)->codigo(), QString()); // a new code empties the boxes
 
     // Again within the minute: the service's limit, and the digits stay.
-    teclear(v->caja(), u"4829"_s);
-    v->pedirOtro()->pulsar();
+    teclear(caja(v), u"4829"_s);
+    enlace(v, u"pedirOtro"_s)->pulsar();
     QTRY_VERIFY(!v->enviando());
-    QCOMPARE(v->estado(), codigo::Estado::deFallo(u"Espera un minuto antes de volver a intentarlo."_s));
-    QCOMPARE(v->caja()->codigo(), u"4829"_s);
-    QCOMPARE(v->pedirOtro()->texto(), u"Pedir otro código"_s);
+    QCOMPARE(estadoDe(v), codigo::Estado::deFallo(u"Espera un minuto antes de volver a intentarlo."_s));
+    QCOMPARE(caja(v)->codigo(), u"4829"_s);
+    QCOMPARE(enlace(v, u"pedirOtro"_s)->texto(), u"Pedir otro código"_s);
 }
 
 void PruebaAcceso::cajaDeCodigo_data() {
@@ -627,12 +760,12 @@ void PruebaAcceso::cajaDeCodigo() {
     QFETCH(int, activa);
     int completados = 0;
     codigo::CajaDeCodigo caja([&] { ++completados; });
-    QTest::keyClicks(caja.entrada(), tecleado);
+    QTest::keyClicks(entradaDe(&caja), tecleado);
     QCOMPARE(caja.codigo(), queda);
     QCOMPARE(caja.activa(), activa);
-    caja.entrada()->setText(u"x"_s + tecleado); // pasted
+    entradaDe(&caja)->setText(u"x"_s + tecleado); // pasted
     QCOMPARE(caja.codigo(), queda);
-    QTest::keyClick(caja.entrada(), Qt::Key_Return);
+    QTest::keyClick(entradaDe(&caja), Qt::Key_Return);
     QCOMPARE(completados, 1);
 }
 

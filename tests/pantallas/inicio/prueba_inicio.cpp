@@ -2,19 +2,42 @@
 #include "piezas/para_pruebas.h"
 
 #include "inicio.h"
+#include "marca/iconos.h"
+#include "marca/svg.h"
 #include "piezas/abrir.h"
 #include "piezas/texto.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
 #include "sesion/sesion.h"
 
-#include <QScrollArea>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace Qt::StringLiterals;
 using tavia::Destino;
 
 Q_DECLARE_METATYPE(Destino)
+
+namespace {
+
+// The home page's pieces, as a person would find them on screen.
+template <typename T> T *pieza(const tavia::InicioPage &p, const QString &nombre) {
+    return p.findChild<T *>(nombre);
+}
+QList<tavia::Pulsable *> modulosDe(const tavia::InicioPage &p) {
+    return p.findChildren<tavia::Pulsable *>(u"modulo"_s);
+}
+// Whether a card shows the external-link mark instead of the arrow.
+bool llevaFuera(const tavia::Pulsable *modulo) {
+    return modulo->findChild<tavia::Svg *>(u"flecha"_s)->svg() == tavia::iconoSvg(u"flecha_hacia_fuera");
+}
+// Whether the cards stand as the tablet grid: the second and third side by side.
+bool enRejilla(const tavia::InicioPage &p) {
+    const auto m = modulosDe(p);
+    return m.at(1)->mapTo(&p, QPoint(0, 0)).y() == m.at(2)->mapTo(&p, QPoint(0, 0)).y();
+}
+
+} // namespace
 
 class PruebaInicio : public QObject {
     Q_OBJECT
@@ -80,13 +103,13 @@ void PruebaInicio::preguntar() {
     QFETCH(bool, conTecla);
     QFETCH(QString, llega);
     crear();
-    auto *entrada = _pagina->entrada();
+    auto *entrada = pieza<QTextEdit>(*_pagina, u"consulta"_s);
     entrada->setFocus();
     entrada->setPlainText(escrito);
     if (conTecla)
         QTest::keyClick(entrada, Qt::Key_Return);
     else
-        _pagina->botonPreguntar()->pulsar();
+        pieza<tavia::Pulsable>(*_pagina, u"preguntar"_s)->pulsar();
     QCOMPARE(_preguntas, QStringList{llega});
     QVERIFY(entrada->toPlainText().isEmpty());
     QVERIFY(!entrada->hasFocus());
@@ -107,19 +130,21 @@ void PruebaInicio::saludo() {
     QFETCH(QString, inicial);
     svc::Session::current().user.name = nombre;
     crear();
-    QCOMPARE(_pagina->saludo()->isVisible(), !saludo.isEmpty());
+    auto *textoDelSaludo = pieza<tavia::Texto>(*_pagina, u"saludo"_s);
+    auto *avatar = pieza<tavia::InicioPage::Avatar>(*_pagina, u"avatar"_s);
+    QCOMPARE(textoDelSaludo->isVisible(), !saludo.isEmpty());
     if (!saludo.isEmpty())
-        QCOMPARE(_pagina->saludo()->texto(), saludo);
-    QCOMPARE(_pagina->inicialMostrada(), inicial);
-    QCOMPARE(_pagina->avatar()->etiqueta(), u"Perfil"_s);
-    QVERIFY(_pagina->avatar()->minimumHeight() >= 44);
-    _pagina->avatar()->pulsar();
+        QCOMPARE(textoDelSaludo->texto(), saludo);
+    QCOMPARE(avatar->inicial(), inicial);
+    QCOMPARE(avatar->etiqueta(), u"Perfil"_s);
+    QVERIFY(avatar->minimumHeight() >= 44);
+    avatar->pulsar();
     QCOMPARE(_idos, QList<Destino>{Destino::perfil});
 
     // A saved name reaches the greeting at once.
     _sesion->nombreGuardado(u"Rosa Elena Pinto"_s);
-    QVERIFY(_pagina->saludo()->isVisible());
-    QCOMPARE(_pagina->saludo()->texto(), u"Hola, Rosa"_s);
+    QVERIFY(textoDelSaludo->isVisible());
+    QCOMPARE(textoDelSaludo->texto(), u"Hola, Rosa"_s);
 }
 
 void PruebaInicio::tarjetas() {
@@ -127,7 +152,8 @@ void PruebaInicio::tarjetas() {
     tavia::paraPruebas::capturarAperturas([&abiertas](const QUrl &u) { abiertas.append(u); });
     crear();
     QStringList titulos;
-    for (auto *m : _pagina->modulos()) {
+    const auto modulos = modulosDe(*_pagina);
+    for (auto *m : modulos) {
         titulos.append(m->etiqueta());
         QVERIFY(m->minimumHeight() >= 44);
         m->pulsar();
@@ -139,8 +165,8 @@ void PruebaInicio::tarjetas() {
     const QString sitio = _e->servicio().baseSitio();
     QCOMPARE(abiertas, (QList<QUrl>{QUrl(sitio + u"/tavia-claude?desde=app"_s),
                                     QUrl(sitio + u"/tavia-chatgpt?desde=app"_s)}));
-    QVERIFY(_pagina->modulos().at(5)->fuera() && _pagina->modulos().at(6)->fuera());
-    QVERIFY(!_pagina->modulos().at(0)->fuera());
+    QVERIFY(llevaFuera(modulos.at(5)) && llevaFuera(modulos.at(6)));
+    QVERIFY(!llevaFuera(modulos.at(0)));
 }
 
 void PruebaInicio::disposicion_data() {
@@ -154,8 +180,8 @@ void PruebaInicio::disposicion() {
     QFETCH(int, ancho);
     QFETCH(bool, rejilla);
     crear(QSize(ancho, 900));
-    QCOMPARE(_pagina->enRejilla(), rejilla);
-    const auto m = _pagina->modulos();
+    QCOMPARE(enRejilla(*_pagina), rejilla);
+    const auto m = modulosDe(*_pagina);
     auto caja = [&](int i) { return QRect(m.at(i)->mapTo(_pagina.get(), QPoint(0, 0)), m.at(i)->size()); };
     if (rejilla) {
         // The assistant card across the width, then three rows of two of equal height.
@@ -175,8 +201,8 @@ void PruebaInicio::disposicion() {
     }
     // Crossing the width rearranges the same cards.
     _pagina->resize(rejilla ? 767 : 768, 900);
-    QTRY_COMPARE(_pagina->enRejilla(), !rejilla);
-    QCOMPARE(_pagina->modulos(), m);
+    QTRY_COMPARE(enRejilla(*_pagina), !rejilla);
+    QCOMPARE(modulosDe(*_pagina), m);
 }
 
 QTEST_MAIN(PruebaInicio)

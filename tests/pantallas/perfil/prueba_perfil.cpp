@@ -12,6 +12,7 @@
 #include "security/session.h"
 #include "sesion/sesion.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 using prueba::Base;
 using prueba::Peticion;
 using prueba::Respuesta;
-using Fila = tavia::PerfilPage::Fila;
+using Formulario = tavia::PerfilPage::Formulario;
 
 namespace {
 
@@ -100,6 +101,27 @@ void registrarCuentaDePrueba(prueba::ServicioDePrueba &s) {
 
 enum class Falla { ninguna, callado, error500, negada, negadaCallada };
 
+// The account page's pieces, as a person would find them on screen.
+tavia::Pulsable *filaDe(const QWidget *pagina, const QString &texto) {
+    for (auto *f : pagina->findChildren<tavia::Pulsable *>(u"opcion"_s))
+        if (f->etiqueta() == texto)
+            return f;
+    return nullptr;
+}
+// The form the page shows, none when all are closed.
+Formulario *formularioDe(const QWidget *pagina) {
+    for (auto *f : pagina->findChildren<Formulario *>())
+        if (f->isVisibleTo(pagina))
+            return f;
+    return nullptr;
+}
+tavia::Campo *campo(const Formulario *form, const QString &nombre) {
+    return form->findChild<tavia::Campo *>(nombre);
+}
+tavia::BotonPlano *principal(const Formulario *form) {
+    return form->findChild<tavia::BotonPlano *>(u"principal"_s);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Falla)
@@ -126,9 +148,12 @@ private Q_SLOTS:
 
 private:
     void crear();
-    tavia::PerfilPage::Formulario *abrir(const QString &fila);
+    Formulario *abrir(const QString &fila);
     void fallar(Falla f, const QString &ruta);
     QString error() const;
+    QString abierta() const;
+    std::optional<std::pair<QString, QString>> confirmacion() const;
+    QString nombreMostrado() const;
     QByteArray cuerpoDe(const QString &ruta) const;
 
     std::unique_ptr<pruebas::Entorno> _e;
@@ -166,9 +191,9 @@ void PruebaPerfil::crear() {
     QVERIFY(QTest::qWaitForWindowExposed(_pagina.get()));
 }
 
-tavia::PerfilPage::Formulario *PruebaPerfil::abrir(const QString &fila) {
-    _pagina->fila(fila)->pulsar();
-    return _pagina->formulario();
+Formulario *PruebaPerfil::abrir(const QString &fila) {
+    filaDe(_pagina.get(), fila)->pulsar();
+    return formularioDe(_pagina.get());
 }
 
 void PruebaPerfil::fallar(Falla f, const QString &ruta) {
@@ -180,11 +205,31 @@ void PruebaPerfil::fallar(Falla f, const QString &ruta) {
         _e->servicio().fallar(ruta, {prueba::Falla::error500, 0});
 }
 
+// The banner of the open form.
 QString PruebaPerfil::error() const {
-    auto *form = _pagina->formulario();
-    if (!form || !form->error())
-        return {};
-    return form->aviso() ? form->aviso()->mensaje() : QString();
+    auto *form = formularioDe(_pagina.get());
+    auto *aviso = form ? form->findChild<tavia::AvisoDeFallo *>(u"aviso"_s) : nullptr;
+    return aviso ? aviso->mensaje() : QString();
+}
+
+// Which form is open, by its name; empty when none is.
+QString PruebaPerfil::abierta() const {
+    auto *form = formularioDe(_pagina.get());
+    return form ? form->objectName() : QString();
+}
+
+// The confirmation shown under a row, by its name, with its text.
+std::optional<std::pair<QString, QString>> PruebaPerfil::confirmacion() const {
+    // What the page dropped goes before it paints again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QString &nombre : {u"confirmacionDePerfil"_s, u"confirmacionDeClave"_s})
+        if (auto *t = _pagina->findChild<tavia::Texto *>(nombre); t && t->isVisibleTo(_pagina.get()))
+            return std::make_pair(nombre, t->texto());
+    return std::nullopt;
+}
+
+QString PruebaPerfil::nombreMostrado() const {
+    return _pagina->findChild<tavia::Texto *>(u"nombre"_s)->texto();
 }
 
 QByteArray PruebaPerfil::cuerpoDe(const QString &ruta) const {
@@ -194,23 +239,23 @@ QByteArray PruebaPerfil::cuerpoDe(const QString &ruta) const {
 
 void PruebaPerfil::unFormularioALaVez() {
     crear();
-    QVERIFY(!_pagina->formulario());
+    QVERIFY(!formularioDe(_pagina.get()));
     abrir(u"Editar perfil"_s);
-    QCOMPARE(_pagina->abierta(), std::optional<Fila>(Fila::perfil));
-    QCOMPARE(_pagina->formulario()->campos().size(), 6);
+    QCOMPARE(abierta(), u"formularioDePerfil"_s);
+    QCOMPARE(formularioDe(_pagina.get())->findChildren<tavia::Campo *>().size(), 6);
     auto *clave = abrir(u"Cambiar contraseña"_s);
-    QCOMPARE(_pagina->abierta(), std::optional<Fila>(Fila::clave));
-    QCOMPARE(clave->campos().size(), 3);
-    QVERIFY(clave->campos().at(0)->esClave());
-    clave->campos().at(0)->setTexto(u"algo"_s);
+    QCOMPARE(abierta(), u"formularioDeClave"_s);
+    QCOMPARE(clave->findChildren<tavia::Campo *>().size(), 3);
+    QVERIFY(campo(clave, u"claveActual"_s)->esClave());
+    campo(clave, u"claveActual"_s)->setTexto(u"algo"_s);
     abrir(u"Cambiar contraseña"_s);
-    QVERIFY(!_pagina->abierta());
-    QVERIFY(!_pagina->confirmacion());
+    QVERIFY(abierta().isEmpty());
+    QVERIFY(!confirmacion());
     // Opened again it starts afresh; "Cancelar" only closes it.
     clave = abrir(u"Cambiar contraseña"_s);
-    QCOMPARE(clave->campos().at(0)->texto(), QString());
-    clave->botonCancelar()->pulsar();
-    QVERIFY(!_pagina->abierta());
+    QCOMPARE(campo(clave, u"claveActual"_s)->texto(), QString());
+    clave->findChild<tavia::BotonPlano *>(u"cancelar"_s)->pulsar();
+    QVERIFY(abierta().isEmpty());
     QVERIFY(_e->servicio().registroDe(u"/api/auth/password"_s).isEmpty());
 }
 
@@ -248,22 +293,21 @@ void PruebaPerfil::guardarPerfil() {
     crear();
     auto *form = abrir(u"Editar perfil"_s);
     QVERIFY(!form->listo());
-    QCOMPARE(form->campos().at(1)->controlador()->placeholderText(), u"Cargando…"_s);
+    QCOMPARE(campo(form, u"nombres"_s)->controlador()->placeholderText(), u"Cargando…"_s);
     QTRY_VERIFY(form->listo());
-    const auto campos = form->campos();
-    QCOMPARE(campos.at(3)->texto(), u"Av. Amazonas N34-120 y Juan Pablo Sanz, Quito"_s);
-    QVERIFY(campos.at(0)->activo());
-    campos.at(0)->setTexto(identificacion);
-    campos.at(1)->setTexto(nombres);
-    campos.at(2)->setTexto(apellidos);
+    QCOMPARE(campo(form, u"direccion"_s)->texto(), u"Av. Amazonas N34-120 y Juan Pablo Sanz, Quito"_s);
+    QVERIFY(campo(form, u"identificacion"_s)->activo());
+    campo(form, u"identificacion"_s)->setTexto(identificacion);
+    campo(form, u"nombres"_s)->setTexto(nombres);
+    campo(form, u"apellidos"_s)->setTexto(apellidos);
     fallar(falla, u"/api/cliente/InformacionFiscal"_s);
-    form->botonPrincipal()->pulsar();
-    QCOMPARE(form->botonPrincipal()->texto(), u"Guardando…"_s);
-    form->botonPrincipal()->pulsar(); // busy: ignored
+    principal(form)->pulsar();
+    QCOMPARE(principal(form)->texto(), u"Guardando…"_s);
+    principal(form)->pulsar(); // busy: ignored
     if (guardado) {
-        QTRY_VERIFY(!_pagina->formulario());
-        QCOMPARE(_pagina->confirmacion(), std::optional(std::make_pair(Fila::perfil, esperado)));
-        QCOMPARE(_pagina->nombreMostrado(), nombre);
+        QTRY_VERIFY(!formularioDe(_pagina.get()));
+        QCOMPARE(confirmacion(), std::optional(std::make_pair(u"confirmacionDePerfil"_s, esperado)));
+        QCOMPARE(nombreMostrado(), nombre);
         // Sent as typed, not trimmed.
         const auto cuerpo =
             boost::json::parse(cuerpoDe(u"/api/cliente/InformacionFiscal"_s).toStdString()).as_object();
@@ -272,13 +316,13 @@ void PruebaPerfil::guardarPerfil() {
         QCOMPARE(leer(cuerpo, "correoElectronico"), u"facturas@torresasociados.ec"_s);
         // Tapping a form row clears the confirmation.
         abrir(u"Cambiar contraseña"_s);
-        QVERIFY(!_pagina->confirmacion());
+        QVERIFY(!confirmacion());
     } else {
         QTRY_COMPARE(error(), esperado);
         QVERIFY(!form->ocupado());
-        QCOMPARE(form->botonPrincipal()->texto(), u"Guardar"_s);
-        QCOMPARE(campos.at(1)->texto(), nombres); // kept as typed
-        QCOMPARE(_pagina->nombreMostrado(), u"Ana Lucía Torres Vela"_s);
+        QCOMPARE(principal(form)->texto(), u"Guardar"_s);
+        QCOMPARE(campo(form, u"nombres"_s)->texto(), nombres); // kept as typed
+        QCOMPARE(nombreMostrado(), u"Ana Lucía Torres Vela"_s);
     }
     QCOMPARE(_e->servicio().registroDe(u"/api/cliente/InformacionFiscal"_s).size(), 2); // read and one save
 }
@@ -288,10 +332,10 @@ void PruebaPerfil::perfilConIdentificacionFija() {
     crear();
     auto *form = abrir(u"Editar perfil"_s);
     QTRY_VERIFY(form->listo());
-    QVERIFY(!form->campos().at(0)->activo());
-    QVERIFY(form->campos().at(1)->activo());
-    form->botonPrincipal()->pulsar();
-    QTRY_VERIFY(_pagina->confirmacion());
+    QVERIFY(!campo(form, u"identificacion"_s)->activo());
+    QVERIFY(campo(form, u"nombres"_s)->activo());
+    principal(form)->pulsar();
+    QTRY_VERIFY(confirmacion());
     const auto cuerpo =
         boost::json::parse(cuerpoDe(u"/api/cliente/InformacionFiscal"_s).toStdString()).as_object();
     QCOMPARE(leer(cuerpo, "identificacion"), u"1712345678"_s);
@@ -301,14 +345,14 @@ void PruebaPerfil::perfilSinLeer() {
     _e->servicio().fallar(u"/api/cliente/InformacionFiscal"_s, {prueba::Falla::error500, 0});
     crear();
     auto *form = abrir(u"Editar perfil"_s);
-    form->botonPrincipal()->pulsar(); // still loading: nothing
+    principal(form)->pulsar(); // still loading: nothing
     QTRY_COMPARE(error(), u"No pudimos leer tu perfil. Cierra y vuelve a abrir «Editar perfil»."_s);
-    QCOMPARE(form->campos().at(1)->controlador()->placeholderText(), QString());
-    QVERIFY(!form->campos().at(1)->activo());
-    form->botonPrincipal()->pulsar();
+    QCOMPARE(campo(form, u"nombres"_s)->controlador()->placeholderText(), QString());
+    QVERIFY(!campo(form, u"nombres"_s)->activo());
+    principal(form)->pulsar();
     QTest::qWait(50);
     QCOMPARE(_e->servicio().registroDe(u"/api/cliente/InformacionFiscal"_s).size(), 1);
-    QCOMPARE(form->botonPrincipal()->texto(), u"Guardar"_s);
+    QCOMPARE(principal(form)->texto(), u"Guardar"_s);
 }
 
 void PruebaPerfil::cambiarClave_data() {
@@ -343,14 +387,14 @@ void PruebaPerfil::cambiarClave() {
     QFETCH(bool, cambiada);
     crear();
     auto *form = abrir(u"Cambiar contraseña"_s);
-    form->campos().at(0)->setTexto(actual);
-    form->campos().at(1)->setTexto(nueva);
-    form->campos().at(2)->setTexto(repetida);
+    campo(form, u"claveActual"_s)->setTexto(actual);
+    campo(form, u"claveNueva"_s)->setTexto(nueva);
+    campo(form, u"claveRepetida"_s)->setTexto(repetida);
     fallar(falla, u"/api/auth/password"_s);
-    form->botonPrincipal()->pulsar();
+    principal(form)->pulsar();
     if (cambiada) {
-        QTRY_VERIFY(!_pagina->formulario());
-        QCOMPARE(_pagina->confirmacion(), std::optional(std::make_pair(Fila::clave, esperado)));
+        QTRY_VERIFY(!formularioDe(_pagina.get()));
+        QCOMPARE(confirmacion(), std::optional(std::make_pair(u"confirmacionDeClave"_s, esperado)));
         // The stored log-in data keeps working for the silent renewal.
         QCOMPARE(_almacen->valores.value(u"Password"_s), nueva);
         QCOMPARE(_almacen->valores.value(u"User"_s), kAna);
@@ -371,13 +415,13 @@ void PruebaPerfil::claveCambiadaAunqueNoSeGuardeAqui() {
     svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
     crear();
     auto *form = abrir(u"Cambiar contraseña"_s);
-    form->campos().at(0)->setTexto(u"Clave.2024"_s);
-    form->campos().at(1)->setTexto(u"Quito.2025"_s);
-    form->campos().at(2)->setTexto(u"Quito.2025"_s);
+    campo(form, u"claveActual"_s)->setTexto(u"Clave.2024"_s);
+    campo(form, u"claveNueva"_s)->setTexto(u"Quito.2025"_s);
+    campo(form, u"claveRepetida"_s)->setTexto(u"Quito.2025"_s);
     _almacen->fallar = true;
-    form->botonPrincipal()->pulsar();
-    QTRY_COMPARE(_pagina->confirmacion(),
-                 std::optional(std::make_pair(Fila::clave, u"Tu contraseña cambió."_s)));
+    principal(form)->pulsar();
+    QTRY_COMPARE(confirmacion(),
+                 std::optional(std::make_pair(u"confirmacionDeClave"_s, u"Tu contraseña cambió."_s)));
     // The store could neither keep the new password nor drop the old one: both logged, never the
     // password itself.
     QCOMPARE(lineas.size(), 2);
@@ -414,22 +458,22 @@ void PruebaPerfil::eliminar() {
     crear();
     auto *form = abrir(u"Eliminar mi cuenta"_s);
     QVERIFY(!form->listo());
-    form->campos().at(0)->setTexto(escrito);
+    campo(form, u"correoDeConfirmacion"_s)->setTexto(escrito);
     QCOMPARE(form->listo(), listo);
     fallar(falla, u"/api/tavia/cuenta/Eliminar"_s);
-    form->botonPrincipal()->pulsar();
+    principal(form)->pulsar();
     if (!listo) {
         QTest::qWait(50);
         QVERIFY(_e->servicio().registroDe(u"/api/tavia/cuenta/Eliminar"_s).isEmpty());
-        QCOMPARE(form->botonPrincipal()->texto(), u"Eliminar"_s);
+        QCOMPARE(principal(form)->texto(), u"Eliminar"_s);
         return;
     }
-    QCOMPARE(form->botonPrincipal()->texto(), u"Eliminando…"_s);
+    QCOMPARE(principal(form)->texto(), u"Eliminando…"_s);
     if (esperado.isEmpty()) {
         QTRY_COMPARE(_salidas, 1);
         QVERIFY(!svc::Session::current().authToken);
         QVERIFY(_almacen->valores.isEmpty());
-        QVERIFY(!_pagina->confirmacion());
+        QVERIFY(!confirmacion());
         const auto cuerpo =
             boost::json::parse(cuerpoDe(u"/api/tavia/cuenta/Eliminar"_s).toStdString()).as_object();
         QCOMPARE(leer(cuerpo, "usuario"), escrito.trimmed()); // trimmed, letter case kept
@@ -437,7 +481,7 @@ void PruebaPerfil::eliminar() {
         QTRY_COMPARE(error(), esperado);
         QCOMPARE(_salidas, 0);
         QVERIFY(svc::Session::current().authToken);
-        QCOMPARE(form->campos().at(0)->texto(), escrito);
+        QCOMPARE(campo(form, u"correoDeConfirmacion"_s)->texto(), escrito);
     }
 }
 
@@ -447,7 +491,7 @@ void PruebaPerfil::notificaciones() {
     navegador.resize(390, 844);
     navegador.show();
     QVERIFY(QTest::qWaitForWindowExposed(&navegador));
-    pagina->fila(u"Notificaciones"_s)->pulsar();
+    filaDe(pagina, u"Notificaciones"_s)->pulsar();
     QTRY_COMPARE(navegador.paginas(), 2);
     QCOMPARE(tavia::DeDonde::de(navegador.actual()), std::optional<QString>(u"Mi cuenta"_s));
     auto *detalle = navegador.actual()->findChild<tavia::PantallaDeDetalle *>();
@@ -456,7 +500,7 @@ void PruebaPerfil::notificaciones() {
 
 void PruebaPerfil::permisoParaLaIa() {
     crear();
-    _pagina->fila(u"Permiso para la IA"_s)->pulsar();
+    filaDe(_pagina.get(), u"Permiso para la IA"_s)->pulsar();
     tavia::HojaDeDecision *hoja = nullptr;
     QTRY_VERIFY((hoja = _pagina->findChild<tavia::HojaDeDecision *>()));
     QVERIFY(!_e->servicio().registroDe(u"/api/chat/permiso"_s).isEmpty());
@@ -482,7 +526,7 @@ void PruebaPerfil::cerrarSesion() {
     QFETCH(bool, sale);
     crear();
     _almacen->fallar = almacenFalla;
-    _pagina->fila(u"Cerrar sesión"_s)->pulsar();
+    filaDe(_pagina.get(), u"Cerrar sesión"_s)->pulsar();
     tavia::HojaDeDecision *hoja = nullptr;
     QTRY_VERIFY((hoja = _pagina->findChild<tavia::HojaDeDecision *>()));
     QCOMPARE(hoja->botonSecundario()->texto(), u"Seguir dentro"_s);
