@@ -358,6 +358,7 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
     seguirAlTema(this);
 
     auto *area = new QScrollArea(this);
+    sinParadaDelTabulador(area);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -381,6 +381,7 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr,
     columna->addStretch(1);
 
     auto *vista = new QScrollArea;
+    sinParadaDelTabulador(vista);
     vista->setFrameShape(QFrame::NoFrame);
     vista->setWidgetResizable(true);
     vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

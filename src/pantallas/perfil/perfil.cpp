@@ -288,6 +288,7 @@ PerfilPage::PerfilPage(Sesion *sesion, Clientes clientes, std::function<void()> 
     m2->setContentsMargins(0, 0, 0, 0);
     m2->addWidget(new Columna(lista, 1000));
     auto *vista = new QScrollArea;
+    sinParadaDelTabulador(vista);
     vista->setFrameShape(QFrame::NoFrame);
     vista->setWidgetResizable(true);
     vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -10,6 +10,8 @@
 #include "security/session.h"
 #include "sesion/sesion.h"
 
+#include <QApplication>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextEdit>
 
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void tarjetas();
     void disposicion_data();
     void disposicion();
+    void porTeclado();
 
 private:
     void crear(QSize tamano = QSize(390, 844));
@@ -206,4 +209,39 @@ void PruebaInicio::disposicion() {
 }
 
 QTEST_MAIN(PruebaInicio)
+// Without a mouse: Tab reaches the avatar, the question and every card, each one visible, never
+// the page's scroll area; a question goes with Enter and a card opens with Space.
+void PruebaInicio::porTeclado() {
+    crear(QSize(1280, 832));
+    QApplication::setActiveWindow(_pagina.get());
+    QList<QWidget *> paradas;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : _pagina.get(),
+                        Qt::Key_Tab);
+        QWidget *foco = QApplication::focusWidget();
+        QVERIFY(foco);
+        QVERIFY2(!qobject_cast<QScrollArea *>(foco), qPrintable(foco->objectName()));
+        QVERIFY(foco->isVisible());
+        if (paradas.contains(foco))
+            break;
+        paradas.append(foco);
+    }
+    QVERIFY(paradas.contains(pieza<QWidget>(*_pagina, u"avatar"_s)));
+    QVERIFY(paradas.contains(pieza<QWidget>(*_pagina, u"consulta"_s)));
+    for (tavia::Pulsable *m : modulosDe(*_pagina))
+        QVERIFY(paradas.contains(m));
+
+    auto *entrada = pieza<QTextEdit>(*_pagina, u"consulta"_s);
+    while (QApplication::focusWidget() != entrada)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(entrada, u"Plazo de caducidad"_s);
+    QTest::keyClick(entrada, Qt::Key_Return);
+    QCOMPARE(_preguntas, QStringList{u"Plazo de caducidad"_s});
+
+    tavia::Pulsable *compendio = modulosDe(*_pagina).value(1);
+    compendio->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(compendio, Qt::Key_Space);
+    QCOMPARE(_idos.size(), 1);
+}
+
 #include "prueba_inicio.moc"
