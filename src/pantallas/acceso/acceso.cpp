@@ -10,7 +10,6 @@
 #include "piezas/caja.h"
 #include "piezas/campo.h"
 #include "piezas/disposicion.h"
-#include "piezas/hoja.h"
 
 #include "piezas/parrafo.h"
 #include "piezas/texto.h"
@@ -20,7 +19,6 @@
 #include "tema/tamano.h"
 #include "tema/tema.h"
 #include "utilities/ajustes_del_servicio.h"
-#include <qcoro/qcorofuture.h>
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -702,19 +700,9 @@ QCoro::Task<std::optional<QString>> AccesoPage::_entrarEn(qint64 organizacion) {
 std::optional<QString> AccesoPage::_entrado(const std::optional<QString> &rechazo) {
     if (rechazo)
         return rechazo->isEmpty() ? kRechazoSinTexto : *rechazo;
-    if (_sesion.tomarAvisoDeDatosSinGuardar())
-        _avisarYEntrar();
-    else if (auto accion = _alEntrar)
+    if (auto accion = _alEntrar)
         accion();
     return std::nullopt;
-}
-
-// In, but only for this run: the user hears it here, before the main page.
-QCoro::Task<> AccesoPage::_avisarYEntrar() {
-    QPointer<AccesoPage> yo(this);
-    co_await explicarEnHoja(this, kDatosSinGuardar, kTituloDeLosDatos);
-    if (yo && _alEntrar)
-        _alEntrar();
 }
 
 QCoro::Task<> AccesoPage::_elegir(qint64 organizacion) {

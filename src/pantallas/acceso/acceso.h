@@ -56,7 +56,6 @@ private:
     QCoro::Task<> _entrar();
     QCoro::Task<std::optional<QString>> _entrarEn(qint64 organizacion);
     std::optional<QString> _entrado(const std::optional<QString> &rechazo);
-    QCoro::Task<> _avisarYEntrar();
     QCoro::Task<> _elegir(qint64 organizacion);
     QCoro::Task<> _verificado();
     void _creada(const QString &usuario, const QString &clave, const QString &correo, bool porVerificar);

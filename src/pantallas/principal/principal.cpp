@@ -6,6 +6,7 @@
 #include "marca/svg.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
+#include "piezas/hoja.h"
 #include "piezas/seleccion.h"
 #include "piezas/texto.h"
 #include "proxy/radar.h"
@@ -317,6 +318,9 @@ void PrincipalPage::_preparar() {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &PrincipalPage::_alEstadoDeLaAplicacion);
     activarLasNotificaciones();
     mirarElRadar();
+    // Signed in for this run only: the user hears it once, over the first page.
+    if (_sesion.tomarAvisoDeDatosSinGuardar())
+        explicarEnHoja(_pila(_puesto), kDatosSinGuardar, kTituloDeLosDatos);
 }
 
 void PrincipalPage::_ir(Destino d) {

@@ -5,7 +5,9 @@
 #include "common/para_pruebas.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
+#include "piezas/hoja.h"
 #include "piezas/seleccion.h"
+#include "piezas/texto.h"
 #include "principal.h"
 #include "proxy/radar.h"
 #include "runtime/errores.h"
@@ -131,6 +133,7 @@ private Q_SLOTS:
     void textoSeleccionable_data();
     void textoSeleccionable();
     void clienteDado();
+    void datosSinGuardarSeDicenUnaVez();
 
 private:
     // One window for the whole run: the program stays in the foreground, so showing a page never
@@ -547,6 +550,23 @@ void PruebaPrincipal::clienteDado() {
     pg.abrir(_ventana, Destino::inicio, tavia::Clientes{.radar = radar});
     QCOMPARE(radar.preguntas, 1);
     QCOMPARE(pg.lecturas(), 0);
+}
+
+// A sign-in whose log-in data the store refused: the first main page says so, once.
+void PruebaPrincipal::datosSinGuardarSeDicenUnaVez() {
+    Pagina pg;
+    dynamic_cast<svc::AlmacenEnMemoria &>(pg.sesion.credenciales.almacen()).fallarAlEscribir = true;
+    QVERIFY(!pruebas::esperar(pg.sesion.entrar(u"ana.torres@torresasociados.ec"_s, u"Clave.2024"_s, 310)));
+    pg.abrir(_ventana);
+    QTRY_VERIFY(pg.p->findChild<tavia::Hoja *>());
+    QStringList textos;
+    for (auto *t : pg.p->findChild<tavia::Hoja *>()->findChildren<tavia::Texto *>())
+        textos.append(t->texto());
+    QVERIFY2(textos.contains(tavia::kDatosSinGuardar), qPrintable(textos.join(u" | "_s)));
+    pg.p.reset();
+    pg.abrir(_ventana);
+    QTest::qWait(20);
+    QVERIFY(!pg.p->findChild<tavia::Hoja *>());
 }
 
 #include "prueba_principal.moc"
