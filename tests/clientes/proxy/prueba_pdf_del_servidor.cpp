@@ -57,6 +57,8 @@ private Q_SLOTS:
     void sitioRechazaCredenciales();
     void cortado_data();
     void cortado();
+    void direccionTalCual_data();
+    void direccionTalCual();
 };
 
 void PruebaPdfDelServidor::aceptacion_data() {
@@ -358,6 +360,33 @@ void PruebaPdfDelServidor::cortado() {
     QVERIFY(!pdf);
     QCOMPARE(log.size(), 1);
     QVERIFY2(log[0].startsWith(u"[app] TransportException"), qPrintable(log[0]));
+}
+
+void PruebaPdfDelServidor::direccionTalCual_data() {
+    QTest::addColumn<QString>("consulta"); // of the address, and what the server must get
+    QTest::newRow("mas como blanco") << u"q=ley+de+caminos"_s;
+    QTest::newRow("mas codificado") << u"suma=1%2B1"_s;
+    QTest::newRow("blanco codificado") << u"q=dos%20palabras"_s;
+    QTest::newRow("clave sin valor") << u"descargar&pagina=2"_s;
+    QTest::newRow("clave repetida") << u"a=1&a=2"_s;
+    QTest::newRow("firma") << u"exp=1700000000&sig=Zm9v+YmFy/cXV4=="_s;
+    QTest::newRow("acento codificado") << u"t=resoluci%C3%B3n"_s;
+}
+
+void PruebaPdfDelServidor::direccionTalCual() {
+    QFETCH(QString, consulta);
+    pruebas::Entorno e;
+    e.servicio().ruta(Base::sitio, "GET", u"/documentos/{archivo}"_s,
+                      [](const Peticion &) { return documento(200, "%PDF-1.7\n"); });
+    QVERIFY(pruebas::esperar(
+        PdfDelServidor::deDireccion(e.servicio().baseSitio() + u"/documentos/c.pdf?"_s + consulta)));
+    QVERIFY(pruebas::esperar(PdfDelServidor::delSitio(u"documentos/c.pdf?"_s + consulta)));
+    const auto registro = e.servicio().registro();
+    QCOMPARE(registro.size(), 2);
+    for (const auto &p : registro) {
+        QCOMPARE(p.ruta, u"/documentos/c.pdf"_s);
+        QCOMPARE(p.consulta, consulta);
+    }
 }
 
 QTEST_MAIN(PruebaPdfDelServidor)
