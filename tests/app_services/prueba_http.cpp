@@ -78,6 +78,10 @@ private Q_SLOTS:
     void servidoresPermitidos();
     void otroServidorSinIdentidad();
     void errorDeTransporte();
+    void cuerpoCortado_data();
+    void cuerpoCortado();
+    void redireccion_data();
+    void redireccion();
 };
 
 void PruebaHttp::cabeceras_data() {
@@ -453,6 +457,87 @@ void PruebaHttp::errorDeTransporte() {
         QVERIFY(!error.texto().contains(u"127.0.0.1"));
     }
     pruebas::Entorno::reiniciarEstadoGlobal();
+}
+
+void PruebaHttp::cuerpoCortado_data() {
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QByteArray>("cuerpo"); // the fake sends its first half and promises all of it
+    // The half that arrives is a whole envelope: read as it is, it would pass for the answer.
+    QTest::newRow("sobre entero y el resto prometido")
+        << 200 << QByteArray(QByteArray(R"({"Messages":[],"Data":true})") + QByteArray(40, ' '));
+    QTest::newRow("a mitad del JSON")
+        << 200 << Respuesta::sobre(boost::json::object{{"Texto", "prescripción"}}).cuerpo;
+    QTest::newRow("error del servidor a medias")
+        << 500 << Respuesta::rechazo(u"Error interno."_s, 500).cuerpo;
+    QTest::newRow("sin cuerpo") << 200 << QByteArray();
+}
+
+void PruebaHttp::cuerpoCortado() {
+    QFETCH(int, estado);
+    QFETCH(QByteArray, cuerpo);
+    pruebas::Entorno e;
+    e.servicio().ruta(Base::api, "GET", u"/api/prueba/cortada"_s, [=](const Peticion &) {
+        Respuesta r;
+        r.estado = estado;
+        r.cuerpo = cuerpo;
+        return r;
+    });
+    e.servicio().fallar(u"/api/prueba/cortada"_s, {prueba::Falla::cortar});
+    e.iniciarSesion();
+    try {
+        const auto r =
+            pruebas::esperar(HttpClientApi::get(u"/api/prueba/cortada?secreto=1"_s, {.withSession = true}));
+        QFAIL(qPrintable(u"respondió %1 con %2 bytes"_s.arg(r.status).arg(r.body.size())));
+    } catch (const svc::TransportException &error) {
+        QCOMPARE(error.path(), u"/api/prueba/cortada"_s);
+        QVERIFY(!error.texto().contains(u"secreto"));
+    }
+    QCOMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+}
+
+void PruebaHttp::redireccion_data() {
+    QTest::addColumn<QByteArray>("metodo");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<bool>("mismoOrigen");
+    QTest::newRow("301 a otro puerto") << QByteArray("GET") << 301 << false;
+    QTest::newRow("302 a otro puerto") << QByteArray("GET") << 302 << false;
+    QTest::newRow("303 tras un POST") << QByteArray("POST") << 303 << false;
+    QTest::newRow("307 con el cuerpo") << QByteArray("POST") << 307 << false;
+    QTest::newRow("308 con el cuerpo") << QByteArray("POST") << 308 << false;
+    QTest::newRow("302 al mismo servidor") << QByteArray("GET") << 302 << true;
+}
+
+void PruebaHttp::redireccion() {
+    QFETCH(QByteArray, metodo);
+    QFETCH(int, estado);
+    QFETCH(bool, mismoOrigen);
+    pruebas::Entorno e;
+    const QString destino =
+        (mismoOrigen ? e.servicio().baseApi() : e.servicio().baseSitio()) + u"/api/prueba/destino"_s;
+    e.servicio().ruta(Base::api, metodo, u"/api/prueba/origen"_s, [=](const Peticion &) {
+        Respuesta r = Respuesta::vacia(estado);
+        r.cabeceras.append({"Location", destino.toUtf8()});
+        return r;
+    });
+    for (const Base b : {Base::api, Base::sitio})
+        for (const QByteArray m : {"GET", "POST"})
+            e.servicio().ruta(b, m, u"/api/prueba/destino"_s,
+                              [](const Peticion &) { return Respuesta::sobre(true); });
+    e.iniciarSesion();
+    const QString ruta = u"/api/prueba/origen"_s;
+    auto llamada = metodo == "GET" ? HttpClientApi::get(ruta, {.withSession = true})
+                                   : HttpClientApi::post(ruta, {.body = cuerpo(), .withSession = true});
+    if (mismoOrigen) {
+        QCOMPARE(pruebas::esperar(std::move(llamada)).status, 200);
+        const auto seguida = e.servicio().registroDe(u"/api/prueba/destino"_s);
+        QCOMPARE(seguida.size(), 1);
+        QCOMPARE(seguida[0].base, Base::api);
+        return;
+    }
+    // Not followed: neither the session nor the body reach the other server, and the caller gets
+    // no answer to read.
+    QVERIFY_THROWS_EXCEPTION(svc::TransportException, pruebas::esperar(std::move(llamada)));
+    QVERIFY(e.servicio().registroDe(u"/api/prueba/destino"_s).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(PruebaHttp)

@@ -4,6 +4,7 @@
 
 #include "acceso.h"
 #include "bienvenida.h"
+#include "common/para_pruebas.h"
 #include "piezas/enlace_pendiente.h"
 #include "piezas/navegacion.h"
 #include "plataforma/instancia_unica.h"
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void init() { tavia::paraPruebas::reiniciarEnlacePendiente(); }
     void arranque_data();
     void arranque();
+    void arranqueConUnaLlamadaColgada_data();
+    void arranqueConUnaLlamadaColgada();
     void renovacionFallidaALaBienvenida();
     void enlaceDeLaPlataforma_data();
     void enlaceDeLaPlataforma();
@@ -103,6 +106,42 @@ void PruebaPrograma::arranque() {
         QVERIFY(qobject_cast<tavia::AccesoPage *>(raiz.paginaActual()));
         QCOMPARE(raiz.profundidad(), 2);
     }
+}
+
+void PruebaPrograma::arranqueConUnaLlamadaColgada_data() {
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<bool>("principal");
+    QTest::newRow("directorio") << u"/api/application/getclient"_s << false;
+    QTest::newRow("hora del servidor") << u"/api/general/GetDateTime"_s << true;
+    QTest::newRow("ajustes") << u"/api/config"_s << true;
+    QTest::newRow("entrada") << u"/api/account/SignIn"_s << false;
+}
+
+void PruebaPrograma::arranqueConUnaLlamadaColgada() {
+    QFETCH(QString, ruta);
+    QFETCH(bool, principal);
+    pruebas::Entorno e(false);
+    e.servicio().fallar(ruta, {prueba::Falla::colgar});
+    svc::paraPruebas::fijarTopeDeLasLlamadas(1000);
+    auto almacen = std::make_shared<svc::AlmacenEnMemoria>();
+    almacen->valores.insert(u"User"_s, u"ana.torres@torresasociados.ec"_s);
+    almacen->valores.insert(u"Password"_s, u"Clave.2024"_s);
+    tavia::Sesion sesion(svc::AppConfig{}, svc::CredentialsService(almacen));
+    tavia::plataforma::SplashDePrueba splash;
+    splash.mostrar();
+    tavia::TaviaApp raiz(tavia::dependenciasDelPrograma(sesion, tavia::Clientes{}, &splash));
+    raiz.resize(1280, 800);
+    raiz.show();
+    raiz.iniciar(QUrl());
+    // The splash goes once the hung call gives up: start-up never stays on it.
+    QTRY_VERIFY_WITH_TIMEOUT(!splash.visible(), 10000);
+    QCOMPARE(splash.quitado, 1);
+    if (principal)
+        QVERIFY(qobject_cast<tavia::PrincipalPage *>(raiz.paginaActual()));
+    else
+        QVERIFY(qobject_cast<tavia::BienvenidaPage *>(raiz.paginaActual()));
+    QCOMPARE(raiz.profundidad(), 1);
+    QCOMPARE(almacen->valores.value(u"Password"_s), u"Clave.2024"_s);
 }
 
 void PruebaPrograma::renovacionFallidaALaBienvenida() {

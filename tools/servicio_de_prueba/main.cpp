@@ -1,5 +1,5 @@
 // The local fake of the service, for running the client by hand:
-//   servicio_de_prueba [--puerto P]
+//   servicio_de_prueba [--puerto P] [--fallo RUTA=FALLA]...
 // The API listens on P, the server directory on P+1 and the public site on P+2, all on 127.0.0.1.
 #include "servicio.h"
 
@@ -9,16 +9,52 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QString descripcion = uR"(Imitación local del servicio: HTTP real en 127.0.0.1.
+
+Fallas por ruta (la ruta tal como la pide el cliente, sin consulta):
+  retraso:MS         responde como siempre, pero MS milisegundos más tarde
+  colgar             nunca responde
+  401-una-vez        la primera petición recibe 401, las siguientes la respuesta normal
+  401-siempre        toda petición recibe 401
+  500                responde 500
+  sobre-con-error    200 con el sobre del servicio: un mensaje de error y sin datos
+  json-roto          200 con un JSON mal formado
+  tipos-equivocados  200 con campos de la respuesta de otro tipo JSON
+  cortar             anuncia en Content-Length más bytes de los que envía y cierra
+  ninguno            quita la falla de esa ruta
+
+Se encienden al arrancar, con --fallo (una vez por ruta), o en marcha, desde esta misma
+máquina, con un POST al puerto de la API:
+  curl -X POST http://127.0.0.1:P/_control/fallos \
+       -d '{"ruta": "/api/radar/tablero", "fallo": "colgar"}')"_s;
+
+} // namespace
+
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser opciones;
+    opciones.setApplicationDescription(descripcion);
     opciones.addHelpOption();
     opciones.addOption({u"puerto"_s,
-                        u"Puerto de la API (el directorio y el sitio usan los dos siguientes)."_s, u"P"_s,
-                        u"8765"_s});
+                        u"Puerto de la API (el directorio y el sitio usan los dos siguientes; 0: libres)."_s,
+                        u"P"_s, u"8765"_s});
+    opciones.addOption(
+        {u"fallo"_s, u"Enciende una falla en una ruta, p. ej. /api/radar/tablero=500."_s, u"RUTA=FALLA"_s});
     opciones.process(app);
 
     prueba::ServicioDePrueba servicio;
+    for (const QString &orden : opciones.values(u"fallo"_s)) {
+        // The path may hold "=", a fault's name never does.
+        const qsizetype igual = orden.lastIndexOf(u'=');
+        const auto rechazo = igual < 0 ? std::optional<QString>(u"Se espera RUTA=FALLA."_s)
+                                       : servicio.fallarSegun(orden.left(igual), orden.mid(igual + 1));
+        if (rechazo) {
+            QTextStream(stderr) << "--fallo " << orden << ": " << *rechazo << "\n";
+            return 2;
+        }
+    }
     if (!servicio.escuchar(static_cast<quint16>(opciones.value(u"puerto"_s).toUInt()))) {
         QTextStream(stderr) << "No se pudo escuchar en los puertos pedidos.\n";
         return 1;

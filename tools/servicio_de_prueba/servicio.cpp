@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +187,85 @@ void ServicioDePrueba::sinFallas() {
     _fallasUsadas.clear();
 }
 
+std::optional<Falla> Falla::deNombre(const QString &nombre) {
+    static const QHash<QString, Tipo> porNombre{
+        {u"colgar"_s, colgar},
+        {u"401-una-vez"_s, no401UnaVez},
+        {u"401-siempre"_s, no401Siempre},
+        {u"500"_s, error500},
+        {u"sobre-con-error"_s, sobreConErrores},
+        {u"json-roto"_s, jsonRoto},
+        {u"tipos-equivocados"_s, tiposEquivocados},
+        {u"cortar"_s, cortar},
+    };
+    static const QString prefijoDeRetraso = u"retraso:"_s;
+    if (nombre.startsWith(prefijoDeRetraso)) {
+        bool ok = false;
+        const int ms = nombre.mid(prefijoDeRetraso.size()).toInt(&ok);
+        if (!ok || ms < 0)
+            return std::nullopt;
+        return Falla{retraso, ms};
+    }
+    const auto it = porNombre.constFind(nombre);
+    if (it == porNombre.constEnd())
+        return std::nullopt;
+    return Falla{*it, 0};
+}
+
+std::optional<QString> ServicioDePrueba::fallarSegun(const QString &ruta, const QString &nombre) {
+    if (!ruta.startsWith(u'/') || ruta.contains(u'?') || ruta.contains(u'#'))
+        return u"La ruta debe empezar con «/» y no llevar consulta: %1"_s.arg(ruta);
+    // Requests are matched by their path as sent, so a typed "ó" or blank must match its encoding.
+    QUrl comoSeEnvia;
+    comoSeEnvia.setPath(ruta, QUrl::TolerantMode);
+    const QString clave = comoSeEnvia.path(QUrl::FullyEncoded);
+    if (clave == rutaDeControl)
+        return u"La ruta de control no admite fallas."_s;
+    if (nombre == u"ninguno") {
+        _fallas.remove(clave);
+        _fallasUsadas.remove(clave);
+        return std::nullopt;
+    }
+    const auto falla = Falla::deNombre(nombre);
+    if (!falla)
+        return u"Falla desconocida: %1"_s.arg(nombre);
+    fallar(clave, *falla);
+    return std::nullopt;
+}
+
+bool ServicioDePrueba::puedeControlar(const QHostAddress &cliente) {
+    // An IPv4 address carried in IPv6 is judged as the IPv4 address it is.
+    bool esIPv4 = false;
+    const quint32 ipv4 = cliente.toIPv4Address(&esIPv4);
+    return esIPv4 ? QHostAddress(ipv4).isLoopback() : cliente.isLoopback();
+}
+
+Respuesta ServicioDePrueba::controlar(const QHttpServerRequest &request, const QTcpSocket &socket) {
+    const auto error = [](const QString &t, int estado) {
+        return Respuesta::json(boost::json::object{{"error", texto(t)}}, estado);
+    };
+    if (!puedeControlar(socket.peerAddress()))
+        return error(u"Las fallas solo se cambian desde esta misma máquina."_s, 403);
+    if (request.method() != QHttpServerRequest::Method::Post) {
+        Respuesta r = error(u"Use POST."_s, 405);
+        r.cabeceras.append({QByteArray("Allow"), QByteArray("POST")});
+        return r;
+    }
+    boost::json::error_code ec;
+    const QByteArray cuerpo = request.body();
+    const auto orden = boost::json::parse(
+        boost::json::string_view(cuerpo.constData(), static_cast<size_t>(cuerpo.size())), ec);
+    const auto *o = !ec ? orden.if_object() : nullptr;
+    if (!o || !o->contains("ruta") || !o->at("ruta").is_string() || !o->contains("fallo") ||
+        !o->at("fallo").is_string())
+        return error(u"Se espera {\"ruta\": \"/api/…\", \"fallo\": \"…\"}."_s, 400);
+    const QString ruta = desdeJson(o->at("ruta"));
+    const QString fallo = desdeJson(o->at("fallo"));
+    if (const auto rechazo = fallarSegun(ruta, fallo))
+        return error(*rechazo, 400);
+    return Respuesta::json(boost::json::object{{"ruta", texto(ruta)}, {"fallo", texto(fallo)}});
+}
+
 QList<PeticionRegistrada> ServicioDePrueba::registroDe(const QString &ruta) const {
     QList<PeticionRegistrada> r;
     for (const auto &p : _registro)
@@ -289,6 +369,11 @@ bool ServicioDePrueba::handleRequest(const QHttpServerRequest &request, QTcpSock
         p.cabeceras.append({h.first, h.second});
     const quint16 puerto = socket->localPort();
     p.base = puerto == _puertos[1] ? Base::directorio : puerto == _puertos[2] ? Base::sitio : Base::api;
+    // Control requests are neither faulted nor logged: tests read the log as the client's calls.
+    if (p.base == Base::api && p.ruta == rutaDeControl) {
+        responder(request, socket, controlar(request, *socket), p.metodo == "HEAD");
+        return true;
+    }
 
     _registro.append(
         {p.metodo, p.ruta, request.url().query(QUrl::FullyEncoded), p.cabeceras, p.cuerpo, p.base});
@@ -328,6 +413,10 @@ bool ServicioDePrueba::handleRequest(const QHttpServerRequest &request, QTcpSock
             r = despachar(p);
             r.retrasoMs = falla->retrasoMs;
             break;
+        case Falla::cortar:
+            r = despachar(p);
+            r.cortada = true;
+            break;
         }
     } else {
         r = despachar(p);
@@ -349,11 +438,17 @@ void ServicioDePrueba::responder(const QHttpServerRequest &request, QTcpSocket *
             res->writeHeader("Content-Type", x.tipo);
         for (const auto &[k, v] : x.cabeceras)
             res->writeHeader(k, v);
-        res->writeHeader("Content-Length", QByteArray::number(esHead ? 0 : x.cuerpo.size()));
-        if (!esHead && !x.cuerpo.isEmpty())
-            res->writeBody(x.cuerpo);
+        const bool cortar = x.cortada && !esHead;
+        // A cut answer always promises more than it sends, even with an empty body.
+        const qsizetype prometidos = cortar ? std::max<qsizetype>(x.cuerpo.size(), 1) : x.cuerpo.size();
+        const qsizetype enviados = cortar ? x.cuerpo.size() / 2 : x.cuerpo.size();
+        res->writeHeader("Content-Length", QByteArray::number(esHead ? 0 : prometidos));
+        if (!esHead && enviados > 0)
+            res->writeBody(x.cuerpo.constData(), enviados);
         else
             res->writeBody("", 0);
+        if (cortar)
+            guardia->disconnectFromHost();
     };
     auto despues = [this, guardia, escribir](Respuesta x) {
         if (!x.sondeo) {
@@ -386,7 +481,9 @@ void ServicioDePrueba::responder(const QHttpServerRequest &request, QTcpSocket *
     };
     if (r.retrasoMs > 0) {
         const int ms = r.retrasoMs;
-        QTimer::singleShot(ms, this, [despues, r = std::move(r)]() mutable { despues(std::move(r)); });
+        // Precise, so that an answer delayed by `ms` never comes sooner.
+        QTimer::singleShot(ms, Qt::PreciseTimer, this,
+                           [despues, r = std::move(r)]() mutable { despues(std::move(r)); });
     } else {
         despues(std::move(r));
     }

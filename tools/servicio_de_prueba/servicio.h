@@ -3,6 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -60,6 +61,8 @@ struct Respuesta {
     QByteArray tipo = "application/json; charset=utf-8";
     Cabeceras cabeceras;
     int retrasoMs = 0;
+    // Sends the first half of the body under the whole body's Content-Length, then closes.
+    bool cortada = false;
     std::function<std::optional<Respuesta>()> sondeo;
     int sondeoCadaMs = 100;
     int sondeoHastaMs = 25000;
@@ -77,7 +80,7 @@ boost::json::object mensaje(const QString &texto, int tipo = 1);
 boost::json::value texto(const QString &s);
 QString desdeJson(const boost::json::value &v); // text value, or "" for anything else
 
-// Faults that a test switches on for one path.
+// Faults switched on for one path, by a test or by hand (command line, control route).
 struct Falla {
     enum Tipo {
         retraso,
@@ -87,11 +90,20 @@ struct Falla {
         error500,
         sobreConErrores,
         jsonRoto,
-        tiposEquivocados
+        tiposEquivocados,
+        cortar
     };
     Tipo tipo = retraso;
     int retrasoMs = 0;
+
+    // A fault by the name a person types: "retraso:MS", "colgar", "401-una-vez", "401-siempre",
+    // "500", "sobre-con-error", "json-roto", "tipos-equivocados" or "cortar". None for anything else.
+    static std::optional<Falla> deNombre(const QString &nombre);
 };
+
+// The route through which a person switches faults on a running fake. It lies outside the
+// service's own paths, so no call of the client can ever reach it.
+inline const QString rutaDeControl = QStringLiteral("/_control/fallos");
 
 // A signed-in session of the fake.
 struct SesionDePrueba {
@@ -117,6 +129,11 @@ public:
 
     void fallar(const QString &ruta, Falla falla);
     void sinFallas();
+    // Switches a fault by name (see Falla::deNombre; "ninguno" switches it off) on `ruta`, a path
+    // as sent, beginning with "/". None when done; otherwise why it was refused, in Spanish.
+    std::optional<QString> fallarSegun(const QString &ruta, const QString &nombre);
+    // Only a client on this machine may switch faults through the control route.
+    static bool puedeControlar(const QHostAddress &cliente);
 
     QList<PeticionRegistrada> registro() const { return _registro; }
     QList<PeticionRegistrada> registroDe(const QString &ruta) const;
@@ -152,6 +169,7 @@ private:
     };
     Respuesta despachar(Peticion &p);
     void responder(const QHttpServerRequest &request, QTcpSocket *socket, Respuesta r, bool esHead);
+    Respuesta controlar(const QHttpServerRequest &request, const QTcpSocket &socket);
 
     QList<Ruta> _rutas;
     QHash<QString, Falla> _fallas;

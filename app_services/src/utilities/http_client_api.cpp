@@ -87,12 +87,43 @@ QString causaDe(QNetworkReply::NetworkError e) {
         return u"TLS"_s;
     case QNetworkReply::TimeoutError:
         return u"sin respuesta"_s;
+    case QNetworkReply::InsecureRedirectError:
+        return u"redirección a otro origen"_s;
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
         return u"red no disponible"_s;
     default:
         return u"error de transporte %1"_s.arg(static_cast<int>(e));
     }
+}
+
+// Qt flags an answer of status 400 or more with an error of its own, and that answer is still
+// whole. Any other error after the status line (the connection closed before the body's end, a
+// refused redirect, a corrupt encoding) leaves a body that cannot be trusted.
+bool esRespuestaEntera(QNetworkReply::NetworkError error, int status) {
+    if (error == QNetworkReply::NoError)
+        return true;
+    if (status < 400)
+        return false;
+    const bool deContenido =
+        error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
+    const bool delServidor =
+        error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError;
+    return deContenido || delServidor || error == QNetworkReply::ProtocolInvalidOperationError ||
+           (status == 407 && error == QNetworkReply::ProxyAuthenticationRequiredError);
+}
+
+// Whether the body falls short of the length its headers promised. That error alone is not enough:
+// on a cut answer of status 400 or more Qt may report the status's error instead. Qt drops the
+// header when it decompresses, so a length that is there is the body's own; HEAD, 204 and 304
+// answers promise no body of their own.
+bool cuerpoIncompleto(const QNetworkReply &reply, const QByteArray &metodo, int status, qsizetype leidos) {
+    if (metodo == "HEAD" || status < 200 || status == 204 || status == 304)
+        return false;
+    const QVariant largo = reply.header(QNetworkRequest::ContentLengthHeader);
+    bool ok = false;
+    const qlonglong prometidos = largo.toLongLong(&ok);
+    return largo.isValid() && ok && leidos < prometidos;
 }
 
 QCoro::Task<Respuesta> enviarUnaVez(const Peticion &p) {
@@ -153,7 +184,7 @@ QCoro::Task<Respuesta> enviarUnaVez(const Peticion &p) {
     if (vencida)
         throw porTiempo;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid() || !esRespuestaEntera(reply->error(), status.toInt()))
         throw TransportException(p.uri.path(), causaDe(reply->error()));
 
     Respuesta r;
@@ -162,6 +193,8 @@ QCoro::Task<Respuesta> enviarUnaVez(const Peticion &p) {
     for (const auto &[nombre, valor] : reply->rawHeaderPairs())
         r.headers.append({nombre.toLower(), valor});
     r.body = reply->readAll();
+    if (cuerpoIncompleto(*reply, p.metodo, r.status, r.body.size()))
+        throw TransportException(p.uri.path(), u"respuesta incompleta"_s);
     co_return r;
 }
 

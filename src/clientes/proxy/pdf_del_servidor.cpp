@@ -5,7 +5,6 @@
 #include "utilities/ajustes_del_servicio.h"
 
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 #include <exception>
 
@@ -90,13 +89,13 @@ std::optional<PdfDelServidor::Destino> PdfDelServidor::destinoDe(const QUrl &dir
     // "//" at the start of a path would read as another host: keep one slash.
     while (d.path.startsWith(u"//"))
         d.path.remove(0, 1);
-    if (direccion.hasQuery()) {
-        svc::Query query;
-        for (const auto &[k, v] : QUrlQuery(direccion).queryItems(QUrl::FullyDecoded))
-            query.append({k, v});
-        d.query = std::move(query);
-    }
+    if (direccion.hasQuery())
+        d.consulta = direccion.query(QUrl::FullyEncoded);
     return d;
+}
+
+QString PdfDelServidor::Destino::objetivo() const {
+    return consulta ? path + u'?' + *consulta : path;
 }
 
 std::optional<PdfDelServidor::Destino> PdfDelServidor::destinoEnElSitio(const QString &sitio,
@@ -125,10 +124,9 @@ QCoro::Task<std::optional<PdfDelServidor>> PdfDelServidor::delSitio(QString ruta
         co_return std::nullopt;
     }
     OpcionesDePdf opciones;
-    opciones.query = destino->query;
     opciones.server = destino->server;
     opciones.withSession = false;
-    co_return co_await pedir(destino->path, std::move(opciones));
+    co_return co_await pedir(destino->objetivo(), std::move(opciones));
 }
 
 QCoro::Task<std::optional<PdfDelServidor>> PdfDelServidor::deDireccion(QString direccion) {
@@ -138,10 +136,9 @@ QCoro::Task<std::optional<PdfDelServidor>> PdfDelServidor::deDireccion(QString d
         co_return std::nullopt;
     }
     OpcionesDePdf opciones;
-    opciones.query = destino->query;
     opciones.server = destino->server;
     opciones.withSession = false;
-    co_return co_await pedir(destino->path, std::move(opciones));
+    co_return co_await pedir(destino->objetivo(), std::move(opciones));
 }
 
 } // namespace tavia

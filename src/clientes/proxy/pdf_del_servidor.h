@@ -44,7 +44,11 @@ struct PdfDelServidor {
     struct Destino {
         QString server;
         QString path;
-        std::optional<svc::Query> query;
+        // Still encoded, as given: a server may read "+" and "%2B" differently.
+        std::optional<QString> consulta;
+
+        // The path with its query, as the request's target.
+        QString objetivo() const;
     };
     static std::optional<Destino> destinoDe(const QUrl &direccion);
     // A relative document path joined to the site's base by concatenation: leading "/" stripped,

@@ -1,4 +1,5 @@
 #include "entorno.h"
+#include "pdf_de_muestra.h"
 
 #include "common/para_pruebas.h"
 #include "proxy/pdf_del_servidor.h"
@@ -54,6 +55,10 @@ private Q_SLOTS:
     void documentosDelSitio_data();
     void documentosDelSitio();
     void sitioRechazaCredenciales();
+    void cortado_data();
+    void cortado();
+    void direccionTalCual_data();
+    void direccionTalCual();
 };
 
 void PruebaPdfDelServidor::aceptacion_data() {
@@ -327,6 +332,61 @@ void PruebaPdfDelServidor::sitioRechazaCredenciales() {
     QCOMPARE(
         pruebas::esperar(svc::HttpClientApi::get(u"/documentos/normativa/codigo-civil.pdf"_s, limpia)).status,
         200);
+}
+
+void PruebaPdfDelServidor::cortado_data() {
+    QTest::addColumn<bool>("enElSitio");
+    QTest::newRow("informe de la API") << false;
+    QTest::newRow("documento del sitio") << true;
+}
+
+void PruebaPdfDelServidor::cortado() {
+    QFETCH(bool, enElSitio);
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const QByteArray informe =
+        prueba::pdfDeMuestra(u"Informe de la conversación"_s, {{u"Prescripción de la acción."_s}});
+    e.servicio().ruta(Base::api, "GET", u"/api/chat/conversaciones/{c}/turnos/{t}/informe"_s,
+                      [=](const Peticion &) { return documento(200, informe); });
+    const QString ruta = enElSitio ? u"/documentos/normativa/codigo-civil.pdf"_s
+                                   : u"/api/chat/conversaciones/88/turnos/412/informe"_s;
+    // Half of a PDF still begins with its signature.
+    e.servicio().fallar(ruta, {prueba::Falla::cortar});
+    QStringList log;
+    svc::paraPruebas::capturarErrores([&log](const QString &l) { log.append(l); });
+    const auto pdf =
+        pruebas::esperar(enElSitio ? PdfDelServidor::delSitio(ruta) : PdfDelServidor::pedir(ruta));
+    svc::paraPruebas::capturarErrores({});
+    QVERIFY(!pdf);
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log[0].startsWith(u"[app] TransportException"), qPrintable(log[0]));
+}
+
+void PruebaPdfDelServidor::direccionTalCual_data() {
+    QTest::addColumn<QString>("consulta"); // of the address, and what the server must get
+    QTest::newRow("mas como blanco") << u"q=ley+de+caminos"_s;
+    QTest::newRow("mas codificado") << u"suma=1%2B1"_s;
+    QTest::newRow("blanco codificado") << u"q=dos%20palabras"_s;
+    QTest::newRow("clave sin valor") << u"descargar&pagina=2"_s;
+    QTest::newRow("clave repetida") << u"a=1&a=2"_s;
+    QTest::newRow("firma") << u"exp=1700000000&sig=Zm9v+YmFy/cXV4=="_s;
+    QTest::newRow("acento codificado") << u"t=resoluci%C3%B3n"_s;
+}
+
+void PruebaPdfDelServidor::direccionTalCual() {
+    QFETCH(QString, consulta);
+    pruebas::Entorno e;
+    e.servicio().ruta(Base::sitio, "GET", u"/documentos/{archivo}"_s,
+                      [](const Peticion &) { return documento(200, "%PDF-1.7\n"); });
+    QVERIFY(pruebas::esperar(
+        PdfDelServidor::deDireccion(e.servicio().baseSitio() + u"/documentos/c.pdf?"_s + consulta)));
+    QVERIFY(pruebas::esperar(PdfDelServidor::delSitio(u"documentos/c.pdf?"_s + consulta)));
+    const auto registro = e.servicio().registro();
+    QCOMPARE(registro.size(), 2);
+    for (const auto &p : registro) {
+        QCOMPARE(p.ruta, u"/documentos/c.pdf"_s);
+        QCOMPARE(p.consulta, consulta);
+    }
 }
 
 QTEST_MAIN(PruebaPdfDelServidor)

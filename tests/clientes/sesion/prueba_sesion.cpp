@@ -13,6 +13,7 @@
 #include "sesion/sesion.h"
 #include "utilities/ajustes_del_servicio.h"
 #include "utilities/http_client_api.h"
+#include "utilities/request_timeout.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void esperaVerificar();
     void arrancar_data();
     void arrancar();
+    void arrancarConUnaLlamadaColgada_data();
+    void arrancarConUnaLlamadaColgada();
     void renovacionSilenciosa();
     void renovacionConClaveCambiada();
     void renovacionQueFallaEnElCamino_data();
@@ -260,6 +263,39 @@ void PruebaSesion::arrancar() {
         QCOMPARE(c.sesion.nombre(), u"Ana Lucía Torres Vélez"_s);
     // Refused stored data stays as it was.
     QCOMPARE(c.almacen->valores.value(u"Password"_s), clave);
+    QVERIFY(c.almacen->orden.isEmpty());
+}
+
+void PruebaSesion::arrancarConUnaLlamadaColgada_data() {
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<bool>("dentro");
+    QTest::addColumn<bool>("ajustesDelServidor");
+    QTest::newRow("directorio") << u"/api/application/getclient"_s << false << false;
+    QTest::newRow("hora del servidor") << u"/api/general/GetDateTime"_s << true << true;
+    QTest::newRow("ajustes") << u"/api/config"_s << true << false;
+    QTest::newRow("entrada") << u"/api/account/SignIn"_s << false << true;
+}
+
+void PruebaSesion::arrancarConUnaLlamadaColgada() {
+    QFETCH(QString, ruta);
+    QFETCH(bool, dentro);
+    QFETCH(bool, ajustesDelServidor);
+    pruebas::Entorno e(false);
+    e.servicio().fallar(ruta, {prueba::Falla::colgar});
+    svc::paraPruebas::fijarTopeDeLasLlamadas(1000);
+    ConAlmacen c;
+    c.guardar(ana, u"Clave.2024"_s, 310);
+    QCOMPARE(pruebas::esperar(c.sesion.arrancar()), dentro);
+    QCOMPARE(svc::Session::current().authToken.has_value(), dentro);
+    // The hung call gave up at its limit and is logged once, by its path.
+    QCOMPARE(_errores.size(), 1);
+    QVERIFY2(_errores[0].contains(u"TimeoutException"_s) && _errores[0].contains(ruta),
+             qPrintable(_errores[0]));
+    QCOMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+    // Without the server's settings the start ones stay.
+    QCOMPARE(c.sesion.config.allowUserRegister, ajustesDelServidor);
+    // A sign-in that did not answer is no refusal: the stored log-in data stays.
+    QCOMPARE(c.almacen->valores.value(u"Password"_s), u"Clave.2024"_s);
     QVERIFY(c.almacen->orden.isEmpty());
 }
 
