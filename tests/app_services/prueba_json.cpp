@@ -28,6 +28,11 @@ private Q_SLOTS:
     void mensajesDeQt();
 };
 
+struct Registro {
+    QString nombre;
+    static Registro fromJson(const Json &j) { return {j.textoO(u"Nombre")}; }
+};
+
 void PruebaJson::busqueda_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("esperado"); // serialized value, or "ausente"
@@ -61,6 +66,20 @@ void PruebaJson::lecturas_data() {
     fila("entero texto", u"entero"_s, R"("3")", u"TypeError"_s);
     fila("entero bool", u"entero"_s, "true", u"TypeError"_s);
     fila("entero nulo", u"entero"_s, "null", u"none"_s);
+    // A number that does not fit a qint64 is a value of the wrong kind, never a wrapped cast.
+    fila("entero 1e19", u"entero"_s, "1e19", u"TypeError"_s);
+    fila("entero 3.5e300", u"entero"_s, "3.5e300", u"TypeError"_s);
+    fila("entero -3.5e300", u"entero"_s, "-3.5e300", u"TypeError"_s);
+    fila("entero 2^64-1", u"entero"_s, "18446744073709551615", u"TypeError"_s);
+    fila("entero 2^63", u"entero"_s, "9223372036854775808", u"TypeError"_s);
+    fila("entero 2^63 real", u"entero"_s, "9.223372036854775808e18", u"TypeError"_s);
+    fila("entero 2^63-1", u"entero"_s, "9223372036854775807", u"9223372036854775807"_s);
+    fila("entero -2^63", u"entero"_s, "-9223372036854775808", u"-9223372036854775808"_s);
+    fila("entero -2^63 real", u"entero"_s, "-9.223372036854775808e18", u"-9223372036854775808"_s);
+    fila("sobre con tipo 1e19", u"sobre"_s, R"({"Messages":[{"MessageType":1e19}]})", u"TypeError"_s);
+    fila("sobre con tipo 2^64-1", u"sobre"_s, R"({"Messages":[{"MessageType":18446744073709551615}]})",
+         u"TypeError"_s);
+    fila("sobre con tipo 1", u"sobre"_s, R"({"Messages":[{"MessageType":1.0}]})", u"MessageType.error"_s);
     fila("logico ausente", u"logico"_s, "", u"false"_s);
     fila("logico 1", u"logico"_s, "1", u"TypeError"_s);
     fila("logico texto", u"logico"_s, R"("true")", u"TypeError"_s);
@@ -81,10 +100,17 @@ void PruebaJson::lecturas() {
     QFETCH(QString, lectura);
     QFETCH(QByteArray, valor);
     QFETCH(QString, esperado);
-    const Json j = Json::decode(valor.isEmpty() ? QByteArray("{}") : QByteArray("{\"k\": " + valor + "}"));
     QString obtenido;
     try {
-        if (lectura == u"entero") {
+        // An envelope row holds the whole document; every other row the value of key "k".
+        const Json j =
+            lectura == u"sobre"
+                ? Json::decode(valor)
+                : Json::decode(valor.isEmpty() ? QByteArray("{}") : QByteArray("{\"k\": " + valor + "}"));
+        if (lectura == u"sobre") {
+            const auto r = svc::ResponseModel<Registro>::fromJson(j);
+            obtenido = svc::messageTypeTexto(r.messages.value(0).type);
+        } else if (lectura == u"entero") {
             const auto v = j.entero(u"k");
             obtenido = v ? QString::number(*v) : u"none"_s;
         } else if (lectura == u"logico") {
@@ -117,11 +143,6 @@ void PruebaJson::utf8Roto() {
     QVERIFY_THROWS_EXCEPTION(svc::TypeError, Json::decode(QByteArray("[1]")));
     QCOMPARE(Json::decode(QByteArray("{\"a\": \"Cañar\"}")).texto(u"a"), u"Cañar"_s);
 }
-
-struct Registro {
-    QString nombre;
-    static Registro fromJson(const Json &j) { return {j.textoO(u"Nombre")}; }
-};
 
 void PruebaJson::sobre() {
     const auto r = svc::ResponseModel<Registro>::fromJson(Json::decode(QByteArray(

@@ -3,6 +3,8 @@
 #include "common/excepciones.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace svc {
 
@@ -103,6 +105,25 @@ boost::json::value aJson(const QString &texto) {
     return boost::json::value(boost::json::string_view(u.constData(), static_cast<size_t>(u.size())));
 }
 
+std::optional<qint64> enteroDe(const boost::json::value &v) {
+    if (v.is_int64())
+        return v.get_int64();
+    if (v.is_uint64()) {
+        const std::uint64_t n = v.get_uint64();
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(n);
+    }
+    if (v.is_double()) {
+        // -2^63 and 2^63 are exact doubles; casting anything outside [-2^63, 2^63) is undefined.
+        constexpr double limite = 9223372036854775808.0;
+        const double d = std::trunc(v.get_double());
+        if (d >= -limite && d < limite) // false for NaN and the infinities too
+            return static_cast<qint64>(d);
+    }
+    return std::nullopt;
+}
+
 JsonValor JsonValor::parse(const QByteArray &utf8) {
     boost::json::error_code ec;
     boost::json::parse_options opciones; // strict: UTF-8 is validated by the parser
@@ -128,17 +149,9 @@ bool JsonValor::comoLogico() const {
 }
 
 qint64 JsonValor::comoEntero() const {
-    if (_valor) {
-        if (_valor->is_int64())
-            return _valor->get_int64();
-        if (_valor->is_uint64())
-            return static_cast<qint64>(_valor->get_uint64());
-        if (_valor->is_double()) {
-            const double d = _valor->get_double();
-            if (std::isfinite(d))
-                return static_cast<qint64>(std::trunc(d));
-        }
-    }
+    if (_valor)
+        if (const auto n = enteroDe(*_valor))
+            return *n;
     tipoEquivocado(_valor ? *_valor : boost::json::value(), "int");
 }
 

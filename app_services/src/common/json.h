@@ -120,4 +120,8 @@ private:
 boost::json::value aJson(const QString &texto);
 QString desdeJson(const boost::json::string &texto);
 
+// A JSON number as a qint64: an integer as it is, a fraction truncated toward zero. None for another
+// kind and for a number that qint64 cannot hold.
+std::optional<qint64> enteroDe(const boost::json::value &v);
+
 } // namespace svc

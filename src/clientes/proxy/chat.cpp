@@ -11,7 +11,6 @@
 
 #include <boost/json.hpp>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -33,22 +32,12 @@ QString aTexto(const boost::json::string &s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-bool esNumero(const boost::json::value *v) {
-    return v && (v->is_int64() || v->is_uint64() || v->is_double());
-}
-
-qint64 truncado(const boost::json::value &v) {
-    if (v.is_int64())
-        return v.get_int64();
-    if (v.is_uint64())
-        return static_cast<qint64>(v.get_uint64());
-    return static_cast<qint64>(std::trunc(v.get_double()));
-}
-
+// A number that fits a qint64, truncated toward zero; anything else (another kind, a number out of
+// range) counts as a value of the wrong kind.
 std::optional<qint64> numeroO(const boost::json::value *v) {
-    if (!esNumero(v))
+    if (!v)
         return std::nullopt;
-    return truncado(*v);
+    return svc::enteroDe(*v);
 }
 
 // A text whose trimmed form is not empty, taken untrimmed; anything else is none.
@@ -85,9 +74,10 @@ std::optional<RotuloDeConsulta> consultaGuardada(const boost::json::value &v) {
     if (!v.is_object())
         return std::nullopt;
     const auto &o = v.get_object();
-    if (!esNumero(en(o, "id")))
+    const auto id = numeroO(en(o, "id"));
+    if (!id)
         return std::nullopt;
-    return RotuloDeConsulta{presente(en(o, "entidad")), truncado(*en(o, "id")), presente(en(o, "oficio"))};
+    return RotuloDeConsulta{presente(en(o, "entidad")), *id, presente(en(o, "oficio"))};
 }
 
 std::optional<RotuloDeSentencia> sentenciaGuardada(const boost::json::value &v) {
@@ -95,11 +85,12 @@ std::optional<RotuloDeSentencia> sentenciaGuardada(const boost::json::value &v) 
         return std::nullopt;
     const auto &o = v.get_object();
     const auto *causa = en(o, "causa");
-    if (!esNumero(en(o, "idActuacion")) || !causa || !causa->is_string())
+    const auto idActuacion = numeroO(en(o, "idActuacion"));
+    if (!idActuacion || !causa || !causa->is_string())
         return std::nullopt;
     RotuloDeSentencia s;
     s.causa = aTexto(causa->get_string());
-    s.idActuacion = truncado(*en(o, "idActuacion"));
+    s.idActuacion = *idActuacion;
     s.sentido = presente(en(o, "sentido"));
     s.fecha = presente(en(o, "fecha"));
     s.entidad = presente(en(o, "entidad"));

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void cuandoDe_data();
     void cuandoDe();
     void conversacionAbierta();
+    void rotulosGuardados_data();
+    void rotulosGuardados();
     void conversaciones();
     void preguntar_data();
     void preguntar();
@@ -116,6 +118,12 @@ void PruebaChat::leerEventos_data() {
                                                      "data: {\"tipo\":\"fin\"}\n"
                                                      "data: {\"n\":4.9,\"tipo\":\"x\",\"contenido\":null}\n")
                                        << QByteArray("text/plain; charset=utf-8") << u"0:fin:-|4:x:-"_s;
+    QTest::newRow("numeros que no caben")
+        << QByteArray("data: {\"n\":1e19}\n"
+                      "data: {\"n\":18446744073709551615,\"tipo\":\"texto\"}\n"
+                      "data: {\"n\":-3.5e300,\"tipo\":\"texto\"}\n"
+                      "data: {\"n\":2,\"tipo\":\"texto\"}\n")
+        << QByteArray("text/plain; charset=utf-8") << u"2:texto:-"_s;
     QTest::newRow("latin-1 declarado")
         << QByteArray("data: {\"n\":1,\"tipo\":\"texto\",\"contenido\":\"art\xed"
                       "culo\"}")
@@ -337,6 +345,40 @@ void PruebaChat::conversacionAbierta() {
         Chat::abiertaDe(svc::Json::decode(QByteArray(R"({"Turnos":[{"Estado":"LISTO"}]})")), 5);
     QCOMPARE(sinCabecera.mensajes[1].id, u"r-5-0"_s);
     QCOMPARE(sinCabecera.turnoEnCurso, std::nullopt);
+}
+
+void PruebaChat::rotulosGuardados_data() {
+    QTest::addColumn<QByteArray>("rotulos");
+    QTest::addColumn<QString>("esperado");
+    // A stored number that does not fit a qint64 reads as a value of the wrong kind: the label that
+    // needs it is dropped, an optional one is left out.
+    QTest::newRow("consulta 1e19") << QByteArray(R"({"consultas":[{"id":1e19}]})") << u"c[] s[] a[]"_s;
+    QTest::newRow("consulta 2^64-1 y otra")
+        << QByteArray(R"({"consultas":[{"id":18446744073709551615},{"id":917.6}]})") << u"c[917] s[] a[]"_s;
+    QTest::newRow("sentencia -3.5e300")
+        << QByteArray(R"({"sentencias":[{"idActuacion":-3.5e300,"causa":"17371-2019-01234"},)"
+                      R"({"idActuacion":4401,"causa":"17371-2019-01235"}]})")
+        << u"c[] s[4401] a[]"_s;
+    QTest::newRow("articulo con pedido 1e19")
+        << QByteArray(R"({"articulos":[{"norma":"codigo-del-trabajo","nombre":"Código del Trabajo",)"
+                      R"("numero":"188","idPedido":1e19}]})")
+        << u"c[] s[] a[188:-]"_s;
+}
+
+void PruebaChat::rotulosGuardados() {
+    QFETCH(QByteArray, rotulos);
+    QFETCH(QString, esperado);
+    const boost::json::value v = boost::json::parse(std::string_view(rotulos.constData(), rotulos.size()));
+    const auto r = RotulosDelTurno::deLoGuardado(&v);
+    QVERIFY(r);
+    QStringList c, s, a;
+    for (const auto &x : r->consultas)
+        c.append(QString::number(x.id));
+    for (const auto &x : r->sentencias)
+        s.append(QString::number(x.idActuacion));
+    for (const auto &x : r->articulos)
+        a.append(x.numero + u':' + (x.idPedido ? QString::number(*x.idPedido) : u"-"_s));
+    QCOMPARE(u"c[%1] s[%2] a[%3]"_s.arg(c.join(u','), s.join(u','), a.join(u',')), esperado);
 }
 
 void PruebaChat::conversaciones() {
