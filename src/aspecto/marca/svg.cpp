@@ -2,13 +2,34 @@
 
 #include "tema/tema.h"
 
-#include <QHash>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include <memory>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
 namespace tavia {
+
+namespace {
+
+// Parsing is the dear part; icons repeat, so keep the few renderers in use. A renderer holds fonts and
+// pens of the GUI, so the cache goes with the application, before it tears the GUI down; a later
+// application starts a new one.
+using Renderizadores = std::unordered_map<QString, std::unique_ptr<QSvgRenderer>>;
+std::unique_ptr<Renderizadores> cacheDeRenderizadores;
+
+Renderizadores &renderizadores() {
+    if (!cacheDeRenderizadores) {
+        cacheDeRenderizadores = std::make_unique<Renderizadores>();
+        qAddPostRoutine([] { cacheDeRenderizadores.reset(); });
+    }
+    return *cacheDeRenderizadores;
+}
+
+} // namespace
 
 Svg::Svg(QString svg, Colorido colores, qreal ancho, qreal altura, QWidget *padre)
     : QWidget(padre), _svg(std::move(svg)), _colores(std::move(colores)), _tamano(ancho, altura) {
@@ -62,16 +83,15 @@ QString Svg::rellenar(const QString &svg, const Colorido &colores, const Colores
 }
 
 void Svg::pintar(QPainter &p, const QRectF &caja, const QString &svgRelleno) {
-    // Parsing is the dear part; icons repeat, so keep the few renderers in use.
-    static QHash<QString, QSvgRenderer *> cache;
-    QSvgRenderer *r = cache.value(svgRelleno);
-    if (!r) {
-        if (cache.size() > 256) {
-            qDeleteAll(cache);
+    auto &cache = renderizadores();
+    QSvgRenderer *r = nullptr;
+    if (const auto hallado = cache.find(svgRelleno); hallado != cache.end()) {
+        r = hallado->second.get();
+    } else {
+        if (cache.size() > 256)
             cache.clear();
-        }
-        r = new QSvgRenderer(svgRelleno.toUtf8());
-        cache.insert(svgRelleno, r);
+        r = cache.emplace(svgRelleno, std::make_unique<QSvgRenderer>(svgRelleno.toUtf8()))
+                .first->second.get();
     }
     if (!r->isValid())
         return;
