@@ -1,5 +1,14 @@
 // The assistant: conversations, consent, questions whose turns run from scripts and are followed by
 // long polls, stops, reports and the report PDF.
+//
+// What a test may put into the area's state (after the first chat request has loaded it):
+//   "GuionSiguiente"  the script (fixtures/chat/guiones.json) that answers the next questions;
+//   "Escala"          the pace of scripts started from now on, as a fraction of their times;
+//   "SondeoHastaMs"   how long a poll for events waits for one before it answers with none;
+//   "FallosDeEventos" polls that fail (see fallaDeEventos).
+// A script gives either the usual shape (steps, answer in pieces, ending) or its "eventos" one by
+// one, which may carry a wrong "n" or none; "borrarTras" deletes its conversation at that time.
+// "SinAcceso" (fixture) names accounts whose questions are refused with 403 though they consented.
 #include "pdf_de_muestra.h"
 #include "servicio.h"
 
@@ -8,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +64,36 @@ struct Evento {
     qint64 trasMs = 0;
     QString tipo;
     std::optional<QString> contenido;
+    // The number written on the wire when a script gives its own (a service that numbers badly);
+    // `sinNumero` leaves the key out. Either way the event keeps its place in the turn.
+    std::optional<qint64> numero;
+    bool sinNumero = false;
 };
+
+bool esFinal(const QString &tipo) {
+    return tipo == u"fin" || tipo == u"error" || tipo == u"detenido";
+}
+
+// A script's events written out one by one, for turns that the usual shape cannot give.
+QList<Evento> eventosExplicitos(const boost::json::array &lista) {
+    QList<Evento> r;
+    for (const auto &e : lista) {
+        const auto &o = e.as_object();
+        Evento x;
+        x.trasMs = o.at("tras").as_int64();
+        x.tipo = desdeJson(o.at("tipo"));
+        if (const auto *c = o.if_contains("contenido"); c && c->is_string())
+            x.contenido = desdeJson(*c);
+        if (const auto *n = o.if_contains("n")) {
+            if (n->is_int64())
+                x.numero = n->as_int64();
+            else
+                x.sinNumero = true;
+        }
+        r.append(x);
+    }
+    return r;
+}
 
 // The text cut into pieces of a few words, blanks kept with the word before them.
 QStringList piezas(const QString &textoCompleto, int palabrasPorPieza) {
@@ -78,9 +117,9 @@ QStringList piezas(const QString &textoCompleto, int palabrasPorPieza) {
     return r;
 }
 
-// Every event of a script, at its time (ms after the start, scaled); a stop cuts it there.
-QList<Evento> eventosDelGuion(const boost::json::object &guion, double escala,
-                              std::optional<qint64> detenerTras) {
+// The usual shape: the steps before the answer, an optional draft that is withdrawn, the answer in
+// pieces of a few words, and the ending event.
+QList<Evento> eventosConForma(const boost::json::object &guion) {
     QList<Evento> r;
     qint64 t = 0;
     for (const auto &e : guion.at("antes").as_array()) {
@@ -102,6 +141,17 @@ QList<Evento> eventosDelGuion(const boost::json::object &guion, double escala,
     const auto &final = guion.at("final").as_object();
     const auto *c = final.if_contains("contenido");
     r.append({t += cada, desdeJson(final.at("tipo")), c ? std::optional(desdeJson(*c)) : std::nullopt});
+    return r;
+}
+
+// Every event of a script, at its time (ms after the start, scaled); a stop cuts it there.
+QList<Evento> eventosDelGuion(const boost::json::object &guion, double escala,
+                              std::optional<qint64> detenerTras) {
+    QList<Evento> r;
+    if (const auto *lista = guion.if_contains("eventos"))
+        r = eventosExplicitos(lista->as_array());
+    else
+        r = eventosConForma(guion);
     for (auto &e : r)
         e.trasMs = static_cast<qint64>(std::llround(static_cast<double>(e.trasMs) * escala));
     if (detenerTras) {
@@ -168,14 +218,19 @@ boost::json::array enlacesCon(const boost::json::array &enlaces, const QString &
 // Writes what a finished turn leaves on the service: state, answer, report, sources and links.
 void terminar(boost::json::object &conv, boost::json::object &turno, const boost::json::object &guion,
               const QList<Evento> &eventos, qint64 finMs) {
+    // The turn is over at its first ending event; what a script sends after it is not stored.
     QString respuesta;
+    QString final = u"fin"_s;
     for (const auto &e : eventos) {
+        if (esFinal(e.tipo)) {
+            final = e.tipo;
+            break;
+        }
         if (e.tipo == u"texto")
             respuesta += e.contenido.value_or(QString());
         else if (e.tipo == u"limpiar")
             respuesta.clear();
     }
-    const QString final = eventos.isEmpty() ? u"fin"_s : eventos.last().tipo;
     turno["Estado"] = final == u"error" ? "FALLO" : final == u"detenido" ? "DETENIDO" : "LISTO";
     turno["Respuesta"] = texto(respuesta);
     turno["FecRespuesta"] = texto(isoMs(finMs));
@@ -207,6 +262,17 @@ void terminar(boost::json::object &conv, boost::json::object &turno, const boost
     }
 }
 
+bool borrarConversacion(ServicioDePrueba &s, qint64 c) {
+    auto &convs = chat(s)["Conversaciones"].as_array();
+    for (auto it = convs.begin(); it != convs.end(); ++it) {
+        if (it->as_object()["IdConversacion"].as_int64() == c) {
+            convs.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Moves every running turn on to where its clock says it is.
 void avanzar(ServicioDePrueba &s) {
     auto &corridas = chat(s)["Corridas"].as_object();
@@ -216,14 +282,22 @@ void avanzar(ServicioDePrueba &s) {
         if (corrida["terminada"].as_bool())
             continue;
         const QStringList partes = QString::fromUtf8(k.data(), static_cast<qsizetype>(k.size())).split(u'-');
-        const Conversacion donde = buscar(s, partes[0].toLongLong(), partes[1].toLongLong());
+        const qint64 c = partes[0].toLongLong();
+        const qint64 inicio = corrida["inicio"].as_int64();
+        const qint64 pasado = ahora - inicio;
+        // A script may delete its conversation while the turn runs, as another device of the user
+        // would.
+        const auto &guion = guiones().at(corrida["guion"].as_string()).as_object();
+        if (const auto *borrar = guion.if_contains("borrarTras");
+            borrar &&
+            pasado >= std::llround(borrar->to_number<double>() * corrida["escala"].to_number<double>()))
+            borrarConversacion(s, c);
+        const Conversacion donde = buscar(s, c, partes[1].toLongLong());
         if (!donde.turno) {
             corrida["terminada"] = true;
             continue;
         }
-        const qint64 inicio = corrida["inicio"].as_int64();
         const QList<Evento> eventos = eventosDeLaCorrida(corrida);
-        const qint64 pasado = ahora - inicio;
         if (eventos.last().trasMs <= pasado) {
             terminar(*donde.conversacion, *donde.turno,
                      guiones().at(corrida["guion"].as_string()).as_object(), eventos,
@@ -254,6 +328,8 @@ boost::json::object &chat(ServicioDePrueba &s) {
     e = ServicioDePrueba::fixture(u"chat/conversaciones.json"_s).as_object();
     if (!e.contains("Escala"))
         e["Escala"] = 1.0;
+    if (!e.contains("SinAcceso"))
+        e["SinAcceso"] = boost::json::object();
     e["Reportes"] = boost::json::array();
     e["Corridas"] = boost::json::object();
     e["SiguienteConversacion"] = 1300;
@@ -341,7 +417,8 @@ Respuesta eventosComoRespuesta(const QList<Evento> &eventos, qint64 desde, qint6
         if (n <= desde)
             continue;
         boost::json::object o;
-        o["n"] = n;
+        if (!eventos[i].sinNumero)
+            o["n"] = eventos[i].numero.value_or(n);
         o["tipo"] = texto(eventos[i].tipo);
         o["contenido"] = eventos[i].contenido ? texto(*eventos[i].contenido) : boost::json::value(nullptr);
         o["fecha"] = texto(isoMs(inicio + eventos[i].trasMs));
@@ -351,6 +428,27 @@ Respuesta eventosComoRespuesta(const QList<Evento> &eventos, qint64 desde, qint6
     r.cuerpo = cuerpo;
     r.tipo = "text/event-stream; charset=utf-8";
     return r;
+}
+
+// A test makes polls fail: {"desde": n, "veces": k, "estado": code} answers the next k polls that
+// ask from event n or later with that status; status 0 leaves them unanswered until the client
+// gives up.
+std::optional<Respuesta> fallaDeEventos(boost::json::object &estado, qint64 desde) {
+    auto *fallos = estado.if_contains("FallosDeEventos");
+    if (!fallos || !fallos->is_object())
+        return std::nullopt;
+    auto &f = fallos->as_object();
+    if (desde < f["desde"].to_number<qint64>() || f["veces"].to_number<qint64>() <= 0)
+        return std::nullopt;
+    f["veces"] = f["veces"].to_number<qint64>() - 1;
+    const int codigo = static_cast<int>(f["estado"].to_number<qint64>());
+    if (codigo == 0) {
+        Respuesta colgada;
+        colgada.sondeo = [] { return std::optional<Respuesta>(); };
+        colgada.sondeoHastaMs = std::numeric_limits<int>::max();
+        return colgada;
+    }
+    return Respuesta::rechazo(u"El servicio no está disponible."_s, codigo);
 }
 
 QStringList envolver(const QString &parrafo, int ancho) {
@@ -480,14 +578,8 @@ void registrarChat(ServicioDePrueba &s) {
     s.ruta(Base::api, "DELETE", u"/api/chat/conversaciones/{c}"_s, [&s](const Peticion &p) {
         if (auto r = s.exigirSesion(p))
             return *r;
-        auto &convs = chat(s)["Conversaciones"].as_array();
-        const qint64 c = p.parametro(u"c"_s).toLongLong();
-        for (auto it = convs.begin(); it != convs.end(); ++it) {
-            if (it->as_object()["IdConversacion"].as_int64() == c) {
-                convs.erase(it);
-                return Respuesta::vacia(204);
-            }
-        }
+        if (borrarConversacion(s, p.parametro(u"c"_s).toLongLong()))
+            return Respuesta::vacia(204);
         return Respuesta::rechazo(u"La conversación no existe."_s, 404);
     });
 
@@ -524,6 +616,9 @@ void registrarChat(ServicioDePrueba &s) {
         const auto *acepta = e["Permisos"].as_object().if_contains(sesion.usuario.toStdString());
         if (!acepta || !acepta->is_bool() || !acepta->as_bool())
             return Respuesta::rechazo(sinPermiso, 403);
+        // Accounts whose plan does not include the assistant are refused though they consented.
+        if (const auto *sinAcceso = e["SinAcceso"].as_object().if_contains(sesion.usuario.toStdString()))
+            return Respuesta::rechazo(desdeJson(*sinAcceso), 403);
         const auto cuerpo = p.json();
         const QString pregunta =
             cuerpo.contains("Pregunta") ? desdeJson(cuerpo.at("Pregunta")).trimmed() : QString();
@@ -579,10 +674,16 @@ void registrarChat(ServicioDePrueba &s) {
         const qint64 desde = p.enConsulta(u"desde"_s).toLongLong();
         if (!buscar(s, c, t).turno)
             return Respuesta::rechazo(u"El turno no existe."_s, 404);
+        if (auto falla = fallaDeEventos(chat(s), desde))
+            return *falla;
         Respuesta espera = eventosComoRespuesta({}, 0, 0);
         espera.sondeoCadaMs = 30;
+        if (const auto *hasta = chat(s).if_contains("SondeoHastaMs"); hasta && hasta->is_int64())
+            espera.sondeoHastaMs = static_cast<int>(hasta->as_int64());
         espera.sondeo = [&s, c, t, desde]() -> std::optional<Respuesta> {
             avanzar(s);
+            if (!buscar(s, c, t).turno) // deleted while the poll waited
+                return Respuesta::rechazo(u"El turno no existe."_s, 404);
             const auto *corrida = chat(s)["Corridas"].as_object().if_contains(claveStd(c, t));
             if (!corrida) // a stored turn without a script has no events to give
                 return eventosComoRespuesta({}, 0, 0);
