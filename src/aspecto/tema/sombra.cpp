@@ -105,6 +105,11 @@ QImage sombraDe(QSizeF caja, qreal radio, const Sombra &s, qreal dpr) {
     return r;
 }
 
+QCache<QString, QImage> &guardadas() {
+    static QCache<QString, QImage> cache(kBytesParaSombras);
+    return cache;
+}
+
 } // namespace
 
 qreal alcanceDeSombra(const Sombra &s) {
@@ -116,19 +121,27 @@ void pintarSombra(QPainter &p, const QRectF &caja, qreal radio, const Sombra &s)
     if (s.color.alpha() == 0 || caja.isEmpty())
         return;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    static QCache<QString, QImage> cache(64);
     const QString clave = QString::asprintf("%.2f/%.2f/%.2f/%.2f/%.2f/%08x/%.2f", caja.width(), caja.height(),
                                             radio, s.desenfoque, s.extension, s.color.rgba(), dpr);
-    QImage *img = cache.object(clave);
-    if (!img) {
-        img = new QImage(sombraDe(caja.size(), radio, s, dpr));
-        cache.insert(clave, img);
+    // Every width a card passes through while the window is resized makes a new image, so what is
+    // kept is bounded by bytes rather than by count.
+    QImage img;
+    if (const QImage *guardada = guardadas().object(clave)) {
+        img = *guardada;
+    } else {
+        img = sombraDe(caja.size(), radio, s, dpr);
+        const qsizetype bytes = qMax<qsizetype>(img.sizeInBytes(), 1);
+        if (bytes <= kBytesParaSombras)
+            guardadas().insert(clave, new QImage(img), bytes);
     }
-    if (img->isNull())
+    if (img.isNull())
         return;
-    const qreal margen = (img->width() / dpr - caja.width() - 2 * s.extension) / 2;
-    p.drawImage(caja.topLeft() + s.desplazamiento - QPointF(margen + s.extension, margen + s.extension),
-                *img);
+    const qreal margen = (img.width() / dpr - caja.width() - 2 * s.extension) / 2;
+    p.drawImage(caja.topLeft() + s.desplazamiento - QPointF(margen + s.extension, margen + s.extension), img);
+}
+
+qsizetype bytesDeSombrasGuardadas() {
+    return guardadas().totalCost();
 }
 
 } // namespace tavia

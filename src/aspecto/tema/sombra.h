@@ -3,6 +3,7 @@
 #include "tema/colores.h"
 
 #include <QRectF>
+#include <QtGlobal>
 
 class QPainter;
 
@@ -14,5 +15,11 @@ void pintarSombra(QPainter &p, const QRectF &caja, qreal radio, const Sombra &s)
 
 // How far a shadow reaches beyond its box on each side.
 qreal alcanceDeSombra(const Sombra &s);
+
+// Blurred shadows are kept for reuse up to this many bytes in all, the least recently painted
+// going first; a shadow bigger than that on its own is painted and dropped.
+inline constexpr qsizetype kBytesParaSombras = 16 * 1024 * 1024;
+// What the kept shadows take now.
+qsizetype bytesDeSombrasGuardadas();
 
 } // namespace tavia

@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
 #include <QStyleHints>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,21 @@ private:
 
 } // namespace
 
+QString pistaQueCabe(const QString &pista, const QFontMetrics &fm, int ancho) {
+    if (fm.horizontalAdvance(pista) <= ancho)
+        return pista;
+    const QString puntos = u"…"_s;
+    for (qsizetype i = pista.lastIndexOf(u' '); i > 0; i = pista.lastIndexOf(u' ', i - 1)) {
+        QString corta = pista.left(i);
+        // "tema, norma…" rather than "tema,…".
+        while (!corta.isEmpty() && (corta.back().isSpace() || QStringView(u",;:").contains(corta.back())))
+            corta.chop(1);
+        if (!corta.isEmpty() && fm.horizontalAdvance(corta + puntos) <= ancho)
+            return corta + puntos;
+    }
+    return fm.elidedText(pista, Qt::ElideRight, ancho);
+}
+
 EntradaDeCampo::EntradaDeCampo(QWidget *padre) : QLineEdit(padre) {
     auto *estilo = new EstiloSinCursor;
     estilo->setParent(this);
@@ -80,6 +97,30 @@ void EntradaDeCampo::_ponerPaleta() {
     setPalette(p);
 }
 
+void EntradaDeCampo::inputMethodEvent(QInputMethodEvent *e) {
+    _componiendo = !e->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(e);
+}
+
+void EntradaDeCampo::_pintarPista(QPainter &p) {
+    // Where and how QLineEdit lays its hint: the contents less the text margins and two pixels on
+    // each side, one line centred.
+    QStyleOptionFrame opcion;
+    initStyleOption(&opcion);
+    const QRect r =
+        style()->subElementRect(QStyle::SE_LineEditContents, &opcion, this).marginsRemoved(textMargins());
+    const QFontMetrics fm = fontMetrics();
+    const QString pista = placeholderText();
+    const int alto = qMax(fm.boundingRect(pista).height(), fm.height());
+    const QRect linea(r.x() + 2, r.y() + (r.height() - alto + 1) / 2, r.width() - 4, alto);
+    p.save();
+    p.setClipRect(r);
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(linea, int(QStyle::visualAlignment(layoutDirection(), alignment())),
+               pistaQueCabe(pista, fm, linea.width()));
+    p.restore();
+}
+
 void EntradaDeCampo::_despertar() {
     _cursorVisible = true;
     if (hasFocus() && QGuiApplication::styleHints()->cursorFlashTime() > 0)
@@ -99,11 +140,23 @@ void EntradaDeCampo::focusOutEvent(QFocusEvent *e) {
 }
 
 void EntradaDeCampo::paintEvent(QPaintEvent *e) {
+    // Qt cuts a long hint mid-word, so its own is drawn invisible and _pintarPista draws ours. The
+    // colour is changed in place for this one paint: setPalette would send a change of palette,
+    // and with it another paint, without end; and the palette keeps the hint's colour for anyone
+    // who reads it.
+    const QPalette paleta = palette();
+    auto &propia = const_cast<QPalette &>(palette());
+    propia.setColor(propia.currentColorGroup(), QPalette::PlaceholderText, Qt::transparent);
     QLineEdit::paintEvent(e);
+    propia = paleta;
+    QPainter p(this);
+    // Qt's own rule for showing the hint.
+    if (text().isEmpty() && !_componiendo && !placeholderText().isEmpty() &&
+        !((alignment() & Qt::AlignHCenter) && hasFocus()))
+        _pintarPista(p);
     if (!hasFocus() || !_cursorVisible || isReadOnly() || hasSelectedText())
         return;
     const QRect r = cursorRect();
-    QPainter p(this);
     const qreal alto = QFontMetricsF(font()).height();
     const QRectF cursor(r.center().x() - 0.5, r.center().y() - alto / 2, 2, alto);
     p.fillRect(cursor, Colores::de().magenta);

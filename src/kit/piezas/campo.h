@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
@@ -24,7 +25,12 @@ struct OpcionesDeCampo {
     bool conError = false;
 };
 
-// The entry of a Campo: Qt's own caret is hidden and a magenta one is drawn in its place.
+// The hint as it fits in `ancho`: whole, or cut after its last word that fits and ended with "…";
+// a first word too long on its own is cut where it must, still ending with "…".
+QString pistaQueCabe(const QString &pista, const QFontMetrics &fm, int ancho);
+
+// The entry of a Campo: Qt's own caret is hidden and a magenta one is drawn in its place, and a
+// hint too long for the field is shortened by whole words (see pistaQueCabe).
 class EntradaDeCampo : public QLineEdit {
     Q_OBJECT
 public:
@@ -34,12 +40,15 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
 
 private:
     void _despertar();
     void _ponerPaleta();
+    void _pintarPista(QPainter &p);
     QTimer _parpadeo;
     bool _cursorVisible = true;
+    bool _componiendo = false; // an input method is composing: the hint is hidden, as Qt does
 };
 
 // The eye of a password field: shows or hides the password.

@@ -5,6 +5,8 @@
 #include "tema/colores.h"
 #include "tema/tema.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -14,6 +16,7 @@
 #include <QSettings>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,23 @@ int &esperaDePrueba() {
 
 constexpr int kAnchoDelBoton = 46;
 constexpr int kBordeParaRedimensionar = 6;
+
+// The edges of the window within reach of a point of it; none on a maximised or full-screen one.
+Qt::Edges bordesEn(const QWidget *ventana, QPoint p) {
+    Qt::Edges bordes;
+    if (ventana->isMaximized() || ventana->isFullScreen())
+        return bordes;
+    const QRect r = ventana->rect();
+    if (p.x() <= kBordeParaRedimensionar)
+        bordes |= Qt::LeftEdge;
+    if (p.x() >= r.width() - kBordeParaRedimensionar)
+        bordes |= Qt::RightEdge;
+    if (p.y() <= kBordeParaRedimensionar)
+        bordes |= Qt::TopEdge;
+    if (p.y() >= r.height() - kBordeParaRedimensionar)
+        bordes |= Qt::BottomEdge;
+    return bordes;
+}
 
 QString numero(double x) {
     if (std::isfinite(x) && x == std::floor(x) && std::abs(x) < 1e15)
@@ -166,16 +186,22 @@ bool BarraDeTitulo::event(QEvent *e) {
 void BarraDeTitulo::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton)
         return;
+    _arrastre.reset();
     _apretado = _botonEn(e->position().toPoint());
     if (_apretado == ninguno) {
-        if (QWindow *w = window()->windowHandle())
-            w->startSystemMove();
+        // The window's edge runs along the bar: there the press is the frame's, to resize.
+        if (bordesEn(window(), mapTo(window(), e->position().toPoint()))) {
+            e->ignore();
+            return;
+        }
+        _arrastre = Arrastre{e->globalPosition().toPoint(), window()->pos()};
         return;
     }
     update();
 }
 
 void BarraDeTitulo::mouseReleaseEvent(QMouseEvent *e) {
+    _arrastre.reset();
     const Boton b = _botonEn(e->position().toPoint());
     const Boton apretado = _apretado;
     _apretado = ninguno;
@@ -199,6 +225,7 @@ void BarraDeTitulo::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void BarraDeTitulo::mouseDoubleClickEvent(QMouseEvent *e) {
+    _arrastre.reset();
     if (e->button() == Qt::LeftButton && _botonEn(e->position().toPoint()) == ninguno) {
         QWidget *w = window();
         w->isMaximized() ? w->showNormal() : w->showMaximized();
@@ -206,6 +233,25 @@ void BarraDeTitulo::mouseDoubleClickEvent(QMouseEvent *e) {
 }
 
 void BarraDeTitulo::mouseMoveEvent(QMouseEvent *e) {
+    if (_arrastre && (e->buttons() & Qt::LeftButton)) {
+        const QPoint puntero = e->globalPosition().toPoint();
+        if (!_arrastre->aMano) {
+            // Handing the pointer to the window manager at the press would swallow the second
+            // click of a double-click: it waits until this is plainly a drag.
+            if ((puntero - _arrastre->desde).manhattanLength() < QApplication::startDragDistance())
+                return;
+            QWindow *h = window()->windowHandle();
+            if (h && h->startSystemMove()) {
+                _arrastre.reset();
+                return;
+            }
+            _arrastre->aMano = true;
+        }
+        QWidget *w = window();
+        if (!w->isMaximized() && !w->isFullScreen())
+            w->move(_arrastre->ventana + puntero - _arrastre->desde);
+        return;
+    }
     const Boton b = _botonEn(e->position().toPoint());
     if (b != _sobre) {
         _sobre = b;
@@ -256,53 +302,94 @@ void ConVentana::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), Colores::de().fondo);
 }
 
-Qt::Edges ConVentana::_bordesEn(QPoint p) const {
-    Qt::Edges bordes;
-    if (window()->isMaximized() || window()->isFullScreen())
-        return bordes;
-    const QRect r = window()->rect();
-    if (p.x() <= kBordeParaRedimensionar)
-        bordes |= Qt::LeftEdge;
-    if (p.x() >= r.width() - kBordeParaRedimensionar)
-        bordes |= Qt::RightEdge;
-    if (p.y() <= kBordeParaRedimensionar)
-        bordes |= Qt::TopEdge;
-    if (p.y() >= r.height() - kBordeParaRedimensionar)
-        bordes |= Qt::BottomEdge;
-    return bordes;
+void ConVentana::mousePressEvent(QMouseEvent *e) {
+    // Only what no child took comes here.
+    const QPoint puntero = e->globalPosition().toPoint();
+    const Qt::Edges bordes = bordesEn(window(), window()->mapFromGlobal(puntero));
+    if (e->button() != Qt::LeftButton || !bordes) {
+        e->ignore();
+        return;
+    }
+    QWindow *h = window()->windowHandle();
+    if (h && h->startSystemResize(bordes))
+        return;
+    _redimension = Redimension{bordes, puntero, window()->geometry()};
+}
+
+void ConVentana::_redimensionar(QPoint puntero) {
+    const Redimension &r = *_redimension;
+    const QPoint d = puntero - r.desde;
+    QWidget *w = window();
+    const QSize menor = w->minimumSize(), mayor = w->maximumSize();
+    QRect m = r.marco;
+    if (r.bordes & Qt::LeftEdge)
+        m.setLeft(r.marco.right() + 1 - std::clamp(r.marco.width() - d.x(), menor.width(), mayor.width()));
+    if (r.bordes & Qt::RightEdge)
+        m.setWidth(std::clamp(r.marco.width() + d.x(), menor.width(), mayor.width()));
+    if (r.bordes & Qt::TopEdge)
+        m.setTop(r.marco.bottom() + 1 - std::clamp(r.marco.height() - d.y(), menor.height(), mayor.height()));
+    if (r.bordes & Qt::BottomEdge)
+        m.setHeight(std::clamp(r.marco.height() + d.y(), menor.height(), mayor.height()));
+    w->setGeometry(m);
+}
+
+namespace {
+// Whether the widget under the pointer, or one it sits in, would take a press: buttons, sliders
+// and what shows a pointer of its own. Only the pointer's shape rests on this guess; the press
+// itself goes where Qt delivers it, and resizes only if nothing takes it.
+bool tomaLaPulsacion(QWidget *bajo, const QWidget *marco, QPoint enVentana) {
+    for (QWidget *w = bajo; w && w != marco && !w->isWindow(); w = w->parentWidget()) {
+        if (auto *barra = qobject_cast<BarraDeTitulo *>(w))
+            return barra->hayBotonEn(barra->mapFrom(barra->window(), enVentana));
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSlider *>(w) ||
+            w->testAttribute(Qt::WA_SetCursor))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void ConVentana::_ponerCursor(QPoint enVentana) {
+    // Asked of the window rather than of the event's receiver, which changes as an ignored move
+    // goes up to the parents.
+    QWidget *bajo = window()->childAt(enVentana);
+    const Qt::Edges bordes =
+        tomaLaPulsacion(bajo, this, enVentana) ? Qt::Edges() : bordesEn(window(), enVentana);
+    Qt::CursorShape forma = Qt::ArrowCursor;
+    if (bordes == (Qt::LeftEdge | Qt::TopEdge) || bordes == (Qt::RightEdge | Qt::BottomEdge))
+        forma = Qt::SizeFDiagCursor;
+    else if (bordes == (Qt::RightEdge | Qt::TopEdge) || bordes == (Qt::LeftEdge | Qt::BottomEdge))
+        forma = Qt::SizeBDiagCursor;
+    else if (bordes & (Qt::LeftEdge | Qt::RightEdge))
+        forma = Qt::SizeHorCursor;
+    else if (bordes & (Qt::TopEdge | Qt::BottomEdge))
+        forma = Qt::SizeVerCursor;
+    if (bordes)
+        window()->setCursor(forma);
+    else if (window()->testAttribute(Qt::WA_SetCursor))
+        window()->unsetCursor();
 }
 
 bool ConVentana::eventFilter(QObject *objeto, QEvent *evento) {
-    if (evento->type() != QEvent::MouseMove && evento->type() != QEvent::MouseButtonPress)
+    const QEvent::Type tipo = evento->type();
+    if (tipo != QEvent::MouseMove && tipo != QEvent::MouseButtonRelease)
         return false;
     auto *w = qobject_cast<QWidget *>(objeto);
     if (!w || w->window() != window())
         return false;
     auto *m = static_cast<QMouseEvent *>(evento);
-    const QPoint enVentana = window()->mapFromGlobal(m->globalPosition().toPoint());
-    const Qt::Edges bordes = _bordesEn(enVentana);
-    if (evento->type() == QEvent::MouseMove && m->buttons() == Qt::NoButton) {
-        Qt::CursorShape forma = Qt::ArrowCursor;
-        if (bordes == (Qt::LeftEdge | Qt::TopEdge) || bordes == (Qt::RightEdge | Qt::BottomEdge))
-            forma = Qt::SizeFDiagCursor;
-        else if (bordes == (Qt::RightEdge | Qt::TopEdge) || bordes == (Qt::LeftEdge | Qt::BottomEdge))
-            forma = Qt::SizeBDiagCursor;
-        else if (bordes & (Qt::LeftEdge | Qt::RightEdge))
-            forma = Qt::SizeHorCursor;
-        else if (bordes & (Qt::TopEdge | Qt::BottomEdge))
-            forma = Qt::SizeVerCursor;
-        if (bordes)
-            window()->setCursor(forma);
-        else if (window()->testAttribute(Qt::WA_SetCursor))
-            window()->unsetCursor();
-        return false;
-    }
-    if (evento->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton && bordes) {
-        if (QWindow *h = window()->windowHandle()) {
-            h->startSystemResize(bordes);
+    const QPoint puntero = m->globalPosition().toPoint();
+    if (_redimension) {
+        // The pointer stays with the widget it was pressed on, which may be any child.
+        if (tipo == QEvent::MouseMove && (m->buttons() & Qt::LeftButton)) {
+            _redimensionar(puntero);
             return true;
         }
+        _redimension.reset();
+        return tipo == QEvent::MouseButtonRelease;
     }
+    if (tipo == QEvent::MouseMove && m->buttons() == Qt::NoButton)
+        _ponerCursor(window()->mapFromGlobal(puntero));
     return false;
 }
 

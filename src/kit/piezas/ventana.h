@@ -46,12 +46,16 @@ private:
 };
 
 // The drawn title bar: 32 px across the top, transparent, with minimise, maximise/restore and
-// close, dragging the window and double-click to maximise.
+// close, dragging the window and double-click to maximise. A drag hands the move to the window
+// manager only once the pointer has gone past the drag distance, so a double-click still arrives;
+// without a window manager the bar moves the window itself.
 class BarraDeTitulo : public QWidget {
     Q_OBJECT
 public:
     explicit BarraDeTitulo(QWidget *parent);
     QSize sizeHint() const override;
+    // Whether one of the three buttons is at this point of the bar.
+    bool hayBotonEn(QPoint p) const { return _botonEn(p) != ninguno; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -68,10 +72,19 @@ private:
     QRect _rectDe(Boton b) const;
     Boton _sobre = ninguno;
     Boton _apretado = ninguno;
+    // A press on the bar outside the buttons, until it turns into a move or ends.
+    struct Arrastre {
+        QPoint desde;       // the pointer, on the screen
+        QPoint ventana;     // the window's position then
+        bool aMano = false; // the system move was refused: the bar moves the window
+    };
+    std::optional<Arrastre> _arrastre;
 };
 
 // The frame of every page: the content below the title bar, and the bar drawn over the top.
-// As the window's central widget it also resizes the frameless window from its edges.
+// As the window's central widget it also resizes the frameless window from its edges: a press
+// within 6 px of an edge that no child takes (a scroll bar, a button, a field keep theirs) starts
+// the window manager's resize, or without one resizes the window itself.
 class ConVentana : public QWidget {
     Q_OBJECT
 public:
@@ -84,11 +97,20 @@ protected:
     void resizeEvent(QResizeEvent *) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
 
 private:
-    Qt::Edges _bordesEn(QPoint enVentana) const;
+    void _ponerCursor(QPoint enVentana);
+    void _redimensionar(QPoint puntero);
     QWidget *_contenido = nullptr;
     BarraDeTitulo *_barra = nullptr;
+    // A resize done by hand, when the system's was refused.
+    struct Redimension {
+        Qt::Edges bordes;
+        QPoint desde; // the pointer, on the screen
+        QRect marco;  // the window's frame then
+    };
+    std::optional<Redimension> _redimension;
 };
 
 // Prepares and shows the window: the saved frame when it is valid and meets a screen, else

@@ -12,10 +12,10 @@
 #include "piezas/disposicion.h"
 
 #include "piezas/parrafo.h"
+#include "piezas/sombra_de_tarjeta.h"
 #include "piezas/texto.h"
 #include "proxy/registro.h"
 #include "sesion/sesion.h"
-#include "tema/sombra.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 #include "utilities/ajustes_del_servicio.h"
@@ -83,7 +83,8 @@ void abrirPaginaLegal(const QString &ruta) {
     abrirFuera(sitio + ruta);
 }
 
-// The card: surface, border, radius 18, padding 32. Its shadow is painted by the page below it.
+// The card: surface, border, radius 18, padding 32. Its shadow is painted by the scrolling view
+// below it.
 class Tarjeta : public QWidget {
 public:
     explicit Tarjeta(QWidget *padre = nullptr) : QWidget(padre) { seguirAlTema(this); }
@@ -92,21 +93,6 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         Aspecto{Tinta(&Colores::superficie), Tinta(&Colores::borde), 18}.pintar(p, rect(), Colores::de());
-    }
-};
-
-// The scrolling content: transparent over the hero, with the card's shadow under the card.
-class Lienzo : public QWidget {
-public:
-    QPointer<QWidget> tarjeta;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        if (!tarjeta)
-            return;
-        QPainter p(this);
-        const QRectF caja(tarjeta->mapTo(this, QPoint(0, 0)), tarjeta->size());
-        pintarSombra(p, caja, 18, Colores::de().sombra);
     }
 };
 
@@ -366,7 +352,8 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(area);
 
-    auto *lienzo = new Lienzo;
+    // The scrolling content, transparent over the hero.
+    auto *lienzo = new QWidget;
     auto *l = columna(lienzo);
     auto *contenido = new QWidget;
     auto *c = columna(contenido);
@@ -374,7 +361,7 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
     c->addSpacing(26);
 
     _tarjeta = new Tarjeta;
-    lienzo->tarjeta = _tarjeta;
+    new SombraDeTarjeta(_tarjeta, 18);
     auto *t = columna(_tarjeta);
     t->setContentsMargins(33, 33, 33, 33); // 32 of padding plus the border's pixel
     _pestanas = new Pestanas([this](bool crear) {

@@ -7,10 +7,10 @@
 #include "piezas/disposicion.h"
 #include "piezas/ir_arriba.h"
 #include "piezas/sitio.h"
+#include "piezas/sombra_de_tarjeta.h"
 #include "piezas/texto.h"
 #include "sesion/sesion.h"
 #include "tema/letra.h"
-#include "tema/sombra.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
@@ -56,8 +56,8 @@ protected:
     }
 };
 
-// The question box's card: surface, magenta border, radius 14. Its shadow is painted by the page
-// under it, since a shadow reaches far beyond the card.
+// The question box's card: surface, magenta border, radius 14. Its shadow is painted by the
+// scrolling view under it, since a shadow reaches far beyond the card.
 class TarjetaDeConsulta : public QWidget {
 public:
     explicit TarjetaDeConsulta(QWidget *hijo) {
@@ -71,22 +71,6 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         Aspecto{Tinta(&Colores::superficie), Tinta(marca::magenta()), 14}.pintar(p, rect(), Colores::de());
-    }
-};
-
-// The page's column, which paints the card shadow of the question box.
-class ContenidoDelInicio : public QWidget {
-public:
-    QPointer<QWidget> conSombra;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        if (!conSombra)
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF caja(conSombra->mapTo(this, QPoint(0, 0)), conSombra->size());
-        pintarSombra(p, caja, 14, Colores::de().sombra);
     }
 };
 
@@ -292,7 +276,7 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr,
         };
     };
 
-    auto *contenido = new ContenidoDelInicio;
+    auto *contenido = new QWidget;
     auto *columna = new QVBoxLayout(contenido);
     columna->setContentsMargins(18, 1, 18, 18);
     columna->setSpacing(0);
@@ -338,7 +322,7 @@ InicioPage::InicioPage(Sesion *sesion, std::function<void(Destino)> alIr,
     preguntar->setObjectName(u"preguntar"_s);
     fila->addWidget(preguntar, 0, Qt::AlignBottom);
     auto *tarjeta = new TarjetaDeConsulta(caja);
-    contenido->conSombra = tarjeta;
+    new SombraDeTarjeta(tarjeta, 14);
     columna->addWidget(tarjeta);
     columna->addSpacing(18);
 

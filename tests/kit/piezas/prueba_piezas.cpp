@@ -8,6 +8,7 @@
 #include "piezas/texto.h"
 #include "piezas/texto_largo.h"
 #include "plataforma/apariencia.h"
+#include "tema/letra.h"
 #include "tema/tema.h"
 
 #include <QAccessible>
@@ -292,6 +293,55 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(u"123456789012345678901234567890"_s);
         c->controlador()->paste();
         QCOMPARE(c->texto(), u"12345678901234567890"_s);
+    }
+
+    // The width is that of `cabe` in the fields' letter.
+    void pistaQueCabe_data() {
+        QTest::addColumn<QString>("pista");
+        QTest::addColumn<QString>("cabe");
+        QTest::addColumn<QString>("esperada");
+        const QString usuario = u"nombre@estudiojuridico.ec o su usuario"_s;
+        QTest::newRow("entera") << u"Buscar por tema"_s << u"Buscar por tema"_s << u"Buscar por tema"_s;
+        QTest::newRow("tras la ultima palabra que cabe")
+            << usuario << u"nombre@estudiojuridico.ec o su usu"_s << u"nombre@estudiojuridico.ec o su…"_s;
+        QTest::newRow("sin la coma antes de los puntos")
+            << u"Buscar por tema, norma o número"_s << u"Buscar por tema, no"_s << u"Buscar por tema…"_s;
+        QTest::newRow("primera palabra demasiado larga")
+            << usuario << u"nombre@estudio…"_s << u"nombre@estudio…"_s;
+        QTest::newRow("una sola palabra")
+            << u"nombre@estudiojuridico.ec"_s << u"nombre@estudio…"_s << u"nombre@estudio…"_s;
+    }
+    void pistaQueCabe() {
+        QFETCH(QString, pista);
+        QFETCH(QString, cabe);
+        QFETCH(QString, esperada);
+        const QFontMetrics fm(Letra::manrope(14).fuente);
+        const int ancho = fm.horizontalAdvance(cabe);
+        const QString r = tavia::pistaQueCabe(pista, fm, ancho);
+        QCOMPARE(r, esperada);
+        QVERIFY(fm.horizontalAdvance(r) <= ancho);
+    }
+
+    // A long hint in a narrow field shows the longest start of it in whole words, with "…", that
+    // the field can show as it is.
+    void pistaLargaEnElCampo() {
+        const QString pista = u"nombre@estudiojuridico.ec o su usuario registrado"_s;
+        const auto imagen = [](const QString &p, int ancho) {
+            auto *c = new Campo(u"Correo o usuario"_s, {.pista = p});
+            Ventana v(c, QSize(ancho, 120));
+            return c->controlador()->grab().toImage();
+        };
+        QString cabe;
+        QStringList palabras = pista.split(u' ');
+        while (cabe.isEmpty() && palabras.size() > 1) {
+            palabras.removeLast();
+            const QString corta = palabras.join(u' ') + u"…"_s;
+            const QImage angosta = imagen(corta, 300);
+            if (imagen(corta, 600).copy(angosta.rect()) == angosta)
+                cabe = corta;
+        }
+        QVERIFY(!cabe.isEmpty());
+        QCOMPARE(imagen(pista, 300), imagen(cabe, 300));
     }
 
     void textoLargo_data() {
