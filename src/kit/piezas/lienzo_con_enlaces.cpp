@@ -60,7 +60,9 @@ void LienzoConEnlaces::enlacesCambiaron() {
         focusNextPrevChild(true);
     if (_foco < 0 && hasFocus() && !_enlaces.isEmpty())
         _foco = 0;
-    update();
+    // The focus ring may have moved; nothing else is this function's to repaint.
+    if (hasFocus())
+        update();
 }
 
 QStringList LienzoConEnlaces::enlaces() const {
@@ -87,6 +89,7 @@ void LienzoConEnlaces::pulsarEnlace(int i) {
 QRectF LienzoConEnlaces::cajaDelEnlace(int i) const {
     if (i < 0 || i >= _enlaces.size())
         return {};
+    maquetar();
     const QList<Puesto> docs = documentos();
     const Enlace &e = _enlaces[i];
     if (e.doc >= docs.size() || !docs[e.doc].doc)
@@ -127,6 +130,7 @@ void LienzoConEnlaces::pintarFoco(QPainter &p) const {
 }
 
 int LienzoConEnlaces::_enlaceEn(const QPointF &p) const {
+    maquetar();
     const QList<Puesto> docs = documentos();
     for (int d = 0; d < docs.size(); ++d) {
         const QTextDocument *doc = docs[d].doc;

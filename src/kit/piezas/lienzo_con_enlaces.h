@@ -41,8 +41,11 @@ protected:
         const QTextDocument *doc = nullptr;
         QPointF origen;
     };
-    // The documents painted now, in reading order, with their top-left corners.
+    // The documents painted now, in reading order, with their top-left corners as last laid out.
     virtual QList<Puesto> documentos() const = 0;
+    // Lays the documents out at the current width when they are not; called before positions are
+    // read (finding a link under the pointer or the box of the focused one).
+    virtual void maquetar() const {}
     // To be called whenever the documents were rebuilt (their links may have changed).
     void enlacesCambiaron();
     // The focus ring around the focused link; the subclass calls it last in its paintEvent.

@@ -6,6 +6,7 @@
 #include "tema/tema.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -41,19 +42,24 @@ bool esDato(const QString &limpio) {
     return dato.match(limpio).hasMatch();
 }
 
-QList<bool> columnasDeResultado(const QList<QStringList> &filas) {
+bool esDeResultado(const QString &celda) {
+    return textoLimpio(celda).isEmpty() || sentidoDeLaCelda(celda).has_value();
+}
+
+template <class F> QList<bool> resultadoDe(const QList<QStringList> &filas, F esResultado) {
     if (filas.isEmpty())
         return {};
     const qsizetype n = filas.first().size();
     QList<bool> r(n, filas.size() > 1);
     for (qsizetype f = 1; f < filas.size(); ++f)
-        for (qsizetype c = 0; c < n; ++c) {
-            if (!r[c])
-                continue;
-            const QString celda = c < filas[f].size() ? filas[f][c] : QString();
-            r[c] = textoLimpio(celda).isEmpty() || sentidoDeLaCelda(celda).has_value();
-        }
+        for (qsizetype c = 0; c < n; ++c)
+            if (r[c])
+                r[c] = c >= filas[f].size() || esResultado(filas[f][c]);
     return r;
+}
+
+QList<bool> columnasDeResultado(const QList<QStringList> &filas) {
+    return resultadoDe(filas, esDeResultado);
 }
 
 Estilo estiloDe(Medida m) {
@@ -277,21 +283,37 @@ public:
         tabla::Medidas medidas;
         std::unique_ptr<QTextDocument> doc;
         std::unique_ptr<PildoraDelChat> pildora;
+        QSize tamanoDePildora;
         QPointF origen;
     };
 
     Lienzo(Opciones opciones, QWidget *padre) : LienzoConEnlaces(padre), _opciones(std::move(opciones)) {
-        seguirAlTema(this, [this] { rehacer(); });
+        // It grows at its bottom as rows come; disponer repaints what changed.
+        setAttribute(Qt::WA_StaticContents);
+        seguirAlTema(this, [this] {
+            rehacer();
+            update();
+        });
     }
 
     void poner(QList<QStringList> filas, EstilosDeTabla estilos, bool todo) {
         _filas = std::move(filas);
         _estilos = std::move(estilos);
-        _resultado = tabla::columnasDeResultado(_filas);
+        // The same cells are read again at every row that comes: each text is read once.
+        _resultado = tabla::resultadoDe(_filas, [this](const QString &celda) {
+            auto it = _esResultado.constFind(celda);
+            if (it == _esResultado.cend())
+                it = _esResultado.insert(celda, tabla::esDeResultado(celda));
+            return *it;
+        });
         const int n = columnas();
-        if (todo || _celdas.size() > size_t(_filas.size()) ||
-            (!_celdas.empty() && _celdas.front().size() != size_t(n)))
+        if (todo || (!_celdas.empty() && _celdas.front().size() != size_t(n))) {
             _celdas.clear();
+            _cambiada = 0;
+        }
+        // Rows that went (a row being written comes and goes as its bars do): the rest stays.
+        if (_celdas.size() > size_t(_filas.size()))
+            _cambiada = qMin(_cambiada, int(_filas.size()));
         _celdas.resize(size_t(_filas.size()));
         const Colores &c = Colores::de();
         for (int f = 0; f < _filas.size(); ++f) {
@@ -348,7 +370,7 @@ public:
                         celda.doc->setTextWidth(ancho);
                     alto = qMax(alto, celda.doc->size().height());
                 } else if (celda.pildora) {
-                    alto = qMax<qreal>(alto, celda.pildora->sizeHint().height());
+                    alto = qMax<qreal>(alto, celda.tamanoDePildora.height());
                 }
             }
             alto += 2 * vertical(int(f));
@@ -370,18 +392,32 @@ public:
                 Celda &celda = _celdas[f][size_t(c)];
                 celda.origen = QPointF(x + izquierda(c), y + vertical(int(f)));
                 if (celda.pildora) {
-                    const QSize s = celda.pildora->sizeHint();
+                    const QSize s = celda.tamanoDePildora;
                     const qreal derechaDeLaCelda = x + m.anchos[c] - derecha(c, n);
                     celda.pildora->setGeometry(qRound(derechaDeLaCelda - s.width()),
                                                qRound(y + (m.altos[qsizetype(f)] - s.height()) / 2),
                                                s.width(), s.height());
+                    celda.pildora->show();
                 }
                 x += m.anchos[c];
             }
             y += m.altos[qsizetype(f)];
         }
         setFixedSize(qMax(0, qCeil(m.ancho() - 0.01)), qCeil(m.alto));
-        update();
+        // Rows added under rows that kept their cells and widths: only the new ones are painted.
+        qreal arriba = 0;
+        bool iguales = m.anchos == _anchosPintados;
+        for (int f = 0; iguales && f < _cambiada && f < m.altos.size(); ++f) {
+            iguales = f < _altosPintados.size() && m.altos[f] == _altosPintados[f];
+            arriba += m.altos[f];
+        }
+        if (iguales && _cambiada < int(_celdas.size()))
+            update(QRect(0, qFloor(arriba), width(), height()));
+        else if (!iguales)
+            update();
+        _anchosPintados = m.anchos;
+        _altosPintados = m.altos;
+        _cambiada = std::numeric_limits<int>::max();
     }
 
     const Celda *celda(int f, int c) const {
@@ -440,6 +476,7 @@ private:
         if (hecha && celda.texto == texto && celda.clase == clase && celda.resultado == resultado &&
             celda.estilo == estilo)
             return;
+        _cambiada = qMin(_cambiada, f);
         celda.texto = texto;
         celda.clase = clase;
         celda.resultado = resultado;
@@ -448,8 +485,10 @@ private:
         celda.doc.reset();
         celda.pildora.reset();
         if (clase == Clase::pildora) {
+            // Shown once in place (disponer).
             celda.pildora = std::make_unique<PildoraDelChat>(limpio, this);
-            celda.pildora->show();
+            celda.pildora->hide();
+            celda.tamanoDePildora = celda.pildora->sizeHint();
             return;
         }
         auto doc = std::make_unique<QTextDocument>();
@@ -490,6 +529,11 @@ private:
     QList<tabla::Medidas> _columnas;
     mutable Medida _medida;
     qreal _dispuesto = -1;
+    // What was last painted, and the first row whose cells were made since.
+    QHash<QString, bool> _esResultado;
+    QList<qreal> _anchosPintados;
+    QList<qreal> _altosPintados;
+    int _cambiada = 0;
 };
 
 TablaComoLaDelChat::TablaComoLaDelChat(QList<QStringList> filas, EstilosDeTabla estilos, QWidget *padre)

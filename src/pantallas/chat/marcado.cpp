@@ -83,8 +83,35 @@ QString sinMarcador(const QRegularExpression &r, const QString &linea) {
     return t;
 }
 
+// Each marker pattern, tried only when the line's first character can start it.
+bool esSeparador(const QString &l) {
+    const QChar c = primero(l);
+    return (c == u'-' || c == u'*' || c == u'_') && casa(patrones().separador, l);
+}
+bool esTitulo(const QString &l) {
+    return primero(l) == u'#' && casa(patrones().titulo, l);
+}
+bool esCita(const QString &l) {
+    return primero(l) == u'>' && casa(patrones().cita, l);
+}
+bool esFila(const QString &l) {
+    return primero(l) == u'|' && casa(patrones().fila, l);
+}
+bool esRaya(const QString &l) {
+    const QChar c = primero(l);
+    return (c == u'|' || c == u':' || c == u'-') && casa(patrones().rayaDeTabla, l);
+}
+bool esVineta(const QString &l) {
+    const QChar c = primero(l);
+    return (c == u'-' || c == u'*' || c == u'+' || c == QChar(0x2022)) && casa(patrones().vineta, l);
+}
+bool esNumerada(const QString &l) {
+    const QChar c = primero(l);
+    return c >= u'0' && c <= u'9' && casa(patrones().numerada, l);
+}
+
 bool enBlancoOSeparador(const QString &linea) {
-    return ecma::enBlanco(linea) || casa(patrones().separador, linea);
+    return ecma::enBlanco(linea) || esSeparador(linea);
 }
 
 } // namespace
@@ -125,7 +152,7 @@ QList<Trozo> trozos(const QStringList &lineas) {
             ++i;
             continue;
         }
-        if (casa(p.titulo, linea)) {
+        if (esTitulo(linea)) {
             cerrar();
             QString t = sinMarcador(p.titulo, linea);
             t.remove(u"**"_s);
@@ -133,39 +160,38 @@ QList<Trozo> trozos(const QStringList &lineas) {
             ++i;
             continue;
         }
-        if (casa(p.cita, linea)) {
+        if (esCita(linea)) {
             cerrar();
             Trozo t{.clase = Clase::cita};
-            while (i < n && casa(p.cita, lineas[i]))
+            while (i < n && esCita(lineas[i]))
                 t.lineas.append(sinMarcador(p.cita, lineas[i++]));
             r.append(t);
             continue;
         }
-        if (casa(p.fila, linea) && i + 1 < n && casa(p.rayaDeTabla, lineas[i + 1])) {
+        if (esFila(linea) && i + 1 < n && esRaya(lineas[i + 1])) {
             cerrar();
             Trozo t{.clase = Clase::tabla};
             t.filas.append(celdasDeLaFila(linea));
             i += 2;
-            while (i < n && casa(p.fila, lineas[i]))
+            while (i < n && esFila(lineas[i]))
                 t.filas.append(celdasDeLaFila(lineas[i++]));
             r.append(t);
             continue;
         }
-        const bool numerada = casa(p.numerada, linea);
-        if (numerada || casa(p.vineta, linea)) {
+        const bool numerada = esNumerada(linea);
+        if (numerada || esVineta(linea)) {
             cerrar();
+            const auto esItem = numerada ? esNumerada : esVineta;
             const QRegularExpression &item = numerada ? p.numerada : p.vineta;
             Trozo t{.clase = Clase::lista, .numerada = numerada};
             while (i < n) {
                 const QString &l = lineas[i];
                 if (ecma::enBlanco(l))
                     break;
-                const bool marcador = puedeSerMarcador(primero(l));
-                if (marcador && casa(item, l)) {
+                if (esItem(l)) {
                     t.lineas.append(sinMarcador(item, l));
                     t.numeros.append(numerada ? p.digitos.match(l).captured() : QString());
-                } else if (marcador && (casa(p.titulo, l) || casa(p.separador, l) || casa(p.fila, l) ||
-                                        casa(p.cita, l))) {
+                } else if (esTitulo(l) || esSeparador(l) || esFila(l) || esCita(l)) {
                     break;
                 } else {
                     t.lineas.last() += u' ' + ecma::recortar(l);

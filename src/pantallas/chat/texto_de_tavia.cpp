@@ -9,14 +9,19 @@
 #include "tema/tema.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextObjectInterface>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +32,10 @@ namespace {
 // ---- The writing cursor: a magenta bar set into the text as an inline object -------------------
 
 constexpr int kCursor = QTextFormat::UserObject + 1;
+// Whether a document's cursor shows. A block the cursor leaves while the answer is written keeps it
+// as an empty space: taking it out would lay the paragraph out again, and the final text is made
+// anew anyway.
+constexpr char kCursorVisible[] = "tavia.cursorVisible";
 
 class ObjetoCursor : public QObject, public QTextObjectInterface {
     Q_OBJECT
@@ -35,7 +44,9 @@ public:
     using QObject::QObject;
 
     QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &) override { return {2 + 8, 17}; }
-    void drawObject(QPainter *p, const QRectF &caja, QTextDocument *, int, const QTextFormat &) override {
+    void drawObject(QPainter *p, const QRectF &caja, QTextDocument *doc, int, const QTextFormat &) override {
+        if (!doc->property(kCursorVisible).toBool())
+            return;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
@@ -92,11 +103,76 @@ void escribir(QTextCursor &cursor, const QList<TramoConFicha> &tramos, const QTe
 
 void ponerCursor(QTextCursor &cursor, const QTextCharFormat &formato) {
     cursor.document()->documentLayout()->registerHandler(kCursor, objetoCursor());
+    cursor.document()->setProperty(kCursorVisible, true);
     QTextCharFormat f = formato;
     f.setObjectType(kCursor);
     f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     f.setAnchor(false);
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+}
+
+// What a document was written with, so that a text that only grew can be written on in place.
+struct Escrito {
+    QList<TramoConFicha> tramos;
+    bool cursor = false; // the cursor's object is in the document, shown or not
+    QTextCharFormat formato;
+    Estilo estilo;
+};
+
+qsizetype largoEnElDocumento(const Tramo &t) {
+    return t.texto.size() - t.texto.count(u'\r');
+}
+
+bool mismoTramo(const TramoConFicha &a, const TramoConFicha &b) {
+    return a.ficha == b.ficha && a.tramo == b.tramo;
+}
+
+// Writes `tramos` over what the document holds, keeping the runs they share with what it held: the
+// layout then redoes only the paragraph where the first change is. Gives where that change is.
+qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConFicha> &tramos, bool conCursor,
+                     const Colores &c) {
+    const QList<TramoConFicha> &viejos = escrito.tramos;
+    qsizetype k = 0;
+    qsizetype desde = 0;
+    while (k < viejos.size() && k < tramos.size() && mismoTramo(viejos[k], tramos[k]))
+        desde += largoEnElDocumento(viejos[k++].tramo);
+    // The same text with the cursor shown or hidden: its object stays where it is.
+    if (k == viejos.size() && k == tramos.size() && (escrito.cursor || !conCursor)) {
+        doc->setProperty(kCursorVisible, conCursor);
+        return desde;
+    }
+    QString cola;
+    qsizetype siguiente = k;
+    // The usual step of a reveal: the last run only grew.
+    if (k + 1 == viejos.size() && k < tramos.size() && viejos[k].ficha < 0 && tramos[k].ficha < 0 &&
+        viejos[k].tramo.marca == tramos[k].tramo.marca &&
+        tramos[k].tramo.texto.startsWith(viejos[k].tramo.texto)) {
+        desde += largoEnElDocumento(viejos[k].tramo);
+        cola = tramos[k].tramo.texto.sliced(viejos[k].tramo.texto.size());
+        siguiente = k + 1;
+    }
+    QTextCursor cursor(doc);
+    // One change for the layout, not one per run.
+    cursor.beginEditBlock();
+    cursor.setPosition(int(desde));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (!cola.isEmpty()) {
+        cola.remove(u'\r');
+        cursor.insertText(cola, marcas::formatoDe(tramos[k].tramo.marca, escrito.formato, escrito.estilo, c));
+    }
+    escribir(cursor, tramos.sliced(siguiente), escrito.formato, escrito.estilo, c);
+    if (conCursor)
+        ponerCursor(cursor, escrito.formato);
+    cursor.endEditBlock();
+    doc->setProperty(kCursorVisible, conCursor);
+    escrito.tramos = tramos;
+    escrito.cursor = conCursor;
+    return desde;
+}
+
+bool cursorVisible(const QTextDocument *doc, const Escrito &escrito) {
+    return escrito.cursor && doc->property(kCursorVisible).toBool();
 }
 
 std::unique_ptr<QTextDocument> documento(const Estilo &base) {
@@ -110,6 +186,28 @@ std::unique_ptr<QTextDocument> documento(const Estilo &base) {
         bloque.setLineHeight(base.altoDeLinea(), QTextBlockFormat::FixedHeight);
     cursor.setBlockFormat(bloque);
     return doc;
+}
+
+// A document written with `tramos` in `estilo`, laid out first at the width it will take, once all its
+// text is in: a layout made earlier would be made again at every run written and once more at the
+// right width.
+std::pair<std::unique_ptr<QTextDocument>, Escrito> hojaDe(QList<TramoConFicha> tramos, const Estilo &estilo,
+                                                          bool conCursor, qreal ancho, bool cursiva,
+                                                          const Colores &col) {
+    std::unique_ptr<QTextDocument> doc = documento(estilo);
+    if (ancho > 0)
+        doc->setTextWidth(ancho);
+    QTextCursor cursor(doc.get());
+    Escrito escrito{.tramos = std::move(tramos),
+                    .cursor = conCursor,
+                    .formato = marcas::formato(estilo, col),
+                    .estilo = estilo};
+    if (cursiva)
+        escrito.formato.setFontItalic(true);
+    escribir(cursor, escrito.tramos, escrito.formato, estilo, col);
+    if (conCursor)
+        ponerCursor(cursor, escrito.formato);
+    return {std::move(doc), std::move(escrito)};
 }
 
 Estilo estiloDelParrafo() {
@@ -126,6 +224,19 @@ Estilo estiloDelItem() {
 }
 Estilo estiloDeLaCita() {
     return Letra::manrope(14, {.alto = 1.7, .color = &Colores::tinta, .em = 0, .peso = 400});
+}
+
+qreal anchoDelMarcador(const QString &texto) {
+    static const QFontMetricsF metricas(estiloDelMarcador().fuente);
+    return metricas.horizontalAdvance(texto);
+}
+
+// The markers of a list's items: a number and a full stop, or a bullet.
+QStringList marcadoresDe(const Trozo &t) {
+    QStringList r;
+    for (qsizetype i = 0; i < t.lineas.size(); ++i)
+        r.append(t.numerada ? t.numeros.value(i) + u'.' : u"•"_s);
+    return r;
 }
 
 int espacioDebajo(Clase c) {
@@ -163,15 +274,26 @@ public:
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
         sp.setHeightForWidth(true);
         setSizePolicy(sp);
+        // A block that grows at its bottom repaints the lines written (reescribir), not the rest.
+        setAttribute(Qt::WA_StaticContents);
     }
 
-    void anadir(std::unique_ptr<QTextDocument> doc, std::unique_ptr<QTextDocument> marcador = nullptr) {
+    void anadir(std::unique_ptr<QTextDocument> doc, std::optional<QString> marcador = std::nullopt,
+                std::optional<Escrito> escrito = std::nullopt) {
         Pieza p;
+        p.escrito = std::move(escrito);
         if (marcador)
-            p.anchoDelMarcador = marcador->size().width();
+            p.anchoDelMarcador = anchoDelMarcador(*marcador);
         p.doc = std::move(doc);
         p.marcador = std::move(marcador);
         _piezas.push_back(std::move(p));
+    }
+
+    // Empty again, to be filled as a block of the given form.
+    void vaciar(Forma forma) {
+        _forma = forma;
+        _piezas.clear();
+        _ancho = -1;
     }
 
     void terminar() {
@@ -180,10 +302,60 @@ public:
         setAccessibleDescription(texto());
     }
 
+    // Writes on the block in place while it grows: piece i takes tramos[i], the cursor goes after the
+    // last, and items past the ones it has are added. False when it cannot be (a piece lost, a marker
+    // changed, a piece written before links existed): then the block is made anew.
+    bool reescribir(const QList<QList<TramoConFicha>> &tramos, const QStringList &marcadores,
+                    bool conCursor) {
+        if (_forma == Forma::cita || tramos.size() < qsizetype(_piezas.size()) ||
+            (_forma == Forma::texto && tramos.size() != 1))
+            return false;
+        for (size_t i = 0; i < _piezas.size(); ++i) {
+            const Pieza &p = _piezas[i];
+            if (!p.escrito || p.marcador.value_or(QString()) != marcadores.value(qsizetype(i)))
+                return false;
+        }
+        const Colores &c = Colores::de();
+        const qsizetype ultimo = tramos.size() - 1;
+        qreal cambio = std::numeric_limits<qreal>::max();
+        for (size_t i = 0; i < _piezas.size(); ++i) {
+            Pieza &p = _piezas[i];
+            const bool cursor = conCursor && qsizetype(i) == ultimo;
+            const QList<TramoConFicha> &t = tramos[qsizetype(i)];
+            if (cursorVisible(p.doc.get(), *p.escrito) == cursor && t.size() == p.escrito->tramos.size() &&
+                std::equal(t.cbegin(), t.cend(), p.escrito->tramos.cbegin(), mismoTramo))
+                continue;
+            const qsizetype desde = tavia::chat::reescribir(p.doc.get(), *p.escrito, t, cursor, c);
+            // The lines above the one where the change starts stand as they stood: text that
+            // follows a line never moves it.
+            const QTextBlock b = p.doc->findBlock(int(desde));
+            qreal y = 0;
+            if (b.isValid() && b.layout()) {
+                const QTextLine linea = b.layout()->lineForTextPosition(int(desde - b.position()));
+                y = p.doc->documentLayout()->blockBoundingRect(b).top() + (linea.isValid() ? linea.y() : 0);
+            }
+            cambio = qMin(cambio, p.enDoc.y() + y);
+        }
+        for (qsizetype i = qsizetype(_piezas.size()); i < tramos.size(); ++i) {
+            const QString marcador = marcadores.value(i);
+            const qreal ancho = qMax<qreal>(0, width() - anchoDelMarcador(marcador) - 12);
+            auto [doc, escrito] =
+                hojaDe(tramos[i], estiloDelItem(), conCursor && i == ultimo, ancho, false, c);
+            anadir(std::move(doc), marcador, std::move(escrito));
+            cambio = qMin(cambio, _alto);
+        }
+        _ancho = -1;
+        if (cambio < std::numeric_limits<qreal>::max())
+            update(QRect(0, qFloor(cambio), width(), qMax(height(), qCeil(_medir(width())))));
+        if (QAccessible::isActive())
+            setAccessibleDescription(texto());
+        return true;
+    }
+
     QString texto() const {
         QStringList r;
         for (const Pieza &p : _piezas)
-            r.append((p.marcador ? p.marcador->toPlainText() + u' ' : QString()) +
+            r.append((p.marcador ? *p.marcador + u' ' : QString()) +
                      p.doc->toPlainText().remove(QChar::ObjectReplacementCharacter));
         return r.join(u'\n');
     }
@@ -194,11 +366,19 @@ public:
 
 protected:
     QList<Puesto> documentos() const override {
-        _medir(width());
         QList<Puesto> r;
         for (const Pieza &p : _piezas)
             r.append({p.doc.get(), p.enDoc});
         return r;
+    }
+
+    void maquetar() const override { _medir(width()); }
+
+    void resizeEvent(QResizeEvent *e) override {
+        // Another width wraps every line anew.
+        if (e->oldSize().width() != width())
+            update();
+        LienzoConEnlaces::resizeEvent(e);
     }
 
     void paintEvent(QPaintEvent *e) override {
@@ -210,10 +390,16 @@ protected:
         for (const Pieza &pieza : _piezas) {
             const QRectF caja(pieza.enDoc, pieza.doc->size());
             if (pieza.marcador) {
-                p.save();
-                p.translate(pieza.enMarcador);
-                pieza.marcador->drawContents(&p);
-                p.restore();
+                // On the baseline of the item's first line.
+                const QTextBlock primero = pieza.doc->begin();
+                const QTextLine linea = primero.layout() ? primero.layout()->lineAt(0) : QTextLine();
+                const qreal base = linea.isValid()
+                                       ? pieza.doc->documentLayout()->blockBoundingRect(primero).top() +
+                                             linea.y() + linea.ascent()
+                                       : estiloDelMarcador().lineaBase();
+                p.setFont(estiloDelMarcador().fuente);
+                p.setPen(Colores::de().magenta);
+                p.drawText(QPointF(pieza.enMarcador.x(), pieza.enDoc.y() + base), *pieza.marcador);
             }
             if (!caja.intersects(e->rect()))
                 continue;
@@ -227,8 +413,9 @@ protected:
 
 private:
     struct Pieza {
-        std::unique_ptr<QTextDocument> marcador;
+        std::optional<QString> marcador;
         std::unique_ptr<QTextDocument> doc;
+        std::optional<Escrito> escrito;
         qreal anchoDelMarcador = 0;
         QPointF enMarcador;
         QPointF enDoc;
@@ -261,7 +448,7 @@ private:
                 p.enMarcador = QPointF(0, y);
                 p.enDoc = QPointF(x, y);
                 const qreal alto =
-                    qMax(p.doc->size().height(), p.marcador ? p.marcador->size().height() : 0.0);
+                    qMax(p.doc->size().height(), p.marcador ? estiloDelMarcador().altoDeLinea() : 0.0);
                 y += alto + (i + 1 < _piezas.size() ? 10 : 0);
             }
             break;
@@ -328,6 +515,9 @@ TextoDeTavia::TextoDeTavia(Configuracion configuracion, QWidget *padre)
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
+    // The answer paints nothing of its own and grows at its bottom: growing must not repaint the
+    // blocks above.
+    setAttribute(Qt::WA_StaticContents);
     _alAbrir = [this](const DestinoCitado &d) { abrirDestino(this, d); };
     _construir();
     seguirAlTema(this, [this] { _rehacerTodo(); });
@@ -399,6 +589,26 @@ void TextoDeTavia::_construir() {
             nuevos.push_back(std::move(viejo));
             continue;
         }
+        // A paragraph, heading or list that grows while it is written is written on in place.
+        const bool enSuSitio =
+            ts[i].clase == Clase::parrafo || ts[i].clase == Clase::titulo || ts[i].clase == Clase::lista;
+        if (vigente && contexto.escribiendo && enSuSitio && viejo->trozo.clase == ts[i].clase &&
+            !viejo->tabla) {
+            QList<QList<TramoConFicha>> escritos;
+            QList<DestinoCitado> sinDestinos;
+            const QStringList textos =
+                ts[i].clase == Clase::lista ? ts[i].lineas : QStringList{ts[i].lineas.join(u'\n')};
+            for (const QString &t : textos)
+                escritos.append(fichar(tramosEnLinea(t, true, {}, nullptr), sinDestinos));
+            const QStringList marcadores = ts[i].clase == Clase::lista ? marcadoresDe(ts[i]) : QStringList();
+            if (static_cast<BloqueDeTexto *>(viejo->lienzo)->reescribir(escritos, marcadores, cursor)) {
+                viejo->trozo = ts[i];
+                viejo->cursor = cursor;
+                ++_hechos;
+                nuevos.push_back(std::move(viejo));
+                continue;
+            }
+        }
         // A table that grows while it is written keeps the cells it already made.
         if (vigente && viejo->tabla && ts[i].clase == Clase::tabla && contexto.escribiendo) {
             viejo->tabla->poner(ts[i].filas);
@@ -408,21 +618,42 @@ void TextoDeTavia::_construir() {
             nuevos.push_back(std::move(viejo));
             continue;
         }
-        nuevos.push_back(_hacer(ts[i], contexto, inicios[i], cursor));
+        nuevos.push_back(_hacer(ts[i], contexto, inicios[i], cursor, viejo.get()));
         hecho = true;
     }
     _bloques = std::move(nuevos);
+    // Most steps of a reveal leave the height as it was: the page around need not lay out again.
+    const int antes = _anchoMedido == width() ? _altoMedido : -1;
     _anchoMedido = -1;
-    updateGeometry();
+    if (width() <= 0 || heightForWidth(width()) != antes)
+        updateGeometry();
     _disponer();
-    if (hecho)
+    if (hecho) {
+        for (const auto &b : _bloques)
+            if (!b->w->isVisibleTo(this))
+                b->w->show();
         _ordenarElFoco();
+    }
 }
 
 std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, const Contexto &contexto,
-                                                           const Vistas &inicio, bool cursor) {
+                                                           const Vistas &inicio, bool cursor, Bloque *viejo) {
     ++_hechos;
     auto b = std::make_unique<Bloque>();
+    // The widget of the block this one replaces, when it draws text too: made again inside, it
+    // spares making and painting a widget of its own.
+    bool reciclado = false;
+    const auto bloqueDeTexto = [&](BloqueDeTexto::Forma forma) {
+        if (viejo && viejo->w && !viejo->tabla) {
+            auto *w = static_cast<BloqueDeTexto *>(viejo->lienzo);
+            viejo->w = nullptr;
+            viejo->lienzo = nullptr;
+            w->vaciar(forma);
+            reciclado = true;
+            return w;
+        }
+        return new BloqueDeTexto(forma);
+    };
     b->trozo = trozo;
     b->inicio = inicio;
     b->cursor = cursor;
@@ -437,45 +668,39 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         return fichar(tramosEnLinea(texto, contexto.escribiendo, contexto.destinos, pc, enlazable), destinos);
     };
     // One document of text in `estilo`, with the cursor after it when asked.
-    const auto hoja = [&](const QString &texto, const Estilo &estilo, bool conCursor, bool cursiva = false) {
-        std::unique_ptr<QTextDocument> doc = documento(estilo);
-        QTextCursor cursor(doc.get());
-        QTextCharFormat formato = marcas::formato(estilo, col);
-        if (cursiva)
-            formato.setFontItalic(true);
-        escribir(cursor, tramos(texto), formato, estilo, col);
-        if (conCursor)
-            ponerCursor(cursor, formato);
-        return doc;
+    const auto hoja = [&](const QString &texto, const Estilo &estilo, bool conCursor, qreal ancho,
+                          bool cursiva = false) {
+        return hojaDe(tramos(texto), estilo, conCursor, ancho, cursiva, col);
     };
+    const auto documentoDe = [&](auto hecha) { return std::move(hecha.first); };
 
     switch (trozo.clase) {
     case Clase::parrafo:
     case Clase::titulo: {
-        auto *w = new BloqueDeTexto(BloqueDeTexto::Forma::texto);
+        auto *w = bloqueDeTexto(BloqueDeTexto::Forma::texto);
         const bool titulo = trozo.clase == Clase::titulo;
-        w->anadir(hoja(trozo.lineas.join(u'\n'), titulo ? estiloDelTitulo() : estiloDelParrafo(), cursor));
+        auto [doc, escrito] =
+            hoja(trozo.lineas.join(u'\n'), titulo ? estiloDelTitulo() : estiloDelParrafo(), cursor, width());
+        w->anadir(std::move(doc), std::nullopt, std::move(escrito));
         w->terminar();
         b->w = b->lienzo = w;
         break;
     }
     case Clase::lista: {
-        auto *w = new BloqueDeTexto(BloqueDeTexto::Forma::lista);
-        const Estilo marcador = estiloDelMarcador();
+        auto *w = bloqueDeTexto(BloqueDeTexto::Forma::lista);
+        const QStringList marcadores = marcadoresDe(trozo);
         for (qsizetype i = 0; i < trozo.lineas.size(); ++i) {
-            std::unique_ptr<QTextDocument> m = documento(marcador);
-            QTextCursor cm(m.get());
-            cm.insertText(trozo.numerada ? trozo.numeros.value(i) + u'.' : u"•"_s,
-                          marcas::formato(marcador, col));
-            w->anadir(hoja(trozo.lineas[i], estiloDelItem(), cursor && i + 1 == trozo.lineas.size()),
-                      std::move(m));
+            const qreal ancho = qMax<qreal>(0, width() - anchoDelMarcador(marcadores[i]) - 12);
+            auto [doc, escrito] =
+                hoja(trozo.lineas[i], estiloDelItem(), cursor && i + 1 == trozo.lineas.size(), ancho);
+            w->anadir(std::move(doc), marcadores[i], std::move(escrito));
         }
         w->terminar();
         b->w = b->lienzo = w;
         break;
     }
     case Clase::cita: {
-        auto *w = new BloqueDeTexto(BloqueDeTexto::Forma::cita);
+        auto *w = bloqueDeTexto(BloqueDeTexto::Forma::cita);
         const QList<Trozo> dentro = trozos(trozo.lineas);
         for (qsizetype i = 0; i < dentro.size(); ++i) {
             const bool ultimo = i + 1 == dentro.size();
@@ -483,13 +708,15 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
                 // Drawn as an empty text; its citations still count.
                 for (const TextoDelTrozo &t : textosDelTrozo(dentro[i]))
                     tramos(t.texto, false);
-                w->anadir(hoja(QString(), estiloDeLaCita(), cursor && ultimo, true));
+                w->anadir(
+                    documentoDe(hoja(QString(), estiloDeLaCita(), cursor && ultimo, width() - 19, true)));
             } else {
-                w->anadir(hoja(dentro[i].lineas.join(u'\n'), estiloDeLaCita(), cursor && ultimo, true));
+                w->anadir(documentoDe(hoja(dentro[i].lineas.join(u'\n'), estiloDeLaCita(), cursor && ultimo,
+                                           width() - 19, true)));
             }
         }
         if (dentro.isEmpty() && cursor)
-            w->anadir(hoja(QString(), estiloDeLaCita(), true, true));
+            w->anadir(documentoDe(hoja(QString(), estiloDeLaCita(), true, width() - 19, true)));
         w->terminar();
         b->w = b->lienzo = w;
         break;
@@ -510,9 +737,16 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
             }
         TablaComoLaDelChat::Opciones opciones;
         opciones.anchoMinimo = 0;
-        opciones.escribir = [celdas](QTextCursor &cursor, int f, int c, const QString &,
-                                     const QTextCharFormat &formato, const Estilo &base) {
-            escribir(cursor, celdas->celdas.value({f, c}), formato, base, Colores::de());
+        // While the answer is written the table grows in place and nothing is linked: each cell is
+        // written from its own text, whenever it comes.
+        opciones.escribir = [celdas, escribiendo = contexto.escribiendo](
+                                QTextCursor &cursor, int f, int c, const QString &texto,
+                                const QTextCharFormat &formato, const Estilo &base) {
+            QList<DestinoCitado> ninguno;
+            escribir(cursor,
+                     escribiendo ? fichar(tramosEnLinea(texto, true, {}, nullptr), ninguno)
+                                 : celdas->celdas.value({f, c}),
+                     formato, base, Colores::de());
         };
         auto *t = new TablaComoLaDelChat(trozo.filas, {}, opciones);
         b->w = t;
@@ -523,11 +757,15 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         break;
     }
     }
+    if (reciclado) {
+        b->w->update();
+        return b;
+    }
     if (auto *texto = qobject_cast<LienzoConEnlaces *>(b->w); texto && !b->tabla)
         connect(texto, &LienzoConEnlaces::enlacePulsado, this,
                 [this, w = b->w](const QString &ancla) { _alPulsar(w, ancla); });
+    // Shown once in place (_construir): shown first, it would mark where it was born for painting.
     b->w->setParent(this);
-    b->w->show();
     return b;
 }
 

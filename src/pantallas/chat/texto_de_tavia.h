@@ -72,8 +72,9 @@ private:
 
     void _construir();
     void _rehacerTodo();
+    // `viejo`: the block it replaces, whose widget it may take over.
     std::unique_ptr<Bloque> _hacer(const Trozo &trozo, const Contexto &contexto, const Vistas &inicio,
-                                   bool cursor);
+                                   bool cursor, Bloque *viejo);
     void _disponer();
     void _ordenarElFoco();
     void _alPulsar(QWidget *w, const QString &ancla);

@@ -311,6 +311,14 @@ private Q_SLOTS:
         QCOMPARE(t.textoDeCelda(2, 1), u"4"_s);
         QCOMPARE(t.formatoDeCelda(1, 0).font(), antes);
         QVERIFY(t.heightForWidth(400) > 0);
+        // A row being written comes and goes, and comes back changed.
+        t.poner(filas(u"A|B\n1|2"_s));
+        QCOMPARE(t.filas().size(), 2);
+        QCOMPARE(t.textoDeCelda(2, 0), QString());
+        t.poner(filas(u"A|B\n1|2\n5|Casa"_s));
+        QCOMPARE(t.textoDeCelda(2, 0), u"5"_s);
+        QCOMPARE(t.textoDeCelda(2, 1), u"Casa"_s);
+        QCOMPARE(t.heightForWidth(400), TablaComoLaDelChat(filas(u"A|B\n1|2\n5|Casa"_s)).heightForWidth(400));
     }
 };
 

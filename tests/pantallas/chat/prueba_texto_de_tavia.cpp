@@ -179,6 +179,32 @@ private Q_SLOTS:
         QVERIFY(!t.enlaces().isEmpty());
     }
 
+    // A block written on in place while it grows draws what a block made afresh draws.
+    void loEscritoEnSuSitioEsLoMismo() {
+        const QString texto = u"Un *párrafo* con **negrita que tarda** y `código`.\nOtra línea del mismo.\n\n"
+                              u"- uno con _cursiva_\n- dos\n  que sigue\n\n3) tres\n4) cuatro\n\n"
+                              u"| A | B |\n|---|---|\n| 1 | Casa |\n| 2 | No casa |\n\nFin del texto."_s;
+        TextoDeTavia t({.escribiendo = true, .cursor = true});
+        t.resize(420, 600);
+        t.show();
+        for (qsizetype n = 1; n <= texto.size(); n += 3) {
+            const TextoDeTavia::Configuracion c{.texto = texto.left(n), .escribiendo = true, .cursor = true};
+            t.poner(c);
+            TextoDeTavia nuevo(c);
+            nuevo.resize(420, 600);
+            nuevo.show();
+            asentar();
+            QCOMPARE(t.bloques(), nuevo.bloques());
+            for (int i = 0; i < t.bloques(); ++i)
+                QCOMPARE(t.textoDelBloque(i), nuevo.textoDelBloque(i));
+            const int ultimo = t.bloques() - 1;
+            if (ultimo >= 0 && !qobject_cast<TablaComoLaDelChat *>(t.bloque(ultimo))) {
+                QCOMPARE(t.bloque(ultimo)->size(), nuevo.bloque(ultimo)->size());
+                QCOMPARE(t.bloque(ultimo)->grab().toImage(), nuevo.bloque(ultimo)->grab().toImage());
+            }
+        }
+    }
+
     void enlacesComprobadosEnSuOcurrencia() {
         // The service verified the 3rd "art. 5" (the 2nd is in code: drawn plain, still counted),
         // the 4th (in the table's body) and the 7th (in the quote).
