@@ -311,10 +311,17 @@ public:
             _celdas.clear();
             _cambiada = 0;
         }
-        // Rows that went (a row being written comes and goes as its bars do): the rest stays.
-        if (_celdas.size() > size_t(_filas.size()))
+        // A row being written comes and goes as its bars do: the cells of rows that went are kept
+        // aside, hidden, for when they come back.
+        if (_vivas > size_t(_filas.size()))
             _cambiada = qMin(_cambiada, int(_filas.size()));
-        _celdas.resize(size_t(_filas.size()));
+        for (size_t f = size_t(_filas.size()); f < _celdas.size(); ++f)
+            for (Celda &celda : _celdas[f])
+                if (celda.pildora)
+                    celda.pildora->hide();
+        if (_celdas.size() < size_t(_filas.size()))
+            _celdas.resize(size_t(_filas.size()));
+        _vivas = size_t(_filas.size());
         const Colores &c = Colores::de();
         for (int f = 0; f < _filas.size(); ++f) {
             _celdas[size_t(f)].resize(size_t(n));
@@ -323,15 +330,17 @@ public:
         }
         _columnas.clear();
         _columnas.resize(n);
-        for (const auto &fila : _celdas)
+        for (size_t f = 0; f < _vivas; ++f)
             for (int col = 0; col < n; ++col) {
+                const auto &fila = _celdas[f];
                 _columnas[col].minimo = qMax(_columnas[col].minimo, fila[size_t(col)].medidas.minimo);
                 _columnas[col].unaLinea = qMax(_columnas[col].unaLinea, fila[size_t(col)].medidas.unaLinea);
             }
         _medida = Medida{};
         if (_dispuesto >= 0)
             disponer(_dispuesto);
-        enlacesCambiaron();
+        if (_opciones.conEnlaces && _opciones.escribir)
+            enlacesCambiaron();
     }
 
     void rehacer() { poner(_filas, _estilos, true); }
@@ -360,7 +369,7 @@ public:
         m.altos.clear();
         m.alto = 0;
         const int n = columnas();
-        for (size_t f = 0; f < _celdas.size(); ++f) {
+        for (size_t f = 0; f < _vivas; ++f) {
             qreal alto = 0;
             for (int c = 0; c < n; ++c) {
                 const Celda &celda = _celdas[f][size_t(c)];
@@ -386,7 +395,7 @@ public:
         const Medida &m = medir(disponible);
         const int n = columnas();
         qreal y = 0;
-        for (size_t f = 0; f < _celdas.size(); ++f) {
+        for (size_t f = 0; f < _vivas; ++f) {
             qreal x = 0;
             for (int c = 0; c < n; ++c) {
                 Celda &celda = _celdas[f][size_t(c)];
@@ -411,7 +420,7 @@ public:
             iguales = f < _altosPintados.size() && m.altos[f] == _altosPintados[f];
             arriba += m.altos[f];
         }
-        if (iguales && _cambiada < int(_celdas.size()))
+        if (iguales && _cambiada < int(_vivas))
             update(QRect(0, qFloor(arriba), width(), height()));
         else if (!iguales)
             update();
@@ -420,8 +429,10 @@ public:
         _cambiada = std::numeric_limits<int>::max();
     }
 
+    qreal dispuesto() const { return _dispuesto; }
+
     const Celda *celda(int f, int c) const {
-        if (f < 0 || size_t(f) >= _celdas.size() || c < 0 || c >= columnas())
+        if (f < 0 || size_t(f) >= _vivas || c < 0 || c >= columnas())
             return nullptr;
         return &_celdas[size_t(f)][size_t(c)];
     }
@@ -432,8 +443,8 @@ public:
 protected:
     QList<Puesto> documentos() const override {
         QList<Puesto> r;
-        for (const auto &fila : _celdas)
-            for (const Celda &c : fila)
+        for (size_t f = 0; f < _vivas; ++f)
+            for (const Celda &c : _celdas[f])
                 if (c.doc)
                     r.append({c.doc.get(), c.origen});
         return r;
@@ -446,7 +457,7 @@ protected:
         const Medida &m = medir(_medida.disponible);
         const qreal ancho = m.ancho();
         qreal y = 0;
-        for (size_t f = 0; f < _celdas.size() && f < size_t(m.altos.size()); ++f) {
+        for (size_t f = 0; f < _vivas && f < size_t(m.altos.size()); ++f) {
             const qreal alto = m.altos[qsizetype(f)];
             if (QRectF(0, y, width(), alto).intersects(e->rect()))
                 for (const Celda &celda : _celdas[f])
@@ -456,7 +467,7 @@ protected:
                         celda.doc->drawContents(&p);
                         p.restore();
                     }
-            if (f + 1 < _celdas.size())
+            if (f + 1 < _vivas)
                 p.fillRect(QRectF(0, y + alto - 1, ancho, 1), f == 0 ? c.borde : c.bordeSuave);
             y += alto;
         }
@@ -526,6 +537,7 @@ private:
     EstilosDeTabla _estilos;
     QList<bool> _resultado;
     std::vector<std::vector<Celda>> _celdas;
+    size_t _vivas = 0; // the rows shown: the cells past them are kept aside
     QList<tabla::Medidas> _columnas;
     mutable Medida _medida;
     qreal _dispuesto = -1;
@@ -553,11 +565,17 @@ TablaComoLaDelChat::TablaComoLaDelChat(QList<QStringList> filas, EstilosDeTabla 
     _franja->setFocusPolicy(Qt::NoFocus);
     _franja->setAutoFillBackground(false);
     _franja->viewport()->setAutoFillBackground(false);
+    // The table grows at its bottom while an answer is written: the rows above stay as painted (the
+    // canvas repaints what changed).
+    setAttribute(Qt::WA_StaticContents);
+    _franja->setAttribute(Qt::WA_StaticContents);
+    _franja->viewport()->setAttribute(Qt::WA_StaticContents);
     _franja->installEventFilter(this);
     _lienzo = new Lienzo(std::move(opciones), nullptr);
     _franja->setWidget(_lienzo);
     _lienzo->setAutoFillBackground(false);
     _anillo = new Anillo(_franja, this);
+    _anillo->hide();
     connect(_lienzo, &LienzoConEnlaces::enlacePulsado, this, &TablaComoLaDelChat::enlacePulsado);
     connect(_lienzo, &LienzoConEnlaces::focoEnEnlace, this, [this](const QRectF &caja) {
         _franja->ensureVisible(qRound(caja.center().x()), qRound(caja.center().y()),
@@ -664,17 +682,21 @@ void TablaComoLaDelChat::resizeEvent(QResizeEvent *) {
 void TablaComoLaDelChat::_acomodar() {
     if (width() <= 0)
         return;
-    _lienzo->disponer(width());
+    if (_lienzo->dispuesto() != width())
+        _lienzo->disponer(width());
     _franja->setGeometry(rect());
     _anillo->setGeometry(rect());
-    _anillo->raise();
     const bool seSale = _lienzo->width() > width();
     _franja->setFocusPolicy(seSale ? Qt::TabFocus : Qt::NoFocus);
 }
 
 bool TablaComoLaDelChat::eventFilter(QObject *o, QEvent *e) {
-    if (o == _franja && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
-        _anillo->update();
+    // The ring lies over the whole table: shown only while it has something to draw, so that
+    // placing it never asks for the table under it to be painted again.
+    if (o == _franja && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        _anillo->setVisible(e->type() == QEvent::FocusIn);
+        _anillo->raise();
+    }
     return QWidget::eventFilter(o, e);
 }
 

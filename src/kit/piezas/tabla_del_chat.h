@@ -92,7 +92,8 @@ public:
                                         const QTextCharFormat &formato, const Estilo &base)>;
     struct Opciones {
         qreal anchoMinimo = 124;
-        Escritor escribir; // empty: the text with its marks, never a link
+        Escritor escribir;      // empty: the text with its marks, never a link
+        bool conEnlaces = true; // the writer may make links (false spares looking for them)
     };
 
     explicit TablaComoLaDelChat(QList<QStringList> filas, EstilosDeTabla estilos = {},

@@ -296,9 +296,12 @@ public:
         _ancho = -1;
     }
 
-    void terminar() {
+    // `conEnlaces`: the documents may hold links (never while the answer is written).
+    void terminar(bool conEnlaces) {
         _ancho = -1;
-        enlacesCambiaron();
+        if (conEnlaces || _teniaEnlaces)
+            enlacesCambiaron();
+        _teniaEnlaces = conEnlaces;
         setAccessibleDescription(texto());
     }
 
@@ -468,6 +471,7 @@ private:
     }
 
     Forma _forma;
+    bool _teniaEnlaces = false;
     // Mutable: laying out at a width changes where the pieces stand, not what they hold.
     mutable std::vector<Pieza> _piezas;
     mutable int _ancho = -1;
@@ -621,6 +625,15 @@ void TextoDeTavia::_construir() {
         nuevos.push_back(_hacer(ts[i], contexto, inicios[i], cursor, viejo.get()));
         hecho = true;
     }
+    // A block that went keeps its widget aside for the next one to come: while a table row is
+    // written, the text after the table comes and goes at every bar.
+    for (size_t i = nuevos.size(); i < _bloques.size(); ++i)
+        if (_bloques[i] && !_bloques[i]->tabla && (!_sobrante || !_sobrante->w)) {
+            _bloques[i]->w->hide();
+            _sobrante = std::move(_bloques[i]);
+        }
+    if (_sobrante && !_sobrante->w)
+        _sobrante.reset();
     _bloques = std::move(nuevos);
     // Most steps of a reveal leave the height as it was: the page around need not lay out again.
     const int antes = _anchoMedido == width() ? _altoMedido : -1;
@@ -643,6 +656,8 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
     // The widget of the block this one replaces, when it draws text too: made again inside, it
     // spares making and painting a widget of its own.
     bool reciclado = false;
+    if ((!viejo || viejo->tabla) && _sobrante)
+        viejo = _sobrante.get();
     const auto bloqueDeTexto = [&](BloqueDeTexto::Forma forma) {
         if (viejo && viejo->w && !viejo->tabla) {
             auto *w = static_cast<BloqueDeTexto *>(viejo->lienzo);
@@ -682,7 +697,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         auto [doc, escrito] =
             hoja(trozo.lineas.join(u'\n'), titulo ? estiloDelTitulo() : estiloDelParrafo(), cursor, width());
         w->anadir(std::move(doc), std::nullopt, std::move(escrito));
-        w->terminar();
+        w->terminar(!contexto.escribiendo);
         b->w = b->lienzo = w;
         break;
     }
@@ -695,7 +710,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
                 hoja(trozo.lineas[i], estiloDelItem(), cursor && i + 1 == trozo.lineas.size(), ancho);
             w->anadir(std::move(doc), marcadores[i], std::move(escrito));
         }
-        w->terminar();
+        w->terminar(!contexto.escribiendo);
         b->w = b->lienzo = w;
         break;
     }
@@ -717,7 +732,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         }
         if (dentro.isEmpty() && cursor)
             w->anadir(documentoDe(hoja(QString(), estiloDeLaCita(), true, width() - 19, true)));
-        w->terminar();
+        w->terminar(!contexto.escribiendo);
         b->w = b->lienzo = w;
         break;
     }
@@ -737,6 +752,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
             }
         TablaComoLaDelChat::Opciones opciones;
         opciones.anchoMinimo = 0;
+        opciones.conEnlaces = !contexto.escribiendo;
         // While the answer is written the table grows in place and nothing is linked: each cell is
         // written from its own text, whenever it comes.
         opciones.escribir = [celdas, escribiendo = contexto.escribiendo](

@@ -83,6 +83,8 @@ private:
     Configuracion _config;
     std::function<void(const DestinoCitado &)> _alAbrir;
     std::vector<std::unique_ptr<Bloque>> _bloques;
+    // A text block's widget that went, kept hidden for the next block to take.
+    std::unique_ptr<Bloque> _sobrante;
     // Rises whenever something every block depends on changes (links, destinations, theme).
     quint64 _generacion = 0;
     int _hechos = 0;
