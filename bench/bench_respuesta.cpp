@@ -200,8 +200,10 @@ int main(int argc, char **argv) {
     piso = std::min(piso, bench::mejor(9, maquetar));
     if (getenv("VER"))
         for (qsizetype i = 0; i < pasos.size(); ++i)
-            std::fprintf(stderr, "%lld %lld %lld %s\n", (long long)i, (long long)tiempos[i] / 1000, (long long)soloPoner[i] / 1000,
-                         qPrintable(texto.mid(std::max<qsizetype>(0, pasos[i] - 25), 25).replace(u'\n', u'/')));
+            std::fprintf(
+                stderr, "%lld %lld %lld %s\n", (long long)i, (long long)tiempos[i] / 1000,
+                (long long)soloPoner[i] / 1000,
+                qPrintable(texto.mid(std::max<qsizetype>(0, pasos[i] - 25), 25).replace(u'\n', u'/')));
     std::sort(tiempos.begin(), tiempos.end());
     const qint64 p95 = tiempos[qsizetype(double(tiempos.size() - 1) * 0.95)];
     const qint64 mediana = tiempos[tiempos.size() / 2];
