@@ -1,12 +1,15 @@
 #include "rutas_del_programa.h"
 
 #include "inicio.h"
+#include "lo_que_se_sabe.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
 
 namespace tavia {
 
 void instalarLasRutas(Clientes clientes) {
+    // The answers' citation cache outlives every page, so it takes the run's legislation client.
+    chat::LoQueSeSabe::usar(clientes.normativa);
     // The main page outlives its root pages (they are its children), so they may hold it.
     rutas::instalar(Destino::inicio, [](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;

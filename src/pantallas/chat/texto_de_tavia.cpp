@@ -1,0 +1,930 @@
+#include "texto_de_tavia.h"
+
+#include "lo_que_se_sabe.h"
+
+#include "piezas/lienzo_con_enlaces.h"
+#include "piezas/marcas.h"
+#include "piezas/tabla_del_chat.h"
+#include "runtime/errores.h"
+#include "tema/tema.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextObjectInterface>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia::chat {
+
+namespace {
+
+// ---- The writing cursor: a magenta bar set into the text as an inline object -------------------
+
+constexpr int kCursor = QTextFormat::UserObject + 1;
+// Whether a document's cursor shows. A block the cursor leaves while the answer is written keeps it
+// as an empty space: taking it out would lay the paragraph out again, and the final text is made
+// anew anyway.
+constexpr char kCursorVisible[] = "tavia.cursorVisible";
+
+class ObjetoCursor : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &) override { return {2 + 8, 17}; }
+    void drawObject(QPainter *p, const QRectF &caja, QTextDocument *doc, int, const QTextFormat &) override {
+        if (!doc->property(kCursorVisible).toBool())
+            return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(marca::magenta());
+        p->drawRoundedRect(QRectF(caja.x() + 2, caja.y(), 8, 17), 1, 1);
+        p->restore();
+    }
+};
+
+ObjetoCursor *objetoCursor() {
+    static ObjetoCursor *o = new ObjetoCursor(QCoreApplication::instance());
+    return o;
+}
+
+// ---- Writing the runs ----------------------------------------------------------------------------
+
+// A run and the token of its link in the block's list of destinations, -1 when it is plain.
+struct TramoConFicha {
+    Tramo tramo;
+    int ficha = -1;
+};
+
+QList<TramoConFicha> fichar(QList<Tramo> tramos, QList<DestinoCitado> &destinos) {
+    QList<TramoConFicha> r;
+    r.reserve(tramos.size());
+    for (Tramo &t : tramos) {
+        int ficha = -1;
+        if (t.destino) {
+            ficha = int(destinos.size());
+            destinos.append(*t.destino);
+        }
+        r.append({std::move(t), ficha});
+    }
+    return r;
+}
+
+void escribir(QTextCursor &cursor, const QList<TramoConFicha> &tramos, const QTextCharFormat &formato,
+              const Estilo &base, const Colores &c) {
+    for (const TramoConFicha &t : tramos) {
+        QTextCharFormat f = marcas::formatoDe(t.tramo.marca, formato, base, c);
+        if (t.ficha >= 0) {
+            f.setForeground(c.magenta);
+            f.setUnderlineStyle(QTextCharFormat::DashUnderline);
+            f.setUnderlineColor(c.magenta);
+            f.setAnchor(true);
+            f.setAnchorHref(QString::number(t.ficha));
+        }
+        // A carriage return left by a CRLF line end would make a line of its own.
+        QString texto = t.tramo.texto;
+        texto.remove(u'\r');
+        cursor.insertText(texto, f);
+    }
+}
+
+void ponerCursor(QTextCursor &cursor, const QTextCharFormat &formato) {
+    cursor.document()->documentLayout()->registerHandler(kCursor, objetoCursor());
+    cursor.document()->setProperty(kCursorVisible, true);
+    QTextCharFormat f = formato;
+    f.setObjectType(kCursor);
+    f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    f.setAnchor(false);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+}
+
+// What a document was written with, so that a text that only grew can be written on in place.
+struct Escrito {
+    QList<TramoConFicha> tramos;
+    bool cursor = false; // the cursor's object is in the document, shown or not
+    QTextCharFormat formato;
+    Estilo estilo;
+};
+
+qsizetype largoEnElDocumento(const Tramo &t) {
+    return t.texto.size() - t.texto.count(u'\r');
+}
+
+bool mismoTramo(const TramoConFicha &a, const TramoConFicha &b) {
+    return a.ficha == b.ficha && a.tramo == b.tramo;
+}
+
+// Writes `tramos` over what the document holds, keeping the runs they share with what it held: the
+// layout then redoes only the paragraph where the first change is. Gives where that change is.
+qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConFicha> &tramos, bool conCursor,
+                     const Colores &c) {
+    const QList<TramoConFicha> &viejos = escrito.tramos;
+    qsizetype k = 0;
+    qsizetype desde = 0;
+    while (k < viejos.size() && k < tramos.size() && mismoTramo(viejos[k], tramos[k]))
+        desde += largoEnElDocumento(viejos[k++].tramo);
+    // The same text with the cursor shown or hidden: its object stays where it is.
+    if (k == viejos.size() && k == tramos.size() && (escrito.cursor || !conCursor)) {
+        doc->setProperty(kCursorVisible, conCursor);
+        return desde;
+    }
+    QString cola;
+    qsizetype siguiente = k;
+    // The usual step of a reveal: the last run only grew.
+    if (k + 1 == viejos.size() && k < tramos.size() && viejos[k].ficha < 0 && tramos[k].ficha < 0 &&
+        viejos[k].tramo.marca == tramos[k].tramo.marca &&
+        tramos[k].tramo.texto.startsWith(viejos[k].tramo.texto)) {
+        desde += largoEnElDocumento(viejos[k].tramo);
+        cola = tramos[k].tramo.texto.sliced(viejos[k].tramo.texto.size());
+        siguiente = k + 1;
+    }
+    QTextCursor cursor(doc);
+    // One change for the layout, not one per run.
+    cursor.beginEditBlock();
+    cursor.setPosition(int(desde));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (!cola.isEmpty()) {
+        cola.remove(u'\r');
+        cursor.insertText(cola, marcas::formatoDe(tramos[k].tramo.marca, escrito.formato, escrito.estilo, c));
+    }
+    escribir(cursor, tramos.sliced(siguiente), escrito.formato, escrito.estilo, c);
+    if (conCursor)
+        ponerCursor(cursor, escrito.formato);
+    cursor.endEditBlock();
+    doc->setProperty(kCursorVisible, conCursor);
+    escrito.tramos = tramos;
+    escrito.cursor = conCursor;
+    return desde;
+}
+
+bool cursorVisible(const QTextDocument *doc, const Escrito &escrito) {
+    return escrito.cursor && doc->property(kCursorVisible).toBool();
+}
+
+std::unique_ptr<QTextDocument> documento(const Estilo &base) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentMargin(0);
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(base.fuente);
+    QTextCursor cursor(doc.get());
+    QTextBlockFormat bloque;
+    if (base.alto)
+        bloque.setLineHeight(base.altoDeLinea(), QTextBlockFormat::FixedHeight);
+    cursor.setBlockFormat(bloque);
+    return doc;
+}
+
+// A document written with `tramos` in `estilo`, laid out first at the width it will take, once all its
+// text is in: a layout made earlier would be made again at every run written and once more at the
+// right width.
+std::pair<std::unique_ptr<QTextDocument>, Escrito> hojaDe(QList<TramoConFicha> tramos, const Estilo &estilo,
+                                                          bool conCursor, qreal ancho, bool cursiva,
+                                                          const Colores &col) {
+    std::unique_ptr<QTextDocument> doc = documento(estilo);
+    if (ancho > 0)
+        doc->setTextWidth(ancho);
+    QTextCursor cursor(doc.get());
+    Escrito escrito{.tramos = std::move(tramos),
+                    .cursor = conCursor,
+                    .formato = marcas::formato(estilo, col),
+                    .estilo = estilo};
+    if (cursiva)
+        escrito.formato.setFontItalic(true);
+    escribir(cursor, escrito.tramos, escrito.formato, estilo, col);
+    if (conCursor)
+        ponerCursor(cursor, escrito.formato);
+    return {std::move(doc), std::move(escrito)};
+}
+
+Estilo estiloDelParrafo() {
+    return Letra::manrope(15, {.alto = 1.75, .color = &Colores::tintaMedia});
+}
+Estilo estiloDelTitulo() {
+    return Letra::manrope(14, {.alto = 1.5, .color = &Colores::tinta, .peso = 700});
+}
+Estilo estiloDelMarcador() {
+    return Letra::mono(13, {.alto = 1.9, .color = &Colores::magenta, .peso = 700});
+}
+Estilo estiloDelItem() {
+    return Letra::manrope(14.5, {.alto = 1.7, .color = &Colores::tintaMedia, .em = 0, .peso = 400});
+}
+Estilo estiloDeLaCita() {
+    return Letra::manrope(14, {.alto = 1.7, .color = &Colores::tinta, .em = 0, .peso = 400});
+}
+
+qreal anchoDelMarcador(const QString &texto) {
+    static const QFontMetricsF metricas(estiloDelMarcador().fuente);
+    return metricas.horizontalAdvance(texto);
+}
+
+// The markers of a list's items: a number and a full stop, or a bullet.
+QStringList marcadoresDe(const Trozo &t) {
+    QStringList r;
+    for (qsizetype i = 0; i < t.lineas.size(); ++i)
+        r.append(t.numerada ? t.numeros.value(i) + u'.' : u"•"_s);
+    return r;
+}
+
+int espacioDebajo(Clase c) {
+    switch (c) {
+    case Clase::parrafo:
+        return 14;
+    case Clase::titulo:
+        return 10;
+    default:
+        return 16;
+    }
+}
+
+bool mismosEnlaces(const std::optional<QList<EnlaceComprobado>> &a,
+                   const std::optional<QList<EnlaceComprobado>> &b) {
+    if (a.has_value() != b.has_value())
+        return false;
+    if (!a)
+        return true;
+    return std::equal(a->cbegin(), a->cend(), b->cbegin(), b->cend(),
+                      [](const EnlaceComprobado &x, const EnlaceComprobado &y) {
+                          return x.cita == y.cita && x.tipo == y.tipo && x.norma == y.norma &&
+                                 x.numero == y.numero && x.causa == y.causa && x.idConsulta == y.idConsulta &&
+                                 x.posiciones == y.posiciones;
+                      });
+}
+
+// ---- A block of text: a paragraph, a heading, a list or a quote ------------------------------------
+
+class BloqueDeTexto final : public LienzoConEnlaces {
+public:
+    enum class Forma { texto, lista, cita };
+
+    explicit BloqueDeTexto(Forma forma) : _forma(forma) {
+        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        sp.setHeightForWidth(true);
+        setSizePolicy(sp);
+        // A block that grows at its bottom repaints the lines written (reescribir), not the rest.
+        setAttribute(Qt::WA_StaticContents);
+    }
+
+    void anadir(std::unique_ptr<QTextDocument> doc, std::optional<QString> marcador = std::nullopt,
+                std::optional<Escrito> escrito = std::nullopt) {
+        Pieza p;
+        p.escrito = std::move(escrito);
+        if (marcador)
+            p.anchoDelMarcador = anchoDelMarcador(*marcador);
+        p.doc = std::move(doc);
+        p.marcador = std::move(marcador);
+        _piezas.push_back(std::move(p));
+    }
+
+    // Empty again, to be filled as a block of the given form.
+    void vaciar(Forma forma) {
+        _forma = forma;
+        _piezas.clear();
+        _ancho = -1;
+    }
+
+    // `conEnlaces`: the documents may hold links (never while the answer is written).
+    void terminar(bool conEnlaces) {
+        _ancho = -1;
+        if (conEnlaces || _teniaEnlaces)
+            enlacesCambiaron();
+        _teniaEnlaces = conEnlaces;
+        setAccessibleDescription(texto());
+    }
+
+    // Writes on the block in place while it grows: piece i takes tramos[i], the cursor goes after the
+    // last, and items past the ones it has are added. False when it cannot be (a piece lost, a marker
+    // changed, a piece written before links existed): then the block is made anew.
+    bool reescribir(const QList<QList<TramoConFicha>> &tramos, const QStringList &marcadores,
+                    bool conCursor) {
+        if (_forma == Forma::cita || tramos.size() < qsizetype(_piezas.size()) ||
+            (_forma == Forma::texto && tramos.size() != 1))
+            return false;
+        for (size_t i = 0; i < _piezas.size(); ++i) {
+            const Pieza &p = _piezas[i];
+            if (!p.escrito || p.marcador.value_or(QString()) != marcadores.value(qsizetype(i)))
+                return false;
+        }
+        const Colores &c = Colores::de();
+        const qsizetype ultimo = tramos.size() - 1;
+        qreal cambio = std::numeric_limits<qreal>::max();
+        for (size_t i = 0; i < _piezas.size(); ++i) {
+            Pieza &p = _piezas[i];
+            const bool cursor = conCursor && qsizetype(i) == ultimo;
+            const QList<TramoConFicha> &t = tramos[qsizetype(i)];
+            if (cursorVisible(p.doc.get(), *p.escrito) == cursor && t.size() == p.escrito->tramos.size() &&
+                std::equal(t.cbegin(), t.cend(), p.escrito->tramos.cbegin(), mismoTramo))
+                continue;
+            const qsizetype desde = tavia::chat::reescribir(p.doc.get(), *p.escrito, t, cursor, c);
+            // The lines above the one where the change starts stand as they stood: text that
+            // follows a line never moves it.
+            const QTextBlock b = p.doc->findBlock(int(desde));
+            qreal y = 0;
+            if (b.isValid() && b.layout()) {
+                const QTextLine linea = b.layout()->lineForTextPosition(int(desde - b.position()));
+                y = p.doc->documentLayout()->blockBoundingRect(b).top() + (linea.isValid() ? linea.y() : 0);
+            }
+            cambio = qMin(cambio, p.enDoc.y() + y);
+        }
+        for (qsizetype i = qsizetype(_piezas.size()); i < tramos.size(); ++i) {
+            const QString marcador = marcadores.value(i);
+            const qreal ancho = qMax<qreal>(0, width() - anchoDelMarcador(marcador) - 12);
+            auto [doc, escrito] =
+                hojaDe(tramos[i], estiloDelItem(), conCursor && i == ultimo, ancho, false, c);
+            anadir(std::move(doc), marcador, std::move(escrito));
+            cambio = qMin(cambio, _alto);
+        }
+        _ancho = -1;
+        if (cambio < std::numeric_limits<qreal>::max())
+            update(QRect(0, qFloor(cambio), width(), qMax(height(), qCeil(_medir(width())))));
+        if (QAccessible::isActive())
+            setAccessibleDescription(texto());
+        return true;
+    }
+
+    QString texto() const {
+        QStringList r;
+        for (const Pieza &p : _piezas)
+            r.append((p.marcador ? *p.marcador + u' ' : QString()) +
+                     p.doc->toPlainText().remove(QChar::ObjectReplacementCharacter));
+        return r.join(u'\n');
+    }
+
+    int heightForWidth(int w) const override { return qCeil(_medir(w)); }
+    QSize sizeHint() const override { return QSize(width(), heightForWidth(width())); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    QList<Puesto> documentos() const override {
+        QList<Puesto> r;
+        for (const Pieza &p : _piezas)
+            r.append({p.doc.get(), p.enDoc});
+        return r;
+    }
+
+    void maquetar() const override { _medir(width()); }
+
+    void resizeEvent(QResizeEvent *e) override {
+        // Another width wraps every line anew.
+        if (e->oldSize().width() != width())
+            update();
+        LienzoConEnlaces::resizeEvent(e);
+    }
+
+    void paintEvent(QPaintEvent *e) override {
+        _medir(width());
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        if (_forma == Forma::cita)
+            p.fillRect(QRectF(0, 0, 3, height()), marca::magenta());
+        for (const Pieza &pieza : _piezas) {
+            const QRectF caja(pieza.enDoc, pieza.doc->size());
+            if (pieza.marcador) {
+                // On the baseline of the item's first line.
+                const QTextBlock primero = pieza.doc->begin();
+                const QTextLine linea = primero.layout() ? primero.layout()->lineAt(0) : QTextLine();
+                const qreal base = linea.isValid()
+                                       ? pieza.doc->documentLayout()->blockBoundingRect(primero).top() +
+                                             linea.y() + linea.ascent()
+                                       : estiloDelMarcador().lineaBase();
+                p.setFont(estiloDelMarcador().fuente);
+                p.setPen(Colores::de().magenta);
+                p.drawText(QPointF(pieza.enMarcador.x(), pieza.enDoc.y() + base), *pieza.marcador);
+            }
+            if (!caja.intersects(e->rect()))
+                continue;
+            p.save();
+            p.translate(pieza.enDoc);
+            pieza.doc->drawContents(&p, QRectF(e->rect()).translated(-pieza.enDoc));
+            p.restore();
+        }
+        pintarFoco(p);
+    }
+
+private:
+    struct Pieza {
+        std::optional<QString> marcador;
+        std::unique_ptr<QTextDocument> doc;
+        std::optional<Escrito> escrito;
+        qreal anchoDelMarcador = 0;
+        QPointF enMarcador;
+        QPointF enDoc;
+    };
+
+    static void anchar(QTextDocument *doc, qreal ancho) {
+        if (doc->textWidth() != ancho)
+            doc->setTextWidth(ancho);
+    }
+
+    // Lays the documents out at width w; laid out once per width.
+    qreal _medir(int w) const {
+        if (w == _ancho)
+            return _alto;
+        _ancho = w;
+        qreal y = 0;
+        switch (_forma) {
+        case Forma::texto:
+            for (Pieza &p : _piezas) {
+                anchar(p.doc.get(), w);
+                p.enDoc = QPointF(0, y);
+                y += p.doc->size().height();
+            }
+            break;
+        case Forma::lista:
+            for (size_t i = 0; i < _piezas.size(); ++i) {
+                Pieza &p = _piezas[i];
+                const qreal x = p.anchoDelMarcador + 12;
+                anchar(p.doc.get(), qMax<qreal>(0, w - x));
+                p.enMarcador = QPointF(0, y);
+                p.enDoc = QPointF(x, y);
+                const qreal alto =
+                    qMax(p.doc->size().height(), p.marcador ? estiloDelMarcador().altoDeLinea() : 0.0);
+                y += alto + (i + 1 < _piezas.size() ? 10 : 0);
+            }
+            break;
+        case Forma::cita:
+            y = 3;
+            for (size_t i = 0; i < _piezas.size(); ++i) {
+                Pieza &p = _piezas[i];
+                anchar(p.doc.get(), qMax(0, w - 19));
+                p.enDoc = QPointF(19, y);
+                y += p.doc->size().height() + (i + 1 < _piezas.size() ? 6 : 0);
+            }
+            y += 3;
+            break;
+        }
+        _alto = y;
+        return _alto;
+    }
+
+    Forma _forma;
+    bool _teniaEnlaces = false;
+    // Mutable: laying out at a width changes where the pieces stand, not what they hold.
+    mutable std::vector<Pieza> _piezas;
+    mutable int _ancho = -1;
+    mutable qreal _alto = 0;
+};
+
+} // namespace
+
+// ---- The answer ------------------------------------------------------------------------------------
+
+struct TextoDeTavia::Contexto {
+    bool escribiendo = false;
+    QList<DestinoCitado> destinos;
+    std::optional<LoComprobado> comprobado;
+};
+
+// What the cells of a table show, worked out before the table draws them: the counter runs over
+// the cells in the order of the answer, which is not the order a table draws in.
+struct CeldasDeLaTabla {
+    QHash<QPair<int, int>, QList<TramoConFicha>> celdas;
+};
+
+struct TextoDeTavia::Bloque {
+    Trozo trozo;
+    Vistas inicio;
+    bool cursor = false;
+    quint64 generacion = 0;
+    QWidget *w = nullptr;
+    TablaComoLaDelChat *tabla = nullptr;
+    LienzoConEnlaces *lienzo = nullptr;
+    // The destinations of the block's links: a link's anchor is its index here.
+    std::shared_ptr<QList<DestinoCitado>> destinos = std::make_shared<QList<DestinoCitado>>();
+
+    ~Bloque() {
+        if (w) {
+            // Not at once: the block may be going because of a tap on one of its own links.
+            w->hide();
+            w->deleteLater();
+        }
+    }
+};
+
+TextoDeTavia::TextoDeTavia(Configuracion configuracion, QWidget *padre)
+    : QWidget(padre), _config(std::move(configuracion)) {
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+    // The answer paints nothing of its own and grows at its bottom: growing must not repaint the
+    // blocks above.
+    setAttribute(Qt::WA_StaticContents);
+    _alAbrir = [this](const DestinoCitado &d) { abrirDestino(this, d); };
+    _construir();
+    seguirAlTema(this, [this] { _rehacerTodo(); });
+    _comprobarLosCitados();
+}
+
+TextoDeTavia::~TextoDeTavia() = default;
+
+void TextoDeTavia::setAlAbrir(std::function<void(const DestinoCitado &)> alAbrir) {
+    _alAbrir = std::move(alAbrir);
+}
+
+void TextoDeTavia::poner(Configuracion configuracion) {
+    const Configuracion antes = std::exchange(_config, std::move(configuracion));
+    const Configuracion &c = _config;
+    // While the answer is written nothing is linked, so only the writing state matters; once it is
+    // complete every link depends on the whole text, the links and the destinations.
+    const bool todo =
+        antes.escribiendo != c.escribiendo ||
+        (!c.escribiendo && (antes.texto != c.texto || !mismosEnlaces(antes.enlaces, c.enlaces) ||
+                            antes.destinos != c.destinos || antes.norma != c.norma));
+    if (todo)
+        ++_generacion;
+    _construir();
+    if (antes.escribiendo != c.escribiendo || antes.norma != c.norma || antes.texto != c.texto)
+        _comprobarLosCitados();
+}
+
+void TextoDeTavia::_rehacerTodo() {
+    ++_generacion;
+    _construir();
+}
+
+void TextoDeTavia::_construir() {
+    const Configuracion &c = _config;
+    Contexto contexto;
+    contexto.escribiendo = c.escribiendo;
+    if (!c.escribiendo) {
+        contexto.destinos =
+            c.norma ? conLosDeLaNorma(c.destinos, *c.norma, c.texto, LoQueSeSabe::existe) : c.destinos;
+        if (c.enlaces)
+            contexto.comprobado.emplace(c.texto, *c.enlaces);
+    }
+    const QString texto = c.escribiendo ? sinMarcaAbierta(c.texto) : c.texto;
+    QList<Trozo> ts = trozos(texto.split(u'\n'));
+    const bool soloElCursor = ts.isEmpty() && c.cursor;
+    if (soloElCursor)
+        ts.append(Trozo{.clase = Clase::parrafo});
+
+    // How many occurrences of each verified citation come before each block.
+    QList<Vistas> inicios(ts.size());
+    if (contexto.comprobado) {
+        CuentaDeCitas cuenta = contexto.comprobado->cuenta();
+        for (qsizetype i = 0; i < ts.size(); ++i) {
+            inicios[i] = cuenta.vistas();
+            contar(ts[i], cuenta);
+        }
+    }
+
+    std::vector<std::unique_ptr<Bloque>> nuevos;
+    nuevos.reserve(size_t(ts.size()));
+    bool hecho = false;
+    for (qsizetype i = 0; i < ts.size(); ++i) {
+        const bool cursor = c.cursor && i + 1 == ts.size();
+        std::unique_ptr<Bloque> viejo =
+            size_t(i) < _bloques.size() ? std::move(_bloques[size_t(i)]) : nullptr;
+        const bool vigente = viejo && viejo->generacion == _generacion;
+        if (vigente && viejo->cursor == cursor && viejo->inicio == inicios[i] && viejo->trozo == ts[i]) {
+            nuevos.push_back(std::move(viejo));
+            continue;
+        }
+        // A paragraph, heading or list that grows while it is written is written on in place.
+        const bool enSuSitio =
+            ts[i].clase == Clase::parrafo || ts[i].clase == Clase::titulo || ts[i].clase == Clase::lista;
+        if (vigente && contexto.escribiendo && enSuSitio && viejo->trozo.clase == ts[i].clase &&
+            !viejo->tabla) {
+            QList<QList<TramoConFicha>> escritos;
+            QList<DestinoCitado> sinDestinos;
+            const QStringList textos =
+                ts[i].clase == Clase::lista ? ts[i].lineas : QStringList{ts[i].lineas.join(u'\n')};
+            for (const QString &t : textos)
+                escritos.append(fichar(tramosEnLinea(t, true, {}, nullptr), sinDestinos));
+            const QStringList marcadores = ts[i].clase == Clase::lista ? marcadoresDe(ts[i]) : QStringList();
+            if (static_cast<BloqueDeTexto *>(viejo->lienzo)->reescribir(escritos, marcadores, cursor)) {
+                viejo->trozo = ts[i];
+                viejo->cursor = cursor;
+                ++_hechos;
+                nuevos.push_back(std::move(viejo));
+                continue;
+            }
+        }
+        // A table that grows while it is written keeps the cells it already made.
+        if (vigente && viejo->tabla && ts[i].clase == Clase::tabla && contexto.escribiendo) {
+            viejo->tabla->poner(ts[i].filas);
+            viejo->trozo = ts[i];
+            viejo->cursor = cursor;
+            ++_hechos;
+            nuevos.push_back(std::move(viejo));
+            continue;
+        }
+        nuevos.push_back(_hacer(ts[i], contexto, inicios[i], cursor, viejo.get()));
+        hecho = true;
+    }
+    // A block that went keeps its widget aside for the next one to come: while a table row is
+    // written, the text after the table comes and goes at every bar.
+    for (size_t i = nuevos.size(); i < _bloques.size(); ++i)
+        if (_bloques[i] && !_bloques[i]->tabla && (!_sobrante || !_sobrante->w)) {
+            _bloques[i]->w->hide();
+            _sobrante = std::move(_bloques[i]);
+        }
+    if (_sobrante && !_sobrante->w)
+        _sobrante.reset();
+    _bloques = std::move(nuevos);
+    // Most steps of a reveal leave the height as it was: the page around need not lay out again.
+    const int antes = _anchoMedido == width() ? _altoMedido : -1;
+    _anchoMedido = -1;
+    if (width() <= 0 || heightForWidth(width()) != antes)
+        updateGeometry();
+    _disponer();
+    if (hecho) {
+        for (const auto &b : _bloques)
+            if (!b->w->isVisibleTo(this))
+                b->w->show();
+        _ordenarElFoco();
+    }
+}
+
+std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, const Contexto &contexto,
+                                                           const Vistas &inicio, bool cursor, Bloque *viejo) {
+    ++_hechos;
+    auto b = std::make_unique<Bloque>();
+    // The widget of the block this one replaces, when it draws text too: made again inside, it
+    // spares making and painting a widget of its own.
+    bool reciclado = false;
+    if ((!viejo || viejo->tabla) && _sobrante)
+        viejo = _sobrante.get();
+    const auto bloqueDeTexto = [&](BloqueDeTexto::Forma forma) {
+        if (viejo && viejo->w && !viejo->tabla) {
+            auto *w = static_cast<BloqueDeTexto *>(viejo->lienzo);
+            viejo->w = nullptr;
+            viejo->lienzo = nullptr;
+            w->vaciar(forma);
+            reciclado = true;
+            return w;
+        }
+        return new BloqueDeTexto(forma);
+    };
+    b->trozo = trozo;
+    b->inicio = inicio;
+    b->cursor = cursor;
+    b->generacion = _generacion;
+    const Colores &col = Colores::de();
+    std::optional<CuentaDeCitas> cuenta;
+    if (contexto.comprobado)
+        cuenta.emplace(contexto.comprobado->cuenta(inicio));
+    CuentaDeCitas *pc = cuenta ? &*cuenta : nullptr;
+    QList<DestinoCitado> &destinos = *b->destinos;
+    const auto tramos = [&](const QString &texto, bool enlazable = true) {
+        return fichar(tramosEnLinea(texto, contexto.escribiendo, contexto.destinos, pc, enlazable), destinos);
+    };
+    // One document of text in `estilo`, with the cursor after it when asked.
+    const auto hoja = [&](const QString &texto, const Estilo &estilo, bool conCursor, qreal ancho,
+                          bool cursiva = false) {
+        return hojaDe(tramos(texto), estilo, conCursor, ancho, cursiva, col);
+    };
+    const auto documentoDe = [&](auto hecha) { return std::move(hecha.first); };
+
+    switch (trozo.clase) {
+    case Clase::parrafo:
+    case Clase::titulo: {
+        auto *w = bloqueDeTexto(BloqueDeTexto::Forma::texto);
+        const bool titulo = trozo.clase == Clase::titulo;
+        auto [doc, escrito] =
+            hoja(trozo.lineas.join(u'\n'), titulo ? estiloDelTitulo() : estiloDelParrafo(), cursor, width());
+        w->anadir(std::move(doc), std::nullopt, std::move(escrito));
+        w->terminar(!contexto.escribiendo);
+        b->w = b->lienzo = w;
+        break;
+    }
+    case Clase::lista: {
+        auto *w = bloqueDeTexto(BloqueDeTexto::Forma::lista);
+        const QStringList marcadores = marcadoresDe(trozo);
+        for (qsizetype i = 0; i < trozo.lineas.size(); ++i) {
+            const qreal ancho = qMax<qreal>(0, width() - anchoDelMarcador(marcadores[i]) - 12);
+            auto [doc, escrito] =
+                hoja(trozo.lineas[i], estiloDelItem(), cursor && i + 1 == trozo.lineas.size(), ancho);
+            w->anadir(std::move(doc), marcadores[i], std::move(escrito));
+        }
+        w->terminar(!contexto.escribiendo);
+        b->w = b->lienzo = w;
+        break;
+    }
+    case Clase::cita: {
+        auto *w = bloqueDeTexto(BloqueDeTexto::Forma::cita);
+        const QList<Trozo> dentro = trozos(trozo.lineas);
+        for (qsizetype i = 0; i < dentro.size(); ++i) {
+            const bool ultimo = i + 1 == dentro.size();
+            if (dentro[i].clase == Clase::tabla) {
+                // Drawn as an empty text; its citations still count.
+                for (const TextoDelTrozo &t : textosDelTrozo(dentro[i]))
+                    tramos(t.texto, false);
+                w->anadir(
+                    documentoDe(hoja(QString(), estiloDeLaCita(), cursor && ultimo, width() - 19, true)));
+            } else {
+                w->anadir(documentoDe(hoja(dentro[i].lineas.join(u'\n'), estiloDeLaCita(), cursor && ultimo,
+                                           width() - 19, true)));
+            }
+        }
+        if (dentro.isEmpty() && cursor)
+            w->anadir(documentoDe(hoja(QString(), estiloDeLaCita(), true, width() - 19, true)));
+        w->terminar(!contexto.escribiendo);
+        b->w = b->lienzo = w;
+        break;
+    }
+    case Clase::tabla: {
+        // The cells in the order of the answer: header and pills are counted but never linked.
+        auto celdas = std::make_shared<CeldasDeLaTabla>();
+        const qsizetype n = trozo.filas.isEmpty() ? 0 : trozo.filas.first().size();
+        const QList<bool> resultado = tabla::columnasDeResultado(trozo.filas);
+        for (qsizetype f = 0; f < trozo.filas.size(); ++f)
+            for (qsizetype c = 0; c < trozo.filas[f].size(); ++c) {
+                const QString &celda = trozo.filas[f][c];
+                const bool pildora = c < n && resultado[c] && !tabla::textoLimpio(celda).isEmpty();
+                const bool dibujada = f > 0 && c < n && !pildora;
+                QList<TramoConFicha> t = tramos(celda, dibujada);
+                if (dibujada)
+                    celdas->celdas.insert({int(f), int(c)}, std::move(t));
+            }
+        TablaComoLaDelChat::Opciones opciones;
+        opciones.anchoMinimo = 0;
+        opciones.conEnlaces = !contexto.escribiendo;
+        // While the answer is written the table grows in place and nothing is linked: each cell is
+        // written from its own text, whenever it comes.
+        opciones.escribir = [celdas, escribiendo = contexto.escribiendo](
+                                QTextCursor &cursor, int f, int c, const QString &texto,
+                                const QTextCharFormat &formato, const Estilo &base) {
+            QList<DestinoCitado> ninguno;
+            escribir(cursor,
+                     escribiendo ? fichar(tramosEnLinea(texto, true, {}, nullptr), ninguno)
+                                 : celdas->celdas.value({f, c}),
+                     formato, base, Colores::de());
+        };
+        auto *t = new TablaComoLaDelChat(trozo.filas, {}, opciones);
+        b->w = t;
+        b->tabla = t;
+        b->lienzo = t->lienzo();
+        connect(t, &TablaComoLaDelChat::enlacePulsado, this,
+                [this, t](const QString &ancla) { _alPulsar(t, ancla); });
+        break;
+    }
+    }
+    if (reciclado) {
+        b->w->update();
+        return b;
+    }
+    if (auto *texto = qobject_cast<LienzoConEnlaces *>(b->w); texto && !b->tabla)
+        connect(texto, &LienzoConEnlaces::enlacePulsado, this,
+                [this, w = b->w](const QString &ancla) { _alPulsar(w, ancla); });
+    // Shown once in place (_construir): shown first, it would mark where it was born for painting.
+    b->w->setParent(this);
+    return b;
+}
+
+void TextoDeTavia::_alPulsar(QWidget *w, const QString &ancla) {
+    for (const auto &b : _bloques) {
+        if (b->w != w)
+            continue;
+        bool ok = false;
+        const int i = ancla.toInt(&ok);
+        if (!ok || i < 0 || i >= b->destinos->size())
+            return;
+        const DestinoCitado destino = b->destinos->at(i); // opening may rebuild this answer
+        if (_alAbrir)
+            _alAbrir(destino);
+        return;
+    }
+}
+
+int TextoDeTavia::heightForWidth(int w) const {
+    if (w == _anchoMedido)
+        return _altoMedido;
+    int alto = 0;
+    for (size_t i = 0; i < _bloques.size(); ++i) {
+        alto += _bloques[i]->w->heightForWidth(w);
+        if (i + 1 < _bloques.size())
+            alto += espacioDebajo(_bloques[i]->trozo.clase);
+    }
+    _anchoMedido = w;
+    _altoMedido = alto;
+    return alto;
+}
+
+QSize TextoDeTavia::sizeHint() const {
+    const int w = width() > 0 ? width() : 600;
+    return QSize(w, heightForWidth(w));
+}
+
+QSize TextoDeTavia::minimumSizeHint() const {
+    return QSize(0, 0);
+}
+
+void TextoDeTavia::resizeEvent(QResizeEvent *) {
+    _disponer();
+}
+
+void TextoDeTavia::_disponer() {
+    const int w = width();
+    if (w <= 0)
+        return;
+    int y = 0;
+    for (size_t i = 0; i < _bloques.size(); ++i) {
+        QWidget *b = _bloques[i]->w;
+        const int h = b->heightForWidth(w);
+        b->setGeometry(0, y, w, h);
+        y += h + (i + 1 < _bloques.size() ? espacioDebajo(_bloques[i]->trozo.clase) : 0);
+    }
+}
+
+void TextoDeTavia::_ordenarElFoco() {
+    // A block made anew joins the end of the window's focus chain; Tab must still read the answer
+    // in order, from where the answer stands.
+    QWidget *antes = this;
+    for (const auto &b : _bloques) {
+        QList<QWidget *> piezas;
+        if (b->tabla)
+            piezas = {b->tabla->franja(), b->lienzo};
+        else
+            piezas = {b->lienzo};
+        for (QWidget *w : piezas) {
+            QWidget::setTabOrder(antes, w);
+            antes = w;
+        }
+    }
+}
+
+QCoro::Task<> TextoDeTavia::_comprobarLosCitados() {
+    const Configuracion c = _config;
+    if (c.escribiendo || !c.norma || c.enlaces)
+        co_return;
+    const QStringList numeros = numerosPorComprobar(c.texto, c.destinos, *c.norma, LoQueSeSabe::existe);
+    if (numeros.isEmpty())
+        co_return;
+    const QPointer<TextoDeTavia> yo(this);
+    try {
+        co_await LoQueSeSabe::comprobar(*c.norma, numeros);
+    } catch (...) {
+        svc::Errores::anotar(std::current_exception());
+    }
+    if (yo)
+        yo->_rehacerTodo();
+}
+
+int TextoDeTavia::bloques() const {
+    return int(_bloques.size());
+}
+
+QWidget *TextoDeTavia::bloque(int i) const {
+    return i >= 0 && size_t(i) < _bloques.size() ? _bloques[size_t(i)]->w : nullptr;
+}
+
+QString TextoDeTavia::textoDelBloque(int i) const {
+    if (i < 0 || size_t(i) >= _bloques.size())
+        return {};
+    const Bloque &b = *_bloques[size_t(i)];
+    if (b.tabla) {
+        QStringList filas;
+        for (int f = 0; f < b.tabla->filas().size(); ++f) {
+            QStringList celdas;
+            for (int c = 0; c < b.tabla->columnas(); ++c)
+                celdas.append(b.tabla->textoDeCelda(f, c));
+            filas.append(celdas.join(u" | "_s));
+        }
+        return filas.join(u'\n');
+    }
+    return static_cast<const BloqueDeTexto *>(b.lienzo)->texto();
+}
+
+QStringList TextoDeTavia::enlaces() const {
+    QStringList r;
+    for (const auto &b : _bloques)
+        r += b->lienzo->enlaces();
+    return r;
+}
+
+QList<DestinoCitado> TextoDeTavia::destinosDeLosEnlaces() const {
+    QList<DestinoCitado> r;
+    for (const auto &b : _bloques)
+        for (const QString &ancla : b->lienzo->anclas())
+            r.append(b->destinos->value(ancla.toInt()));
+    return r;
+}
+
+void TextoDeTavia::pulsarEnlace(int i) {
+    for (const auto &b : _bloques) {
+        const int n = int(b->lienzo->enlaces().size());
+        if (i < n) {
+            b->lienzo->pulsarEnlace(i);
+            return;
+        }
+        i -= n;
+    }
+}
+
+} // namespace tavia::chat
+
+#include "texto_de_tavia.moc"

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "citas.h"
+#include "destino_citado.h"
+#include "marcado.h"
+
+#include "proxy/chat.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+namespace tavia::chat {
+
+// The text of one assistant answer, drawn from the service's markup: paragraphs, headings, lists,
+// quotes and tables with their inline marks, and the citations as links once the answer is
+// complete. While the answer is written it shows a cursor after the last word. Every build parses
+// the whole text again but makes anew only the blocks whose kind, text or context changed, so that
+// a word-by-word reveal costs about one block per step. Nothing of the text is ever read as HTML or
+// Markdown by Qt: the documents are written run by run, and a link's anchor is a token into the
+// block's own list of destinations.
+class TextoDeTavia : public QWidget {
+    Q_OBJECT
+public:
+    struct Configuracion {
+        QString texto; // the answer shown so far
+        // The verified links the service sent for the turn; none when it sent none.
+        std::optional<QList<EnlaceComprobado>> enlaces;
+        bool escribiendo = false;      // still produced or revealed: no links
+        QList<DestinoCitado> destinos; // sources known for the turn, for the links without verification
+        std::optional<QString> norma;  // the one norm the turn consulted
+        bool cursor = false;
+    };
+
+    explicit TextoDeTavia(Configuracion configuracion, QWidget *padre = nullptr);
+    ~TextoDeTavia() override;
+
+    void poner(Configuracion configuracion);
+    const Configuracion &configuracion() const { return _config; }
+
+    // What a tap on a link does; by default it opens the destination over this answer.
+    void setAlAbrir(std::function<void(const DestinoCitado &)> alAbrir);
+
+    // The blocks drawn, in order, and what each shows as plain text.
+    int bloques() const;
+    QWidget *bloque(int i) const;
+    QString textoDelBloque(int i) const;
+    // Every link in reading order: its shown text and its destination.
+    QStringList enlaces() const;
+    QList<DestinoCitado> destinosDeLosEnlaces() const;
+    // Follows link i as a tap would.
+    void pulsarEnlace(int i);
+    // How many blocks were made since this answer was created.
+    int hechos() const { return _hechos; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    struct Bloque;
+    struct Contexto;
+
+    void _construir();
+    void _rehacerTodo();
+    // `viejo`: the block it replaces, whose widget it may take over.
+    std::unique_ptr<Bloque> _hacer(const Trozo &trozo, const Contexto &contexto, const Vistas &inicio,
+                                   bool cursor, Bloque *viejo);
+    void _disponer();
+    void _ordenarElFoco();
+    void _alPulsar(QWidget *w, const QString &ancla);
+    QCoro::Task<> _comprobarLosCitados();
+
+    Configuracion _config;
+    std::function<void(const DestinoCitado &)> _alAbrir;
+    std::vector<std::unique_ptr<Bloque>> _bloques;
+    // A text block's widget that went, kept hidden for the next block to take.
+    std::unique_ptr<Bloque> _sobrante;
+    // Rises whenever something every block depends on changes (links, destinations, theme).
+    quint64 _generacion = 0;
+    int _hechos = 0;
+    mutable int _anchoMedido = -1;
+    mutable int _altoMedido = 0;
+};
+
+} // namespace tavia::chat

@@ -1,0 +1,397 @@
+#include "entorno.h"
+#include "lo_que_se_sabe.h"
+#include "texto_de_tavia.h"
+
+#include "common/excepciones.h"
+#include "piezas/lienzo_con_enlaces.h"
+#include "piezas/navegacion.h"
+#include "piezas/para_pruebas.h"
+#include "piezas/rutas.h"
+#include "piezas/tabla_del_chat.h"
+#include "plataforma/apariencia.h"
+#include "proxy/normativa.h"
+#include "tema/tema.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using namespace tavia::chat;
+
+namespace {
+
+void asentar() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+EnlaceComprobado articulo(const QString &texto, const QString &cita, const QString &numero, int k) {
+    EnlaceComprobado e;
+    e.cita = cita;
+    e.tipo = u"articulo"_s;
+    e.norma = u"ley-x"_s;
+    e.numero = numero;
+    qsizetype i = texto.indexOf(cita);
+    for (int n = 0; n < k; ++n)
+        i = texto.indexOf(cita, i + 1);
+    e.posiciones = {{i, i + cita.size()}};
+    return e;
+}
+
+// A legislation client that knows some articles, answers a moment later and counts its requests.
+class NormativaDePrueba : public normativa::NormativaApi {
+public:
+    QSet<QString> existentes;
+    bool falla = false;
+    mutable QStringList pedidas;
+
+    QCoro::Task<svc::ResponseModel<normativa::Articulo>> articulo(QString slug, QString numero,
+                                                                  std::optional<QString>) const override {
+        pedidas.append(slug + u'|' + numero);
+        const bool fallar = falla;
+        const bool hay = existentes.contains(slug + u'|' + numero);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (fallar)
+            throw svc::TransportException(u"/api/normativa/norma"_s, u"reset"_s);
+        svc::ResponseModel<normativa::Articulo> r;
+        if (hay) {
+            normativa::Articulo a;
+            a.norma = slug;
+            a.numero = numero;
+            r.data = a;
+        }
+        co_return r;
+    }
+};
+
+// A page holding an answer under a navigator, so that links can open pages over it.
+struct Escena {
+    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
+    Navegador *navegador = nullptr;
+    TextoDeTavia *texto = nullptr;
+    explicit Escena(TextoDeTavia::Configuracion c, int ancho = 600) {
+        auto *capa = new QVBoxLayout(ventana.get());
+        capa->setContentsMargins(0, 0, 0, 0);
+        auto *raiz = new QWidget;
+        auto *columna = new QVBoxLayout(raiz);
+        texto = new TextoDeTavia(std::move(c));
+        columna->addWidget(texto);
+        columna->addStretch(1);
+        navegador = new Navegador(raiz, ventana.get());
+        capa->addWidget(navegador);
+        ventana->resize(ancho, 900);
+        ventana->show();
+        QApplication::setActiveWindow(ventana.get());
+        asentar();
+    }
+};
+
+const QString kRespuesta =
+    u"## Despido\n\nSegún el art. 5 del Código, y el `art. 5` en código, el art. 5 rige.\n\n"
+    u"| Norma | Resultado |\n|---|---|\n| art. 5 | Casa |\n| art. 5 y más | |\n\n"
+    u"- Primero el art. 5\n- Luego nada\n\n> Una cita del art. 5"_s;
+
+} // namespace
+
+class PruebaTextoDeTavia : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        instalarAspecto(*static_cast<QApplication *>(QCoreApplication::instance()));
+    }
+
+    void init() {
+        paraPruebas::reiniciarLoQueSeSabe();
+        paraPruebas::olvidarRutas();
+    }
+
+    void vacioNoDibujaNada() {
+        TextoDeTavia t({});
+        QCOMPARE(t.bloques(), 0);
+        QCOMPARE(t.heightForWidth(400), 0);
+        t.poner({.cursor = true});
+        QCOMPARE(t.bloques(), 1);
+        QVERIFY(t.heightForWidth(400) >= 17);
+        QCOMPARE(t.textoDelBloque(0), QString());
+    }
+
+    void cadaBloqueConSuEspacio() {
+        TextoDeTavia t(
+            {.texto = u"# Título\nUno\ndos\n\n3) a\n4) b\n\n> cita\n\n|A|B|\n|---|---|\n|1|2|\n\nFin"_s});
+        t.resize(500, t.heightForWidth(500));
+        t.show();
+        QCOMPARE(t.bloques(), 6);
+        QCOMPARE(t.textoDelBloque(0), u"Título"_s);
+        QCOMPARE(t.textoDelBloque(1), u"Uno\ndos"_s);
+        QCOMPARE(t.textoDelBloque(2), u"3. a\n4. b"_s);
+        QCOMPARE(t.textoDelBloque(3), u"cita"_s);
+        QCOMPARE(t.textoDelBloque(4), u"A | B\n1 | 2"_s);
+        QVERIFY(qobject_cast<TablaComoLaDelChat *>(t.bloque(4)));
+        // 10 under a heading, 14 under a paragraph, 16 under a list, a quote or a table, none last.
+        const QList<int> espacios{10, 14, 16, 16, 16};
+        for (int i = 0; i + 1 < t.bloques(); ++i)
+            QCOMPARE(t.bloque(i + 1)->y() - t.bloque(i)->geometry().bottom() - 1, espacios[i]);
+        QCOMPARE(t.bloque(5)->geometry().bottom() + 1, t.heightForWidth(500));
+    }
+
+    void mientrasSeEscribeSinMarcaAbierta() {
+        TextoDeTavia t({.texto = u"según el **art. 5"_s, .escribiendo = true});
+        QCOMPARE(t.textoDelBloque(0), u"según el art. 5"_s);
+        t.poner({.texto = u"según el **art. 5"_s});
+        QCOMPARE(t.textoDelBloque(0), u"según el **art. 5"_s);
+    }
+
+    // The reveal feeds every prefix; the blocks already complete are never made again.
+    void elReveladoSoloRehaceElFinal() {
+        const QString texto = kRespuesta;
+        TextoDeTavia t({.texto = QString(), .escribiendo = true, .cursor = true});
+        t.resize(500, 400);
+        QList<QPointer<QWidget>> vistos;
+        int hechos = t.hechos();
+        int pasos = 0;
+        for (qsizetype n = 7; n < texto.size(); n += 7) {
+            const QString prefijo = texto.left(n);
+            t.poner({.texto = prefijo, .escribiendo = true, .cursor = true});
+            ++pasos;
+            // Every block but the last two (the one that grows and the one it took the cursor from)
+            // is the very widget of the step before.
+            for (int i = 0; i + 2 < t.bloques() && i < vistos.size(); ++i)
+                QCOMPARE(t.bloque(i), vistos[i].data());
+            QVERIFY2(t.hechos() - hechos <= 2, qPrintable(prefijo));
+            hechos = t.hechos();
+            vistos.clear();
+            for (int i = 0; i < t.bloques(); ++i)
+                vistos.append(t.bloque(i));
+            asentar();
+        }
+        QVERIFY(pasos > 20);
+        QVERIFY(t.enlaces().isEmpty());
+        t.poner({.texto = texto, .escribiendo = false, .destinos = {destinoDeArticulo(u"ley-x"_s, u"5"_s)}});
+        QVERIFY(!t.enlaces().isEmpty());
+    }
+
+    // A block written on in place while it grows draws what a block made afresh draws.
+    void loEscritoEnSuSitioEsLoMismo() {
+        const QString texto = u"Un *párrafo* con **negrita que tarda** y `código`.\nOtra línea del mismo.\n\n"
+                              u"- uno con _cursiva_\n- dos\n  que sigue\n\n3) tres\n4) cuatro\n\n"
+                              u"| A | B |\n|---|---|\n| 1 | Casa |\n| 2 | No casa |\n\nFin del texto."_s;
+        TextoDeTavia t({.escribiendo = true, .cursor = true});
+        t.resize(420, 600);
+        t.show();
+        for (qsizetype n = 1; n <= texto.size(); n += 3) {
+            const TextoDeTavia::Configuracion c{.texto = texto.left(n), .escribiendo = true, .cursor = true};
+            t.poner(c);
+            TextoDeTavia nuevo(c);
+            nuevo.resize(420, 600);
+            nuevo.show();
+            asentar();
+            QCOMPARE(t.bloques(), nuevo.bloques());
+            for (int i = 0; i < t.bloques(); ++i)
+                QCOMPARE(t.textoDelBloque(i), nuevo.textoDelBloque(i));
+            const int ultimo = t.bloques() - 1;
+            if (ultimo >= 0 && !qobject_cast<TablaComoLaDelChat *>(t.bloque(ultimo))) {
+                QCOMPARE(t.bloque(ultimo)->size(), nuevo.bloque(ultimo)->size());
+                QCOMPARE(t.bloque(ultimo)->grab().toImage(), nuevo.bloque(ultimo)->grab().toImage());
+            }
+        }
+    }
+
+    void enlacesComprobadosEnSuOcurrencia() {
+        // The service verified the 3rd "art. 5" (the 2nd is in code: drawn plain, still counted),
+        // the 4th (in the table's body) and the 7th (in the quote).
+        const QString texto = kRespuesta;
+        const QString cita = u"art. 5"_s;
+        QList<EnlaceComprobado> enlaces{articulo(texto, cita, u"5"_s, 2), articulo(texto, cita, u"5"_s, 3),
+                                        articulo(texto, cita, u"5"_s, 6)};
+        enlaces[1].numero = u"6"_s;
+        enlaces[2].numero = u"7"_s;
+        TextoDeTavia t({.texto = texto, .enlaces = enlaces});
+        QCOMPARE(t.enlaces(), (QStringList{u"art. 5"_s, u"art. 5"_s, u"art. 5"_s}));
+        const QList<DestinoCitado> d = t.destinosDeLosEnlaces();
+        QCOMPARE(d.value(0).clave, u"art:ley-x:5"_s);
+        QCOMPARE(d.value(1).clave, u"art:ley-x:6"_s);
+        QCOMPARE(d.value(2).clave, u"art:ley-x:7"_s);
+        // Which blocks hold them: the paragraph, the table and the quote.
+        QCOMPARE(qobject_cast<LienzoConEnlaces *>(t.bloque(1))->enlaces().size(), 1);
+        QCOMPARE(qobject_cast<TablaComoLaDelChat *>(t.bloque(2))->lienzo()->enlaces().size(), 1);
+        QCOMPARE(qobject_cast<LienzoConEnlaces *>(t.bloque(3))->enlaces().size(), 0);
+        QCOMPARE(qobject_cast<LienzoConEnlaces *>(t.bloque(4))->enlaces().size(), 1);
+        QVERIFY(t.textoDelBloque(1).contains(u"el art. 5 rige"_s));
+    }
+
+    void listaVaciaYEscritura() {
+        const QString texto = u"El art. 5 y la causa 17731201801234."_s;
+        const QList<DestinoCitado> destinos{destinoDeArticulo(u"ley-x"_s, u"5"_s)};
+        TextoDeTavia t({.texto = texto, .enlaces = QList<EnlaceComprobado>{}, .destinos = destinos});
+        QVERIFY(t.enlaces().isEmpty());
+        t.poner({.texto = texto, .escribiendo = true, .destinos = destinos});
+        QVERIFY(t.enlaces().isEmpty());
+        t.poner({.texto = texto, .destinos = destinos});
+        QCOMPARE(t.enlaces(), (QStringList{u"5"_s, u"17731-2018-01234"_s}));
+        QCOMPARE(t.textoDelBloque(0), u"El art. 5 y la causa 17731-2018-01234."_s);
+    }
+
+    void losEnlacesSeRecorrenConElTeclado() {
+        QList<DestinoCitado> abiertos;
+        Escena e(
+            {.texto = u"El art. 5 rige.\n\n| Norma | Nota |\n|---|---|\n| art. 7 | x |\n\nY el art. 9."_s,
+             .destinos = {destinoDeArticulo(u"ley-x"_s, u"5"_s), destinoDeArticulo(u"ley-x"_s, u"7"_s),
+                          destinoDeArticulo(u"ley-x"_s, u"9"_s)}});
+        e.texto->setAlAbrir([&](const DestinoCitado &d) { abiertos.append(d); });
+        QCOMPARE(e.texto->enlaces(), (QStringList{u"5"_s, u"7"_s, u"9"_s}));
+        auto *primero = qobject_cast<LienzoConEnlaces *>(e.texto->bloque(0));
+        auto *tabla = qobject_cast<TablaComoLaDelChat *>(e.texto->bloque(1));
+        auto *ultimo = qobject_cast<LienzoConEnlaces *>(e.texto->bloque(2));
+        primero->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), primero);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tabla->lienzo());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ultimo);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), tabla->lienzo());
+        QCOMPARE(abiertos.size(), 3);
+        QCOMPARE(abiertos[0].clave, u"art:ley-x:5"_s);
+        QCOMPARE(abiertos[1].clave, u"art:ley-x:7"_s);
+        QCOMPARE(abiertos[2].clave, u"art:ley-x:9"_s);
+        // A mouse click follows a link as well.
+        const QRectF caja = ultimo->cajaDelEnlace(0);
+        QTest::mouseClick(ultimo, Qt::LeftButton, {}, caja.center().toPoint());
+        QCOMPARE(abiertos.size(), 4);
+    }
+
+    void unEnlaceAbreSuPagina_data() {
+        QTest::addColumn<DestinoCitado>("destino");
+        QTest::addColumn<QString>("ruta");
+        DestinoCitado porId;
+        porId.clave = u"art:33"_s;
+        porId.clase = u"Norma"_s;
+        porId.titulo = u"Artículo"_s;
+        porId.idArticulo = 33;
+        DestinoCitado norma;
+        norma.clave = u"norma:ley-x"_s;
+        norma.norma = u"ley-x"_s;
+        DestinoCitado consulta;
+        consulta.clave = u"sri:917"_s;
+        consulta.idConsulta = 917;
+        QTest::newRow("artículo") << destinoDeArticulo(u"ley-x"_s, u"12"_s) << u"artículo ley-x 12"_s;
+        QTest::newRow("norma") << norma << u"norma ley-x"_s;
+        QTest::newRow("artículo por id") << porId << u"artículo #33"_s;
+        QTest::newRow("consulta") << consulta << u"consulta 917"_s;
+        QTest::newRow("causa") << destinoDeCausa(u"17731-2018-01234"_s)
+                               << u"ficha 17731201801234 revisadas=0"_s;
+    }
+    void unEnlaceAbreSuPagina() {
+        QFETCH(DestinoCitado, destino);
+        QFETCH(QString, ruta);
+        QString pedida;
+        const auto pagina = [&pedida](const QString &que) {
+            pedida = que;
+            return new QWidget;
+        };
+        rutas::instalar<rutas::Norma>([=](const rutas::Norma &r) { return pagina(u"norma "_s + r.slug); });
+        rutas::instalar<rutas::Articulo>([=](const rutas::Articulo &r) {
+            return r.id ? pagina(u"artículo #"_s + QString::number(*r.id))
+                        : pagina(u"artículo "_s + r.slug + u' ' + r.numero);
+        });
+        rutas::instalar<rutas::Consulta>(
+            [=](const rutas::Consulta &r) { return pagina(u"consulta "_s + QString::number(r.id)); });
+        rutas::instalar<rutas::Ficha>([=](const rutas::Ficha &r) {
+            return pagina(u"ficha "_s + r.idCausa + u" revisadas="_s + QString::number(r.soloRevisadas));
+        });
+        Escena e({.texto = u"Ver el art. 12."_s, .destinos = {destino}});
+        if (!destino.numero) {
+            // Only numbered articles link without verification: open it straight.
+            abrirDestino(e.texto, destino);
+        } else {
+            QCOMPARE(e.texto->enlaces(), QStringList{u"12"_s});
+            e.texto->pulsarEnlace(0);
+        }
+        asentar();
+        QCOMPARE(pedida, ruta);
+        QCOMPARE(e.navegador->paginas(), 2);
+        QCOMPARE(e.navegador->rutaActual()->desde(), std::optional<QString>(u"Asistente IA"_s));
+    }
+
+    void sinNadaQueAbrirNoAbreNada() {
+        Escena e({.texto = u"Nada."_s});
+        DestinoCitado deLasFuentes;
+        deLasFuentes.clave = u"fuente:Ley X:5"_s;
+        deLasFuentes.numero = u"5"_s;
+        deLasFuentes.nombreDeNorma = u"Ley X"_s;
+        abrirDestino(e.texto, deLasFuentes);
+        asentar();
+        QCOMPARE(e.navegador->paginas(), 1);
+    }
+
+    // Without verified links, the articles of the turn's one norm are asked about once and those
+    // that exist become links.
+    void losArticulosDeLaNormaSeComprueban() {
+        NormativaDePrueba normativa;
+        normativa.existentes = {u"ley-x|5"_s};
+        LoQueSeSabe::usar(normativa);
+        const QString texto = u"Según el art. 5 y el art. 7 de la ley."_s;
+        TextoDeTavia t({.texto = texto, .norma = u"ley-x"_s});
+        TextoDeTavia otra({.texto = texto, .norma = u"ley-x"_s});
+        QVERIFY(t.enlaces().isEmpty());
+        QTRY_COMPARE(t.enlaces(), QStringList{u"5"_s});
+        QTRY_COMPARE(otra.enlaces(), QStringList{u"5"_s});
+        QCOMPARE(t.destinosDeLosEnlaces().value(0), destinoDeArticulo(u"ley-x"_s, u"5"_s));
+        // Two answers asking at once share each request; each number is asked once in the run.
+        QCOMPARE(normativa.pedidas, (QStringList{u"ley-x|5"_s, u"ley-x|7"_s}));
+        QCOMPARE(LoQueSeSabe::existe(u"ley-x"_s, u"7"_s), std::optional<bool>(false));
+        TextoDeTavia tercera({.texto = texto, .norma = u"ley-x"_s});
+        QCOMPARE(tercera.enlaces(), QStringList{u"5"_s});
+        QCOMPARE(normativa.pedidas.size(), 2);
+        // While written, or with verified links, nothing is asked.
+        TextoDeTavia escribiendo({.texto = u"el art. 9"_s, .escribiendo = true, .norma = u"ley-x"_s});
+        TextoDeTavia comprobada(
+            {.texto = u"el art. 9"_s, .enlaces = QList<EnlaceComprobado>{}, .norma = u"ley-x"_s});
+        QTest::qWait(30);
+        QCOMPARE(normativa.pedidas.size(), 2);
+    }
+
+    void unaConsultaFallidaCuentaComoQueNo() {
+        NormativaDePrueba normativa;
+        normativa.falla = true;
+        LoQueSeSabe::usar(normativa);
+        const QList<bool> r = pruebas::esperar(LoQueSeSabe::comprobar(u"ley-x"_s, {u"5"_s, u"5"_s, u"6"_s}));
+        QCOMPARE(r, (QList<bool>{false, false}));
+        QCOMPARE(LoQueSeSabe::existe(u"ley-x"_s, u"5"_s), std::optional<bool>(false));
+        QVERIFY(!LoQueSeSabe::existe(u"ley-x"_s, u"8"_s));
+        normativa.falla = false;
+        normativa.existentes = {u"ley-x|5"_s};
+        QVERIFY(pruebas::esperar(LoQueSeSabe::comprobar(u"ley-x"_s, {u"5"_s})).isEmpty());
+        QCOMPARE(normativa.pedidas.size(), 2);
+        // The record lookup itself asks again after a failure.
+        QVERIFY(pruebas::esperar(LoQueSeSabe::articulo(u"ley-x"_s, u"5"_s)).has_value());
+        QCOMPARE(normativa.pedidas.size(), 3);
+        QVERIFY(pruebas::esperar(LoQueSeSabe::articulo(u"ley-x"_s, u"5"_s)).has_value());
+        QCOMPARE(normativa.pedidas.size(), 3);
+    }
+
+    // Against the fake service: an article it has exists, one it lacks does not.
+    void comprobarContraElServicio() {
+        pruebas::Entorno entorno;
+        entorno.iniciarSesion();
+        paraPruebas::reiniciarLoQueSeSabe();
+        const QList<bool> r =
+            pruebas::esperar(LoQueSeSabe::comprobar(u"codigo-civil"_s, {u"1"_s, u"99999"_s}));
+        QCOMPARE(r, (QList<bool>{true, false}));
+    }
+};
+
+QTEST_MAIN(PruebaTextoDeTavia)
+#include "prueba_texto_de_tavia.moc"
