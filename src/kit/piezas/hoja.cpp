@@ -270,7 +270,8 @@ public:
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(QPen(c.magenta, 2));
             p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(r.adjusted(1, 1, -1, -1), 8, 8);
+            // Round the label, clear of the tick, which sits at the row's very edge.
+            p->drawRoundedRect(QRectF(r.left() + 22, r.top() + 2, r.width() - 23, r.height() - 4), 8, 8);
             p->restore();
         }
     }
