@@ -1,11 +1,13 @@
 #include "tavia_app.h"
 
+#include "piezas/accesible.h"
 #include "plataforma/splash_nativo.h"
 #include "runtime/errores.h"
 #include "security/session_renewal.h"
 #include "tema/colores.h"
 #include "tema/tema.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -97,6 +99,24 @@ void TaviaApp::volver() {
     arriba->deleteLater();
     _pila->setCurrentIndex(_pila->count() - 1);
     Q_EMIT paginaCambiada();
+}
+
+void TaviaApp::keyPressEvent(QKeyEvent *e) {
+    const bool atras = (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) ||
+                       (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier) ||
+                       e->key() == Qt::Key_Back;
+    if (atras && _pila->count() > 1) {
+        e->accept();
+        volver();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool TaviaApp::focusNextPrevChild(bool siguiente) {
+    if (accesible::tabular(_pila->currentWidget(), siguiente))
+        return true;
+    return QWidget::focusNextPrevChild(siguiente);
 }
 
 void TaviaApp::reemplazarTodo(QWidget *pagina) {

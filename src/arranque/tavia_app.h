@@ -67,6 +67,13 @@ public:
 Q_SIGNALS:
     void paginaCambiada();
 
+protected:
+    // Esc, Alt+Left and the back key that nothing inside took close the page on top (the sign-in
+    // page over the welcome page), as its own back link does.
+    void keyPressEvent(QKeyEvent *e) override;
+    // Tab goes round the page on top in reading order (see accesible::controlesEnOrden).
+    bool focusNextPrevChild(bool siguiente) override;
+
 private:
     DependenciasDeLaRaiz _d;
     QStackedWidget *_pila;

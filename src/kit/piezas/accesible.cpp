@@ -1,9 +1,11 @@
 #include "piezas/accesible.h"
 
+#include "piezas/boton_magenta.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -11,9 +13,27 @@ namespace tavia::accesible {
 
 namespace {
 
+// What a tap target says on screen, for one given no label of its own: its button text, or the
+// texts inside it in reading order.
+QString textoVisible(const QWidget *w) {
+    if (auto *boton = qobject_cast<const BotonMagenta *>(w))
+        return boton->texto();
+    QStringList partes;
+    for (const Texto *t : w->findChildren<Texto *>())
+        if (t->isVisibleTo(w) && !t->texto().trimmed().isEmpty())
+            partes.append(t->texto().trimmed());
+    return partes.join(u' ');
+}
+
 class DePulsable : public QAccessibleWidget {
 public:
     explicit DePulsable(QWidget *w) : QAccessibleWidget(w, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return textoVisible(widget());
+        return QAccessibleWidget::text(t);
+    }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &accion) override {
@@ -61,6 +81,41 @@ QAccessibleInterface *fabrica(const QString &, QObject *o) {
 }
 
 } // namespace
+
+namespace {
+
+void recoger(const QWidget *w, QList<QWidget *> &r) {
+    for (QObject *o : w->children()) {
+        auto *h = qobject_cast<QWidget *>(o);
+        if (!h || h->isWindow() || h->isHidden())
+            continue;
+        if ((h->focusPolicy() & Qt::TabFocus) && h->isEnabled() && !h->focusProxy())
+            r.append(h);
+        recoger(h, r);
+    }
+}
+
+} // namespace
+
+QList<QWidget *> controlesEnOrden(QWidget *zona) {
+    QList<QWidget *> r;
+    if (zona && zona->isVisible())
+        recoger(zona, r);
+    return r;
+}
+
+bool tabular(QWidget *zona, bool siguiente) {
+    const QList<QWidget *> controles = controlesEnOrden(zona);
+    if (controles.isEmpty())
+        return false;
+    const qsizetype n = controles.size();
+    qsizetype i = controles.indexOf(QApplication::focusWidget());
+    if (i < 0)
+        i = siguiente ? n - 1 : 0; // so that the step lands on the first or the last
+    controles[(i + (siguiente ? 1 : n - 1)) % n]->setFocus(siguiente ? Qt::TabFocusReason
+                                                                     : Qt::BacktabFocusReason);
+    return true;
+}
 
 void instalar() {
     static bool hecho = false;

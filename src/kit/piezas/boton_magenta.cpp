@@ -10,6 +10,8 @@ BotonMagenta::BotonMagenta(const QString &texto, std::function<void()> alPulsar,
     : Pulsable(nullptr, std::move(alPulsar), {}, 44, padre), _texto(texto), _radio(radio), _relleno(relleno),
       _estilo(Letra::manrope(tamanoDeLetra, {.color = marca::tinta(), .peso = 700})) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setRadioDelFoco(radio);
+    setAnilloInterior(marca::tinta());
 }
 
 void BotonMagenta::setTexto(const QString &texto) {

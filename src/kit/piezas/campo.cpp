@@ -239,6 +239,11 @@ Campo::Campo(const QString &titulo, const OpcionesDeCampo &opciones, QWidget *pa
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void Campo::setTexto(const QString &t) {
+    _entrada->setText(t);
+    _entrada->setCursorPosition(0);
+}
+
 QColor Campo::colorDelBorde() const {
     const Colores &c = Colores::de();
     if (_opciones.conError)

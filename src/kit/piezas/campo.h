@@ -75,7 +75,8 @@ public:
 
     QLineEdit *controlador() const { return _entrada; }
     QString texto() const { return _entrada->text(); }
-    void setTexto(const QString &t) { _entrada->setText(t); }
+    // Puts a value in the field with its start in view (Qt leaves the caret, and the view, at its end).
+    void setTexto(const QString &t);
 
     void setConError(bool conError);
     bool conError() const { return _opciones.conError; }

@@ -1,5 +1,6 @@
 #include "piezas/capa_de_hoja.h"
 
+#include "piezas/accesible.h"
 #include "piezas/navegacion.h"
 #include "tema/colores.h"
 #include "tema/sombra.h"
@@ -169,6 +170,11 @@ void CapaDeHoja::keyPressEvent(QKeyEvent *e) {
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+bool CapaDeHoja::focusNextPrevChild(bool siguiente) {
+    accesible::tabular(this, siguiente);
+    return true;
 }
 
 bool CapaDeHoja::eventFilter(QObject *o, QEvent *e) {

@@ -49,6 +49,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // Tab and Shift+Tab go round the sheet's own controls and never reach the page under it.
+    bool focusNextPrevChild(bool siguiente) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

@@ -13,7 +13,9 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,21 +135,6 @@ void Hoja::cerrar(std::optional<QVariant> valor) {
     terminar(std::move(valor));
 }
 
-bool Hoja::focusNextPrevChild(bool siguiente) {
-    // Keyboard focus stays within the sheet while it is open.
-    QList<QWidget *> enfocables;
-    for (QWidget *w : findChildren<QWidget *>())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled() && !w->focusProxy())
-            enfocables.append(w);
-    if (enfocables.isEmpty())
-        return true;
-    const qsizetype i = enfocables.indexOf(QApplication::focusWidget());
-    const qsizetype n = enfocables.size();
-    const qsizetype j = i < 0 ? 0 : (i + (siguiente ? 1 : n - 1)) % n;
-    enfocables[j]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
 // ---- The option list --------------------------------------------------------------------------
 
 namespace {
@@ -228,6 +215,8 @@ class PintorDeOpcion : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     std::function<bool(const QModelIndex &)> apretada;
+    // The row the keyboard stands on, ringed as every tap target is.
+    std::function<bool(const QModelIndex &)> conAnillo;
 
     static qreal anchoDe(const QStyleOptionViewItem &o) {
         if (const auto *v = qobject_cast<const QAbstractItemView *>(o.widget))
@@ -276,6 +265,15 @@ public:
         p->setPen(e.colorEn(c, c.tintaMedia));
         capa.draw(p, QPointF(r.left() + kDesdeElTexto, 0));
         p->restore();
+        if (conAnillo && conAnillo(i)) {
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(c.magenta, 2));
+            p->setBrush(Qt::NoBrush);
+            // Round the label, clear of the tick, which sits at the row's very edge.
+            p->drawRoundedRect(QRectF(r.left() + 22, r.top() + 2, r.width() - 23, r.height() - 4), 8, 8);
+            p->restore();
+        }
     }
 };
 
@@ -286,6 +284,9 @@ public:
         setModel(modelo);
         auto *pintor = new PintorDeOpcion(this);
         pintor->apretada = [this](const QModelIndex &i) { return _apretada.isValid() && _apretada == i; };
+        pintor->conAnillo = [this](const QModelIndex &i) {
+            return _focoDelTeclado && hasFocus() && i == currentIndex();
+        };
         setItemDelegate(pintor);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -310,7 +311,34 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
 protected:
+    void focusInEvent(QFocusEvent *e) override {
+        // One Tab stop for the whole list: it lands on the first row, and the arrows walk the rest.
+        _focoDelTeclado = e->reason() != Qt::MouseFocusReason;
+        if (_focoDelTeclado && !currentIndex().isValid() && _modelo->rowCount() > 0)
+            setCurrentIndex(_modelo->index(0));
+        QListView::focusInEvent(e);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent *e) override {
+        QListView::focusOutEvent(e);
+        viewport()->update();
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        // Space chooses the row as Enter does, as on any button.
+        if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+            if (!e->isAutoRepeat())
+                Q_EMIT activated(currentIndex());
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_Home ||
+            e->key() == Qt::Key_End || e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown)
+            _focoDelTeclado = true;
+        QListView::keyPressEvent(e);
+        viewport()->update();
+    }
     void mousePressEvent(QMouseEvent *e) override {
+        _focoDelTeclado = false;
         _apretada = e->button() == Qt::LeftButton ? QPersistentModelIndex(indexAt(e->position().toPoint()))
                                                   : QPersistentModelIndex();
         viewport()->update();
@@ -332,6 +360,7 @@ protected:
 private:
     ModeloDeOpciones *_modelo;
     QPersistentModelIndex _apretada;
+    bool _focoDelTeclado = false;
 };
 
 } // namespace

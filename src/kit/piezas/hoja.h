@@ -49,9 +49,6 @@ public:
     QWidget *contenido() const { return _contenido; }
     QString titulo() const { return _titulo; }
 
-protected:
-    bool focusNextPrevChild(bool siguiente) override;
-
 private:
     Hoja(Navegador *navegador, const QString &titulo, AlTerminar alTerminar);
 

@@ -37,6 +37,7 @@ BotonPlano::BotonPlano(const QString &texto, const Aspecto &aspecto, const Estil
     : Pulsable(nullptr, std::move(alPulsar), texto, 44, padre), _texto(texto), _aspecto(aspecto),
       _estilo(estilo) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setRadioDelFoco(aspecto.radio);
     seguirAlTema(this);
 }
 
@@ -48,9 +49,11 @@ BotonPlano *BotonPlano::secundario(const QString &texto, std::function<void()> a
 
 BotonPlano *BotonPlano::principal(const QString &texto, std::function<void()> alPulsar,
                                   std::optional<Tinta> relleno) {
-    return new BotonPlano(texto, Aspecto{relleno.value_or(Tinta(marca::magenta())), std::nullopt, 10},
-                          Letra::manrope(13, {.color = Tinta(marca::tinta()), .peso = 700}),
-                          std::move(alPulsar));
+    auto *boton = new BotonPlano(texto, Aspecto{relleno.value_or(Tinta(marca::magenta())), std::nullopt, 10},
+                                 Letra::manrope(13, {.color = Tinta(marca::tinta()), .peso = 700}),
+                                 std::move(alPulsar));
+    boton->setAnilloInterior(marca::tinta());
+    return boton;
 }
 
 void BotonPlano::setTexto(const QString &texto) {

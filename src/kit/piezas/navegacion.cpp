@@ -166,8 +166,18 @@ Navegador *Navegador::de(const QWidget *contexto) {
 }
 
 QFuture<void> Navegador::abrir(QWidget *pagina, std::optional<QString> desde) {
+    QWidget *foco = QApplication::focusWidget();
+    const bool focoAqui = foco && isAncestorOf(foco);
+    if (DeDonde *debajo = rutaActual(); debajo && focoAqui && debajo->isAncestorOf(foco))
+        debajo->_foco = foco;
     auto *ruta = new DeDonde(pagina, std::move(desde), this);
     _pila.append(ruta);
+    if (focoAqui) {
+        // Taken before the page under it hides, which would hand the focus on by itself.
+        ruta->setGeometry(rect());
+        ruta->show();
+        ruta->setFocus(Qt::PopupFocusReason);
+    }
     _mostrar();
     Q_EMIT cambio();
     return ruta->alCerrarse();
@@ -179,6 +189,9 @@ QFuture<void> Navegador::reemplazar(QWidget *pagina, std::optional<QString> desd
         return abrir(pagina, std::move(desde));
     if (!desde)
         desde = vieja->desde();
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && vieja->isAncestorOf(foco))
+        setFocus(Qt::PopupFocusReason); // held here until the new page takes it
     _pila.removeLast();
     vieja->hide();
     vieja->deleteLater();
@@ -193,14 +206,23 @@ bool Navegador::cerrar() {
         return true;
     }
     QPointer<QWidget> arriba = _pila.takeLast();
+    QWidget *foco = QApplication::focusWidget();
+    const bool focoArriba = arriba && foco && arriba->isAncestorOf(foco);
     if (auto *ruta = qobject_cast<DeDonde *>(arriba.data()))
         ruta->_cerrada->finish();
+    _mostrar();
+    if (focoArriba) {
+        // Back to the control that had it, before the closed page hides and hands it on by itself.
+        if (DeDonde *debajo = rutaActual()) {
+            QWidget *volver = debajo->_foco && debajo->_foco->isVisible() ? debajo->_foco.data() : debajo;
+            volver->setFocus(Qt::PopupFocusReason);
+        }
+    }
     if (arriba) {
         // A sheet completes its own wait when it goes; a page's wait completes with its box.
         arriba->hide();
         arriba->deleteLater();
     }
-    _mostrar();
     Q_EMIT cambio();
     return true;
 }

@@ -42,13 +42,17 @@ private:
     void _ponerPagina(QWidget *pagina);
 
     QPointer<QWidget> _pagina;
+    // Where the focus was when a page was pushed over this one: it goes back there.
+    QPointer<QWidget> _foco;
     std::optional<QString> _desde;
     std::shared_ptr<QPromise<void>> _cerrada;
 };
 
 // One destination's stack of pages. The pages under the top one stay alive (hidden) and keep
-// their state; sheets sit over the page they were opened on. Alt+Left and the mouse's back
-// button close the top of the stack that is on screen.
+// their state; sheets sit over the page they were opened on. Alt+Left, Esc and the mouse's back
+// button close the top of the stack that is on screen. The keyboard focus follows: a page pushed
+// while the focus was in the stack takes it (Tab goes on from its first control), and a page
+// closed gives it back to the control that had it on the page under it.
 class Navegador : public QWidget {
     Q_OBJECT
 public:

@@ -58,15 +58,21 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Colores::de().magenta, kGrosor));
+        const std::optional<QColor> interior = _duenio->anilloInterior();
+        p.setPen(QPen(interior.value_or(Colores::de().magenta), kGrosor));
         p.setBrush(Qt::NoBrush);
-        const qreal medio = kGrosor / 2;
-        const qreal radio = std::min(_duenio->radioDelFoco(), std::min(width(), height()) / 2.0);
-        p.drawRoundedRect(QRectF(rect()).adjusted(medio, medio, -medio, -medio), radio, radio);
+        // Inside a fill of the ring's own colour it keeps off the edge, where it would not show.
+        const qreal dentro = kGrosor / 2 + (interior ? kHueco : 0);
+        const QRectF caja = _duenio->cajaDelFoco();
+        const qreal radio = std::max<qreal>(
+            0, std::min(_duenio->radioDelFoco(), std::min(caja.width(), caja.height()) / 2.0) -
+                   (interior ? kHueco : 0));
+        p.drawRoundedRect(caja.adjusted(dentro, dentro, -dentro, -dentro), radio, radio);
     }
 
 private:
     static constexpr qreal kGrosor = 2;
+    static constexpr qreal kHueco = 3;
     Pulsable *_duenio;
 };
 
@@ -101,6 +107,12 @@ void Pulsable::setAlPulsar(std::function<void()> alPulsar) {
 
 void Pulsable::setRadioDelFoco(qreal radio) {
     _radioDelFoco = radio;
+    if (_anillo)
+        _anillo->update();
+}
+
+void Pulsable::setAnilloInterior(const QColor &tinta) {
+    _anilloInterior = tinta;
     if (_anillo)
         _anillo->update();
 }

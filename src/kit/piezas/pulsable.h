@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <QColor>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -29,9 +31,15 @@ public:
     QString etiqueta() const { return accessibleName(); }
     qreal altoMinimo() const { return minimumHeight(); }
 
+    // Where the focus ring goes, in the target's coordinates: its whole box unless what it draws
+    // is smaller than that.
+    virtual QRectF cajaDelFoco() const { return QRectF(rect()); }
     // The focus ring's corner radius: the target's own, so that the ring follows its shape.
     void setRadioDelFoco(qreal radio);
     qreal radioDelFoco() const { return _radioDelFoco; }
+    // For a target filled with the ring's own colour: the ring is drawn in `tinta`, inside the fill.
+    void setAnilloInterior(const QColor &tinta);
+    std::optional<QColor> anilloInterior() const { return _anilloInterior; }
     // Whether the ring shows: focus that came from the keyboard, never from a press.
     bool conAnillo() const;
 
@@ -67,6 +75,7 @@ private:
     class EfectoDeEscala *_efecto = nullptr;
     class AnilloDeFoco *_anillo = nullptr;
     qreal _radioDelFoco = 8;
+    std::optional<QColor> _anilloInterior;
     bool _focoDelTeclado = false;
 };
 

@@ -22,10 +22,10 @@
 #include "tema/tema.h"
 #include <qcoro/qcorofuture.h>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +68,25 @@ private:
     QString _texto;
     Estilo _estilo;
     bool _conLinea = true;
+};
+
+// Runs `alCambiar` whenever `vigilado` changes size.
+class AlRedimensionar : public QObject {
+public:
+    AlRedimensionar(QWidget *vigilado, std::function<void()> alCambiar)
+        : QObject(vigilado), _alCambiar(std::move(alCambiar)) {
+        vigilado->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Resize)
+            _alCambiar();
+        return false;
+    }
+
+private:
+    std::function<void()> _alCambiar;
 };
 
 // A block of the card with the soft line under it.
@@ -297,16 +316,17 @@ PerfilPage::PerfilPage(Sesion *sesion, Clientes clientes, std::function<void()> 
     margenDeLista->setAutoFillBackground(false); // setWidget turned it on
     capa->addWidget(vista, 1);
 
-    // The header keeps to the list's column, also while the list's scroll bar takes its room.
+    // The header keeps to the list's column, also while the list's scroll bar takes its room: what
+    // the bar takes is what the view's width lacks from the list's, known once the view has been
+    // laid out again (the range changes before the bar shows or hides).
     auto margenes = [this, m1, m2, vista] {
         const int lado = qRound(margenLateral(this));
-        const QScrollBar *barra = vista->verticalScrollBar();
-        const int barraAncho = barra->isVisibleTo(vista) ? barra->width() : 0;
+        const int barraAncho = std::max(0, vista->width() - vista->viewport()->width());
         m1->setContentsMargins(lado, 0, lado + barraAncho, 0);
         m2->setContentsMargins(lado, 0, lado, 0);
     };
     new VigiaDeVentana(this, margenes);
-    connect(vista->verticalScrollBar(), &QScrollBar::rangeChanged, this, margenes);
+    new AlRedimensionar(vista->viewport(), margenes);
     margenes();
 
     _leerSesion();
@@ -383,6 +403,11 @@ void PerfilPage::_mostrar() {
         _capaDeOpciones->addWidget(_filas.at(i));
     static_cast<FilaDeOpcion *>(_filas.at(7))->setConLinea(_abierta == Fila::baja);
     formulario(Fila::baja);
+    // A screen reader walks the card's children in the order they were made; a form made later
+    // than the rows under it is put back where it is seen.
+    for (int i = 0; i < _capaDeOpciones->count(); ++i)
+        if (QWidget *w = _capaDeOpciones->itemAt(i)->widget())
+            w->raise();
 }
 
 PerfilPage::Formulario *PerfilPage::_formularioDe(Fila f) {

@@ -4,6 +4,7 @@
 
 #include "marca/iconos.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
 #include "piezas/hoja.h"
@@ -276,17 +277,13 @@ PrincipalPage::PrincipalPage(Sesion &sesion, Clientes clientes, Destino destinoI
 
 PrincipalPage::~PrincipalPage() = default;
 
-// Tab and Shift+Tab go round the page on top and then the bar, which is one stop (its chosen entry;
-// the arrows walk the rest), never into hidden pages.
+// Tab and Shift+Tab go round the page on top, in reading order, and then the bar, which is one stop
+// (its chosen entry; the arrows walk the rest), never into hidden pages.
 bool PrincipalPage::focusNextPrevChild(bool siguiente) {
     QWidget *foco = QApplication::focusWidget();
     QWidget *ranura = _ranuras->currentWidget();
-    QList<QWidget *> orden;
     QWidget *ventana = window();
-    for (QWidget *w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
-        if (ranura && ranura->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-            w->isVisibleTo(ventana) && !w->focusProxy())
-            orden.append(w);
+    QList<QWidget *> orden = accesible::controlesEnOrden(ranura);
     // On the account page, which has no entry of its own, the bar's stop is its first entry.
     EntradaDeLaBarra *elegida = _barra->entrada(_puesto);
     if (!elegida)
@@ -296,6 +293,19 @@ bool PrincipalPage::focusNextPrevChild(bool siguiente) {
     qsizetype i = orden.indexOf(foco);
     if (i < 0 && foco && _barra->isAncestorOf(foco))
         i = orden.size() - 1;
+    if (i < 0 && foco && ranura && ranura->isAncestorOf(foco) && !orden.isEmpty()) {
+        // The focus rests on a page's box (it has just been pushed, or a control has gone): Tab
+        // goes on from the first control inside it, Shift+Tab to the bar.
+        QWidget *destino = siguiente ? orden.first() : orden.last();
+        if (siguiente)
+            for (QWidget *w : std::as_const(orden))
+                if (foco->isAncestorOf(w)) {
+                    destino = w;
+                    break;
+                }
+        destino->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
     if (i < 0 || orden.isEmpty())
         return QWidget::focusNextPrevChild(siguiente);
     const qsizetype n = orden.size();

@@ -176,6 +176,40 @@ private Q_SLOTS:
         }
     }
 
+    // A choice without a mouse: Tab reaches the close box and then the list, once; the arrows walk
+    // the rows from the first, and Enter or Space chooses the one the keyboard is on.
+    void elegirConElTeclado_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("bajadas");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("Enter en la primera") << int(Qt::Key_Return) << 0 << u"v-Cuenca"_s;
+        QTest::newRow("Espacio en la segunda") << int(Qt::Key_Space) << 1 << u"v-Loja"_s;
+        QTest::newRow("Enter del teclado numérico al final") << int(Qt::Key_Enter) << 5 << u"v-Quito"_s;
+    }
+    void elegirConElTeclado() {
+        QFETCH(int, tecla);
+        QFETCH(int, bajadas);
+        QFETCH(QString, esperado);
+        Escena e;
+        const auto f =
+            elegirEnHoja(e.navegador, opciones({u"Quito"_s, u"Cuenca"_s, u"Loja"_s}), u"Ciudades"_s);
+        QListView *v = e.filas();
+        auto *cerrar = qobject_cast<Pulsable *>(e.hoja()->findChild<Pulsable *>());
+        QVERIFY(cerrar && cerrar->etiqueta() == u"Cerrar"_s);
+        for (QWidget *parada : {static_cast<QWidget *>(cerrar), static_cast<QWidget *>(v),
+                                static_cast<QWidget *>(cerrar), static_cast<QWidget *>(v)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), parada);
+        }
+        QCOMPARE(v->currentIndex().row(), 0);
+        for (int i = 0; i < bajadas; ++i)
+            QTest::keyClick(v, Qt::Key_Down);
+        QVERIFY(!f.isFinished());
+        QTest::keyClick(v, Qt::Key(tecla), tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(f.isFinished());
+        QCOMPARE(f.result(), std::optional<QString>(esperado));
+    }
+
     // Over a pushed page, Esc and Alt+Left close the sheet and leave the page where it was.
     void volverCierraSoloLaHoja_data() {
         QTest::addColumn<int>("tecla");

@@ -1,4 +1,5 @@
 #include "marca/marca.h"
+#include "piezas/boton_magenta.h"
 #include "piezas/campo.h"
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
@@ -493,6 +494,30 @@ private Q_SLOTS:
         QCOMPARE(a->text(QAccessible::Name), u"Abrir"_s);
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(toques, 2);
+    }
+
+    // A target given no label of its own is named by what it says on screen.
+    void nombreSinEtiqueta() {
+        auto *caja = new QWidget;
+        auto *capa = new QVBoxLayout(caja);
+        auto *boton = new BotonMagenta(u"Crear cuenta gratis"_s, [] {});
+        auto *textos = new QWidget;
+        auto *columna = new QVBoxLayout(textos);
+        columna->addWidget(new Texto(u"Compendio"_s, Letra::manrope(14)));
+        columna->addWidget(new Texto(u"Busca en la jurisprudencia."_s, Letra::manrope(12)));
+        auto *tarjeta = new Pulsable(textos, [] {});
+        auto *etiquetada = new Pulsable(
+            new Texto(u"Ver"_s, Letra::manrope(12)), [] {}, u"Ver la sentencia"_s);
+        for (QWidget *w : {static_cast<QWidget *>(boton), static_cast<QWidget *>(tarjeta),
+                           static_cast<QWidget *>(etiquetada)})
+            capa->addWidget(w);
+        Ventana v(caja, QSize(300, 300));
+        const auto nombre = [](QWidget *w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        QCOMPARE(nombre(boton), u"Crear cuenta gratis"_s);
+        QCOMPARE(nombre(tarjeta), u"Compendio Busca en la jurisprudencia."_s);
+        QCOMPARE(nombre(etiquetada), u"Ver la sentencia"_s);
     }
 
     // By keyboard: Tab reaches every target with an action in reading order and skips the others,

@@ -7,6 +7,7 @@
 #include "piezas/detalle.h"
 #include "piezas/hoja_de_decision.h"
 #include "piezas/navegacion.h"
+#include "piezas/texto.h"
 #include "runtime/errores.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
@@ -14,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -145,6 +148,8 @@ private Q_SLOTS:
     void permisoParaLaIa();
     void cerrarSesion_data();
     void cerrarSesion();
+    void tituloAlineadoConLasTarjetas_data();
+    void tituloAlineadoConLasTarjetas();
 
 private:
     void crear();
@@ -550,6 +555,43 @@ void PruebaPerfil::cerrarSesion() {
         QCOMPARE(_almacen->valores.value(u"Password"_s), u"Clave.2024"_s);
     }
     QTRY_VERIFY(!_pagina->findChild<tavia::HojaDeDecision *>());
+}
+
+// The page's title keeps to the cards' column whether the list's scroll bar shows or not (a tall
+// form brings it, closing the form takes it away), at every width.
+void PruebaPerfil::tituloAlineadoConLasTarjetas_data() {
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("telefono") << QSize(390, 844);
+    QTest::newRow("tableta") << QSize(1180, 820);
+    QTest::newRow("escritorio") << QSize(1280, 832);
+    QTest::newRow("escritorio ancho") << QSize(1920, 700);
+}
+
+void PruebaPerfil::tituloAlineadoConLasTarjetas() {
+    QFETCH(QSize, tamano);
+    crear();
+    _pagina->resize(tamano);
+    tavia::Texto *titulo = nullptr;
+    for (auto *t : _pagina->findChildren<tavia::Texto *>())
+        if (t->texto() == u"Mi cuenta"_s)
+            titulo = t;
+    QVERIFY(titulo);
+    QWidget *tarjeta = filaDe(_pagina.get(), u"Editar perfil"_s)->parentWidget()->parentWidget();
+    auto *barra = _pagina->findChild<QScrollArea *>()->verticalScrollBar();
+    const auto alineados = [&] {
+        const QRect t(titulo->mapTo(_pagina.get(), QPoint()), titulo->size());
+        const QRect c(tarjeta->mapTo(_pagina.get(), QPoint()), tarjeta->size());
+        return t.left() == c.left() && t.right() == c.right();
+    };
+    QTRY_VERIFY(alineados());
+    const bool conBarraAlEmpezar = barra->isVisible();
+    auto *form = abrir(u"Editar perfil"_s);
+    QTRY_VERIFY(form->listo());
+    QTRY_VERIFY(barra->isVisible()); // six fields do not fit in any of these windows
+    QTRY_VERIFY(alineados());
+    abrir(u"Editar perfil"_s); // closed again
+    QTRY_COMPARE(barra->isVisible(), conBarraAlEmpezar);
+    QTRY_VERIFY(alineados());
 }
 
 QTEST_MAIN(PruebaPerfil)

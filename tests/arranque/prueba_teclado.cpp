@@ -1,0 +1,577 @@
+// The whole program without a mouse, against the fake service: every stop that Tab reaches is a
+// visible control that says what it does, in reading order; sign-in, the company choice, the home
+// page, every destination, the account's forms and sheets, and the way back in every stack.
+#include "entorno.h"
+#include "piezas/para_pruebas.h"
+
+#include "acceso.h"
+#include "bienvenida.h"
+#include "perfil.h"
+#include "piezas/campo.h"
+#include "piezas/capa_de_hoja.h"
+#include "piezas/hoja_de_decision.h"
+#include "piezas/navegacion.h"
+#include "piezas/permiso_de_ia.h"
+#include "piezas/pulsable.h"
+#include "piezas/rutas.h"
+#include "principal.h"
+#include "programa.h"
+#include "security/credentials_service.h"
+#include "security/session.h"
+#include "sesion/sesion.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+using tavia::Destino;
+
+Q_DECLARE_METATYPE(tavia::Destino)
+
+namespace {
+
+const QString kAna = u"ana.torres@torresasociados.ec"_s;
+
+QWidget *foco() {
+    return QApplication::focusWidget();
+}
+
+// A key pressed where the focus is, as the keyboard sends it.
+void tecla(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    // Between two keys the program has run its loop: what the last one changed is laid out.
+    QCoreApplication::processEvents();
+    QWidget *w = foco() ? foco() : QApplication::activeWindow();
+    QTest::keyClick(w, Qt::Key(k), m);
+}
+
+// What a screen reader says the control is.
+QString nombreAccesible(QWidget *w) {
+    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
+    return i ? i->text(QAccessible::Name).trimmed() : QString();
+}
+
+// One Tab stop as a person meets it: a visible control, never a scroll area, that says what it
+// does. Returns the failure, empty when it is fine.
+QString revisarParada(QWidget *w) {
+    if (!w)
+        return u"la tecla Tab no dejó el foco en ningún control"_s;
+    const QString quien = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+    if (!w->isVisible())
+        return u"parada invisible: "_s + quien;
+    if (qobject_cast<QScrollArea *>(w))
+        return u"parada en un área de desplazamiento: "_s + quien;
+    if (nombreAccesible(w).isEmpty())
+        return u"parada sin nombre accesible: "_s + quien;
+    return {};
+}
+
+// Tabs (or Shift+Tabs) until `llegar` holds for the focus, checking every stop on the way; at most
+// `tope` stops.
+template <typename F> bool tabularHasta(F llegar, int tope = 60, bool atras = false) {
+    for (int i = 0; i < tope; ++i) {
+        tecla(atras ? Qt::Key_Backtab : Qt::Key_Tab, atras ? Qt::ShiftModifier : Qt::NoModifier);
+        const QString fallo = revisarParada(foco());
+        if (!fallo.isEmpty()) {
+            qWarning("%s", qPrintable(fallo));
+            return false;
+        }
+        if (llegar(foco()))
+            return true;
+    }
+    return false;
+}
+
+bool llamado(QWidget *w, const QString &nombre) {
+    return w && w->objectName() == nombre;
+}
+bool dice(QWidget *w, const QString &nombre) {
+    return w && nombreAccesible(w) == nombre;
+}
+
+// The stops of one round of Tab from where the focus is, each checked, in the order met.
+QList<QWidget *> vuelta(int tope = 80) {
+    QList<QWidget *> paradas;
+    for (int i = 0; i < tope; ++i) {
+        tecla(Qt::Key_Tab);
+        const QString fallo = revisarParada(foco());
+        if (!fallo.isEmpty()) {
+            qWarning("%s", qPrintable(fallo));
+            return {};
+        }
+        if (paradas.contains(foco()))
+            break;
+        paradas.append(foco());
+    }
+    return paradas;
+}
+
+// A round of stops turned to start from the one after `ultima`'s place: the bar's entry, or else
+// whatever comes first on the page (the round may have started anywhere).
+QList<QWidget *> desdeArriba(QList<QWidget *> paradas) {
+    qsizetype corte = -1;
+    for (qsizetype i = 0; i < paradas.size() && corte < 0; ++i)
+        if (qobject_cast<tavia::EntradaDeLaBarra *>(paradas.at(i)))
+            corte = i + 1;
+    if (corte < 0) {
+        corte = 0;
+        for (qsizetype i = 1; i < paradas.size(); ++i) {
+            const QPoint a = paradas.at(i)->mapTo(paradas.at(i)->window(), QPoint());
+            const QPoint b = paradas.at(corte)->mapTo(paradas.at(corte)->window(), QPoint());
+            if (a.y() < b.y() || (a.y() == b.y() && a.x() < b.x()))
+                corte = i;
+        }
+    }
+    return paradas.mid(corte) + paradas.mid(0, corte);
+}
+
+// Reading order: no stop lies wholly above the one before it (stops on one line may start at
+// different heights).
+QString fueraDeOrden(QList<QWidget *> paradas) {
+    // A button floating over a scrolling page (to its end, to its top) is read after the page.
+    paradas.removeIf([](QWidget *w) {
+        QLayout *capa = w->parentWidget() ? w->parentWidget()->layout() : nullptr;
+        return !capa || capa->indexOf(w) < 0;
+    });
+    for (qsizetype i = 1; i < paradas.size(); ++i) {
+        const int antes = paradas[i - 1]->mapTo(paradas[i - 1]->window(), QPoint()).y();
+        const int ahora = paradas[i]->mapTo(paradas[i]->window(), QPoint()).y();
+        // Wholly above the one before it: read earlier, yet reached later.
+        if (ahora + paradas[i]->height() <= antes)
+            return nombreAccesible(paradas[i]) + u" va después de "_s + nombreAccesible(paradas[i - 1]);
+    }
+    return {};
+}
+
+// The stops in the order a screen reader walks the window's tree.
+QList<QWidget *> ordenAccesible(QWidget *ventana, const QList<QWidget *> &paradas) {
+    QList<QWidget *> r;
+    std::function<void(QAccessibleInterface *)> bajar = [&](QAccessibleInterface *i) {
+        if (!i)
+            return;
+        if (auto *w = qobject_cast<QWidget *>(i->object()); w && paradas.contains(w) && !r.contains(w))
+            r.append(w);
+        for (int k = 0; k < i->childCount(); ++k)
+            bajar(i->child(k));
+    };
+    bajar(QAccessible::queryAccessibleInterface(ventana));
+    return r;
+}
+
+// The program at a window size, started with the log-in data of `usuario` stored, or none.
+struct Programa {
+    pruebas::Entorno e{false};
+    std::shared_ptr<svc::AlmacenEnMemoria> almacen = std::make_shared<svc::AlmacenEnMemoria>();
+    std::unique_ptr<tavia::Sesion> sesion;
+    std::unique_ptr<tavia::TaviaApp> raiz;
+
+    explicit Programa(bool conDatos, QSize tamano = QSize(390, 844)) {
+        if (conDatos) {
+            almacen->valores.insert(u"User"_s, kAna);
+            almacen->valores.insert(u"Password"_s, u"Clave.2024"_s);
+        }
+        sesion = std::make_unique<tavia::Sesion>(svc::AppConfig{}, svc::CredentialsService(almacen));
+        raiz = std::make_unique<tavia::TaviaApp>(
+            tavia::dependenciasDelPrograma(*sesion, tavia::Clientes{}, nullptr));
+        raiz->resize(tamano);
+        raiz->show();
+        QApplication::setActiveWindow(raiz.get());
+        raiz->iniciar(QUrl());
+    }
+    ~Programa() {
+        raiz.reset();
+        sesion.reset();
+    }
+    tavia::PrincipalPage *principal() const {
+        return qobject_cast<tavia::PrincipalPage *>(raiz->paginaActual());
+    }
+    tavia::Navegador *pila(Destino d) const {
+        return principal()->findChild<tavia::Navegador *>(tavia::texto(d));
+    }
+    tavia::PerfilPage *cuenta() const {
+        return qobject_cast<tavia::PerfilPage *>(pila(Destino::perfil)->raiz());
+    }
+};
+
+// Whether `w` lies wholly inside the visible part of the scroll area it is in.
+bool aLaVista(QWidget *w) {
+    for (QWidget *a = w->parentWidget(); a; a = a->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(a))
+            return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint()), w->size()));
+    return w->isVisible();
+}
+
+// The open decision sheet of a window, none when there is none.
+tavia::CapaDeHoja *hojaAbierta(QWidget *ventana) {
+    for (auto *h : ventana->findChildren<tavia::CapaDeHoja *>())
+        if (h->isVisible() && !h->cerrada())
+            return h;
+    return nullptr;
+}
+
+} // namespace
+
+class PruebaTeclado : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void entrar_data();
+    void entrar();
+    void recorrerElPrograma_data();
+    void recorrerElPrograma();
+    void formulariosDeLaCuenta_data();
+    void formulariosDeLaCuenta();
+    void hojasDeLaCuenta_data();
+    void hojasDeLaCuenta();
+    void volverEnCadaPila_data();
+    void volverEnCadaPila();
+};
+
+void PruebaTeclado::init() {
+    tavia::paraPruebas::reiniciarEnlacePendiente();
+    tavia::paraPruebas::reiniciarPermisoDeIa();
+}
+
+// From the welcome page to the main page: "Inicia sesión", the two fields, Enter, and the company
+// when the user has several; Esc on the sign-in page goes back to the welcome page.
+void PruebaTeclado::entrar_data() {
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<bool>("eligeEmpresa");
+    QTest::newRow("una empresa") << kAna << u"Clave.2024"_s << false;
+    QTest::newRow("dos empresas") << u"luis.mera@meraycia.ec"_s << u"Mera#2024"_s << true;
+}
+
+void PruebaTeclado::entrar() {
+    QFETCH(QString, usuario);
+    QFETCH(QString, clave);
+    QFETCH(bool, eligeEmpresa);
+    Programa p(false);
+    QTRY_VERIFY(qobject_cast<tavia::BienvenidaPage *>(p.raiz->paginaActual()));
+
+    // The first stop of the page is a visible control.
+    tecla(Qt::Key_Tab);
+    QCOMPARE(revisarParada(foco()), QString());
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Inicia sesión"_s); }));
+    QVERIFY(static_cast<tavia::Pulsable *>(foco())->conAnillo());
+    tecla(Qt::Key_Space);
+    QVERIFY(qobject_cast<tavia::AccesoPage *>(p.raiz->paginaActual()));
+    // Esc goes back, and the way in is there again.
+    tecla(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<tavia::BienvenidaPage *>(p.raiz->paginaActual()));
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Inicia sesión"_s); }));
+    tecla(Qt::Key_Return);
+    auto *acceso = qobject_cast<tavia::AccesoPage *>(p.raiz->paginaActual());
+    QVERIFY(acceso);
+
+    const QList<QWidget *> paradas = desdeArriba(vuelta());
+    QVERIFY(!paradas.isEmpty());
+    QCOMPARE(fueraDeOrden(paradas), QString());
+    QCOMPARE(ordenAccesible(p.raiz.get(), paradas), paradas);
+    auto *campoUsuario = acceso->findChild<tavia::Campo *>(u"usuario"_s);
+    auto *campoClave = acceso->findChild<tavia::Campo *>(u"clave"_s);
+    QVERIFY(paradas.contains(campoUsuario->controlador()));
+    QVERIFY(paradas.contains(campoClave->controlador()));
+    QVERIFY(tabularHasta([&](QWidget *w) { return w == campoUsuario->controlador(); }));
+    QTest::keyClicks(foco(), usuario);
+    tecla(Qt::Key_Return); // on to the password
+    QCOMPARE(foco(), campoClave->controlador());
+    QTest::keyClicks(foco(), clave);
+    tecla(Qt::Key_Return);
+
+    if (eligeEmpresa) {
+        QTRY_VERIFY(acceso->findChild<QWidget *>(u"eleccion"_s));
+        const auto empresas = acceso->findChildren<tavia::Pulsable *>(u"empresa"_s);
+        QCOMPARE(empresas.size(), 2);
+        QVERIFY(tabularHasta([&](QWidget *w) { return w == empresas.at(1); }));
+        QVERIFY(empresas.at(1)->conAnillo());
+        tecla(Qt::Key_Space);
+    }
+    QTRY_VERIFY(p.principal());
+    QVERIFY(svc::Session::current().authToken);
+}
+
+// Signed in, at each size: the home page's stops, a question asked with Enter, every destination
+// by the bar's arrows, and the account page from the avatar, each page's stops checked.
+void PruebaTeclado::recorrerElPrograma_data() {
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("telefono") << QSize(390, 844);
+    QTest::newRow("escritorio") << QSize(1280, 832);
+}
+
+void PruebaTeclado::recorrerElPrograma() {
+    QFETCH(QSize, tamano);
+    Programa p(true, tamano);
+    QTRY_VERIFY(p.principal());
+    tavia::PrincipalPage *principal = p.principal();
+
+    tecla(Qt::Key_Tab);
+    QCOMPARE(revisarParada(foco()), QString());
+    QList<QWidget *> paradas = desdeArriba(vuelta());
+    QVERIFY(!paradas.isEmpty());
+    // The page's controls in reading order, then the bar as the last stop.
+    QVERIFY(qobject_cast<tavia::EntradaDeLaBarra *>(paradas.last()));
+    paradas.removeLast();
+    QCOMPARE(fueraDeOrden(paradas), QString());
+    QCOMPARE(ordenAccesible(p.raiz.get(), paradas), paradas);
+    QVERIFY(paradas.size() >= 10); // avatar, question, its button and seven cards
+
+    // A question goes with Enter, to the chat.
+    QVERIFY(tabularHasta([](QWidget *w) { return llamado(w, u"consulta"_s); }));
+    QTest::keyClicks(foco(), u"Plazo de caducidad"_s);
+    tecla(Qt::Key_Return);
+    QCOMPARE(principal->puesto(), Destino::chat);
+    QCOMPARE(principal->pregunta().valor(), std::optional<QString>(u"Plazo de caducidad"_s));
+
+    // Every destination of the bar with the arrows and Enter.
+    QVERIFY(tabularHasta([](QWidget *w) { return qobject_cast<tavia::EntradaDeLaBarra *>(w); }));
+    for (Destino d : {Destino::compendio, Destino::normativa, Destino::radar, Destino::jurimetria,
+                      Destino::inicio, Destino::chat}) {
+        for (int i = 0; i < 6 && static_cast<tavia::EntradaDeLaBarra *>(foco())->destino() != d; ++i)
+            tecla(Qt::Key_Right);
+        auto *entrada = qobject_cast<tavia::EntradaDeLaBarra *>(foco());
+        QVERIFY(entrada && entrada->destino() == d);
+        QVERIFY(entrada->conAnillo());
+        tecla(Qt::Key_Return);
+        QCOMPARE(principal->puesto(), d);
+        QVERIFY(entrada->hasFocus()); // the bar keeps the focus while the pages change
+    }
+
+    // The account page from the home page's avatar.
+    for (int i = 0; i < 6 && static_cast<tavia::EntradaDeLaBarra *>(foco())->destino() != Destino::inicio;
+         ++i)
+        tecla(Qt::Key_Left);
+    tecla(Qt::Key_Return);
+    QCOMPARE(principal->puesto(), Destino::inicio);
+    QVERIFY(tabularHasta([](QWidget *w) { return llamado(w, u"avatar"_s); }));
+    tecla(Qt::Key_Space);
+    QCOMPARE(principal->puesto(), Destino::perfil);
+    tecla(Qt::Key_Tab);
+    QCOMPARE(revisarParada(foco()), QString());
+    QList<QWidget *> enLaCuenta = desdeArriba(vuelta());
+    QVERIFY(!enLaCuenta.isEmpty());
+    QVERIFY(qobject_cast<tavia::EntradaDeLaBarra *>(enLaCuenta.last()));
+    enLaCuenta.removeLast();
+    QCOMPARE(fueraDeOrden(enLaCuenta), QString());
+    QCOMPARE(ordenAccesible(p.raiz.get(), enLaCuenta), enLaCuenta);
+    QStringList filas;
+    for (QWidget *w : std::as_const(enLaCuenta))
+        filas.append(nombreAccesible(w));
+    QCOMPARE(filas, (QStringList{u"Editar perfil"_s, u"Cambiar contraseña"_s, u"Notificaciones"_s,
+                                 u"Permiso para la IA"_s, u"Términos"_s, u"Política de Privacidad"_s,
+                                 u"Cerrar sesión"_s, u"Eliminar mi cuenta"_s}));
+}
+
+// Each form of the account page opened with Enter on its row, filled and sent from the keyboard.
+void PruebaTeclado::formulariosDeLaCuenta_data() {
+    QTest::addColumn<QString>("fila");
+    QTest::addColumn<QStringList>("valores"); // typed into the fields that take input, in order
+    QTest::addColumn<bool>("falla");          // the service fails the sending
+    QTest::addColumn<QString>("resultado");   // the confirmation's name, or "aviso", or "fuera"
+    QTest::newRow("perfil") << u"Editar perfil"_s << QStringList{u"Ana Maria"_s} << false
+                            << u"confirmacionDePerfil"_s;
+    QTest::newRow("perfil que no se guarda")
+        << u"Editar perfil"_s << QStringList{u"Ana Maria"_s} << true << u"aviso"_s;
+    QTest::newRow("clave") << u"Cambiar contraseña"_s
+                           << QStringList{u"Clave.2024"_s, u"Nueva.2025"_s, u"Nueva.2025"_s} << false
+                           << u"confirmacionDeClave"_s;
+    QTest::newRow("clave equivocada")
+        << u"Cambiar contraseña"_s << QStringList{u"Otra.2024"_s, u"Nueva.2025"_s, u"Nueva.2025"_s} << false
+        << u"aviso"_s;
+    QTest::newRow("baja") << u"Eliminar mi cuenta"_s << QStringList{kAna} << false << u"fuera"_s;
+}
+
+void PruebaTeclado::formulariosDeLaCuenta() {
+    QFETCH(QString, fila);
+    QFETCH(QStringList, valores);
+    QFETCH(bool, falla);
+    QFETCH(QString, resultado);
+    Programa p(true);
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::perfil);
+    tavia::PerfilPage *cuenta = p.cuenta();
+    QVERIFY(cuenta);
+
+    QVERIFY(tabularHasta([&](QWidget *w) { return dice(w, fila); }));
+    tecla(Qt::Key_Return);
+    tavia::PerfilPage::Formulario *form = nullptr;
+    for (auto *f : cuenta->findChildren<tavia::PerfilPage::Formulario *>())
+        if (f->isVisible())
+            form = f;
+    QVERIFY(form);
+    if (fila == u"Editar perfil"_s) {
+        QTRY_VERIFY(form->listo());
+        // A value put in a field shows its start.
+        for (tavia::Campo *c : form->campos())
+            QCOMPARE(c->controlador()->cursorPosition(), 0);
+    }
+    if (falla)
+        p.e.servicio().fallar(u"/api/cliente/InformacionFiscal"_s, {prueba::Falla::error500, 0});
+    QList<tavia::Campo *> campos = form->campos();
+    campos.removeIf([](tavia::Campo *c) { return !c->activo(); }); // a fixed value is no stop
+    // The form's controls come right after its row, for Tab and for a screen reader alike.
+    QWidget *laFila = foco();
+    QList<QWidget *> paradas = vuelta();
+    QVERIFY(!paradas.isEmpty());
+    QCOMPARE(paradas.first(), campos.at(0)->controlador());
+    qsizetype barra = 0;
+    while (barra < paradas.size() && !qobject_cast<tavia::EntradaDeLaBarra *>(paradas.at(barra)))
+        ++barra;
+    QVERIFY(paradas.contains(laFila));
+    QCOMPARE(fueraDeOrden(paradas.mid(0, barra)), QString());
+    paradas.removeAt(barra);
+    paradas = paradas.mid(barra) + paradas.mid(0, barra); // from the top of the page
+    QCOMPARE(ordenAccesible(p.raiz.get(), paradas), paradas);
+    // Back on the first field, then Tab from field to field (the eye of a password is a stop too).
+    QCOMPARE(foco(), campos.at(0)->controlador());
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        QCOMPARE(foco(), campos.at(i)->controlador());
+        if (!valores.at(i).isNull()) {
+            QTest::keyClick(foco(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(foco(), valores.at(i));
+        }
+        if (i + 1 < valores.size())
+            QVERIFY(tabularHasta([&](QWidget *w) { return w == campos.at(i + 1)->controlador(); }, 3));
+    }
+    // On to the main button, then Enter.
+    auto *principal = form->findChild<tavia::Pulsable *>(u"principal"_s);
+    QVERIFY(tabularHasta([&](QWidget *w) { return w == principal; }, 12));
+    QTRY_VERIFY(principal->tieneAccion());
+    tecla(Qt::Key_Return);
+
+    if (resultado == u"fuera"_s) {
+        QTRY_VERIFY(qobject_cast<tavia::BienvenidaPage *>(p.raiz->paginaActual()));
+    } else if (resultado == u"aviso"_s) {
+        QTRY_VERIFY(form->error());
+        // The form's top went out of view while the fields were filled: its error is brought back.
+        QWidget *aviso = nullptr;
+        QTRY_VERIFY((aviso = form->findChild<QWidget *>(u"aviso"_s)) && aviso->isVisible());
+        QTRY_VERIFY(aLaVista(aviso));
+    } else {
+        QTRY_VERIFY(cuenta->findChild<QWidget *>(resultado));
+    }
+}
+
+// The account page's sheets, answered from the keyboard: the focus goes round inside the sheet,
+// every button is a stop, and Esc dismisses.
+void PruebaTeclado::hojasDeLaCuenta_data() {
+    QTest::addColumn<QString>("fila");
+    QTest::addColumn<QString>("respuesta"); // the button's name, or "Esc"
+    QTest::addColumn<QStringList>("botones");
+    QTest::addColumn<bool>("fuera"); // signed out after it
+    const QStringList salir{u"Seguir dentro"_s, u"Cerrar sesión"_s};
+    // The fake service's user gave the consent already.
+    const QStringList permiso{u"Política de privacidad"_s, u"Mantener"_s, u"Retirar permiso"_s};
+    QTest::newRow("salida: seguir") << u"Cerrar sesión"_s << u"Seguir dentro"_s << salir << false;
+    QTest::newRow("salida: salir") << u"Cerrar sesión"_s << u"Cerrar sesión"_s << salir << true;
+    QTest::newRow("salida: Esc") << u"Cerrar sesión"_s << u"Esc"_s << salir << false;
+    QTest::newRow("permiso: retirar") << u"Permiso para la IA"_s << u"Retirar permiso"_s << permiso << false;
+    QTest::newRow("permiso: mantener") << u"Permiso para la IA"_s << u"Mantener"_s << permiso << false;
+    QTest::newRow("permiso: Esc") << u"Permiso para la IA"_s << u"Esc"_s << permiso << false;
+}
+
+void PruebaTeclado::hojasDeLaCuenta() {
+    QFETCH(QString, fila);
+    QFETCH(QString, respuesta);
+    QFETCH(QStringList, botones);
+    QFETCH(bool, fuera);
+    Programa p(true);
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::perfil);
+    QVERIFY(tabularHasta([&](QWidget *w) { return dice(w, fila); }));
+    QWidget *laFila = foco();
+    tecla(Qt::Key_Return);
+    QPointer<tavia::CapaDeHoja> hoja;
+    QTRY_VERIFY((hoja = hojaAbierta(p.raiz.get())));
+
+    // Tab goes round the sheet's own controls, in reading order, and comes back to the first.
+    const QList<QWidget *> paradas = vuelta();
+    QStringList nombres;
+    for (QWidget *w : paradas) {
+        QVERIFY2(hoja->isAncestorOf(w), qPrintable(nombreAccesible(w)));
+        nombres.append(nombreAccesible(w));
+    }
+    QCOMPARE(nombres, botones);
+    QCOMPARE(fueraDeOrden(paradas), QString());
+
+    if (respuesta == u"Esc"_s) {
+        tecla(Qt::Key_Escape);
+    } else {
+        QVERIFY(tabularHasta([&](QWidget *w) { return dice(w, respuesta); }, 4));
+        tecla(Qt::Key_Space);
+    }
+    QTRY_VERIFY(hoja.isNull() || hoja->cerrada());
+    if (fuera) {
+        QTRY_VERIFY(qobject_cast<tavia::BienvenidaPage *>(p.raiz->paginaActual()));
+    } else {
+        QTRY_VERIFY(!hojaAbierta(p.raiz.get()));
+        QVERIFY(p.principal());
+        QCOMPARE(p.principal()->puesto(), Destino::perfil);
+        QTRY_COMPARE(foco(), laFila); // the focus is back on the row that opened it
+    }
+}
+
+// Esc and Alt+Left close the page pushed in each destination's stack, whatever has the focus, and
+// the focus goes back where it was on the page under it.
+void PruebaTeclado::volverEnCadaPila_data() {
+    QTest::addColumn<Destino>("destino");
+    QTest::addColumn<int>("atajo");
+    QTest::addColumn<int>("modificadores");
+    for (Destino d : tavia::kDestinos) {
+        QTest::addRow("%s: Esc", qPrintable(tavia::texto(d)))
+            << d << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::addRow("%s: Alt+Izquierda", qPrintable(tavia::texto(d)))
+            << d << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+}
+
+void PruebaTeclado::volverEnCadaPila() {
+    QFETCH(Destino, destino);
+    QFETCH(int, atajo);
+    QFETCH(int, modificadores);
+    Programa p(true, QSize(1280, 832));
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(destino);
+    tavia::Navegador *pila = p.pila(destino);
+    QVERIFY(pila);
+    // The focus on the page's first control, or on the bar when the page has none.
+    QVERIFY(tabularHasta(
+        [&](QWidget *w) { return pila->isAncestorOf(w) || qobject_cast<tavia::EntradaDeLaBarra *>(w); }));
+    QWidget *previo = foco();
+    if (destino == Destino::perfil) {
+        // The account page pushes its own: the alert settings, from its row.
+        QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Notificaciones"_s); }));
+        previo = foco();
+        tecla(Qt::Key_Return);
+        QCOMPARE(pila->paginas(), 2);
+        QVERIFY(!previo->isVisible());
+    } else {
+        tavia::rutas::abrir(pila->raiz(), tavia::rutas::Avisos{}, {.desde = u"Atrás"_s});
+        QCOMPARE(pila->paginas(), 2);
+    }
+    QWidget *antes = foco();
+    QVERIFY(antes);
+    if (pila->isAncestorOf(antes)) {
+        // The pushed page took the focus: Tab goes on from its first control, its back link.
+        QVERIFY(pila->actual()->isAncestorOf(antes) || antes == pila->rutaActual());
+        tecla(Qt::Key_Tab);
+        QVERIFY(pila->actual()->isAncestorOf(foco()));
+        QVERIFY2(nombreAccesible(foco()).startsWith(u"Volver a "_s), qPrintable(nombreAccesible(foco())));
+    }
+    tecla(atajo, Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(pila->paginas(), 1);
+    QCOMPARE(p.principal()->puesto(), destino);
+    QTRY_COMPARE(foco(), previo);
+    // Nothing more to close: the key does nothing else.
+    tecla(atajo, Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(pila->paginas(), 1);
+    QVERIFY(p.principal());
+}
+
+QTEST_MAIN(PruebaTeclado)
+#include "prueba_teclado.moc"

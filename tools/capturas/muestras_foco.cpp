@@ -1,0 +1,159 @@
+// Samples of the keyboard's focus ring on each kind of control, as Tab leaves it.
+#include "muestras.h"
+
+#include "inicio.h"
+#include "piezas/boton_magenta.h"
+#include "piezas/campo.h"
+#include "piezas/chips.h"
+#include "piezas/hoja.h"
+#include "piezas/hoja_de_decision.h"
+#include "piezas/navegacion.h"
+#include "piezas/parrafo.h"
+#include "piezas/permiso_de_ia.h"
+#include "piezas/texto.h"
+#include "principal.h"
+#include "rutas_del_programa.h"
+#include "security/credentials_service.h"
+#include "security/session.h"
+#include "sesion/sesion.h"
+#include "tema/letra.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+
+namespace {
+
+// Gives `objetivo()` the focus as Tab would, once the sample is on screen (after what opens first).
+QWidget *conFoco(QWidget *w, std::function<QWidget *()> objetivo) {
+    QTimer::singleShot(0, w, [w, objetivo] {
+        QTimer::singleShot(0, w, [objetivo] {
+            // The window gave its first control the focus when it came up, without a ring: from
+            // the keyboard it comes anew.
+            if (QWidget *o = objetivo()) {
+                o->clearFocus();
+                o->setFocus(Qt::TabFocusReason);
+            }
+        });
+    });
+    return w;
+}
+
+QWidget *enFila(QWidget *pieza) {
+    auto *caja = new QWidget;
+    auto *f = new QHBoxLayout(caja);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->addWidget(pieza, 0, Qt::AlignVCenter);
+    f->addStretch(1);
+    return caja;
+}
+
+// A piece alone on the page, ringed.
+QWidget *sola(const QString &titulo, QWidget *pieza, bool ancha = false) {
+    QWidget *pagina = capturas::pagina({{titulo, ancha ? pieza : enFila(pieza)}}, 640);
+    return conFoco(pagina, [pieza] { return pieza; });
+}
+
+Sesion *sesionDeMuestra(QObject *dueno) {
+    auto &s = svc::Session::current();
+    s.user.logonName = u"ana.torres@torresasociados.ec"_s;
+    s.user.name = u"Ana Lucía Torres Vela"_s;
+    s.user.email = u"ana.torres@torresasociados.ec"_s;
+    return new Sesion(svc::AppConfig{}, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()),
+                      dueno);
+}
+
+Sesion &sesionDeLaBarra() {
+    static Sesion s(svc::AppConfig{}, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
+    return s;
+}
+
+// The home page with the focus on its avatar, or on its second card.
+QWidget *inicio(bool avatar) {
+    auto *w = new QWidget;
+    auto *pagina = new InicioPage(sesionDeMuestra(w), {}, {}, w);
+    auto *capa = new QVBoxLayout(w);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(pagina);
+    return conFoco(w, [pagina, avatar]() -> QWidget * {
+        if (avatar)
+            return pagina->findChild<QWidget *>(u"avatar"_s);
+        return pagina->findChildren<QWidget *>(u"modulo"_s).value(1);
+    });
+}
+
+// The main page with the focus on the radar's entry of the bar, dot included.
+QWidget *barra() {
+    instalarLasRutas(Clientes{});
+    auto *p = new PrincipalPage(sesionDeLaBarra(), Clientes{}, Destino::inicio, [] {});
+    p->alCambiarSinRevisar(true);
+    return conFoco(p, [p]() -> QWidget * {
+        auto *b = p->findChild<BarraInferior *>(u"barra"_s);
+        return b ? b->entrada(Destino::radar) : nullptr;
+    });
+}
+
+Navegador *destino() {
+    auto *raiz = new QWidget;
+    auto *c = new QVBoxLayout(raiz);
+    c->setContentsMargins(16, 16, 16, 16);
+    c->addWidget(new Texto(u"Mi cuenta"_s, Letra::manrope(20, {.color = &Colores::tinta, .peso = 700})));
+    c->addStretch(1);
+    return new Navegador(raiz);
+}
+
+// The consent sheet with the focus on its main button.
+QWidget *botonDeHoja() {
+    Navegador *n = destino();
+    QTimer::singleShot(0, n, [n] { hojaDePermisoDeIa(n, false); });
+    return conFoco(n, [n]() -> QWidget * {
+        auto *h = n->findChild<HojaDeDecision *>();
+        return h ? h->botonPrincipal() : nullptr;
+    });
+}
+
+// A picker with the keyboard on its third row.
+QWidget *opcion() {
+    Navegador *n = destino();
+    QList<OpcionDeHoja> opciones;
+    for (const QString &t : {u"Civil"_s, u"Laboral"_s, u"Penal"_s, u"Tributario"_s, u"Constitucional"_s})
+        opciones.append({.valor = t.toLower(), .texto = t, .cuantas = std::nullopt});
+    QTimer::singleShot(0, n, [n, opciones] { elegirEnHoja(n, opciones, u"Materia"_s, false); });
+    return conFoco(n, [n]() -> QWidget * {
+        auto *lista = n->findChild<QAbstractItemView *>();
+        if (lista) {
+            lista->setFocus(Qt::TabFocusReason);
+            lista->setCurrentIndex(lista->model()->index(2, 0));
+        }
+        return lista;
+    });
+}
+
+QWidget *campo() {
+    auto *c = new Campo(u"Correo o usuario"_s, OpcionesDeCampo{.pista = u"nombre@estudiojuridico.ec"_s});
+    QWidget *pagina = capturas::pagina({{u"Campo"_s, c}}, 640);
+    return conFoco(pagina, [c] { return c->controlador(); });
+}
+
+const capturas::Registrar registrar({
+    {u"foco-boton"_s, [] { return sola(u"Botón"_s, new BotonMagenta(u"Iniciar sesión"_s, [] {}), true); }},
+    {u"foco-enlace"_s,
+     [] {
+         return sola(u"Enlace"_s,
+                     new Enlace(u"¿Olvidaste tu contraseña?"_s,
+                                Letra::manrope(13, {.color = &Colores::magenta, .peso = 600}), [] {}));
+     }},
+    {u"foco-chip"_s, [] { return sola(u"Chip"_s, new ChipDesplegable(u"Materia"_s, [] {})); }},
+    {u"foco-campo"_s, campo},
+    {u"foco-tarjeta"_s, [] { return inicio(false); }, false},
+    {u"foco-avatar"_s, [] { return inicio(true); }, false},
+    {u"foco-barra"_s, barra, false},
+    {u"foco-boton-de-hoja"_s, botonDeHoja, false},
+    {u"foco-opcion"_s, opcion, false},
+});
+
+} // namespace
