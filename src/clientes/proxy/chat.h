@@ -86,6 +86,8 @@ struct RotuloDeNorma {
     std::optional<QString> vigencia;
 
     static std::optional<RotuloDeNorma> deLoGuardado(const boost::json::value &v);
+
+    bool operator==(const RotuloDeNorma &) const = default;
 };
 
 struct RotuloDeArticulo {
@@ -96,17 +98,23 @@ struct RotuloDeArticulo {
 
     QString comoSeCita() const;
     static std::optional<RotuloDeArticulo> deLoGuardado(const boost::json::value &v);
+
+    bool operator==(const RotuloDeArticulo &) const = default;
 };
 
 struct RotuloDeConsulta {
     std::optional<QString> entidad;
     qint64 id = 0;
     std::optional<QString> oficio;
+
+    bool operator==(const RotuloDeConsulta &) const = default;
 };
 
 struct ParteDeLaSentencia {
     bool esActor = false;
     QString nombres;
+
+    bool operator==(const ParteDeLaSentencia &) const = default;
 };
 
 struct RotuloDeSentencia {
@@ -117,11 +125,15 @@ struct RotuloDeSentencia {
     std::optional<QString> institucion;
     QList<ParteDeLaSentencia> partes;
     std::optional<QString> sentido;
+
+    bool operator==(const RotuloDeSentencia &) const = default;
 };
 
 struct RotuloDeCausa {
     QString causa;
     bool tieneSentencia = false;
+
+    bool operator==(const RotuloDeCausa &) const = default;
 };
 
 // Labels of the items an answer cites, as the service stored them with the turn.
@@ -134,6 +146,8 @@ struct RotulosDelTurno {
     QList<RotuloDeCausa> causas;
 
     static std::optional<RotulosDelTurno> deLoGuardado(const boost::json::value *v);
+
+    bool operator==(const RotulosDelTurno &) const = default;
 };
 
 struct PosicionDeLaCita {

@@ -363,23 +363,27 @@ private Q_SLOTS:
         QCOMPARE(normativa.pedidas.size(), 2);
     }
 
-    void unaConsultaFallidaCuentaComoQueNo() {
+    // A failed request says nothing about the article: nothing is recorded and the next check asks
+    // again, so one passing network error does not unlink a citation for the rest of the run.
+    void unaConsultaFallidaSeVuelveAPedir() {
         NormativaDePrueba normativa;
         normativa.falla = true;
         LoQueSeSabe::usar(normativa);
-        const QList<bool> r = pruebas::esperar(LoQueSeSabe::comprobar(u"ley-x"_s, {u"5"_s, u"5"_s, u"6"_s}));
-        QCOMPARE(r, (QList<bool>{false, false}));
-        QCOMPARE(LoQueSeSabe::existe(u"ley-x"_s, u"5"_s), std::optional<bool>(false));
-        QVERIFY(!LoQueSeSabe::existe(u"ley-x"_s, u"8"_s));
+        using Respuestas = QList<std::optional<bool>>;
+        const Respuestas r = pruebas::esperar(LoQueSeSabe::comprobar(u"ley-x"_s, {u"5"_s, u"5"_s, u"6"_s}));
+        QCOMPARE(r, (Respuestas{std::nullopt, std::nullopt}));
+        QVERIFY(!LoQueSeSabe::existe(u"ley-x"_s, u"5"_s));
         normativa.falla = false;
         normativa.existentes = {u"ley-x|5"_s};
-        QVERIFY(pruebas::esperar(LoQueSeSabe::comprobar(u"ley-x"_s, {u"5"_s})).isEmpty());
-        QCOMPARE(normativa.pedidas.size(), 2);
-        // The record lookup itself asks again after a failure.
+        QCOMPARE(pruebas::esperar(LoQueSeSabe::comprobar(u"ley-x"_s, {u"5"_s, u"6"_s})),
+                 (Respuestas{true, false}));
+        QCOMPARE(LoQueSeSabe::existe(u"ley-x"_s, u"5"_s), std::optional<bool>(true));
+        QCOMPARE(LoQueSeSabe::existe(u"ley-x"_s, u"6"_s), std::optional<bool>(false));
+        QCOMPARE(normativa.pedidas.size(), 4);
+        // Once answered, never asked again; a found record is not fetched again either.
+        QVERIFY(pruebas::esperar(LoQueSeSabe::comprobar(u"ley-x"_s, {u"5"_s, u"6"_s})).isEmpty());
         QVERIFY(pruebas::esperar(LoQueSeSabe::articulo(u"ley-x"_s, u"5"_s)).has_value());
-        QCOMPARE(normativa.pedidas.size(), 3);
-        QVERIFY(pruebas::esperar(LoQueSeSabe::articulo(u"ley-x"_s, u"5"_s)).has_value());
-        QCOMPARE(normativa.pedidas.size(), 3);
+        QCOMPARE(normativa.pedidas.size(), 4);
     }
 
     // Against the fake service: an article it has exists, one it lacks does not.
@@ -387,9 +391,9 @@ private Q_SLOTS:
         pruebas::Entorno entorno;
         entorno.iniciarSesion();
         paraPruebas::reiniciarLoQueSeSabe();
-        const QList<bool> r =
+        const QList<std::optional<bool>> r =
             pruebas::esperar(LoQueSeSabe::comprobar(u"codigo-civil"_s, {u"1"_s, u"99999"_s}));
-        QCOMPARE(r, (QList<bool>{true, false}));
+        QCOMPARE(r, (QList<std::optional<bool>>{true, false}));
     }
 };
 

@@ -1,0 +1,686 @@
+#include "lo_leido.h"
+
+#include "lo_que_se_sabe.h"
+#include "patrones.h"
+
+#include "piezas/caja.h"
+#include "piezas/formato.h"
+#include "piezas/texto.h"
+#include "proxy/causa.h"
+#include "proxy/normativa.h"
+#include "proxy/normativa_versiones.h"
+#include "runtime/errores.h"
+#include "tema/letra.h"
+#include "tema/tamano.h"
+#include "tema/tema.h"
+
+#include <algorithm>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtMath>
+
+#include <qcoro/qcorotimer.h>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia::chat {
+
+namespace {
+
+constexpr auto kSinCaso = QRegularExpression::CaseInsensitiveOption;
+
+std::optional<QString> recortado(const std::optional<QString> &t) {
+    if (!t)
+        return std::nullopt;
+    QString r = ecma::recortar(*t);
+    if (r.isEmpty())
+        return std::nullopt;
+    return r;
+}
+
+// The kind of an act of the tax authority (a resolution or a circular), or none for other norms.
+std::optional<QString> claseDeActo(const std::optional<ResumenDeNorma> &r) {
+    static const QRegularExpression acto(u"^(resoluci[oó]n|circular)$"_s, kSinCaso);
+    if (!r)
+        return std::nullopt;
+    const std::optional<QString> tipo = recortado(r->tipo);
+    if (tipo && acto.match(*tipo).hasMatch())
+        return tipo;
+    return std::nullopt;
+}
+
+QString nombreCorto(const QString &nombre, bool esActo) {
+    if (!esActo)
+        return nombre;
+    const qsizetype i = nombre.indexOf(u" — "_s);
+    return i < 0 ? nombre : ecma::recortar(QStringView(nombre).left(i));
+}
+
+std::optional<QString> detalleDe(const std::optional<ResumenDeNorma> &r) {
+    static const QRegularExpression parentesis = reEcma(u"\\s*\\(.*\\)\\s*\\z");
+    if (!r)
+        return std::nullopt;
+    if (!claseDeActo(r))
+        return r->vigencia;
+    if (!r->publicado)
+        return std::nullopt;
+    QString t = *r->publicado;
+    const QRegularExpressionMatch m = parentesis.match(t);
+    if (m.hasMatch())
+        t.remove(m.capturedStart(), m.capturedLength());
+    return recortado(t);
+}
+
+QString claseDeLaNorma(const std::optional<ResumenDeNorma> &r) {
+    if (const auto acto = claseDeActo(r))
+        return *acto;
+    return r ? claseDeNorma(r->tipo, r->tipoCorto) : claseDeNorma(std::nullopt, std::nullopt);
+}
+
+ResumenDeNorma resumenDe(const RotuloDeNorma &n) {
+    return {n.nombre, n.publicado, n.tipo, n.tipoCorto, n.vigencia};
+}
+
+ResumenDeNorma resumenDe(const normativa::NormativaFila &f) {
+    return {f.nombre, f.publicado, f.tipo, f.tipoCorto, f.estado ? f.estado->vigencia : std::nullopt};
+}
+
+FichaDeLoLeido fichaDeConsulta(const std::optional<QString> &entidad, const std::optional<QString> &oficio,
+                               const DestinoCitado &d) {
+    const std::optional<QString> e = recortado(entidad);
+    const std::optional<QString> o = recortado(oficio);
+    return {.clase = u"Consulta del "_s + e.value_or(u"SRI"_s),
+            .titulo = o ? u"Oficio "_s + *o : d.titulo,
+            .detalle = u"no vincula"_s};
+}
+
+FichaDeLoLeido fichaDeCausa(const QString &causa, bool tieneSentencia) {
+    return {.clase = u"Causa"_s,
+            .titulo = formato::numeroDeCausa(causa),
+            .detalle = tieneSentencia ? std::nullopt : std::optional<QString>(u"sin sentencia"_s)};
+}
+
+bool esArticulo(const DestinoCitado &d) {
+    return (d.norma && d.numero) || d.idArticulo;
+}
+
+const Estilo &estiloDePildora() {
+    static const Estilo e = Letra::manrope(11, {.peso = 600});
+    return e;
+}
+
+} // namespace
+
+// A pill of the section: one line of text on the accent's tint, cut with an ellipsis when narrow.
+class PildoraDeLoLeido : public QWidget {
+public:
+    explicit PildoraDeLoLeido(QWidget *padre = nullptr) : QWidget(padre) { seguirAlTema(this); }
+
+    void poner(const QString &texto, std::function<QColor(const Colores &)> color) {
+        _texto = texto;
+        _color = std::move(color);
+        updateGeometry();
+        update();
+    }
+    QString texto() const { return _texto; }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF fm(estiloDePildora().fuente);
+        return QSize(qCeil(fm.horizontalAdvance(_texto) + 2 * kRellenoH),
+                     qCeil(estiloDePildora().altoDeLinea() + 2 * kRellenoV));
+    }
+    QSize minimumSizeHint() const override { return QSize(qCeil(2 * kRellenoH + 12), sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const Colores &c = Colores::de();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF caja(0, 0, std::min<qreal>(width(), sizeHint().width()), sizeHint().height());
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.acentoTenue);
+        p.drawRoundedRect(caja, caja.height() / 2, caja.height() / 2);
+        const Estilo &e = estiloDePildora();
+        p.setFont(e.fuente);
+        p.setPen(_color ? _color(c) : c.texto);
+        const QFontMetricsF fm(e.fuente);
+        const QString visible = fm.elidedText(_texto, Qt::ElideRight, caja.width() - 2 * kRellenoH);
+        p.drawText(QPointF(kRellenoH, kRellenoV + e.lineaBase()), visible);
+    }
+
+private:
+    static constexpr qreal kRellenoH = 9;
+    static constexpr qreal kRellenoV = 3;
+    QString _texto;
+    std::function<QColor(const Colores &)> _color;
+};
+
+// The outcomes of a card: pills in order, "→" between them, wrapped over as many rows as needed.
+class FilaDeSentidos : public QWidget {
+public:
+    explicit FilaDeSentidos(QWidget *padre = nullptr) : QWidget(padre) {
+        seguirAlTema(this);
+        QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        p.setHeightForWidth(true);
+        setSizePolicy(p);
+    }
+
+    void poner(QStringList sentidos) {
+        _sentidos = std::move(sentidos);
+        updateGeometry();
+        update();
+    }
+    const QStringList &sentidos() const { return _sentidos; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return qCeil(_disponer(w, nullptr)); }
+    QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
+    QSize minimumSizeHint() const override { return QSize(0, heightForWidth(width() > 0 ? width() : 200)); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        _disponer(width(), &p);
+    }
+
+private:
+    static constexpr qreal kEntre = 6;
+    static constexpr qreal kEntreFilas = 4;
+    static constexpr qreal kRellenoH = 9;
+    static constexpr qreal kRellenoV = 3;
+
+    // Lays the pills and arrows out at width `w`, painting them when given a painter; the height.
+    qreal _disponer(int w, QPainter *p) const {
+        if (_sentidos.isEmpty())
+            return 0;
+        const Colores &c = Colores::de();
+        const Estilo &e = estiloDePildora();
+        static const Estilo flecha = Letra::manrope(11);
+        const QFontMetricsF fm(e.fuente);
+        const QFontMetricsF fmFlecha(flecha.fuente);
+        const qreal alto = e.altoDeLinea() + 2 * kRellenoV;
+        struct Pieza {
+            QString texto;
+            bool esFlecha;
+            qreal ancho;
+        };
+        QList<Pieza> piezas;
+        for (qsizetype i = 0; i < _sentidos.size(); ++i) {
+            if (i > 0)
+                piezas.append({u"→"_s, true, fmFlecha.horizontalAdvance(u"→"_s)});
+            piezas.append({_sentidos[i], false, fm.horizontalAdvance(_sentidos[i]) + 2 * kRellenoH});
+        }
+        qreal x = 0;
+        qreal y = 0;
+        for (const Pieza &pz : piezas) {
+            if (x > 0 && x + pz.ancho > w) {
+                x = 0;
+                y += alto + kEntreFilas;
+            }
+            if (p) {
+                const qreal ancho = std::min<qreal>(pz.ancho, w);
+                if (pz.esFlecha) {
+                    p->setFont(flecha.fuente);
+                    p->setPen(c.apagado);
+                    p->drawText(QRectF(x, y, ancho, alto), Qt::AlignCenter, pz.texto);
+                } else {
+                    p->setPen(Qt::NoPen);
+                    p->setBrush(c.acentoTenue);
+                    p->drawRoundedRect(QRectF(x, y, ancho, alto), alto / 2, alto / 2);
+                    p->setFont(e.fuente);
+                    p->setPen(colorDelSentido(pz.texto, c));
+                    p->drawText(QPointF(x + kRellenoH, y + kRellenoV + e.lineaBase()),
+                                fm.elidedText(pz.texto, Qt::ElideRight, ancho - 2 * kRellenoH));
+                }
+            }
+            x += pz.ancho + kEntre;
+        }
+        return y + alto;
+    }
+
+    QStringList _sentidos;
+};
+
+QString claseDeNorma(const std::optional<QString> &tipo, const std::optional<QString> &tipoCorto) {
+    if (const auto t = recortado(tipoCorto))
+        return *t;
+    if (const auto t = recortado(tipo))
+        return *t;
+    return u"Norma"_s;
+}
+
+QColor colorDelSentido(const QString &sentido, const Colores &c) {
+    static const QRegularExpression rechazo(
+        u"(rechaz|niega|neg[oó]|sin lugar|no casa|desech|inadmi|improceden|abandono|archiv)"_s);
+    static const QRegularExpression acogida(u"(acept|con lugar|\\bcasa|admite|proceden)"_s);
+    const QString t = sentido.toLower();
+    if (t.contains(u"parcial"_s))
+        return c.oro;
+    if (rechazo.match(t).hasMatch())
+        return c.rojo;
+    if (acogida.match(t).hasMatch())
+        return c.verde;
+    return c.oro;
+}
+
+FichaDeLoLeido fichaDeArticulo(const std::optional<QString> &cita, const std::optional<QString> &nombre,
+                               const QString &slug, const QString &numero,
+                               const std::optional<ResumenDeNorma> &resumen) {
+    const std::optional<QString> acto = claseDeActo(resumen);
+    QString elNombre = slug;
+    if (const auto n = recortado(nombre))
+        elNombre = *n;
+    else if (resumen && !resumen->nombre.isEmpty())
+        elNombre = resumen->nombre;
+    QString laCita = cita.value_or(u"Art. "_s + numero);
+    if (numero.startsWith(u"innumerado"_s))
+        laCita = u"Art. "_s + numero;
+    return {.clase = claseDeLaNorma(resumen),
+            .titulo = nombreCorto(elNombre, acto.has_value()) + u" · "_s + laCita,
+            .detalle = detalleDe(resumen)};
+}
+
+FichaDeLoLeido fichaDeNorma(const ResumenDeNorma &resumen) {
+    return {.clase = claseDeLaNorma(resumen),
+            .titulo = nombreCorto(resumen.nombre, claseDeActo(resumen).has_value()),
+            .detalle = detalleDe(resumen)};
+}
+
+FichaDeLoLeido fichaDeSentencia(const QString &causa, const QList<ParteDeLaSentencia> &partes,
+                                const std::optional<QString> &entidad,
+                                const std::optional<QString> &institucion,
+                                const std::optional<QString> &fecha, const std::optional<QString> &sentido) {
+    std::optional<QString> actor;
+    std::optional<QString> otro;
+    for (const ParteDeLaSentencia &p : partes) {
+        if (p.esActor && !actor)
+            actor = p.nombres;
+        else if (!p.esActor && !otro)
+            otro = p.nombres;
+    }
+    const std::optional<QString> autoridad = entidad ? entidad : institucion;
+    const QString lasPartes =
+        actor && autoridad ? *actor + u" vs. "_s + *autoridad : formato::caratula(actor, otro);
+    QString titulo = formato::numeroDeCausa(causa);
+    if (!lasPartes.isEmpty())
+        titulo += u" · "_s + lasPartes;
+    return {.clase = u"Sentencia"_s, .titulo = titulo, .sentido = sentido, .causa = causa, .fecha = fecha};
+}
+
+std::optional<FichaDeLoLeido> fichaDeLosRotulos(const DestinoCitado &d, const RotulosDelTurno &r) {
+    if (esArticulo(d)) {
+        std::optional<RotuloDeArticulo> rotulo;
+        if (d.norma && d.numero)
+            for (const RotuloDeArticulo &a : r.articulos)
+                if (a.norma.norma == *d.norma && a.numero == *d.numero) {
+                    rotulo = a;
+                    break;
+                }
+        if (!rotulo && d.idArticulo)
+            for (const RotuloDeArticulo &a : r.articulosPorId)
+                if (a.idPedido == d.idArticulo) {
+                    rotulo = a;
+                    break;
+                }
+        if (!rotulo)
+            return std::nullopt;
+        return fichaDeArticulo(rotulo->comoSeCita(), rotulo->norma.nombre, rotulo->norma.norma,
+                               d.numero.value_or(rotulo->numero), resumenDe(rotulo->norma));
+    }
+    if (d.norma) {
+        for (const RotuloDeNorma &n : r.normas)
+            if (n.norma == *d.norma)
+                return fichaDeNorma(resumenDe(n));
+        return std::nullopt;
+    }
+    if (d.idConsulta) {
+        for (const RotuloDeConsulta &c : r.consultas)
+            if (c.id == *d.idConsulta)
+                return fichaDeConsulta(c.entidad, c.oficio, d);
+        return std::nullopt;
+    }
+    if (d.idActuacion) {
+        for (const RotuloDeSentencia &s : r.sentencias)
+            if (s.idActuacion == *d.idActuacion)
+                return fichaDeSentencia(s.causa, s.partes, s.entidad, s.institucion, s.fecha, s.sentido);
+        return std::nullopt;
+    }
+    if (d.causa) {
+        for (const RotuloDeCausa &c : r.causas)
+            if (c.causa == *d.causa)
+                return fichaDeCausa(*d.causa, c.tieneSentencia);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<FichaDeLoLeido>> fichaBuscada(DestinoCitado d) {
+    if (esArticulo(d)) {
+        std::optional<normativa::Articulo> a;
+        if (d.norma && d.numero)
+            a = co_await LoQueSeSabe::articulo(*d.norma, *d.numero);
+        else
+            a = co_await LoQueSeSabe::articuloPorId(*d.idArticulo);
+        if (!a)
+            co_return std::nullopt;
+        const std::optional<normativa::NormativaNorma> n = co_await LoQueSeSabe::norma(a->norma);
+        std::optional<ResumenDeNorma> resumen;
+        if (n)
+            resumen = resumenDe(n->fila);
+        co_return fichaDeArticulo(a->comoSeCita(), a->nombre, a->norma, d.numero.value_or(a->numero),
+                                  resumen);
+    }
+    if (d.norma) {
+        const std::optional<normativa::NormativaNorma> n = co_await LoQueSeSabe::norma(*d.norma);
+        if (!n)
+            co_return std::nullopt;
+        co_return fichaDeNorma(resumenDe(n->fila));
+    }
+    if (d.idConsulta) {
+        const std::optional<normativa::ConsultaFicha> c = co_await LoQueSeSabe::consulta(*d.idConsulta);
+        if (!c)
+            co_return std::nullopt;
+        co_return fichaDeConsulta(c->fila.entidad, c->fila.oficio, d);
+    }
+    if (d.idActuacion) {
+        const std::optional<compendio::FichaDeResolucion> f = co_await LoQueSeSabe::ficha(*d.idActuacion);
+        if (!f)
+            co_return std::nullopt;
+        QList<ParteDeLaSentencia> partes;
+        for (const compendio::Parte &p : f->partes)
+            partes.append({p.esActor, p.nombres});
+        co_return fichaDeSentencia(f->causa, partes, f->entidad, f->institucion, f->fecha, f->sentido);
+    }
+    if (d.causa) {
+        const std::optional<bool> tiene = co_await LoQueSeSabe::tieneFicha(*d.causa);
+        if (!tiene)
+            co_return std::nullopt;
+        co_return fichaDeCausa(*d.causa, *tiene);
+    }
+    co_return std::nullopt;
+}
+
+LoQueSeMuestra queSeMuestra(const QList<DestinoCitado> &destinos, const QHash<QString, SuCausa> &suyas) {
+    QList<DestinoCitado> abribles;
+    for (const DestinoCitado &d : destinos)
+        if (d.tieneAdonde())
+            abribles.append(d);
+    QSet<QString> conocidas;
+    for (const SuCausa &s : suyas)
+        conocidas.insert(s.causa);
+    // Groups by case, in the order of their first member.
+    QHash<QString, QList<std::pair<QString, SuCausa>>> grupos;
+    for (const DestinoCitado &d : abribles)
+        if (const auto it = suyas.constFind(d.clave); it != suyas.cend())
+            grupos[it->causa].append({d.clave, *it});
+    LoQueSeMuestra r;
+    QSet<QString> ocultas;
+    for (auto it = grupos.cbegin(); it != grupos.cend(); ++it) {
+        if (it->size() < 2)
+            continue;
+        QList<std::pair<QString, SuCausa>> miembros = *it;
+        for (qsizetype i = 1; i < miembros.size(); ++i)
+            ocultas.insert(miembros[i].first);
+        std::stable_sort(miembros.begin(), miembros.end(), [](const auto &a, const auto &b) {
+            return a.second.fecha.value_or(QString()) < b.second.fecha.value_or(QString());
+        });
+        QStringList sentidos;
+        for (const auto &[clave, suya] : miembros)
+            if (suya.sentido)
+                sentidos.append(*suya.sentido);
+        r.sentidos.insert(it->first().first, sentidos);
+    }
+    for (const DestinoCitado &d : abribles) {
+        if (ocultas.contains(d.clave))
+            continue;
+        if (d.clave.startsWith(u"causa:"_s) && d.causa && conocidas.contains(*d.causa))
+            continue;
+        r.destinos.append(d);
+    }
+    return r;
+}
+
+// ---- The card ----------------------------------------------------------------------------------
+
+TarjetaDeLoLeido::TarjetaDeLoLeido(DestinoCitado destino, std::optional<RotulosDelTurno> rotulos,
+                                   AlSaber alSaber, std::optional<QStringList> sentidos, QWidget *padre)
+    : Pulsable(new Caja(new QWidget,
+                        Aspecto{.relleno = Tinta(&Colores::superficieAlta),
+                                .borde = Tinta(&Colores::borde),
+                                .radio = 11},
+                        QMarginsF(13, 11, 13, 11)),
+               {}, {}, 44, padre),
+      _destino(std::move(destino)), _rotulos(std::move(rotulos)), _alSaber(std::move(alSaber)),
+      _sentidos(std::move(sentidos)) {
+    setRadioDelFoco(11);
+    _caja = static_cast<Caja *>(hijo())->hijo();
+    _clase = new PildoraDeLoLeido(_caja);
+    _ver = new Texto(u"Ver →"_s, Letra::manrope(12, {.color = &Colores::magenta, .peso = 600}), _caja);
+    _ver->setMaximoDeLineas(1);
+    _ver->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    _titulo = new Texto({}, Letra::mono(13, {.color = &Colores::tinta}), _caja);
+    _detalle = new Texto({}, Letra::mono(10, {.color = &Colores::apagado}), _caja);
+    _resultados = new FilaDeSentidos(_caja);
+    setAlPulsar([this] { abrirDestino(this, _destino); });
+    _vigia = new VigiaDeVentana(this, [this] { _disponer(); });
+    if (_rotulos)
+        _ficha = fichaDeLosRotulos(_destino, *_rotulos);
+    _mostrar();
+    _buscar();
+}
+
+void TarjetaDeLoLeido::poner(DestinoCitado destino, std::optional<RotulosDelTurno> rotulos,
+                             std::optional<QStringList> sentidos) {
+    const bool otraVez =
+        destino.norma != _destino.norma || destino.numero != _destino.numero || rotulos != _rotulos;
+    _destino = std::move(destino);
+    _rotulos = std::move(rotulos);
+    _sentidos = std::move(sentidos);
+    _mostrar();
+    if (otraVez)
+        _buscar();
+}
+
+void TarjetaDeLoLeido::_buscar() {
+    _buscarLuego(++_pedido);
+}
+
+QCoro::Task<> TarjetaDeLoLeido::_buscarLuego(quint64 pedido) {
+    const QPointer<TarjetaDeLoLeido> yo(this);
+    const DestinoCitado destino = _destino;
+    const std::optional<RotulosDelTurno> rotulos = _rotulos;
+    try {
+        std::optional<FichaDeLoLeido> ficha;
+        if (rotulos)
+            ficha = fichaDeLosRotulos(destino, *rotulos);
+        if (ficha) {
+            // Even data at hand arrives after the card was built and drawn.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        } else {
+            ficha = co_await fichaBuscada(destino);
+        }
+        if (!yo || yo->_pedido != pedido || !ficha)
+            co_return;
+        yo->_ficha = ficha;
+        yo->_mostrar();
+        if (ficha->causa && yo->_alSaber)
+            yo->_alSaber({*ficha->causa, ficha->fecha, ficha->sentido});
+    } catch (...) {
+        svc::Errores::anotar(std::current_exception());
+    }
+}
+
+QString TarjetaDeLoLeido::clase() const {
+    return _ficha && !_ficha->clase.isEmpty() ? _ficha->clase : _destino.clase;
+}
+
+QString TarjetaDeLoLeido::titulo() const {
+    return _ficha && !_ficha->titulo.isEmpty() ? _ficha->titulo : _destino.titulo;
+}
+
+std::optional<QString> TarjetaDeLoLeido::detalleVisible() const {
+    if (!esTableta(this) || !_ficha || !_ficha->detalle || _ficha->sentido)
+        return std::nullopt;
+    return _ficha->detalle;
+}
+
+QStringList TarjetaDeLoLeido::sentidosVisibles() const {
+    if (_sentidos && _sentidos->size() >= 2)
+        return *_sentidos;
+    if (_ficha && _ficha->sentido)
+        return {*_ficha->sentido};
+    return {};
+}
+
+void TarjetaDeLoLeido::_mostrar() {
+    const QString laClase = clase();
+    _clase->poner(laClase, [laClase](const Colores &c) {
+        if (laClase == u"Sentencia")
+            return c.magenta;
+        if (laClase == u"Causa" || laClase.startsWith(u"Consulta"_s))
+            return c.oro;
+        return c.violeta;
+    });
+    _titulo->setTexto(titulo());
+    setEtiqueta(u"Ver "_s + titulo());
+    _detalle->setEstilo(
+        Letra::mono(10, {.color = laClase.startsWith(u"Consulta"_s) ? &Colores::oro : &Colores::apagado}));
+    _disponer();
+}
+
+void TarjetaDeLoLeido::_disponer() {
+    const std::optional<QString> detalle = detalleVisible();
+    _detalle->setTexto(detalle.value_or(QString()));
+    _detalle->setVisible(detalle.has_value());
+    const QStringList sentidos = sentidosVisibles();
+    _resultados->poner(sentidos);
+    _resultados->setVisible(!sentidos.isEmpty());
+
+    const bool ancha = esTableta(this);
+    if (_caja->layout() && ancha == _ancha)
+        return;
+    _ancha = ancha;
+    delete _caja->layout();
+    auto *texto = new QVBoxLayout;
+    texto->setContentsMargins(0, 0, 0, 0);
+    texto->setSpacing(2);
+    texto->addWidget(_titulo);
+    texto->addWidget(_detalle);
+    texto->addWidget(_resultados);
+    if (ancha) {
+        auto *fila = new QHBoxLayout(_caja);
+        fila->setContentsMargins(0, 0, 0, 0);
+        fila->setSpacing(13);
+        fila->addWidget(_clase, 0, Qt::AlignVCenter);
+        fila->addLayout(texto, 1);
+        fila->addWidget(_ver, 0, Qt::AlignVCenter);
+    } else {
+        auto *columna = new QVBoxLayout(_caja);
+        columna->setContentsMargins(0, 0, 0, 0);
+        columna->setSpacing(8);
+        auto *fila = new QHBoxLayout;
+        fila->setSpacing(13);
+        fila->addWidget(_clase, 0, Qt::AlignVCenter);
+        fila->addStretch(1);
+        fila->addWidget(_ver, 0, Qt::AlignVCenter);
+        columna->addLayout(fila);
+        columna->addLayout(texto);
+    }
+    resizeEvent(nullptr);
+}
+
+void TarjetaDeLoLeido::resizeEvent(QResizeEvent *e) {
+    // The kind pill takes at most 45 % of the card's inner width beside the text.
+    const int dentro = _caja->width();
+    _clase->setMaximumWidth(_ancha && dentro > 0 ? int(dentro * 0.45) : QWIDGETSIZE_MAX);
+    if (e)
+        Pulsable::resizeEvent(e);
+}
+
+// ---- The section -------------------------------------------------------------------------------
+
+LoLeido::LoLeido(QList<DestinoCitado> destinos, std::optional<RotulosDelTurno> rotulos, QWidget *padre)
+    : QWidget(padre) {
+    _columna = new QVBoxLayout(this);
+    _columna->setContentsMargins(0, 0, 0, 0);
+    _columna->setSpacing(9);
+    // The title with the gap of 22 above it and of 11 below (9 of them the column's).
+    _cabeza = new QWidget(this);
+    auto *cabeza = new QVBoxLayout(_cabeza);
+    cabeza->setContentsMargins(0, 22, 0, 11 - 9);
+    _encabezado = new Texto(u"FUNDAMENTOS · LO QUE TAVIA LEYÓ"_s,
+                            Letra::mono(10, {.color = &Colores::apagado, .em = 0.12}));
+    cabeza->addWidget(_encabezado);
+    _columna->addWidget(_cabeza);
+    poner(std::move(destinos), std::move(rotulos));
+}
+
+void LoLeido::poner(QList<DestinoCitado> destinos, std::optional<RotulosDelTurno> rotulos) {
+    _destinos = std::move(destinos);
+    _rotulos = std::move(rotulos);
+    _rehacer();
+}
+
+QList<TarjetaDeLoLeido *> LoLeido::tarjetas() const {
+    QList<TarjetaDeLoLeido *> r;
+    for (int i = 0; i < _columna->count(); ++i)
+        if (auto *t = qobject_cast<TarjetaDeLoLeido *>(_columna->itemAt(i)->widget()))
+            r.append(t);
+    return r;
+}
+
+void LoLeido::_alSaber(const QString &clave, const SuCausa &suya) {
+    if (_suyas.contains(clave))
+        return;
+    _suyas.insert(clave, suya);
+    _rehacer();
+}
+
+void LoLeido::_rehacer() {
+    const LoQueSeMuestra m = queSeMuestra(_destinos, _suyas);
+    // Cards leave the column and come back in the new order; those no longer shown go.
+    for (TarjetaDeLoLeido *t : tarjetas())
+        _columna->removeWidget(t);
+    std::map<QString, TarjetaDeLoLeido *> siguen;
+    QWidget *antes = nullptr;
+    for (const DestinoCitado &d : m.destinos) {
+        const auto sentidos =
+            m.sentidos.contains(d.clave) ? std::optional(m.sentidos[d.clave]) : std::nullopt;
+        TarjetaDeLoLeido *t = nullptr;
+        if (const auto it = _tarjetas.find(d.clave); it != _tarjetas.end()) {
+            t = it->second;
+            _tarjetas.erase(it);
+            t->poner(d, _rotulos, sentidos);
+        } else {
+            const QString clave = d.clave;
+            const QPointer<LoLeido> yo(this);
+            t = new TarjetaDeLoLeido(
+                d, _rotulos,
+                [yo, clave](const SuCausa &s) {
+                    if (yo)
+                        yo->_alSaber(clave, s);
+                },
+                sentidos, this);
+        }
+        siguen.emplace(d.clave, t);
+        _columna->addWidget(t);
+        t->show();
+        if (antes)
+            QWidget::setTabOrder(antes, t);
+        antes = t;
+    }
+    for (auto &[clave, t] : _tarjetas) {
+        t->hide();
+        t->deleteLater();
+    }
+    _tarjetas = std::move(siguen);
+    // Without cards the section is nothing: no title, no gap.
+    _cabeza->setVisible(!m.destinos.isEmpty());
+}
+
+} // namespace tavia::chat
