@@ -15,6 +15,8 @@ class PruebaJson : public QObject {
 private Q_SLOTS:
     void busqueda_data();
     void busqueda();
+    void busquedaNoAscii_data();
+    void busquedaNoAscii();
     void lecturas_data();
     void lecturas();
     void utf8Roto();
@@ -47,6 +49,30 @@ void PruebaJson::busqueda() {
     QFETCH(QByteArray, json);
     QFETCH(QString, esperado);
     const auto v = Json::decode(json)[u"Data"];
+    const QString obtenido =
+        v.presente() ? QString::fromStdString(boost::json::serialize(*v.crudo())) : u"ausente"_s;
+    QCOMPARE(obtenido, esperado);
+}
+
+void PruebaJson::busquedaNoAscii_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("esperado"); // serialized value, or "ausente"
+    QTest::newRow("exacta") << QByteArray(R"({"Ano": 1, "Año": 2})") << u"Año"_s << u"2"_s;
+    QTest::newRow("sin caso") << QByteArray(R"({"AÑO": 3})") << u"año"_s << u"3"_s;
+    QTest::newRow("guardada no ascii, buscada ascii")
+        << QByteArray("{\"\xe2\x84\xaa\x65y\": 4}") << u"key"_s << u"4"_s;
+    QTest::newRow("mas larga antes") << QByteArray(R"({"Añob": 1, "AÑO": 5})") << u"año"_s << u"5"_s;
+    QTest::newRow("parecida") << QByteArray(R"({"Ano": 1, "Anyo": 2})") << u"Año"_s << u"ausente"_s;
+    QTest::newRow("ascii de otra longitud")
+        << QByteArray(R"({"Dat": 1, "Datos": 2})") << u"data"_s << u"ausente"_s;
+}
+
+void PruebaJson::busquedaNoAscii() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, clave);
+    QFETCH(QString, esperado);
+    const auto v = Json::decode(json)[clave];
     const QString obtenido =
         v.presente() ? QString::fromStdString(boost::json::serialize(*v.crudo())) : u"ausente"_s;
     QCOMPARE(obtenido, esperado);

@@ -2,6 +2,9 @@
 
 #include "common/excepciones.h"
 
+#include <QAnyStringView>
+#include <QUtf8StringView>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -41,57 +44,49 @@ const boost::json::value &objetoVacio() {
     return vacio;
 }
 
-// Whether two keys are equal ignoring case. Keys are ASCII in practice: compare them byte-wise and
-// decode only when either side is not, so that looking up an absent key allocates nothing.
-bool igualesSinCaso(const boost::json::string_view a, QStringView b) {
-    if (static_cast<qsizetype>(a.size()) == b.size()) {
-        bool ascii = true;
-        for (qsizetype i = 0; i < b.size() && ascii; ++i) {
-            const char16_t c = b[i].unicode();
-            const auto d = static_cast<unsigned char>(a[static_cast<size_t>(i)]);
-            if (c >= 0x80 || d >= 0x80) {
-                ascii = false;
-                break;
-            }
-            const auto bajo = [](unsigned x) { return x >= 'A' && x <= 'Z' ? x + 32 : x; };
-            if (bajo(c) != bajo(d))
-                return false;
-        }
-        if (ascii)
-            return true;
-    } else {
-        // Different lengths can still match when a side is not ASCII (case folding may change length).
-        bool ascii = true;
-        for (const char ch : a)
-            if (static_cast<unsigned char>(ch) >= 0x80)
-                ascii = false;
-        for (const QChar ch : b)
-            if (ch.unicode() >= 0x80)
-                ascii = false;
-        if (ascii)
+// Keys are ASCII in practice, and so are the keys the records look up: those are compared byte-wise
+// whatever their length. Any other pair is compared by decoding the UTF-8 on the fly, so that no
+// lookup allocates (case folding can match keys of different lengths, e.g. the Kelvin sign and "k").
+bool esAscii(QStringView t) {
+    for (const QChar c : t)
+        if (c.unicode() >= 0x80)
             return false;
-    }
-    const QString aa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
-    return aa.compare(b, Qt::CaseInsensitive) == 0;
+    return true;
 }
 
-bool igualesExactas(const boost::json::string_view a, QStringView b) {
-    // Keys are ASCII in practice; compare byte-wise first and fall back to a decoded compare.
-    if (static_cast<qsizetype>(a.size()) == b.size()) {
-        bool ascii = true;
-        for (qsizetype i = 0; i < b.size(); ++i) {
-            const char16_t c = b[i].unicode();
-            if (c >= 0x80) {
-                ascii = false;
-                break;
-            }
-            if (static_cast<unsigned char>(a[static_cast<size_t>(i)]) != c)
-                return false;
-        }
-        if (ascii)
-            return true;
-    }
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())) == b;
+bool esAscii(const boost::json::string_view t) {
+    for (const char c : t)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QUtf8StringView comoUtf8(const boost::json::string_view t) {
+    return QUtf8StringView(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+bool igualesExactas(const boost::json::string_view a, QStringView b, bool bAscii) {
+    if (!bAscii)
+        return QAnyStringView::equal(comoUtf8(a), b);
+    // The UTF-8 of an ASCII text is as long as its UTF-16; a longer key holds another character.
+    if (static_cast<qsizetype>(a.size()) != b.size())
+        return false;
+    for (qsizetype i = 0; i < b.size(); ++i)
+        if (static_cast<unsigned char>(a[static_cast<size_t>(i)]) != b[i].unicode())
+            return false;
+    return true;
+}
+
+bool igualesSinCaso(const boost::json::string_view a, QStringView b, bool bAscii) {
+    if (!bAscii || !esAscii(a))
+        return QAnyStringView::compare(comoUtf8(a), b, Qt::CaseInsensitive) == 0;
+    if (static_cast<qsizetype>(a.size()) != b.size())
+        return false;
+    const auto bajo = [](unsigned x) { return x >= 'A' && x <= 'Z' ? x + 32 : x; };
+    for (qsizetype i = 0; i < b.size(); ++i)
+        if (bajo(static_cast<unsigned char>(a[static_cast<size_t>(i)])) != bajo(b[i].unicode()))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -195,11 +190,12 @@ Json Json::decode(const QByteArray &utf8) {
 
 JsonValor Json::operator[](QStringView clave) const {
     const auto &objeto = _valor->get_object();
+    const bool ascii = esAscii(clave);
     for (const auto &e : objeto)
-        if (igualesExactas(e.key(), clave))
+        if (igualesExactas(e.key(), clave, ascii))
             return JsonValor(_doc, &e.value());
     for (const auto &e : objeto)
-        if (igualesSinCaso(e.key(), clave))
+        if (igualesSinCaso(e.key(), clave, ascii))
             return JsonValor(_doc, &e.value());
     return {};
 }
