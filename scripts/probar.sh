@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, headless. This is what CI runs.
+# Sets up, builds and runs every test, headless; then builds the tests again under AddressSanitizer,
+# LeakSanitizer and UBSan (preset asan) and runs them all once more. This is what CI runs.
 set -euo pipefail
 raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$raiz"
@@ -12,3 +13,8 @@ preset=dev
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"
+
+# The asan preset builds only the tests and what they link; a sanitizer finding fails its test.
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan -j "$(nproc)"
