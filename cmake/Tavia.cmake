@@ -15,6 +15,15 @@ function(tavia_opciones objetivo)
       -fno-omit-frame-pointer -g1)
     target_link_options(${objetivo} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   endif()
+  if(TAVIA_FUZZ)
+    # Coverage for libFuzzer on every layer, with the same sanitizers. Clang 14 cannot assemble the
+    # function-type check (part of "undefined") for some of this code ("Cannot represent a
+    # difference across sections"), so that one check stays off.
+    target_compile_options(${objetivo} PRIVATE -O1 -fsanitize=fuzzer-no-link,address,undefined
+      -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(${objetivo} PRIVATE -fsanitize=address,undefined -fno-sanitize=function
+      -fno-sanitize-recover=undefined)
+  endif()
 endfunction()
 
 # Precompiled Qt headers: built once in tavia_pch_base and reused by every target.
