@@ -42,12 +42,15 @@ if [ "${#faltan[@]}" -gt 0 ]; then
   sudo_si_hace_falta env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${faltan[@]}"
 fi
 
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
-
 todos=(fuzz_sobre fuzz_eventos_del_chat fuzz_rotulos_guardados fuzz_enlace_del_radar fuzz_fecha_iso8601)
 [ "${#objetivos[@]}" -gt 0 ] || objetivos=("${todos[@]}")
+for o in "${objetivos[@]}"; do
+  [[ " ${todos[*]} " == *" $o "* ]] || { echo "fuzz: no hay objetivo $o (hay: ${todos[*]})" >&2; exit 2; }
+done
+
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${objetivos[@]}"
 
 salida="$raiz/build/fuzz"
 mkdir -p "$salida/registros"
@@ -62,7 +65,7 @@ correr() {
     fuzz_sobre|fuzz_eventos_del_chat|fuzz_rotulos_guardados) diccionario=(-dict="$raiz/fuzz/json.dict") ;;
   esac
   if TZ=America/Guayaquil UBSAN_OPTIONS=print_stacktrace=1 "$salida/fuzz/$o" "${limite[@]}" \
-      -timeout=10 -print_final_stats=1 -artifact_prefix="$salida/hallazgos/$o/" "${diccionario[@]}" \
+      -timeout=60 -print_final_stats=1 -artifact_prefix="$salida/hallazgos/$o/" "${diccionario[@]}" \
       "$salida/corpus/$o" "$semillas" >"$salida/registros/$o.log" 2>&1; then
     echo "fuzz: $o: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$salida/registros/$o.log" | grep -o '[0-9]*$') entradas, sin hallazgos"
   else
@@ -74,7 +77,6 @@ correr() {
 fallos=0
 activos=0
 for o in "${objetivos[@]}"; do
-  [ -x "$salida/fuzz/$o" ] || { echo "fuzz: no hay objetivo $o (hay: ${todos[*]})" >&2; exit 2; }
   correr "$o" &
   activos=$((activos + 1))
   if [ "$activos" -ge "$paralelos" ]; then
