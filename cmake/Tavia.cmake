@@ -8,8 +8,24 @@ function(tavia_opciones objetivo)
     target_compile_options(${objetivo} PRIVATE -Werror)
   endif()
   if(TAVIA_SANITIZERS)
-    target_compile_options(${objetivo} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
-    target_link_options(${objetivo} PRIVATE -fsanitize=address,undefined)
+    # AddressSanitizer (with LeakSanitizer) and UBSan; an undefined-behaviour finding ends the
+    # process instead of printing and going on, so that it fails its test. Line tables are all the
+    # reports need; full debug information would only make the build and its links slower. This is
+    # the build CI makes, with every target, so its links go through gold, which takes about half
+    # the time of the default linker on these executables.
+    target_compile_options(${objetivo} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer -g1)
+    target_link_options(${objetivo} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fuse-ld=gold)
+  endif()
+  if(TAVIA_FUZZ)
+    # Coverage for libFuzzer on every layer, with the same sanitizers. Clang 14 cannot assemble the
+    # function-type check (part of "undefined") for some of this code ("Cannot represent a
+    # difference across sections"), so that one check stays off.
+    target_compile_options(${objetivo} PRIVATE -O1 -fsanitize=fuzzer-no-link,address,undefined
+      -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(${objetivo} PRIVATE -fsanitize=address,undefined -fno-sanitize=function
+      -fno-sanitize-recover=undefined)
   endif()
 endfunction()
 
@@ -51,9 +67,13 @@ function(tavia_prueba nombre)
   # tests share the program's header instead.
   target_precompile_headers(${nombre} REUSE_FROM tavia_pch_base)
   add_test(NAME ${nombre} COMMAND ${nombre})
-  set_tests_properties(${nombre} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;LANG=C.UTF-8;TZ=America/Guayaquil"
-    TIMEOUT 300)
+  set(entorno QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 LANG=C.UTF-8 TZ=America/Guayaquil)
+  if(TAVIA_SANITIZERS)
+    list(APPEND entorno ASAN_OPTIONS=detect_leaks=1
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0)
+  endif()
+  set_tests_properties(${nombre} PROPERTIES ENVIRONMENT "${entorno}" TIMEOUT 300)
 endfunction()
 
 # One layer of the program: every source under src/<carpeta>, which is also its include root.

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, headless. This is what CI runs.
+# Sets up, builds every target under AddressSanitizer, LeakSanitizer and UBSan and runs every test,
+# headless; a sanitizer finding fails its test. This is what CI runs, where warnings are also errors
+# (preset ci); elsewhere the same build without -Werror (preset asan). One build does both jobs, so a
+# cold run on a small CI machine stays well within its time.
 set -euo pipefail
 raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$raiz"
@@ -7,7 +10,7 @@ bash scripts/preparar.sh
 bash scripts/formato.sh --revisar
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96
-preset=dev
+preset=asan
 [ "${CI:-}" = "true" ] && preset=ci
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

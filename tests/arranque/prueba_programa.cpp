@@ -16,6 +16,7 @@
 #include "security/session_renewal.h"
 #include "sesion/sesion.h"
 #include "utilities/http_client_api.h"
+#include "utilities/request_timeout.h"
 
 #include <QTest>
 
@@ -238,6 +239,9 @@ void PruebaPrograma::salirOlvidaElEnlace() {
     QVERIFY(!tavia::enlacePendiente().valor());
     p.raiz->mostrarPrincipal();
     QCOMPARE(p.principal()->puesto(), tavia::Destino::inicio);
+    // The new main page asks the radar for unread news; a request still waiting when the service
+    // goes away would never resume, and its coroutines would never be freed.
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 }
 
 QTEST_MAIN(PruebaPrograma)

@@ -311,7 +311,8 @@ void PruebaPerfil::guardarPerfil() {
     principal(form)->pulsar(); // busy: ignored
     if (guardado) {
         QTRY_VERIFY(!formularioDe(_pagina.get()));
-        QCOMPARE(confirmacion(), std::optional(std::make_pair(u"confirmacionDePerfil"_s, esperado)));
+        // A widget added to a shown layout shows itself on the next pass of the event loop.
+        QTRY_COMPARE(confirmacion(), std::optional(std::make_pair(u"confirmacionDePerfil"_s, esperado)));
         QCOMPARE(nombreMostrado(), nombre);
         // Sent as typed, not trimmed.
         const auto cuerpo =
@@ -399,7 +400,7 @@ void PruebaPerfil::cambiarClave() {
     principal(form)->pulsar();
     if (cambiada) {
         QTRY_VERIFY(!formularioDe(_pagina.get()));
-        QCOMPARE(confirmacion(), std::optional(std::make_pair(u"confirmacionDeClave"_s, esperado)));
+        QTRY_COMPARE(confirmacion(), std::optional(std::make_pair(u"confirmacionDeClave"_s, esperado)));
         // The stored log-in data keeps working for the silent renewal.
         QCOMPARE(_almacen->valores.value(u"Password"_s), nueva);
         QCOMPARE(_almacen->valores.value(u"User"_s), kAna);
