@@ -42,7 +42,7 @@ if [ "${#faltan[@]}" -gt 0 ]; then
   sudo_si_hace_falta env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${faltan[@]}"
 fi
 
-todos=(fuzz_sobre fuzz_eventos_del_chat fuzz_rotulos_guardados fuzz_enlace_del_radar fuzz_fecha_iso8601)
+todos=(fuzz_sobre fuzz_eventos_del_chat fuzz_rotulos_guardados fuzz_enlace_del_radar fuzz_fecha_iso8601 fuzz_respuesta)
 [ "${#objetivos[@]}" -gt 0 ] || objetivos=("${todos[@]}")
 for o in "${objetivos[@]}"; do
   [[ " ${todos[*]} " == *" $o "* ]] || { echo "fuzz: no hay objetivo $o (hay: ${todos[*]})" >&2; exit 2; }
