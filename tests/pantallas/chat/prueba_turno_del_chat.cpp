@@ -3,6 +3,7 @@
 #include "turno_del_chat.h"
 
 #include "common/para_pruebas.h"
+#include "utilities/request_timeout.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -102,6 +103,12 @@ struct Montaje {
             }
             fotos.append(f);
         });
+    }
+
+    // A request still waiting when the service goes away would never resume, and its coroutines
+    // would never be freed: let the reloads and follows that a test leaves behind end first.
+    ~Montaje() {
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, kTope);
     }
 
     prueba::ServicioDePrueba &servicio() { return entorno.servicio(); }
