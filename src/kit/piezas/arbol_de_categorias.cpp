@@ -152,7 +152,8 @@ ArbolDeCategorias::ArbolDeCategorias(QList<Categoria> categorias, QString elegid
     _filas = new QVBoxLayout(_lista);
     _filas->setContentsMargins(0, 0, 0, 0);
     _filas->setSpacing(0);
-    columna->addWidget(new ListaDesplazable(_lista), 1);
+    _desplazable = new ListaDesplazable(_lista);
+    columna->addWidget(_desplazable, 1);
     _construir();
 }
 
@@ -234,6 +235,8 @@ void ArbolDeCategorias::_construir() {
         capa->addWidget(plegar);
         capa->addWidget(eleccion(r.madre, true), 1);
         _filas->addWidget(fila);
+        // Shown now, so that the height reported below already counts it.
+        fila->show();
         if (abiertaAhora && !r.hijas.isEmpty()) {
             auto *envoltura = new QWidget;
             auto *sangria = new QHBoxLayout(envoltura);
@@ -246,10 +249,14 @@ void ArbolDeCategorias::_construir() {
                 columna->addWidget(eleccion(h, false));
             sangria->addWidget(hijas);
             _filas->addWidget(envoltura);
+            envoltura->show();
         }
     }
     _filas->addStretch(1);
+    // The sheet grows with an unfolded branch, up to its limit.
     _lista->updateGeometry();
+    _desplazable->updateGeometry();
+    updateGeometry();
 }
 
 QFuture<std::optional<QString>> elegirCategoria(QWidget *contexto, const QList<Categoria> &categorias) {

@@ -59,6 +59,7 @@ private:
     QList<Rama> _ramas;
     CajaDeFiltrar *_filtro;
     QWidget *_lista;
+    QWidget *_desplazable;
     QVBoxLayout *_filas;
 };
 

@@ -718,7 +718,13 @@ void DelegadoDeCausa::olvidar() {
 
 QSize DelegadoDeCausa::sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
     const auto *m = qobject_cast<const ModeloDeCausas *>(i.model());
-    const int ancho = opcion.rect.width() > 0 ? opcion.rect.width() : 600;
+    // A view asks for sizes without a rectangle: the rows take its whole width.
+    int ancho = opcion.rect.width();
+    if (ancho <= 0)
+        if (const auto *vista = qobject_cast<const QAbstractItemView *>(opcion.widget))
+            ancho = vista->viewport()->width();
+    if (ancho <= 0)
+        ancho = 600;
     if (!m)
         return QSize(ancho, 44);
     const quint64 clave = claveDeAlto(i.row(), ancho);
@@ -784,6 +790,8 @@ void DelegadoDeCausa::paint(QPainter *p, const QStyleOptionViewItem &opcion, con
 ListaDeCausas::ListaDeCausas(ModeloDeCausas *modelo, QWidget *padre)
     : FilasDeLista(padre), _modelo(modelo), _delegado(new DelegadoDeCausa(this)) {
     setUniformItemSizes(false);
+    // The rows' heights follow the width: they are laid out again when it changes.
+    setResizeMode(QListView::Adjust);
     setItemDelegate(_delegado);
     setModel(_modelo);
     setFocusPolicy(Qt::StrongFocus);

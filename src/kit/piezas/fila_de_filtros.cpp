@@ -5,6 +5,7 @@
 #include "piezas/formato.h"
 #include "runtime/errores.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -355,6 +356,7 @@ void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
             b = new ChipDesplegable(c.texto, accion, true);
             break;
         }
+        b->installEventFilter(this);
         _fila->addWidget(b);
         alto = std::max(alto, b->sizeHint().height());
     }
@@ -365,6 +367,14 @@ void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
         QWidget *w = ahora[std::min<qsizetype>(conFoco, ahora.size() - 1)];
         w->setFocus(Qt::TabFocusReason);
     }
+}
+
+bool FilaDeFiltros::eventFilter(QObject *o, QEvent *e) {
+    // A chip that the keyboard reaches beyond the row's edge comes into view.
+    if (e->type() == QEvent::FocusIn)
+        if (auto *w = qobject_cast<QWidget *>(o); w && _tira->isAncestorOf(w))
+            _vista->ensureWidgetVisible(w, 0, 0);
+    return QWidget::eventFilter(o, e);
 }
 
 void FilaDeFiltros::pulsar(int indice) {
