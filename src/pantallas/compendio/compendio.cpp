@@ -93,6 +93,7 @@ CompendioPage::CompendioPage(const compendio::Compendio &compendio, const jurime
         _controlador->buscar(QString());
     };
     _caja = new CajaDeBusqueda(opciones);
+    _caja->controlador()->setAccessibleName(u"Buscar en los fallos"_s);
     capaDelBuscador->addWidget(_caja);
     capaDelBuscador->addSpacing(10);
     _filtros =
@@ -129,9 +130,12 @@ CompendioPage::CompendioPage(const compendio::Compendio &compendio, const jurime
                                  Letra::manrope(12.5, {.alto = 1.55, .color = Tinta(&Colores::texto)}));
     capa->addWidget(_ningunaFavorita);
 
+    QVBoxLayout *capaDelError = nullptr;
+    _lugarDelError = columna(cuerpo, capaDelError);
     _error = new Texto({}, Letra::manrope(12.5, {.alto = 1.5, .color = Tinta(&Colores::rojo)}));
-    _error->setContentsMargins(0, 0, 0, 10);
-    capa->addWidget(_error);
+    capaDelError->addWidget(_error);
+    capaDelError->addSpacing(10);
+    capa->addWidget(_lugarDelError);
 
     _lugarDeEspera = new QWidget;
     auto *capaDeEspera = new QVBoxLayout(_lugarDeEspera);
@@ -188,7 +192,7 @@ CompendioPage::CompendioPage(const compendio::Compendio &compendio, const jurime
 }
 
 QString CompendioPage::error() const {
-    return _error->isVisibleTo(this) ? _error->texto() : QString();
+    return _lugarDelError->isVisibleTo(this) ? _error->texto() : QString();
 }
 
 QStringList CompendioPage::sinResultados() const {
@@ -250,7 +254,7 @@ void CompendioPage::_mostrar() {
     }
 
     _ningunaFavorita->setVisible(sinNinguna);
-    _error->setVisible(!sinNinguna && lista.error.has_value());
+    _lugarDelError->setVisible(!sinNinguna && lista.error.has_value());
     _error->setTexto(lista.error.value_or(QString()));
 
     const bool espera = !sinNinguna && !hayResultado && !lista.error;

@@ -59,6 +59,7 @@ private:
     ChipFavoritos *_chipFavoritos;
     ChipDesplegable *_chipOrden;
     QWidget *_separacionDeLaCabecera;
+    QWidget *_lugarDelError;
     Texto *_error;
     QWidget *_lugarDeEspera;
     QPointer<EsperaConTope> _espera;
