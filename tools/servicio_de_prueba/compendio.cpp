@@ -233,6 +233,19 @@ boost::json::object facetas(const boost::json::object &cuerpo) {
         sinFiltro("Materia"), "Materia",
         [](const boost::json::object &f) { return QStringList{subjectOf(f)}; },
         [](const QString &v) { return nombre(nombreDeLaMateria(v)); });
+    // Every subject stays on offer, with the cases it would have, none included.
+    auto &deMaterias = r["Materia"].as_array();
+    for (const QString &m : materiasDelCompendio()) {
+        const bool esta =
+            std::any_of(deMaterias.begin(), deMaterias.end(),
+                        [&m](const boost::json::value &v) { return desdeJson(v.at("Valor")) == m; });
+        if (!esta) {
+            boost::json::object o = nombre(nombreDeLaMateria(m));
+            o["Valor"] = texto(m);
+            o["Cuantas"] = 0;
+            deMaterias.push_back(o);
+        }
+    }
     r["TipoAccion"] = faceta(sinFiltro("TipoAccion"), "TipoAccion", uno("TipoAccion"),
                              [](const QString &) { return nombre({}); });
     r["Ponente"] = faceta(sinFiltro("Ponente"), "Ponente", uno("Ponente"),

@@ -345,6 +345,13 @@ QString nombreDeLaMateria(const QString &materia) {
     return materia;
 }
 
+QStringList materiasDelCompendio() {
+    QStringList r;
+    for (const auto &m : materias)
+        r.append(QString::fromLatin1(m.id));
+    return r;
+}
+
 QString formatoDeApelacion(const QString &codigo) {
     if (codigo == u"confirma")
         return u"Confirma"_s;

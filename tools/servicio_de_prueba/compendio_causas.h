@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include <QString>
+#include <QStringList>
 
 namespace prueba {
 
@@ -27,5 +28,7 @@ const boost::json::object &categoriasDelCompendio();
 const TribunalDePrueba *tribunalDePrueba(const QString &codigo);
 QString nombreDelPonente(const QString &codigo);
 QString nombreDeLaMateria(const QString &materia);
+// The subjects the corpus serves, in their order.
+QStringList materiasDelCompendio();
 
 } // namespace prueba
