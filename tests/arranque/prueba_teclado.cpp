@@ -187,6 +187,8 @@ struct Programa {
         raiz->iniciar(QUrl());
     }
     ~Programa() {
+        // The pages' requests end before the fake goes, so no coroutine is left waiting on one.
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
         raiz.reset();
         sesion.reset();
     }

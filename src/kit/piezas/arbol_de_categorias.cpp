@@ -175,7 +175,7 @@ void ArbolDeCategorias::alternar(const QString &valorDeLaMadre) {
     _construir();
     // The keyboard stays on the target it used.
     for (auto *p : _lista->findChildren<Pulsable *>())
-        if (p->property("madre").toString() == valorDeLaMadre) {
+        if (p->isVisibleTo(_lista) && p->property("madre").toString() == valorDeLaMadre) {
             p->setFocus(Qt::TabFocusReason);
             break;
         }
@@ -183,10 +183,9 @@ void ArbolDeCategorias::alternar(const QString &valorDeLaMadre) {
 
 void ArbolDeCategorias::_construir() {
     while (QLayoutItem *item = _filas->takeAt(0)) {
-        // Out of the tree at once (a target may be the one running this), deleted afterwards.
+        // Hidden at once (a target may be the one running this), deleted afterwards.
         if (QWidget *w = item->widget()) {
             w->hide();
-            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;

@@ -329,10 +329,9 @@ void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
         if (antes[i]->hasFocus())
             conFoco = i;
     while (QLayoutItem *item = _fila->takeAt(0)) {
-        // Out of the row at once (the chip tapped may be the one running this), deleted afterwards.
+        // Hidden at once (a target may be the one running this), deleted afterwards.
         if (QWidget *w = item->widget()) {
             w->hide();
-            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;

@@ -44,7 +44,6 @@ void vaciar(QLayout *capa) {
     while (QLayoutItem *item = capa->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
-            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
@@ -247,6 +246,7 @@ void CompendioPage::_mostrar() {
         const bool conFoco = _chipOrden->hasFocus();
         auto *nuevo = new ChipDesplegable(textoDelOrden, [this] { _elegirOrden(); });
         _chipOrden->parentWidget()->layout()->replaceWidget(_chipOrden, nuevo);
+        _chipOrden->hide();
         _chipOrden->deleteLater();
         _chipOrden = nuevo;
         if (conFoco)

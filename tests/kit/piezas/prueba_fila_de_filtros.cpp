@@ -261,7 +261,7 @@ void PruebaFilaDeFiltros::arbolPliegaYElige() {
     // A root can be chosen as well as a child, by its own target.
     QList<Pulsable *> objetivos;
     for (auto *p : arbol.findChildren<Pulsable *>())
-        if (p->etiqueta() == u"Terminación de la relación")
+        if (p->isVisibleTo(&arbol) && p->etiqueta() == u"Terminación de la relación")
             objetivos.append(p);
     QCOMPARE(objetivos.size(), 1);
     objetivos.first()->pulsar();
