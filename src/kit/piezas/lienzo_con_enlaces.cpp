@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace tavia {
 
-LienzoConEnlaces::LienzoConEnlaces(QWidget *padre) : QWidget(padre) {
+LienzoConEnlaces::LienzoConEnlaces(QWidget *padre) : EnlacesAlPuntero(padre) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -129,7 +129,7 @@ void LienzoConEnlaces::pintarFoco(QPainter &p) const {
     p.restore();
 }
 
-int LienzoConEnlaces::_enlaceEn(const QPointF &p) const {
+int LienzoConEnlaces::enlaceEn(const QPointF &p) const {
     maquetar();
     const QList<Puesto> docs = documentos();
     for (int d = 0; d < docs.size(); ++d) {
@@ -148,29 +148,6 @@ int LienzoConEnlaces::_enlaceEn(const QPointF &p) const {
         return -1;
     }
     return -1;
-}
-
-void LienzoConEnlaces::mouseMoveEvent(QMouseEvent *e) {
-    if (_enlaceEn(e->position()) >= 0)
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
-    QWidget::mouseMoveEvent(e);
-}
-
-void LienzoConEnlaces::mousePressEvent(QMouseEvent *e) {
-    _apretado = e->button() == Qt::LeftButton ? _enlaceEn(e->position()) : -1;
-    if (_apretado < 0)
-        QWidget::mousePressEvent(e);
-}
-
-void LienzoConEnlaces::mouseReleaseEvent(QMouseEvent *e) {
-    const int i = _enlaceEn(e->position());
-    const int antes = std::exchange(_apretado, -1);
-    if (e->button() == Qt::LeftButton && i >= 0 && i == antes)
-        pulsarEnlace(i);
-    else
-        QWidget::mouseReleaseEvent(e);
 }
 
 void LienzoConEnlaces::keyPressEvent(QKeyEvent *e) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "piezas/enlaces_al_puntero.h"
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 class QTextDocument;
 
@@ -16,7 +16,7 @@ namespace tavia {
 // Enter or Space follows the one with the focus ring, and the pointer turns into a hand over
 // them. A link is a run whose format is an anchor; its href is the owner's own token, never an
 // address.
-class LienzoConEnlaces : public QWidget {
+class LienzoConEnlaces : public EnlacesAlPuntero {
     Q_OBJECT
 public:
     explicit LienzoConEnlaces(QWidget *padre = nullptr);
@@ -25,7 +25,7 @@ public:
     QStringList enlaces() const;
     QStringList anclas() const;
     // Follows link i as a tap would.
-    void pulsarEnlace(int i);
+    void pulsarEnlace(int i) override;
     // The link with the keyboard focus, -1 when none.
     int enlaceConFoco() const { return _foco; }
     // Where link i is drawn: the box of its lines, in this widget's coordinates.
@@ -51,9 +51,7 @@ protected:
     // The focus ring around the focused link; the subclass calls it last in its paintEvent.
     void pintarFoco(QPainter &p) const;
 
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    int enlaceEn(const QPointF &p) const override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -67,12 +65,10 @@ private:
         QString ancla;
         QString texto;
     };
-    int _enlaceEn(const QPointF &p) const;
     void _enfocar(int i);
 
     QList<Enlace> _enlaces;
     int _foco = -1;
-    int _apretado = -1;
 };
 
 } // namespace tavia

@@ -120,7 +120,7 @@ void soltarElFoco(QWidget *w) {
 }
 
 Parrafo::Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre)
-    : QWidget(padre), _trozos(std::move(trozos)), _estilo(estilo) {
+    : EnlacesAlPuntero(padre), _trozos(std::move(trozos)), _estilo(estilo) {
     _doc.setDocumentMargin(0);
     _doc.setUndoRedoEnabled(false);
     setMouseTracking(true);
@@ -221,35 +221,12 @@ void Parrafo::paintEvent(QPaintEvent *) {
     _doc.drawContents(&p);
 }
 
-int Parrafo::_enlaceEn(const QPointF &p) const {
+int Parrafo::enlaceEn(const QPointF &p) const {
     _doc.setTextWidth(width());
     const QString ancla = _doc.documentLayout()->anchorAt(p);
     bool ok = false;
     const int i = ancla.toInt(&ok);
     return ok ? i : -1;
-}
-
-void Parrafo::mouseMoveEvent(QMouseEvent *e) {
-    if (_enlaceEn(e->position()) >= 0)
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
-    QWidget::mouseMoveEvent(e);
-}
-
-void Parrafo::mousePressEvent(QMouseEvent *e) {
-    _apretado = e->button() == Qt::LeftButton ? _enlaceEn(e->position()) : -1;
-    if (_apretado < 0)
-        QWidget::mousePressEvent(e);
-}
-
-void Parrafo::mouseReleaseEvent(QMouseEvent *e) {
-    const int i = _enlaceEn(e->position());
-    const int antes = std::exchange(_apretado, -1);
-    if (e->button() == Qt::LeftButton && i >= 0 && i == antes)
-        pulsarEnlace(i);
-    else
-        QWidget::mouseReleaseEvent(e);
 }
 
 } // namespace tavia

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "piezas/enlaces_al_puntero.h"
 #include "piezas/pulsable.h"
 #include "tema/letra.h"
 
@@ -25,7 +26,7 @@ struct Trozo {
 
 // A paragraph of pieces in one style, wrapped as one text, whose link pieces can be tapped. Built
 // through QTextCursor from plain pieces: nothing in it is read as markup.
-class Parrafo : public QWidget {
+class Parrafo : public EnlacesAlPuntero {
     Q_OBJECT
 public:
     Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre = nullptr);
@@ -35,7 +36,7 @@ public:
     void setAlineacion(Qt::Alignment a);
     // The link pieces' texts, in order, and a tap on one of them (assistive technology and tests).
     QStringList enlaces() const;
-    void pulsarEnlace(int i);
+    void pulsarEnlace(int i) override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,19 +45,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    int enlaceEn(const QPointF &p) const override;
 
 private:
     void _construir();
-    int _enlaceEn(const QPointF &p) const;
 
     QList<Trozo> _trozos;
     Estilo _estilo;
     Qt::Alignment _alineacion = Qt::AlignLeft;
     mutable QTextDocument _doc;
-    int _apretado = -1;
 };
 
 class BotonMagenta;
