@@ -3,6 +3,7 @@
 
 #include "marca/iconos.h"
 #include "piezas/chips.h"
+#include "piezas/desplazable.h"
 #include "piezas/formato.h"
 #include "piezas/navegacion.h"
 #include "piezas/texto.h"
@@ -19,7 +20,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -50,32 +50,6 @@ protected:
         p.drawRoundedRect(caja, 8, 8);
         trazos::pintar(p, QRectF(caja.center() - QPointF(7, 7), QSizeF(14, 14)), iconoSvg(u"cruz_gruesa"),
                        c.texto);
-    }
-};
-
-// A scroll area that reports the height its content wants, so the panel can size to it.
-class Desplazable : public QScrollArea {
-public:
-    explicit Desplazable(QWidget *hijo) {
-        sinParadaDelTabulador(this);
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        setWidget(hijo);
-        hijo->setAutoFillBackground(false);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override {
-        QWidget *h = widget();
-        if (!h)
-            return 0;
-        return h->hasHeightForWidth() ? h->heightForWidth(w) : h->sizeHint().height();
-    }
-    QSize sizeHint() const override {
-        QWidget *h = widget();
-        return h ? h->sizeHint() : QSize();
     }
 };
 

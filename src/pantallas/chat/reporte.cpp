@@ -2,6 +2,7 @@
 
 #include "piezas/campo.h"
 #include "piezas/chips.h"
+#include "piezas/desplazable.h"
 #include "piezas/disposicion.h"
 #include "piezas/hoja.h"
 #include "piezas/pulsable.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QtMath>
 #include <QVBoxLayout>
 
@@ -38,28 +38,6 @@ protected:
         QPainter p(this);
         p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de().bordeSuave);
     }
-};
-
-// A scroll area that asks for its content's whole height, so the sheet sizes to the form and
-// scrolls only when the window is too short for it.
-class Desplazable : public QScrollArea {
-public:
-    explicit Desplazable(QWidget *hijo) {
-        sinParadaDelTabulador(this);
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        setWidget(hijo);
-        hijo->setAutoFillBackground(false); // setWidget turned it on
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override {
-        QWidget *h = widget();
-        return h->hasHeightForWidth() ? h->heightForWidth(w) : h->sizeHint().height();
-    }
-    QSize sizeHint() const override { return widget()->sizeHint(); }
 };
 
 } // namespace
