@@ -12,6 +12,8 @@ paquetes=(
   fonts-manrope clang-format-14
   # The packages CPack makes: dpkg-shlibdeps names the .deb's library dependencies.
   dpkg-dev file
+  # Checking updates (libcrypto) and the tests' signing keys.
+  libssl-dev openssl
   # Reading aloud: Qt's speech-dispatcher backend and a Spanish voice (flite has none).
   qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
 )
