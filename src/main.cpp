@@ -30,6 +30,10 @@ int main(int argc, char **argv) {
     for (int i = 0; i < argc; ++i)
         argumentos.append(QString::fromLocal8Bit(argv[i]));
 
+    // The update's own step after the program has exited: it shows nothing and starts nothing.
+    if (const auto codigo = tavia::plataforma::atenderElPasoDeActualizacion(argumentos))
+        return *codigo;
+
     // 1. The updater's hook arguments end the process before anything else happens.
     tavia::plataforma::ActualizadorDeLinux actualizador;
     if (!tavia::plataforma::prepararElActualizador(argumentos, actualizador,

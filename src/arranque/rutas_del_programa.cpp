@@ -1,5 +1,6 @@
 #include "rutas_del_programa.h"
 
+#include "compendio.h"
 #include "inicio.h"
 #include "lo_que_se_sabe.h"
 #include "perfil.h"
@@ -16,6 +17,9 @@ void instalarLasRutas(Clientes clientes) {
         return new InicioPage(
             &principal->sesion(), [principal](Destino a) { principal->ir(a); },
             [principal](QString t) { principal->preguntarDesdeElInicio(t); });
+    });
+    rutas::instalar(Destino::compendio, [clientes](const rutas::Raiz &) -> QWidget * {
+        return new CompendioPage(clientes.compendio, clientes.jurimetria);
     });
     rutas::instalar(Destino::perfil, [clientes](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;

@@ -6,9 +6,11 @@
 
 #include "acceso.h"
 #include "bienvenida.h"
+#include "compendio.h"
 #include "perfil.h"
 #include "piezas/campo.h"
 #include "piezas/capa_de_hoja.h"
+#include "piezas/fila_de_causa.h"
 #include "piezas/hoja_de_decision.h"
 #include "piezas/navegacion.h"
 #include "piezas/permiso_de_ia.h"
@@ -19,6 +21,7 @@
 #include "security/credentials_service.h"
 #include "security/session.h"
 #include "sesion/sesion.h"
+#include "utilities/request_timeout.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -184,6 +187,8 @@ struct Programa {
         raiz->iniciar(QUrl());
     }
     ~Programa() {
+        // The pages' requests end before the fake goes, so no coroutine is left waiting on one.
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
         raiz.reset();
         sesion.reset();
     }
@@ -230,6 +235,7 @@ private Q_SLOTS:
     void hojasDeLaCuenta();
     void volverEnCadaPila_data();
     void volverEnCadaPila();
+    void recorrerElCompendio();
 };
 
 void PruebaTeclado::init() {
@@ -571,6 +577,40 @@ void PruebaTeclado::volverEnCadaPila() {
     tecla(atajo, Qt::KeyboardModifiers(modificadores));
     QCOMPARE(pila->paginas(), 1);
     QVERIFY(p.principal());
+}
+
+// The case-law search without a mouse: a filter chip opens its sheet and Esc closes it, the list
+// opens a case with Enter, and the next page comes with Space.
+void PruebaTeclado::recorrerElCompendio() {
+    Programa p(true, QSize(1280, 832));
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::compendio);
+    tavia::Navegador *pila = p.pila(Destino::compendio);
+    auto *pagina = qobject_cast<tavia::CompendioPage *>(pila->raiz());
+    QVERIFY(pagina);
+    const auto *c = pagina->controlador();
+    QTRY_VERIFY(!c->ocupada() && c->lista().resultado && c->favoritas());
+
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Año"_s); }));
+    QWidget *chip = foco();
+    tecla(Qt::Key_Return);
+    QPointer<tavia::CapaDeHoja> hoja;
+    QTRY_VERIFY((hoja = hojaAbierta(p.raiz.get())));
+    tecla(Qt::Key_Escape);
+    QTRY_VERIFY(hoja.isNull() || hoja->cerrada());
+    QTRY_COMPARE(foco(), chip);
+
+    QVERIFY(tabularHasta([](QWidget *w) { return qobject_cast<tavia::ListaDeCausas *>(w) != nullptr; }));
+    tecla(Qt::Key_Return);
+    QCOMPARE(pila->paginas(), 2);
+    tecla(Qt::Key_Escape);
+    QTRY_COMPARE(pila->paginas(), 1);
+
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Cargar 30 causas más"_s); }));
+    tecla(Qt::Key_Space);
+    QTRY_VERIFY(!c->ocupada() && c->lista().resultado->filas.size() > 30);
+    // Nothing left waiting on the fake when it goes.
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 }
 
 QTEST_MAIN(PruebaTeclado)

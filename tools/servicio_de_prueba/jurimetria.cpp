@@ -17,10 +17,14 @@ void registrarJurimetria(ServicioDePrueba &s) {
             ServicioDePrueba::fixture(u"jurimetria/observatorio.json"_s).at("PorMateria").as_object();
         if (const auto *o = porMateria.if_contains(materia.toStdString()))
             return Respuesta::sobre(*o);
-        // Any other subject answers with the labour figures under its own id.
+        // Any other subject answers with the labour figures under its own id and its own wording.
         boost::json::object o = porMateria.at("36").as_object();
         o["Materia"] = texto(materia);
-        o["RotulosPorMateria"] = boost::json::object();
+        boost::json::object rotulos;
+        const auto todos = ServicioDePrueba::fixture(u"compendio/rotulos.json"_s).as_object();
+        if (const auto *r = todos.if_contains(materia.toStdString()))
+            rotulos[materia.toStdString()] = *r;
+        o["RotulosPorMateria"] = rotulos;
         return Respuesta::sobre(o);
     });
 }

@@ -1,6 +1,8 @@
 #include "proxy/compendio.h"
 
+#include "common/excepciones.h"
 #include "proxy/leer.h"
+#include "runtime/errores.h"
 #include "utilities/http_client_api.h"
 
 #include <QLocale>
@@ -451,7 +453,10 @@ QCoro::Task<std::optional<QString>> Compendio::preferencias() const {
 
 QCoro::Task<> Compendio::guardarPreferencias(QString materia) const {
     svc::OpcionesPost opciones{.body = cuerpoDe("Materia", materia), .withSession = true};
-    co_await svc::HttpClientApi::post(u"/api/compendio/preferencias"_s, std::move(opciones));
+    const auto r = co_await svc::HttpClientApi::post(u"/api/compendio/preferencias"_s, std::move(opciones));
+    // Nothing waits on the save, so a refusal changes nothing for the user; the log keeps it.
+    if (r.status < 200 || r.status > 299)
+        svc::Errores::anotar(svc::ApiException(r.status, r.uri));
 }
 
 } // namespace tavia::compendio

@@ -240,8 +240,9 @@ ListaConBuscadorFijo::ListaConBuscadorFijo(Desplazamiento *controlador, QWidget 
         _colocar();
         if (_ajustandoRango)
             return;
+        // Only a text field lets go: a control that Tab brought into view keeps the keyboard.
         QWidget *foco = QApplication::focusWidget();
-        if (foco && isAncestorOf(foco))
+        if (foco && isAncestorOf(foco) && foco->testAttribute(Qt::WA_InputMethodEnabled))
             foco->clearFocus();
     });
     _vista->viewport()->installEventFilter(this);

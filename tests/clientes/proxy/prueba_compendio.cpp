@@ -2,6 +2,7 @@
 #include "entorno.h"
 
 #include "common/excepciones.h"
+#include "common/para_pruebas.h"
 #include "proxy/compendio.h"
 #include "proxy/jurimetria.h"
 
@@ -31,18 +32,20 @@ void PruebaCompendio::busquedaPorPaginas() {
     pruebas::Entorno e;
     e.iniciarSesion();
     const FiltrosPuestos laboral{.materia = u"36"_s};
-    const auto primera = pruebas::esperar(Compendio().causas(0, laboral, QString(), 2));
+    // The three labour cases written by hand, among the many of the corpus.
+    const QStringList tres{u"09332201900123"_s, u"17230201901234"_s, u"09209202100055"_s};
+    const auto primera = pruebas::esperar(Compendio().causas(0, laboral, QString(), 2, u"reciente"_s, tres));
     QVERIFY(primera.data);
     QCOMPARE(primera.data->total, 3);
     QCOMPARE(primera.data->filas.size(), 2);
     QCOMPARE(primera.data->siguiente, std::optional<qint64>(2));
     QCOMPARE(primera.data->filas[0].causa, u"09209202100055"_s); // newest first
     QCOMPARE(primera.data->rotulosPorMateria.value(u"36"_s).parteActora, u"Trabajador"_s);
-    QCOMPARE(primera.data->facetas.entidad.size(), 2); // the one without a value is dropped
+    QCOMPARE(primera.data->facetas.entidad.size(), 1); // counted over the three
     QVERIFY(primera.data->filas[1].llegoACasacion());
 
-    const auto segunda =
-        pruebas::esperar(Compendio().causas(*primera.data->siguiente, laboral, QString(), 2));
+    const auto segunda = pruebas::esperar(
+        Compendio().causas(*primera.data->siguiente, laboral, QString(), 2, u"reciente"_s, tres));
     const auto todo = primera.data->conMas(*segunda.data);
     QCOMPARE(todo.filas.size(), 3);
     QVERIFY(!todo.siguiente);
@@ -50,11 +53,11 @@ void PruebaCompendio::busquedaPorPaginas() {
     const auto reg = e.servicio().registroDe(u"/api/compendio/causas"_s);
     QCOMPARE(reg.size(), 2);
     QCOMPARE(reg[0].cuerpo,
-             Compendio::cuerpoDeBusqueda(0, laboral, QString(), 2, u"reciente"_s, std::nullopt).utf8());
-    QVERIFY(reg[1].cuerpo.endsWith(R"("Orden":"reciente","Causas":null,"Desde":2,"Tope":2})"));
+             Compendio::cuerpoDeBusqueda(0, laboral, QString(), 2, u"reciente"_s, tres).utf8());
+    QVERIFY(reg[1].cuerpo.endsWith(R"("Desde":2,"Tope":2})"));
     QVERIFY(reg[0].cabecera("AuthToken"));
 
-    const auto antiguas = pruebas::esperar(Compendio().causas(0, laboral, QString(), 30, u"antigua"_s));
+    const auto antiguas = pruebas::esperar(Compendio().causas(0, laboral, QString(), 30, u"antigua"_s, tres));
     QCOMPARE(antiguas.data->filas[0].causa, u"17230201901234"_s);
 }
 
@@ -76,7 +79,7 @@ void PruebaCompendio::sugerenciasYSoloEstas() {
     tavia::jurimetria::FiltroDeLaCifra cifra;
     cifra.cuerpo.ponerNulo("Texto").poner("Materia", QStringList{u"37"_s}).ponerNulo("Favoritas");
     const auto deLaCifra = pruebas::esperar(Compendio().causasDeLaCifra(0, cifra, QString()));
-    QCOMPARE(deLaCifra.data->total, 2);
+    QCOMPARE(deLaCifra.data->total, 54); // the civil cases of the corpus
     QCOMPARE(e.servicio().registroDe(u"/api/compendio/causas"_s).last().cuerpo,
              QByteArray(R"({"Materia":["37"],"Modo":"exacta","Desde":0,"Tope":30})"));
 }
@@ -85,8 +88,8 @@ void PruebaCompendio::categorias_data() {
     QTest::addColumn<QString>("materia");
     QTest::addColumn<QString>("consulta");
     QTest::addColumn<int>("cuantas");
-    QTest::newRow("laboral") << u"36"_s << u"materia=36"_s << 6;
-    QTest::newRow("sin materia") << QString() << QString() << 12;
+    QTest::newRow("laboral") << u"36"_s << u"materia=36"_s << 11;
+    QTest::newRow("sin materia") << QString() << QString() << 26;
     QTest::newRow("materia con caracteres de consulta")
         << u"36&materia=37"_s << u"materia=36%26materia%3D37"_s << 0;
 }
@@ -168,9 +171,17 @@ void PruebaCompendio::guardarPreferencias() {
     QCOMPARE(pruebas::esperar(Compendio().preferencias()), std::optional<QString>(u"37"_s));
     QCOMPARE(e.servicio().registroDe(u"/api/compendio/preferencias"_s).first().cuerpo,
              QByteArray(R"({"Materia":"37"})"));
-    // Any status counts as stored.
+    // A refusal raises nothing (nobody waits on the save) but leaves its line in the log.
+    QStringList lineas;
+    svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
     e.servicio().fallar(u"/api/compendio/preferencias"_s, {Falla::error500});
     pruebas::esperar(Compendio().guardarPreferencias(u"38"_s));
+    QVERIFY(QTest::qWaitFor([&lineas] { return !lineas.isEmpty(); }));
+    svc::paraPruebas::capturarErrores({});
+    svc::paraPruebas::reiniciarErrores();
+    QCOMPARE(lineas.size(), 1);
+    QVERIFY(lineas[0].contains(u"ApiException"_s));
+    QVERIFY(lineas[0].contains(u"/api/compendio/preferencias"_s));
 }
 
 void PruebaCompendio::fallas_data() {

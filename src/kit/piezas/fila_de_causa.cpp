@@ -1,0 +1,880 @@
+#include "piezas/fila_de_causa.h"
+
+#include "marca/iconos.h"
+#include "piezas/formato.h"
+#include "piezas/trazos.h"
+#include "tema/colores.h"
+#include "tema/letra.h"
+#include "tema/tamano.h"
+#include "tema/tema.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia {
+
+using compendio::CausaFila;
+using compendio::CausaResolucion;
+using compendio::Rotulos;
+
+// ---- What the row shows ---------------------------------------------------------------------------
+
+std::optional<CausaResolucion> resolucionDeReferencia(const CausaFila &causa) {
+    for (const auto &r : causa.resoluciones)
+        if (r.casoElTexto)
+            return r;
+    if (causa.resoluciones.isEmpty())
+        return std::nullopt;
+    return causa.resoluciones.last();
+}
+
+std::optional<EtiquetaDeEtapa> etiquetaDeEtapa(const CausaFila &causa) {
+    const auto ref = resolucionDeReferencia(causa);
+    if (!ref)
+        return std::nullopt;
+    QStringList partes{ref->etapa.toUpper()};
+    if (causa.materia && !causa.materia->isEmpty() &&
+        causa.materia->compare(ref->etapa, Qt::CaseInsensitive) != 0)
+        partes.append(causa.materia->toUpper());
+    if (causa.tribunalCorto)
+        partes.append(*causa.tribunalCorto);
+    QColor Colores::*color = &Colores::magenta;
+    if (ref->etapa == u"casación")
+        color = &Colores::oro;
+    else if (ref->etapa == u"apelación")
+        color = &Colores::naranja;
+    else if (ref->etapa == u"constitucional")
+        color = &Colores::azul;
+    return EtiquetaDeEtapa{partes.join(u" · "_s), color};
+}
+
+std::optional<QString> textoDeCasacion(const std::optional<QString> &estado) {
+    if (!estado)
+        return std::nullopt;
+    if (*estado == u"en plazo")
+        return u"En plazo de casación"_s;
+    if (*estado == u"sin recurso")
+        return u"No subió a casación"_s;
+    if (*estado == u"pendiente")
+        return u"Casación pendiente"_s;
+    return std::nullopt;
+}
+
+QString porcentajeDeAfinidad(double afinidad) {
+    // Halves go away from zero, as the printed figure of the service does.
+    return QString::number(static_cast<qint64>(std::round(afinidad * 100)));
+}
+
+qreal fraccionDelAnillo(double afinidad) {
+    const double f = double(std::round(afinidad * 100)) / 100.0;
+    if (!std::isfinite(f))
+        return 0;
+    return std::clamp(f, 0.0, 1.0);
+}
+
+QList<CapsulaDeFila> capsulasDe(const CausaFila &causa, const Rotulos &rotulos) {
+    constexpr qreal t = 10;
+    QList<CapsulaDeFila> r;
+    const auto pildora = [&r](const std::optional<QString> &res, const OpcionesDePildora &o) {
+        r.append({CapsulaDeFila::Clase::pildora, Pildora::aspectoPara(res, o)});
+    };
+    const auto gris = [&r](const QString &texto) {
+        r.append({CapsulaDeFila::Clase::gris, BurbujaGris::aspectoPara(texto, t)});
+    };
+    if (!causa.resultadosPorEtapa.isEmpty()) {
+        qint64 ultima = 1;
+        for (const auto &e : causa.resultadosPorEtapa)
+            ultima = std::max(ultima, e.vuelta);
+        bool casacionEnLaUltima = false, constitucional = false;
+        for (int i = 0; i < causa.resultadosPorEtapa.size(); ++i) {
+            const auto &e = causa.resultadosPorEtapa[i];
+            if (i > 0 && e.vuelta != causa.resultadosPorEtapa[i - 1].vuelta)
+                r.append({CapsulaDeFila::Clase::divisor, {}});
+            if (e.etapa == u"constitucional") {
+                constitucional = true;
+                pildora(e.resultado, {.neutra = true, .tamano = t});
+            } else if (e.etapa == u"apelación") {
+                pildora(e.resultado,
+                        {.etiqueta = rotulos.resultado(e.resultado), .apelacion = true, .tamano = t});
+            } else if (e.etapa == u"casación") {
+                if (e.vuelta == ultima)
+                    casacionEnLaUltima = true;
+                pildora(e.resultado, {.casacion = true, .tamano = t});
+            } else {
+                pildora(e.resultado, {.etiqueta = rotulos.resultado(e.resultado), .tamano = t});
+            }
+        }
+        if (!casacionEnLaUltima && !constitucional)
+            if (const auto texto = textoDeCasacion(causa.estadoDeCasacion))
+                gris(*texto);
+        return r;
+    }
+    const auto ref = resolucionDeReferencia(causa);
+    if (ref && ref->etapa == u"constitucional") {
+        pildora(ref->decisionDeLaCorte, {.neutra = true, .tamano = t});
+        return r;
+    }
+    pildora(causa.resultadoDeLaDemanda,
+            {.etiqueta = rotulos.resultado(causa.resultadoDeLaDemanda), .tamano = t});
+    if (causa.llegoACasacion())
+        pildora(causa.resultadoDelRecurso, {.casacion = true, .tamano = t});
+    else if (const auto texto = textoDeCasacion(causa.estadoDeCasacion))
+        gris(*texto);
+    return r;
+}
+
+// ---- Layout of one card ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr qreal kRelleno = 14;
+constexpr qreal kLateral = 190;
+constexpr qreal kHuecoLateral = 18;
+constexpr qreal kEntreFilas = 10;
+constexpr qreal kAnillo = 38;
+
+// One painted piece of a card, placed in card coordinates.
+struct Pieza {
+    enum class Clase {
+        texto,
+        parrafo,
+        etiqueta,
+        burbuja,
+        divisor,
+        anillo,
+        estrella,
+        franja,
+        categoria,
+        borde
+    };
+    Clase clase = Clase::texto;
+    QRectF caja;
+    QString texto;
+    Estilo estilo;
+    QColor Colores::*color = &Colores::texto;
+    AspectoDeBurbuja aspecto;
+    qreal fraccion = 0;
+    std::optional<bool> favorita;
+    std::shared_ptr<QTextLayout> layout;
+};
+
+// An item of a wrapping group: its size and how to lay its pieces at a place.
+struct Elemento {
+    QSizeF tamano;
+    std::function<void(QPointF, QList<Pieza> &)> colocar;
+};
+
+// Places items left to right, `hueco` apart, in runs `entreRenglones` apart, each item centred
+// in its run's height. Returns the height used.
+qreal fluir(const QList<Elemento> &elementos, QPointF origen, qreal ancho, qreal hueco, qreal entreRenglones,
+            QList<Pieza> &piezas) {
+    qreal y = origen.y();
+    int i = 0;
+    while (i < elementos.size()) {
+        int fin = i;
+        qreal usado = 0, alto = 0;
+        while (fin < elementos.size()) {
+            const qreal w = elementos[fin].tamano.width();
+            if (fin > i && usado + hueco + w > ancho)
+                break;
+            usado += (fin > i ? hueco : 0) + w;
+            alto = std::max(alto, elementos[fin].tamano.height());
+            ++fin;
+        }
+        qreal x = origen.x();
+        for (int k = i; k < fin; ++k) {
+            const QSizeF s = elementos[k].tamano;
+            elementos[k].colocar(QPointF(x, y + (alto - s.height()) / 2), piezas);
+            x += s.width() + hueco;
+        }
+        y += alto + (fin < elementos.size() ? entreRenglones : 0);
+        i = fin;
+    }
+    return y - origen.y();
+}
+
+qreal alturaDeFlujo(const QList<Elemento> &elementos, qreal ancho, qreal hueco, qreal entreRenglones) {
+    QList<Pieza> nada;
+    QList<Elemento> sinColocar;
+    for (const auto &e : elementos)
+        sinColocar.append({e.tamano, [](QPointF, QList<Pieza> &) {}});
+    return fluir(sinColocar, {}, ancho, hueco, entreRenglones, nada);
+}
+
+Elemento textoSuelto(const QString &texto, const Estilo &estilo, QColor Colores::*color, qreal anchoMaximo) {
+    const qreal w = std::min(anchoMaximo, std::ceil(anchoDe(texto, estilo)));
+    return {QSizeF(w, std::ceil(estilo.altoDeLinea())), [=](QPointF p, QList<Pieza> &ps) {
+                Pieza x;
+                x.clase = Pieza::Clase::texto;
+                x.caja = QRectF(p, QSizeF(w, std::ceil(estilo.altoDeLinea())));
+                x.texto = texto;
+                x.estilo = estilo;
+                x.color = color;
+                ps.append(x);
+            }};
+}
+
+Estilo estiloDeEtiqueta(qreal tamano) {
+    return Letra::mono(tamano, {.em = 0.04, .peso = 700});
+}
+
+Elemento etiqueta(const QString &texto, QColor Colores::*color, qreal tamano, qreal anchoMaximo) {
+    const Estilo e = estiloDeEtiqueta(tamano);
+    const qreal w = std::min(anchoMaximo, std::ceil(anchoDe(texto, e)) + 16);
+    const qreal h = std::ceil(e.altoDeLinea()) + 6;
+    return {QSizeF(w, h), [=](QPointF p, QList<Pieza> &ps) {
+                Pieza x;
+                x.clase = Pieza::Clase::etiqueta;
+                x.caja = QRectF(p, QSizeF(w, h));
+                x.texto = texto;
+                x.estilo = e;
+                x.color = color;
+                ps.append(x);
+            }};
+}
+
+Elemento burbuja(const AspectoDeBurbuja &a) {
+    const Estilo e = a.estilo();
+    const QSizeF s(std::ceil(anchoDe(a.texto, e) + 2 * a.rellenoHorizontal),
+                   std::ceil(e.altoDeLinea() + 2 * a.rellenoVertical));
+    return {s, [=](QPointF p, QList<Pieza> &ps) {
+                Pieza x;
+                x.clase = Pieza::Clase::burbuja;
+                x.caja = QRectF(p, s);
+                x.aspecto = a;
+                ps.append(x);
+            }};
+}
+
+// A nested wrapping group as one item: its natural width, wrapped when the room is smaller.
+Elemento grupo(const QList<Elemento> &hijos, qreal hueco, qreal entreRenglones, qreal anchoMaximo) {
+    qreal natural = 0;
+    for (int i = 0; i < hijos.size(); ++i)
+        natural += (i ? hueco : 0) + hijos[i].tamano.width();
+    const qreal w = std::min(natural, anchoMaximo);
+    const qreal h = alturaDeFlujo(hijos, w, hueco, entreRenglones);
+    return {QSizeF(w, h),
+            [=](QPointF p, QList<Pieza> &ps) { fluir(hijos, p, w, hueco, entreRenglones, ps); }};
+}
+
+std::shared_ptr<QTextLayout> parrafo(const QString &texto, const Estilo &estilo,
+                                     const QList<QTextLayout::FormatRange> &formatos, qreal ancho,
+                                     qreal &alto) {
+    auto layout = std::make_shared<QTextLayout>(texto, estilo.fuente);
+    layout->setFormats(formatos);
+    QTextOption o;
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(o);
+    layout->beginLayout();
+    qreal y = 0;
+    const qreal linea = estilo.altoDeLinea();
+    for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) {
+        l.setLineWidth(ancho);
+        l.setPosition(QPointF(0, y + (linea - l.height()) / 2));
+        y += linea;
+    }
+    layout->endLayout();
+    alto = y;
+    return layout;
+}
+
+struct Maqueta {
+    QList<Pieza> piezas;
+    qreal alto = 0;
+    std::optional<QRectF> estrella;
+};
+
+Maqueta maquetar(const CausaFila &c, const Rotulos &rotulos, std::optional<bool> favorita, bool conEstrella,
+                 bool telefono, qreal ancho) {
+    Maqueta m;
+    const qreal dentro = std::max<qreal>(40, ancho - 2 * kRelleno);
+    const qreal contenido = telefono ? dentro : std::max<qreal>(40, dentro - kLateral - kHuecoLateral);
+    const QPointF o(kRelleno, kRelleno);
+    qreal y = o.y();
+    const auto ref = resolucionDeReferencia(c);
+    const std::optional<QDateTime> fecha = ref && ref->fecha ? ref->fecha : c.fechaUltima;
+
+    // 1. Top row.
+    qreal izquierda = o.x();
+    qreal derecha = o.x() + contenido;
+    qreal altoArriba = 0;
+    if (c.afinidad) {
+        Pieza anillo;
+        anillo.clase = Pieza::Clase::anillo;
+        anillo.caja = QRectF(izquierda, y, kAnillo, kAnillo);
+        anillo.texto = porcentajeDeAfinidad(*c.afinidad) + u"%"_s;
+        anillo.fraccion = fraccionDelAnillo(*c.afinidad);
+        m.piezas.append(anillo);
+        const Estilo e = Letra::manrope(8, {.em = 0.04});
+        Pieza rotulo;
+        rotulo.clase = Pieza::Clase::texto;
+        rotulo.texto = u"AFINIDAD"_s;
+        rotulo.estilo = e;
+        rotulo.color = &Colores::apagado;
+        const qreal w = anchoDe(rotulo.texto, e);
+        rotulo.caja = QRectF(izquierda + (kAnillo - w) / 2, y + kAnillo + 3, w, std::ceil(e.altoDeLinea()));
+        m.piezas.append(rotulo);
+        altoArriba = kAnillo + 3 + std::ceil(e.altoDeLinea());
+        izquierda += kAnillo + 10;
+    }
+    if (conEstrella && !telefono) {
+        const QRectF caja(derecha - 16, y, 16, 16);
+        Pieza estrella;
+        estrella.clase = Pieza::Clase::estrella;
+        estrella.caja = caja;
+        estrella.favorita = favorita;
+        m.piezas.append(estrella);
+        m.estrella = caja;
+        derecha -= 16 + 8;
+        altoArriba = std::max<qreal>(altoArriba, 16);
+    }
+    if (fecha) {
+        const Estilo e = Letra::mono(10.5);
+        const QString texto = formato::fecha(fecha);
+        const qreal w = std::ceil(anchoDe(texto, e));
+        Pieza p;
+        p.clase = Pieza::Clase::texto;
+        p.caja = QRectF(derecha - w, y + 3, w, std::ceil(e.altoDeLinea()));
+        p.texto = texto;
+        p.estilo = e;
+        p.color = &Colores::tenue;
+        m.piezas.append(p);
+        derecha -= w + 8;
+        altoArriba = std::max(altoArriba, 3 + std::ceil(e.altoDeLinea()));
+    }
+    QList<Elemento> arriba;
+    const qreal libre = std::max<qreal>(20, derecha - izquierda);
+    if (const auto etapa = etiquetaDeEtapa(c))
+        arriba.append(etiqueta(etapa->texto, etapa->color, 10, libre));
+    if (c.archivada)
+        arriba.append(burbuja({.texto = u"ARCHIVADO"_s,
+                               .colorDeTexto = &Colores::texto,
+                               .tamano = 10,
+                               .colorDeFondo = Tinta(&Colores::bordeSuave),
+                               .peso = 700,
+                               .rellenoVertical = 3,
+                               .rellenoHorizontal = 10,
+                               .mono = true,
+                               .em = 0.08}));
+    if (!telefono) {
+        QStringList partes;
+        if (c.entidad && !c.entidad->isEmpty())
+            partes.append(*c.entidad);
+        if (c.tipoAccion && !c.tipoAccion->isEmpty())
+            partes.append(*c.tipoAccion);
+        if (!partes.isEmpty())
+            arriba.append(etiqueta(partes.join(u" · "_s).toUpper(), &Colores::magenta, 10.5, libre));
+    }
+    altoArriba = std::max(altoArriba, fluir(arriba, QPointF(izquierda, y), libre, 7, 5, m.piezas));
+    y += altoArriba;
+
+    // 2. Categories in a line, on phones.
+    if (telefono && !c.categorias.isEmpty()) {
+        y += 7;
+        const Estilo e = Letra::manrope(9.3, {.em = 0.04, .peso = 700});
+        QList<Elemento> cats;
+        for (const QString &cat : c.categorias) {
+            const QString texto = cat.toUpper();
+            const qreal w = std::min(contenido, std::ceil(anchoDe(texto, e)) + 14);
+            cats.append({QSizeF(w, 21), [=](QPointF p, QList<Pieza> &ps) {
+                             Pieza x;
+                             x.clase = Pieza::Clase::categoria;
+                             x.caja = QRectF(p, QSizeF(w, 21));
+                             x.texto = texto;
+                             x.estilo = e;
+                             ps.append(x);
+                         }});
+        }
+        QList<Pieza> todas;
+        const qreal alto = fluir(cats, QPointF(o.x(), y), contenido, 5, 5, todas);
+        // What does not fit in 47 px is cut.
+        for (const Pieza &p : todas)
+            if (p.caja.bottom() <= y + 47 + 0.5)
+                m.piezas.append(p);
+        y += std::min<qreal>(alto, 47);
+    }
+
+    // 3. The case line.
+    y += 9;
+    {
+        const Estilo e = Letra::mono(12.5, {.alto = 1.4, .color = &Colores::tinta});
+        QString texto = formato::numeroDeCausa(c.causa);
+        const QString partes = formato::caratula(c.actor, c.demandado);
+        if (!partes.isEmpty())
+            texto += u" · "_s + partes;
+        qreal alto = 0;
+        Pieza p;
+        p.clase = Pieza::Clase::parrafo;
+        p.layout = parrafo(texto, e, {}, contenido, alto);
+        p.caja = QRectF(o.x(), y, contenido, alto);
+        p.estilo = e;
+        p.color = &Colores::tinta;
+        p.texto = texto;
+        m.piezas.append(p);
+        y += alto;
+    }
+
+    // 4. Why the case is listed.
+    y += 9;
+    if (c.porQueAparece) {
+        const Estilo e = Letra::manrope(11, {.alto = 1.5, .color = &Colores::tintaMedia});
+        const QString prefijo = u"Por qué aparece: "_s;
+        const QString texto = prefijo + u"…"_s + *c.porQueAparece + u"…"_s;
+        QTextCharFormat negrita;
+        QFont f = e.fuente;
+        f.setWeight(QFont::Bold);
+        negrita.setFont(f);
+        negrita.setForeground(marca::magenta());
+        qreal alto = 0;
+        Pieza franja;
+        franja.clase = Pieza::Clase::franja;
+        Pieza p;
+        p.clase = Pieza::Clase::parrafo;
+        p.layout = parrafo(texto, e, {{0, int(prefijo.size()), negrita}}, contenido - 2 - 22, alto);
+        franja.caja = QRectF(o.x(), y, contenido, alto + 16);
+        p.caja = QRectF(o.x() + 2 + 11, y + 8, contenido - 2 - 22, alto);
+        p.estilo = e;
+        p.color = &Colores::tintaMedia;
+        p.texto = texto;
+        m.piezas.append(franja);
+        m.piezas.append(p);
+        y += alto + 16 + 9;
+    }
+
+    // 5. Court, amount, results.
+    QList<Elemento> abajo;
+    if (const auto tribunal = c.tribunalCorto ? c.tribunalCorto : c.tribunal)
+        abajo.append(textoSuelto(*tribunal, Letra::manrope(11), &Colores::texto, contenido));
+    if (c.cuantiaValor)
+        abajo.append(textoSuelto(u"Cuantía "_s + formato::dinero(*c.cuantiaValor), Letra::mono(10.5),
+                                 &Colores::apagado, contenido));
+    QList<Elemento> pildoras;
+    for (const CapsulaDeFila &k : capsulasDe(c, rotulos)) {
+        if (k.clase == CapsulaDeFila::Clase::divisor)
+            pildoras.append({QSizeF(1, 20), [](QPointF p, QList<Pieza> &ps) {
+                                 Pieza x;
+                                 x.clase = Pieza::Clase::divisor;
+                                 x.caja = QRectF(p, QSizeF(1, 20));
+                                 ps.append(x);
+                             }});
+        else
+            pildoras.append(burbuja(k.aspecto));
+    }
+    if (!pildoras.isEmpty())
+        abajo.append(grupo(pildoras, 6, 5, contenido));
+    y += fluir(abajo, QPointF(o.x(), y), contenido, 10, 6, m.piezas);
+
+    qreal altoContenido = y - o.y();
+    // The side column of categories.
+    if (!telefono) {
+        const qreal x = o.x() + contenido + kHuecoLateral;
+        const Estilo e = Letra::manrope(11, {.em = 0.04, .peso = 700});
+        qreal yc = o.y();
+        for (int i = 0; i < std::min<qsizetype>(4, c.categorias.size()); ++i) {
+            Pieza p;
+            p.clase = Pieza::Clase::categoria;
+            p.texto = c.categorias[i].toUpper();
+            p.estilo = e;
+            const qreal w = std::min(kLateral - 14, std::ceil(anchoDe(p.texto, e)) + 16);
+            p.caja = QRectF(x + 14, yc, w, 24);
+            m.piezas.append(p);
+            yc += 24 + 4;
+        }
+        altoContenido = std::max(altoContenido, yc - 4 - o.y());
+        Pieza borde;
+        borde.clase = Pieza::Clase::borde;
+        borde.caja = QRectF(x, o.y(), 1, altoContenido);
+        m.piezas.append(borde);
+    }
+    m.alto = std::ceil(altoContenido + 2 * kRelleno);
+    return m;
+}
+
+void pintarBurbuja(QPainter &p, const QRectF &caja, const AspectoDeBurbuja &a, const Colores &c) {
+    const qreal radio = caja.height() / 2;
+    if (a.discontinua) {
+        QPen lapiz(a.colorDeBorde ? a.colorDeBorde->en(c) : c.borde, 1);
+        lapiz.setDashPattern({3, 3});
+        lapiz.setCapStyle(Qt::FlatCap);
+        p.setPen(lapiz);
+        p.setBrush(Qt::NoBrush);
+        const QRectF d = caja.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.drawRoundedRect(d, d.height() / 2, d.height() / 2);
+    } else {
+        if (a.colorDeFondo) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(a.colorDeFondo->en(c));
+            p.drawRoundedRect(caja, radio, radio);
+        }
+        if (a.colorDeBorde) {
+            p.setPen(QPen(a.colorDeBorde->en(c), 1));
+            p.setBrush(Qt::NoBrush);
+            const QRectF d = caja.adjusted(0.5, 0.5, -0.5, -0.5);
+            p.drawRoundedRect(d, d.height() / 2, d.height() / 2);
+        }
+    }
+    const Estilo e = a.estilo();
+    p.setFont(e.fuente);
+    p.setPen(a.colorDeTexto.en(c));
+    p.drawText(caja.topLeft() + QPointF(a.rellenoHorizontal, a.rellenoVertical + e.lineaBase()), a.texto);
+}
+
+void pintarTexto(QPainter &p, const QRectF &caja, const QString &texto, const Estilo &e,
+                 const QColor &color) {
+    p.setFont(e.fuente);
+    p.setPen(color);
+    const QString visible = QFontMetricsF(e.fuente).elidedText(texto, Qt::ElideRight, caja.width() + 0.5);
+    p.drawText(QPointF(caja.left(), caja.top() + e.lineaBase()), visible);
+}
+
+void pintarMaqueta(QPainter &p, const Maqueta &m, const Colores &c) {
+    for (const Pieza &x : m.piezas) {
+        switch (x.clase) {
+        case Pieza::Clase::texto:
+            pintarTexto(p, x.caja, x.texto, x.estilo, c.*x.color);
+            break;
+        case Pieza::Clase::parrafo:
+            p.setPen(x.estilo.colorEn(c, c.*x.color));
+            x.layout->draw(&p, x.caja.topLeft());
+            break;
+        case Pieza::Clase::etiqueta: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.acentoTenue);
+            p.drawRoundedRect(x.caja, 5, 5);
+            pintarTexto(p, x.caja.adjusted(8, 3, -8, -3), x.texto, x.estilo, c.*x.color);
+            break;
+        }
+        case Pieza::Clase::burbuja:
+            pintarBurbuja(p, x.caja, x.aspecto, c);
+            break;
+        case Pieza::Clase::divisor:
+            p.fillRect(x.caja, c.bordeSuave);
+            break;
+        case Pieza::Clase::anillo: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.acentoTenue);
+            p.drawEllipse(x.caja);
+            p.setBrush(marca::magenta());
+            p.drawPie(x.caja, 90 * 16, -int(std::lround(x.fraccion * 360 * 16)));
+            const QRectF centro(x.caja.center() - QPointF(14.5, 14.5), QSizeF(29, 29));
+            p.setBrush(c.superficie);
+            p.drawEllipse(centro);
+            const Estilo e = Letra::mono(10, {.peso = 700});
+            p.setFont(e.fuente);
+            p.setPen(c.magenta);
+            p.drawText(centro, Qt::AlignCenter, x.texto);
+            break;
+        }
+        case Pieza::Clase::estrella: {
+            const bool llena = x.favorita.value_or(false);
+            p.save();
+            if (!x.favorita)
+                p.setOpacity(0.5);
+            trazos::pintar(p, x.caja, iconoSvg(llena ? u"estrella_llena" : u"estrella"),
+                           llena ? c.oro : c.apagado);
+            p.restore();
+            break;
+        }
+        case Pieza::Clase::franja: {
+            QPainterPath forma;
+            forma.addRoundedRect(x.caja, 7, 7);
+            p.save();
+            p.setClipPath(forma);
+            p.fillRect(x.caja, c.acentoTenue);
+            p.fillRect(QRectF(x.caja.left(), x.caja.top(), 2, x.caja.height()), marca::magenta());
+            p.restore();
+            break;
+        }
+        case Pieza::Clase::categoria: {
+            p.setPen(QPen(c.borde, 1));
+            p.setBrush(c.acentoTenue);
+            p.drawRoundedRect(x.caja.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+            const qreal dentro = x.caja.height() > 22 ? 8 : 7;
+            const QRectF t = x.caja.adjusted(dentro, 0, -dentro, 0);
+            const qreal arriba = (x.caja.height() - x.estilo.altoDeLinea()) / 2;
+            pintarTexto(p, QRectF(t.left(), t.top() + arriba, t.width(), x.estilo.altoDeLinea()), x.texto,
+                        x.estilo, c.violeta);
+            break;
+        }
+        case Pieza::Clase::borde:
+            p.fillRect(x.caja, c.borde);
+            break;
+        }
+    }
+}
+
+quint64 claveDeAlto(int fila, int ancho) {
+    return (quint64(quint32(fila)) << 32) | quint32(ancho);
+}
+
+// The star's state is part of what a card draws, so it is part of the key of its layout.
+quint64 claveDeMaqueta(int fila, int ancho, std::optional<bool> favorita) {
+    const quint32 estrella = favorita ? (*favorita ? 2 : 1) : 0;
+    return (quint64(quint32(fila)) << 32) | (quint32(ancho) << 2) | estrella;
+}
+
+} // namespace
+
+// ---- Model ----------------------------------------------------------------------------------------
+
+int ModeloDeCausas::rowCount(const QModelIndex &padre) const {
+    return padre.isValid() ? 0 : int(_filas.size());
+}
+
+QVariant ModeloDeCausas::data(const QModelIndex &i, int rol) const {
+    if (!i.isValid() || i.row() >= _filas.size())
+        return {};
+    const CausaFila &c = _filas[i.row()];
+    if (rol == Qt::DisplayRole || rol == Qt::AccessibleTextRole) {
+        QString texto = formato::numeroDeCausa(c.causa);
+        if (const QString partes = formato::caratula(c.actor, c.demandado); !partes.isEmpty())
+            texto += u" · "_s + partes;
+        if (rol == Qt::AccessibleTextRole && _conEstrella)
+            if (const auto f = favorita(i.row()); f && *f)
+                texto += u" · favorita"_s;
+        return texto;
+    }
+    if (rol == Qt::UserRole)
+        return c.causa;
+    return {};
+}
+
+void ModeloDeCausas::poner(const QList<CausaFila> &filas, const QMap<QString, Rotulos> &rotulos) {
+    beginResetModel();
+    _filas = filas;
+    _rotulos = rotulos;
+    endResetModel();
+}
+
+void ModeloDeCausas::agregar(const QList<CausaFila> &filas, const QMap<QString, Rotulos> &rotulos) {
+    for (auto it = rotulos.cbegin(); it != rotulos.cend(); ++it)
+        _rotulos.insert(it.key(), it.value());
+    if (filas.isEmpty())
+        return;
+    const int desde = int(_filas.size());
+    beginInsertRows({}, desde, desde + int(filas.size()) - 1);
+    _filas += filas;
+    endInsertRows();
+}
+
+void ModeloDeCausas::ponerFavoritas(const std::optional<QSet<QString>> &favoritas) {
+    const auto antes = _favoritas;
+    _favoritas = favoritas;
+    for (int i = 0; i < _filas.size(); ++i) {
+        const QString &id = _filas[i].causa;
+        const std::optional<bool> a = antes ? std::optional(antes->contains(id)) : std::nullopt;
+        const std::optional<bool> b = favoritas ? std::optional(favoritas->contains(id)) : std::nullopt;
+        if (a != b)
+            Q_EMIT dataChanged(index(i), index(i));
+    }
+}
+
+const Rotulos &ModeloDeCausas::rotulos(int fila) const {
+    const auto &materia = _filas.at(fila).idMateria;
+    if (materia) {
+        const auto it = _rotulos.constFind(*materia);
+        if (it != _rotulos.cend())
+            return *it;
+    }
+    return Rotulos::porDefecto();
+}
+
+std::optional<bool> ModeloDeCausas::favorita(int fila) const {
+    if (!_favoritas)
+        return std::nullopt;
+    return _favoritas->contains(_filas.at(fila).causa);
+}
+
+QStringList ModeloDeCausas::ids() const {
+    QStringList r;
+    r.reserve(_filas.size());
+    for (const auto &c : _filas)
+        r.append(c.causa);
+    return r;
+}
+
+// ---- Delegate -------------------------------------------------------------------------------------
+
+void DelegadoDeCausa::setTelefono(bool telefono) {
+    if (telefono == _telefono)
+        return;
+    _telefono = telefono;
+    olvidar();
+}
+
+void DelegadoDeCausa::olvidar() {
+    _altos.clear();
+    _maquetas.clear();
+}
+
+QSize DelegadoDeCausa::sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
+    const auto *m = qobject_cast<const ModeloDeCausas *>(i.model());
+    // A view asks for sizes without a rectangle: the rows take its whole width.
+    int ancho = opcion.rect.width();
+    if (ancho <= 0)
+        if (const auto *vista = qobject_cast<const QAbstractItemView *>(opcion.widget))
+            ancho = vista->viewport()->width();
+    if (ancho <= 0)
+        ancho = 600;
+    if (!m)
+        return QSize(ancho, 44);
+    const quint64 clave = claveDeAlto(i.row(), ancho);
+    if (const auto it = _altos.constFind(clave); it != _altos.cend())
+        return QSize(ancho, *it);
+    const Maqueta maqueta = maquetar(m->causa(i.row()), m->rotulos(i.row()), m->favorita(i.row()),
+                                     m->conEstrella(), _telefono, ancho);
+    const int alto = int(std::max<qreal>(44, maqueta.alto) + kEntreFilas);
+    _altos.insert(clave, alto);
+    return QSize(ancho, alto);
+}
+
+std::shared_ptr<const void> DelegadoDeCausa::_maqueta(const QModelIndex &i, int ancho) const {
+    const auto *m = qobject_cast<const ModeloDeCausas *>(i.model());
+    const quint64 clave = claveDeMaqueta(i.row(), ancho, m->favorita(i.row()));
+    if (const auto it = _maquetas.constFind(clave); it != _maquetas.cend())
+        return *it;
+    // Only the rows near the screen are kept: a scroll through the whole list does not grow it.
+    if (_maquetas.size() > 120)
+        _maquetas.clear();
+    auto nueva = std::make_shared<const Maqueta>(maquetar(
+        m->causa(i.row()), m->rotulos(i.row()), m->favorita(i.row()), m->conEstrella(), _telefono, ancho));
+    _maquetas.insert(clave, nueva);
+    return nueva;
+}
+
+std::optional<QRectF> DelegadoDeCausa::cajaDeLaEstrella(const QModelIndex &i, int ancho) const {
+    if (!qobject_cast<const ModeloDeCausas *>(i.model()))
+        return std::nullopt;
+    return std::static_pointer_cast<const Maqueta>(_maqueta(i, ancho))->estrella;
+}
+
+void DelegadoDeCausa::paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
+    const auto *m = qobject_cast<const ModeloDeCausas *>(i.model());
+    if (!m)
+        return;
+    const Colores &c = Colores::de();
+    const QRectF fila = opcion.rect;
+    const auto guardada = std::static_pointer_cast<const Maqueta>(_maqueta(i, opcion.rect.width()));
+    const Maqueta &maqueta = *guardada;
+    const QRectF tarjeta(fila.left(), fila.top(), fila.width(), std::max<qreal>(44, maqueta.alto));
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(c.borde, 1));
+    p->setBrush(c.superficie);
+    p->drawRoundedRect(tarjeta.adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
+    p->translate(tarjeta.topLeft());
+    pintarMaqueta(*p, maqueta, c);
+    p->restore();
+    // The keyboard's place in the list: a ring from the theme around the current card.
+    if ((opcion.state & QStyle::State_HasFocus) && opcion.widget && opcion.widget->hasFocus()) {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(marca::magenta(), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(tarjeta.adjusted(1, 1, -1, -1), 13, 13);
+        p->restore();
+    }
+}
+
+// ---- List -----------------------------------------------------------------------------------------
+
+ListaDeCausas::ListaDeCausas(ModeloDeCausas *modelo, QWidget *padre)
+    : FilasDeLista(padre), _modelo(modelo), _delegado(new DelegadoDeCausa(this)) {
+    setUniformItemSizes(false);
+    // The rows' heights follow the width: they are laid out again when it changes.
+    setResizeMode(QListView::Adjust);
+    setItemDelegate(_delegado);
+    setModel(_modelo);
+    setFocusPolicy(Qt::StrongFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setMouseTracking(false);
+    setAccessibleName(u"Causas"_s);
+    setAccessibleDescription(u"Intro abre la causa; F la marca o desmarca como favorita."_s);
+    seguirAlTema(this, [this] { viewport()->update(); });
+    connect(_modelo, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
+    // Other rows under the same numbers: what was measured of the old ones no longer holds.
+    connect(_modelo, &QAbstractItemModel::modelAboutToBeReset, _delegado, &DelegadoDeCausa::olvidar);
+}
+
+void ListaDeCausas::_medirClase() {
+    const bool telefono = Tamano::de(this) == Tamano::telefono;
+    if (telefono != _delegado->telefono()) {
+        _delegado->setTelefono(telefono);
+        scheduleDelayedItemsLayout();
+        updateGeometry();
+    }
+}
+
+void ListaDeCausas::resizeEvent(QResizeEvent *e) {
+    _medirClase();
+    FilasDeLista::resizeEvent(e);
+}
+
+void ListaDeCausas::paintEvent(QPaintEvent *e) {
+    _medirClase();
+    FilasDeLista::paintEvent(e);
+}
+
+void ListaDeCausas::focusInEvent(QFocusEvent *e) {
+    FilasDeLista::focusInEvent(e);
+    if (!currentIndex().isValid() && _modelo->rowCount() > 0)
+        setCurrentIndex(_modelo->index(0));
+}
+
+void ListaDeCausas::tocar(const QPoint &punto) {
+    const QModelIndex i = indexAt(punto);
+    if (!i.isValid())
+        return;
+    const QRect fila = visualRect(i);
+    if (_modelo->conEstrella())
+        if (const auto estrella = _delegado->cajaDeLaEstrella(i, fila.width())) {
+            // A little room around the 16-px star, so that it is easy to hit.
+            const QRectF blanco = estrella->translated(fila.topLeft()).adjusted(-8, -8, 8, 8);
+            if (blanco.contains(punto)) {
+                if (_modelo->favorita(i.row()) && _alAlternar)
+                    _alAlternar(_modelo->causa(i.row()).causa);
+                return;
+            }
+        }
+    if (_alAbrir)
+        _alAbrir(i.row());
+}
+
+void ListaDeCausas::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton)
+        tocar(e->position().toPoint());
+    FilasDeLista::mouseReleaseEvent(e);
+}
+
+void ListaDeCausas::keyPressEvent(QKeyEvent *e) {
+    const QModelIndex i = currentIndex();
+    if (i.isValid()) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+            if (_alAbrir)
+                _alAbrir(i.row());
+            return;
+        }
+        if (e->key() == Qt::Key_F && e->modifiers() == Qt::NoModifier && _modelo->conEstrella() &&
+            !_delegado->telefono()) {
+            if (_modelo->favorita(i.row()) && _alAlternar)
+                _alAlternar(_modelo->causa(i.row()).causa);
+            return;
+        }
+    }
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+        e->ignore();
+        return;
+    }
+    FilasDeLista::keyPressEvent(e);
+}
+
+} // namespace tavia

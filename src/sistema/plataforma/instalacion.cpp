@@ -1,0 +1,145 @@
+#include "plataforma/instalacion.h"
+
+#include "common/excepciones.h"
+#include "runtime/errores.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia::plataforma {
+
+const QString InstalacionPorUsuario::marca = u"instalacion-por-usuario"_s;
+
+namespace {
+
+std::filesystem::path ruta(const QString &s) {
+    return std::filesystem::path(s.toStdString());
+}
+
+bool esVersionCompleta(const InstalacionPorUsuario &i, const QString &v) {
+    const QFileInfo programa(i.programaDe(v));
+    return programa.isFile() && !programa.isSymLink() && programa.isExecutable() &&
+           versionDelArbol(i.carpetaDe(v)) == v;
+}
+
+bool sigueVivo(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+bool esVersionValida(const QString &version) {
+    static const QRegularExpression forma(u"^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"_s);
+    return forma.match(version).hasMatch();
+}
+
+QString versionDelArbol(const QString &carpeta) {
+    QFile f(carpeta + u"/share/tavia/version"_s);
+    if (QFileInfo(f).isSymLink() || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QString v = QString::fromUtf8(f.read(64)).trimmed();
+    return esVersionValida(v) ? v : QString();
+}
+
+std::optional<InstalacionPorUsuario> InstalacionPorUsuario::delPrograma(const QString &programa) {
+    const QFileInfo exe(programa);
+    QDir bin = exe.absoluteDir();
+    if (exe.fileName() != u"tavia" || bin.dirName() != u"bin")
+        return std::nullopt;
+    QDir version = bin;
+    if (!version.cdUp() || !esVersionValida(version.dirName()))
+        return std::nullopt;
+    QDir versiones = version;
+    if (!versiones.cdUp() || versiones.dirName() != u"versiones")
+        return std::nullopt;
+    QDir raiz = versiones;
+    if (!raiz.cdUp() || !QFileInfo(raiz.filePath(marca)).isFile())
+        return std::nullopt;
+    if (versionDelArbol(version.absolutePath()) != version.dirName())
+        return std::nullopt;
+    return InstalacionPorUsuario{raiz.absolutePath(), version.dirName()};
+}
+
+std::optional<InstalacionPorUsuario> InstalacionPorUsuario::deEsteProceso() {
+    // The kernel's own record of the executable: a start through "actual" resolves to the version
+    // folder the program really runs from.
+    std::error_code e;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", e);
+    if (e)
+        return std::nullopt;
+    return delPrograma(QString::fromStdString(exe.string()));
+}
+
+void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &nueva) {
+    if (!esVersionValida(nueva) || !esVersionCompleta(instalacion, nueva))
+        throw svc::StateError(u"La versión %1 no está completa en la instalación."_s.arg(nueva));
+
+    std::error_code e;
+    const auto actual = ruta(instalacion.actual());
+    const QString anterior =
+        QString::fromStdString(std::filesystem::read_symlink(actual, e).filename().string());
+
+    const auto temporal = ruta(instalacion.raiz + u"/.actual-"_s + QString::number(::getpid()));
+    std::filesystem::remove(temporal, e);
+    std::filesystem::create_symlink(ruta(u"versiones/"_s + nueva), temporal, e);
+    if (!e)
+        std::filesystem::rename(temporal, actual, e); // rename(2): atomic over the old link
+    if (e) {
+        std::error_code ignorado;
+        std::filesystem::remove(temporal, ignorado);
+        throw svc::StateError(u"No se pudo cambiar a la versión %1."_s.arg(nueva));
+    }
+
+    // The replaced version stays, to go back to by hand; anything older goes.
+    const QDir versiones(instalacion.versiones());
+    for (const QString &v : versiones.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (v == nueva || v == anterior)
+            continue;
+        if (!QDir(versiones.filePath(v)).removeRecursively())
+            svc::Errores::anotar(u"Actualizador"_s, u"No se pudo borrar la versión %1."_s.arg(v));
+    }
+}
+
+std::optional<int> atenderElPasoDeActualizacion(const QStringList &argumentos) {
+    const qsizetype i = argumentos.indexOf(argumentoDelPasoDeActualizacion);
+    if (i < 0)
+        return std::nullopt;
+    try {
+        bool ok = false;
+        const QString version = argumentos.value(i + 1);
+        const qint64 pid = argumentos.value(i + 2).toLongLong(&ok);
+        if (!esVersionValida(version) || !ok || pid <= 0)
+            throw svc::StateError(u"Argumentos no válidos para aplicar la actualización."_s);
+        const auto instalacion = InstalacionPorUsuario::deEsteProceso();
+        if (!instalacion)
+            throw svc::StateError(u"Este programa no es parte de una instalación por usuario."_s);
+        // The program asked for this step as it was ending; its files stay in use until it is gone.
+        using namespace std::chrono;
+        const auto limite = steady_clock::now() + minutes(2);
+        while (sigueVivo(static_cast<pid_t>(pid))) {
+            if (steady_clock::now() > limite)
+                throw svc::StateError(u"El programa no terminó: la actualización queda sin aplicar."_s);
+            QThread::msleep(100);
+        }
+        cambiarDeVersion(*instalacion, version);
+        return 0;
+    } catch (const std::exception &e) {
+        svc::Errores::anotar(e);
+        return 1;
+    }
+}
+
+} // namespace tavia::plataforma

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tavia::plataforma {
+
+// A per-user install, kept in one folder of the user's data: "versiones/<versión>/" holds each
+// version as its package unpacked, "actual" links to the one in use (the desktop entry starts the
+// program through it), and a marker file says the folder is an install that updates itself. A
+// system package or a build tree has no marker, so it is never touched.
+struct InstalacionPorUsuario {
+    QString raiz;
+    QString version; // the version this program runs as
+
+    static const QString marca;
+
+    QString versiones() const { return raiz + u"/versiones"; }
+    QString carpetaDe(const QString &v) const { return versiones() + u'/' + v; }
+    QString programaDe(const QString &v) const { return carpetaDe(v) + u"/bin/tavia"; }
+    QString actual() const { return raiz + u"/actual"; }
+    // Where packages are downloaded and unpacked before they become a version: the user's only.
+    QString descargas() const { return raiz + u"/descargas"; }
+
+    // The install the program at `programa` belongs to: it must lie at
+    // "<raíz>/versiones/<versión>/bin/tavia", its version file must name that same version, and the
+    // marker must be in the root. None otherwise.
+    static std::optional<InstalacionPorUsuario> delPrograma(const QString &programa);
+    // The same for the running process's own executable.
+    static std::optional<InstalacionPorUsuario> deEsteProceso();
+};
+
+// A version is dotted numbers ("1.4.0"); it names a folder, so nothing else is ever accepted.
+bool esVersionValida(const QString &version);
+// The version a package's tree says it is (share/tavia/version), or an empty text.
+QString versionDelArbol(const QString &carpeta);
+
+// Makes `nueva` the version in use: a new "actual" link renamed over the old one, so that a start
+// at any moment finds one or the other whole. Keeps the version it replaces, removes every other.
+// Raises, leaving "actual" as it was, when `nueva` is not a whole unpacked version.
+void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &nueva);
+
+// The switch above as a step of its own: the program started detached as
+// "tavia --aplicar-actualizacion <versión> <pid>" waits for process <pid> to end and switches. It
+// starts nothing. Gives the exit code when the arguments ask for the step, none otherwise.
+inline const QString argumentoDelPasoDeActualizacion = QStringLiteral("--aplicar-actualizacion");
+std::optional<int> atenderElPasoDeActualizacion(const QStringList &argumentos);
+
+} // namespace tavia::plataforma

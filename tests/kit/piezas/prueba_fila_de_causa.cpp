@@ -1,0 +1,219 @@
+// The case result row: what it shows of a case, its two layouts, and the list it lives in.
+#include "piezas/fila_de_causa.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using compendio::CausaFila;
+using compendio::CausaResolucion;
+using compendio::ResultadoDeEtapa;
+
+namespace {
+
+CausaResolucion resolucion(const QString &etapa, qint64 vuelta, const QString &fecha,
+                           bool casoElTexto = false) {
+    return {.etapa = etapa,
+            .vuelta = vuelta,
+            .fecha = QDateTime::fromString(fecha, Qt::ISODate),
+            .casoElTexto = casoElTexto,
+            .decisionDeLaCorte = std::nullopt};
+}
+
+CausaFila causa(const QString &id) {
+    CausaFila c;
+    c.causa = id;
+    c.materia = u"Laboral"_s;
+    c.tribunalCorto = u"CNJ Laboral"_s;
+    c.actor = u"Carlos Vera"_s;
+    c.demandado = u"Exportadora del Pacífico S.A."_s;
+    c.categorias = {u"Despido intempestivo"_s, u"Visto bueno"_s};
+    c.resultadoDeLaDemanda = u"acepta-demanda"_s;
+    c.estadoDeCasacion = u"en plazo"_s;
+    c.resoluciones = {resolucion(u"instancia"_s, 1, u"2021-03-02T10:00:00"_s)};
+    return c;
+}
+
+QStringList textosDe(const QList<CapsulaDeFila> &capsulas) {
+    QStringList r;
+    for (const auto &k : capsulas)
+        r.append(k.clase == CapsulaDeFila::Clase::divisor ? u"|"_s : k.aspecto.texto);
+    return r;
+}
+
+} // namespace
+
+class PruebaFilaDeCausa : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void etiquetaYFecha_data();
+    void etiquetaYFecha();
+    void capsulas_data();
+    void capsulas();
+    void afinidad_data();
+    void afinidad();
+    void modeloAgregaYMarcaEnSuSitio();
+    void disposicionPorClase_data();
+    void disposicionPorClase();
+};
+
+void PruebaFilaDeCausa::etiquetaYFecha_data() {
+    QTest::addColumn<QList<CausaResolucion>>("resoluciones");
+    QTest::addColumn<QString>("materia");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<QString>("fecha");
+    QTest::newRow("sin resoluciones")
+        << QList<CausaResolucion>{} << u"Laboral"_s << QString() << u"2020-01-01"_s;
+    QTest::newRow("la que casó el texto, no la última")
+        << QList{resolucion(u"apelación"_s, 1, u"2021-05-04T00:00:00"_s, true),
+                 resolucion(u"casación"_s, 1, u"2022-06-14T00:00:00"_s)}
+        << u"Laboral"_s << u"APELACIÓN · LABORAL · CNJ Laboral"_s << u"2021-05-04"_s;
+    QTest::newRow("materia igual a la etapa")
+        << QList{resolucion(u"apelación"_s, 1, u"2021-05-04T00:00:00"_s)} << u"Apelación"_s
+        << u"APELACIÓN · CNJ Laboral"_s << u"2021-05-04"_s;
+}
+
+void PruebaFilaDeCausa::etiquetaYFecha() {
+    QFETCH(QList<CausaResolucion>, resoluciones);
+    QFETCH(QString, materia);
+    QFETCH(QString, etiqueta);
+    QFETCH(QString, fecha);
+    CausaFila c = causa(u"1"_s);
+    c.resoluciones = resoluciones;
+    c.materia = materia;
+    c.fechaUltima = QDateTime::fromString(u"2020-01-01T00:00:00"_s, Qt::ISODate);
+    const auto e = etiquetaDeEtapa(c);
+    QCOMPARE(e ? e->texto : QString(), etiqueta);
+    const auto ref = resolucionDeReferencia(c);
+    const auto d = ref && ref->fecha ? ref->fecha : c.fechaUltima;
+    QCOMPARE(d->date().toString(Qt::ISODate), fecha);
+}
+
+void PruebaFilaDeCausa::capsulas_data() {
+    QTest::addColumn<QList<ResultadoDeEtapa>>("porEtapa");
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<QStringList>("esperadas");
+    const auto e = [](const QString &etapa, qint64 vuelta, const QString &res) {
+        return ResultadoDeEtapa{.etapa = etapa, .vuelta = vuelta, .resultado = res, .codigo = std::nullopt};
+    };
+    QTest::newRow("sin resultados por etapa: demanda y burbuja")
+        << QList<ResultadoDeEtapa>{} << u"en plazo"_s
+        << QStringList{u"Acepta-demanda"_s, u"En plazo de casación"_s};
+    QTest::newRow("dos vueltas, casación solo en la primera")
+        << QList{e(u"instancia"_s, 1, u"Acepta"_s), e(u"casación"_s, 1, u"Casa"_s),
+                 e(u"instancia"_s, 2, u"Niega"_s)}
+        << u"pendiente"_s << QStringList{u"Acepta"_s, u"Casa"_s, u"|"_s, u"Niega"_s, u"Casación pendiente"_s};
+    QTest::newRow("casación en la última vuelta")
+        << QList{e(u"instancia"_s, 1, u"Acepta"_s), e(u"casación"_s, 1, u"No casa"_s)} << u"pendiente"_s
+        << QStringList{u"Acepta"_s, u"No casa"_s};
+    QTest::newRow("la Corte Constitucional calla la burbuja")
+        << QList{e(u"constitucional"_s, 1, u"Acepta la acción"_s)} << u"en plazo"_s
+        << QStringList{u"Acepta la acción"_s};
+    QTest::newRow("estado sin texto")
+        << QList<ResultadoDeEtapa>{} << u"resuelta"_s << QStringList{u"Acepta-demanda"_s};
+}
+
+void PruebaFilaDeCausa::capsulas() {
+    QFETCH(QList<ResultadoDeEtapa>, porEtapa);
+    QFETCH(QString, estado);
+    QFETCH(QStringList, esperadas);
+    CausaFila c = causa(u"1"_s);
+    c.resultadosPorEtapa = porEtapa;
+    c.estadoDeCasacion = estado;
+    QCOMPARE(textosDe(capsulasDe(c, compendio::Rotulos::porDefecto())), esperadas);
+}
+
+void PruebaFilaDeCausa::afinidad_data() {
+    QTest::addColumn<double>("afinidad");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<double>("fraccion");
+    QTest::newRow("normal") << 0.875 << u"88"_s << 0.88;
+    QTest::newRow("por encima de uno") << 1.3 << u"130"_s << 1.0;
+    QTest::newRow("negativa") << -0.2 << u"-20"_s << 0.0;
+}
+
+void PruebaFilaDeCausa::afinidad() {
+    QFETCH(double, afinidad);
+    QFETCH(QString, texto);
+    QFETCH(double, fraccion);
+    QCOMPARE(porcentajeDeAfinidad(afinidad), texto);
+    QCOMPARE(fraccionDelAnillo(afinidad), fraccion);
+}
+
+void PruebaFilaDeCausa::modeloAgregaYMarcaEnSuSitio() {
+    ModeloDeCausas modelo;
+    QAbstractItemModelTester probador(&modelo, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    modelo.poner({causa(u"a"_s), causa(u"b"_s)}, {});
+    QSignalSpy reinicios(&modelo, &QAbstractItemModel::modelReset);
+    QSignalSpy insertadas(&modelo, &QAbstractItemModel::rowsInserted);
+    QSignalSpy cambiadas(&modelo, &QAbstractItemModel::dataChanged);
+
+    modelo.agregar({causa(u"c"_s)}, {});
+    QCOMPARE(reinicios.size(), 0);
+    QCOMPARE(insertadas.size(), 1);
+    QCOMPARE(insertadas[0][1].toInt(), 2);
+    QCOMPARE(modelo.ids(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(modelo.favorita(0), std::nullopt);
+
+    // Knowing the favourites repaints every row once; a later star only its own row.
+    modelo.ponerFavoritas(QSet<QString>{u"b"_s});
+    QCOMPARE(cambiadas.size(), 3);
+    cambiadas.clear();
+    modelo.ponerFavoritas(QSet<QString>{u"b"_s, u"c"_s});
+    QCOMPARE(cambiadas.size(), 1);
+    QCOMPARE(cambiadas[0][0].toModelIndex().row(), 2);
+    QCOMPARE(reinicios.size(), 0);
+}
+
+void PruebaFilaDeCausa::disposicionPorClase_data() {
+    QTest::addColumn<QSize>("ventana");
+    QTest::addColumn<bool>("telefono");
+    QTest::newRow("teléfono") << QSize(390, 844) << true;
+    QTest::newRow("tableta vertical") << QSize(820, 1180) << false;
+    QTest::newRow("escritorio") << QSize(1280, 832) << false;
+}
+
+void PruebaFilaDeCausa::disposicionPorClase() {
+    QFETCH(QSize, ventana);
+    QFETCH(bool, telefono);
+    QWidget w;
+    w.resize(ventana);
+    ModeloDeCausas modelo;
+    modelo.setConEstrella(true);
+    CausaFila c = causa(u"09332201900123"_s);
+    c.entidad = u"IESS"_s;
+    modelo.poner({c, causa(u"2"_s)}, {});
+    modelo.ponerFavoritas(QSet<QString>{});
+    auto *lista = new ListaDeCausas(&modelo, &w);
+    lista->setGeometry(0, 0, ventana.width() - 32, 600);
+    QStringList abiertas, alternadas;
+    lista->setAlAbrir([&](int fila) { abiertas.append(modelo.causa(fila).causa); });
+    lista->setAlAlternar([&](const QString &id) { alternadas.append(id); });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(lista->delegado()->telefono(), telefono);
+
+    const QModelIndex primera = modelo.index(0);
+    const QRect fila = lista->visualRect(primera);
+    const auto estrella = lista->delegado()->cajaDeLaEstrella(primera, fila.width());
+    // Phones have no star; elsewhere a tap on it toggles and does not open the case.
+    QCOMPARE(estrella.has_value(), !telefono);
+    if (estrella) {
+        lista->tocar(estrella->translated(fila.topLeft()).center().toPoint());
+        QCOMPARE(alternadas, QStringList{u"09332201900123"_s});
+        QVERIFY(abiertas.isEmpty());
+    }
+    lista->tocar(fila.center());
+    QCOMPARE(abiertas, QStringList{u"09332201900123"_s});
+
+    // The keyboard: Enter opens the current case.
+    lista->setFocus();
+    lista->setCurrentIndex(modelo.index(1));
+    QTest::keyClick(lista, Qt::Key_Return);
+    QCOMPARE(abiertas.last(), u"2"_s);
+}
+
+QTEST_MAIN(PruebaFilaDeCausa)
+#include "prueba_fila_de_causa.moc"

@@ -1,0 +1,272 @@
+// The filter row's chips, what applies to a subject, and the category tree.
+#include "piezas/arbol_de_categorias.h"
+#include "piezas/chips.h"
+#include "piezas/fila_de_filtros.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using compendio::Categoria;
+using compendio::Faceta;
+using compendio::Facetas;
+using compendio::FiltrosPuestos;
+
+namespace {
+
+Faceta faceta(const QString &valor, const QString &etiqueta = {}, const QString &corto = {},
+              qint64 cuantas = 3) {
+    return {.valor = valor,
+            .etiqueta = etiqueta.isEmpty() ? std::nullopt : std::optional(etiqueta),
+            .corto = corto.isEmpty() ? std::nullopt : std::optional(corto),
+            .cuantas = cuantas};
+}
+
+Facetas facetas() {
+    Facetas f;
+    f.materia = {faceta(u"36"_s, u"Laboral"_s), faceta(u"37"_s, u"Civil"_s)};
+    f.judicatura = {
+        faceta(u"17711"_s, u"Sala de lo Laboral de la Corte Nacional de Justicia"_s, u"CNJ Laboral"_s)};
+    f.anio = {faceta(u"2019"_s), faceta(u"2023"_s), faceta(u"2021"_s)};
+    f.etapa = {faceta(u"casación"_s, u"Casación"_s), faceta(u"otra"_s),
+               faceta(u"instancia"_s, u"Primera instancia"_s), faceta(u"apelación"_s, u"Apelación"_s)};
+    f.tipoAccion = {faceta(u"PROCEDIMIENTO SUMARIO"_s)};
+    f.requierenMateria = {u"ponente"_s};
+    f.requierenMateriaEs = u"Elija primero una materia."_s;
+    return f;
+}
+
+Categoria categoria(const QString &valor, const QString &etiqueta, const QString &madre, qint64 cuantas) {
+    return {.valor = valor,
+            .etiqueta = etiqueta,
+            .madre = madre.isEmpty() ? std::nullopt : std::optional(madre),
+            .cuantas = cuantas};
+}
+
+QList<Categoria> categorias() {
+    return {categoria(u"terminacion"_s, u"Terminación de la relación"_s, {}, 0),
+            categoria(u"despido"_s, u"Despido intempestivo"_s, u"terminacion"_s, 5),
+            categoria(u"desahucio"_s, u"Desahucio"_s, u"terminacion"_s, 0),
+            categoria(u"beneficios"_s, u"Beneficios de ley"_s, {}, 4),
+            categoria(u"decimos"_s, u"Décimo tercero"_s, u"beneficios"_s, 2),
+            categoria(u"jubilacion"_s, u"Jubilación patronal"_s, u"beneficios"_s, 2),
+            categoria(u"nieta"_s, u"Nieta"_s, u"decimos"_s, 9),
+            categoria(u"vacia"_s, u"Vacía"_s, {}, 0)};
+}
+
+QStringList textos(const QList<ChipDeFiltro> &chips) {
+    QStringList r;
+    for (const auto &c : chips)
+        r.append(c.texto);
+    return r;
+}
+
+} // namespace
+
+class PruebaFilaDeFiltros : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void chips_data();
+    void chips();
+    void opcionesYCambios();
+    void loQueAplica();
+    void nombres_data();
+    void nombres();
+    void ramas_data();
+    void ramas();
+    void arbolPliegaYElige();
+};
+
+void PruebaFilaDeFiltros::chips_data() {
+    QTest::addColumn<FiltrosPuestos>("filtros");
+    QTest::addColumn<bool>("conFacetas");
+    QTest::addColumn<QStringList>("ocultos");
+    QTest::addColumn<bool>("conApelacion");
+    QTest::addColumn<QStringList>("esperados");
+    QTest::newRow("laboral sin nada puesto")
+        << FiltrosPuestos{.materia = u"36"_s} << true << QStringList{} << true
+        << QStringList{u"Materia: Laboral"_s,
+                       u"Categoría"_s,
+                       u"Tribunal"_s,
+                       u"Instancia"_s,
+                       u"Año"_s,
+                       u"Tipo de acción"_s,
+                       u"Resultado"_s,
+                       u"Resultado en casación"_s,
+                       u"Resultado en apelación"_s,
+                       u"Ponente"_s,
+                       u"Limpiar"_s};
+    QTest::newRow("sin facetas: valores crudos")
+        << FiltrosPuestos{.judicatura = u"17711"_s, .anio = u"2020"_s, .materia = u"36"_s} << false
+        << QStringList{} << false
+        << QStringList{u"Materia: 36"_s, u"Tribunal: 17711"_s,       u"Año: 2020"_s, u"Categoría"_s,
+                       u"Resultado"_s,   u"Resultado en casación"_s, u"Limpiar"_s};
+    QTest::newRow("corte: filtros ocultos")
+        << FiltrosPuestos{.entidad = u"SRI"_s, .etapa = u"casación"_s, .materia = u"100"_s} << true
+        << QStringList{u"entidad"_s, u"etapa"_s, u"resultadoDelRecurso"_s, u"resultadoDeLaApelacion"_s}
+        << true << QStringList{u"Materia: 100"_s,   u"Categoría"_s, u"Tribunal"_s, u"Año"_s,
+                               u"Tipo de acción"_s, u"Resultado"_s, u"Ponente"_s,  u"Limpiar"_s};
+    QTest::newRow("puestos con sus etiquetas")
+        << FiltrosPuestos{.categoria = u"decimos"_s,
+                          .resultadoDeLaDemanda = u"rara"_s,
+                          .etapa = u"casación"_s,
+                          .tipoAccion = u"PROCEDIMIENTO SUMARIO"_s,
+                          .resultadoDelRecurso = u"no-casa"_s,
+                          .materia = u"37"_s}
+        << true << QStringList{} << false
+        << QStringList{u"Materia: Civil"_s,
+                       u"Categoría: Beneficios de ley — Décimo tercero"_s,
+                       u"Resultado: rara"_s,
+                       u"Instancia: Casación"_s,
+                       u"Tipo de acción: Procedimiento sumario"_s,
+                       u"Resultado en casación: No casa la sentencia"_s,
+                       u"Tribunal"_s,
+                       u"Año"_s,
+                       u"Ponente"_s,
+                       u"Limpiar"_s};
+}
+
+void PruebaFilaDeFiltros::chips() {
+    QFETCH(FiltrosPuestos, filtros);
+    QFETCH(bool, conFacetas);
+    QFETCH(QStringList, ocultos);
+    QFETCH(bool, conApelacion);
+    QFETCH(QStringList, esperados);
+    DatosDeLaFila d;
+    d.filtros = filtros;
+    if (conFacetas)
+        d.facetas = facetas();
+    d.categorias = categorias();
+    d.nombreDeCategoria = [](const QString &v) { return nombreDeCategoria(categorias(), v); };
+    d.noAplican = ocultos;
+    if (conApelacion)
+        d.apelacion = {{.valor = u"confirma"_s, .texto = u"Confirma"_s, .cuantas = {}}};
+    QCOMPARE(textos(chipsDeLaFila(d)), esperados);
+}
+
+void PruebaFilaDeFiltros::opcionesYCambios() {
+    DatosDeLaFila d;
+    d.filtros = {.categoria = u"decimos"_s, .anio = u"2021"_s, .materia = u"36"_s};
+    d.facetas = facetas();
+    d.categorias = categorias();
+    const auto chips = chipsDeLaFila(d);
+    const auto chip = [&chips](const QString &texto) {
+        return *std::find_if(chips.cbegin(), chips.cend(),
+                             [&texto](const auto &c) { return c.texto.startsWith(texto); });
+    };
+    // Another subject keeps only the year; the same one sends nothing.
+    const auto materia = chip(u"Materia"_s);
+    QVERIFY(materia.cambiable);
+    QCOMPARE(materia.alElegir(u"37"_s), std::optional(FiltrosPuestos{.anio = u"2021"_s, .materia = u"37"_s}));
+    QCOMPARE(materia.alElegir(u"36"_s), std::nullopt);
+    // Removing one filter keeps the others.
+    QCOMPARE(chip(u"Categoría:"_s).alEnviar, (FiltrosPuestos{.anio = u"2021"_s, .materia = u"36"_s}));
+    // Stages in court order, whatever their labels; labels first letter up.
+    QStringList etapas;
+    for (const auto &o : chip(u"Instancia"_s).opciones)
+        etapas.append(o.texto);
+    QCOMPARE(etapas, (QStringList{u"Primera instancia"_s, u"Apelación"_s, u"Casación"_s, u"Otra"_s}));
+    QVERIFY(!chip(u"Instancia"_s).ordenar);
+    QCOMPARE(chip(u"Tribunal"_s).opciones.first().texto, u"CNJ Laboral"_s);
+    QCOMPARE(chip(u"Tribunal"_s).alElegir(u"17711"_s)->judicatura, u"17711"_s);
+    // A facet that needs a subject explains instead of offering nothing.
+    QCOMPARE(chip(u"Ponente"_s).accion, ChipDeFiltro::Accion::explicar);
+    QCOMPARE(chip(u"Ponente"_s).explicacion, u"Elija primero una materia."_s);
+}
+
+void PruebaFilaDeFiltros::loQueAplica() {
+    QVERIFY(!loQueAplicaALaMateria(std::nullopt).resultados);
+    jurimetria::JurimetriaObservatorio o;
+    o.materia = u"36"_s;
+    o.filtrosQueNoAplican = {u"entidad"_s};
+    o.resultadoDeLaApelacion = {
+        jurimetria::JurimetriaGrupo{.codigo = u"confirma"_s, .etiqueta = u"Confirma"_s}};
+    // A wording without results gives none: the caller's defaults stand.
+    auto r = loQueAplicaALaMateria(o);
+    QVERIFY(!r.resultados);
+    QCOMPARE(r.noAplican, QStringList{u"entidad"_s});
+    QCOMPARE(r.apelacion.first().valor, u"confirma"_s);
+    compendio::Rotulos laboral;
+    laboral.resultados = {
+        {.codigo = u"acepta-demanda"_s, .etiqueta = u"Gana el trabajador"_s, .sentido = {}}};
+    o.rotulosPorMateria.insert(u"36"_s, laboral);
+    r = loQueAplicaALaMateria(o);
+    QCOMPARE(r.resultados->size(), 3);
+    QCOMPARE(r.resultados->at(0).texto, u"Gana el trabajador"_s);
+    QCOMPARE(r.resultados->at(2).texto, u"niega-demanda"_s);
+    // The Court's subject offers its own groups.
+    o.materia = u"100"_s;
+    o.resultado = {jurimetria::JurimetriaGrupo{.codigo = u"acepta"_s, .etiqueta = u"Acepta la acción"_s}};
+    r = loQueAplicaALaMateria(o);
+    QCOMPARE(r.resultados->size(), 1);
+    QCOMPARE(r.resultados->at(0).valor, u"acepta"_s);
+}
+
+void PruebaFilaDeFiltros::nombres_data() {
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("hija") << u"despido"_s << u"Terminación de la relación — Despido intempestivo"_s;
+    QTest::newRow("raíz") << u"beneficios"_s << u"Beneficios de ley"_s;
+    QTest::newRow("madre ausente") << u"huerfana"_s << u"Huérfana"_s;
+    QTest::newRow("desconocida") << u"xyz"_s << u"xyz"_s;
+}
+
+void PruebaFilaDeFiltros::nombres() {
+    QFETCH(QString, valor);
+    QFETCH(QString, nombre);
+    auto cats = categorias();
+    cats.append(categoria(u"huerfana"_s, u"Huérfana"_s, u"no-esta"_s, 1));
+    QCOMPARE(nombreDeCategoria(cats, valor), nombre);
+}
+
+void PruebaFilaDeFiltros::ramas_data() {
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::newRow("sin filtro") << QString()
+                                << QStringList{u"Beneficios de ley: Décimo tercero, Jubilación patronal"_s,
+                                               u"Terminación de la relación: Despido intempestivo"_s};
+    QTest::newRow("sin tildes ni mayúsculas")
+        << u" decimo "_s << QStringList{u"Beneficios de ley: Décimo tercero"_s};
+    QTest::newRow("la raíz coincide: todas sus hijas")
+        << u"BENEFICIOS"_s << QStringList{u"Beneficios de ley: Décimo tercero, Jubilación patronal"_s};
+    QTest::newRow("nada") << u"zzz"_s << QStringList{};
+}
+
+void PruebaFilaDeFiltros::ramas() {
+    QFETCH(QString, filtro);
+    QFETCH(QStringList, esperadas);
+    QStringList r;
+    for (const Rama &rama : ramasDeCategorias(categorias(), filtro)) {
+        QStringList hijas;
+        for (const auto &h : rama.hijas)
+            hijas.append(h.etiqueta);
+        r.append(rama.madre.etiqueta + u": "_s + hijas.join(u", "_s));
+    }
+    QCOMPARE(r, esperadas);
+}
+
+void PruebaFilaDeFiltros::arbolPliegaYElige() {
+    QString elegida;
+    ArbolDeCategorias arbol(categorias(), QString(), [&elegida](const QString &v) { elegida = v; });
+    arbol.resize(400, 500);
+    arbol.show();
+    // Folded at first; a filter unfolds what stays listed; folding by hand lasts until the next letter.
+    QVERIFY(!arbol.abierta(u"beneficios"_s));
+    arbol.filtrar(u"d"_s);
+    QVERIFY(arbol.abierta(u"beneficios"_s));
+    arbol.alternar(u"beneficios"_s);
+    QVERIFY(!arbol.abierta(u"beneficios"_s));
+    arbol.filtrar(u"de"_s);
+    QVERIFY(arbol.abierta(u"beneficios"_s));
+    // A root can be chosen as well as a child, by its own target.
+    QList<Pulsable *> objetivos;
+    for (auto *p : arbol.findChildren<Pulsable *>())
+        if (p->isVisibleTo(&arbol) && p->etiqueta() == u"Terminación de la relación")
+            objetivos.append(p);
+    QCOMPARE(objetivos.size(), 1);
+    objetivos.first()->pulsar();
+    QCOMPARE(elegida, u"terminacion"_s);
+}
+
+QTEST_MAIN(PruebaFilaDeFiltros)
+#include "prueba_fila_de_filtros.moc"

@@ -1,0 +1,114 @@
+// What the case-law search page shows for the states of its list, against the local fake.
+#include "entorno.h"
+
+#include "compendio.h"
+#include "piezas/busqueda.h"
+#include "piezas/fila_de_causa.h"
+#include "piezas/pulsable.h"
+#include "proxy/compendio.h"
+#include "proxy/jurimetria.h"
+#include "sesion/materia_preferida.h"
+#include "sesion/para_pruebas.h"
+#include "utilities/request_timeout.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using prueba::Falla;
+
+class PruebaCompendioPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void sinResultadosCitaLoPedido();
+    void ningunaFavorita();
+    void despuesDeUnFalloNoHayMas();
+
+private:
+    CompendioPage *abrir(const QString &usuario = u"ana.torres@torresasociados.ec"_s) {
+        _e->iniciarSesion(usuario);
+        _p = std::make_unique<CompendioPage>(_compendio, _jurimetria);
+        _p->resize(1280, 832);
+        _p->show();
+        esperar();
+        return _p.get();
+    }
+    void esperar() {
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return !_p->controlador()->ocupada() && svc::RequestTimeout::temporizadoresVivos() == 0;
+            },
+            10000));
+    }
+    std::unique_ptr<pruebas::Entorno> _e;
+    std::unique_ptr<CompendioPage> _p;
+    const compendio::Compendio _compendio;
+    const jurimetria::Jurimetria _jurimetria;
+};
+
+void PruebaCompendioPage::init() {
+    paraPruebas::reiniciarMateria();
+    _e = std::make_unique<pruebas::Entorno>();
+}
+
+void PruebaCompendioPage::cleanup() {
+    _p.reset();
+    (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
+    _e.reset();
+    paraPruebas::reiniciarMateria();
+}
+
+void PruebaCompendioPage::sinResultadosCitaLoPedido() {
+    auto *p = abrir();
+    QVERIFY(p->sinResultados().isEmpty());
+    QVERIFY(p->lista()->isVisible());
+    p->caja()->controlador()->setText(u"caducidad"_s);
+    p->caja()->boton()->pulsar();
+    esperar();
+    p->controlador()->cambiarFiltros(p->controlador()->filtros().con({.anio = u"2016"_s}));
+    esperar();
+    // A later search that fails leaves the text in force as it was.
+    _e->servicio().fallar(u"/api/compendio/causas"_s, {Falla::error500});
+    p->caja()->controlador()->setText(u"otra cosa"_s);
+    p->caja()->boton()->pulsar();
+    esperar();
+    _e->servicio().sinFallas();
+    p->controlador()->cambiarFiltros(p->controlador()->filtros().con({.ponente = u"p-0000"_s}));
+    esperar();
+    QCOMPARE(p->sinResultados(),
+             (QStringList{u"Ninguna causa casa con lo que se pidió."_s,
+                          u"Se buscó «caducidad» · Contencioso administrativo · 2016 · p-0000"_s,
+                          u"Quite un filtro, o busque con otras palabras."_s}));
+    QVERIFY(!p->botonMas()->isVisible());
+}
+
+void PruebaCompendioPage::ningunaFavorita() {
+    // Luis has no favourite: the chip leaves the header and one sentence, and asks with an empty list.
+    auto *p = abrir(u"luis.mera@meraycia.ec"_s);
+    p->chipFavoritos()->pulsar();
+    esperar();
+    QVERIFY(p->controlador()->sinNingunaFavorita());
+    QVERIFY(!p->lista()->isVisible());
+    QVERIFY(p->sinResultados().isEmpty());
+    QVERIFY(p->chipOrden()->isVisible());
+    QVERIFY(_e->servicio().registroDe(u"/api/compendio/causas"_s).last().cuerpo.contains(R"("Causas":[])"));
+}
+
+void PruebaCompendioPage::despuesDeUnFalloNoHayMas() {
+    auto *p = abrir();
+    QVERIFY(p->botonMas()->isVisible());
+    const int filas = p->lista()->model()->rowCount();
+    QCOMPARE(filas, 30);
+    _e->servicio().fallar(u"/api/compendio/causas"_s, {Falla::error500});
+    p->controlador()->cambiarOrden(u"antigua"_s);
+    esperar();
+    QCOMPARE(p->error(), u"No se pudo consultar el compendio."_s);
+    QCOMPARE(p->lista()->model()->rowCount(), filas);
+    QVERIFY(!p->botonMas()->isVisible());
+}
+
+QTEST_MAIN(PruebaCompendioPage)
+#include "prueba_compendio_page.moc"
