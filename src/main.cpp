@@ -1,5 +1,6 @@
 // Start-up: the updater's hooks, the single instance, the look, the font licences, the window,
 // the application session, the root, and the background update, in that order.
+#include "common/iso8601.h"
 #include "licencias.h"
 #include "piezas/suelta_el_teclado.h"
 #include "piezas/ventana.h"
@@ -22,6 +23,7 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv) {
+    svc::iso8601::fijarLaZonaDelSistema();
     svc::Errores::recibirLosMensajesDeQt();
     QCoreApplication::setOrganizationName(u"TavIA"_s);
     QCoreApplication::setApplicationName(u"TavIA"_s);

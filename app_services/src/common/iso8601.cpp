@@ -1,6 +1,11 @@
 #include "common/iso8601.h"
 
+#include <QFile>
 #include <QTimeZone>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 namespace svc::iso8601 {
 
@@ -99,11 +104,35 @@ std::optional<QDateTime> fechaHora(QStringView texto) {
     if (!p)
         return std::nullopt;
     const QTime hora = p->hora.value_or(QTime(0, 0));
-    if (!p->desfaseSegundos)
-        return QDateTime(p->fecha, hora, Qt::LocalTime);
+    if (!p->desfaseSegundos) {
+        // A local time costs the C library's conversion; streams and lists repeat the same instant
+        // (the events of one second, the rows of one day), so the last one read is kept.
+        struct Ultima {
+            QDate fecha;
+            QTime hora;
+            std::string zona;
+            QDateTime valor;
+        };
+        thread_local Ultima ultima;
+        const char *tz = std::getenv("TZ");
+        const char *zona = tz ? tz : "";
+        if (ultima.fecha != p->fecha || ultima.hora != hora || ultima.zona != zona || !ultima.valor.isValid())
+            ultima = {p->fecha, hora, zona, QDateTime(p->fecha, hora, Qt::LocalTime)};
+        return ultima.valor;
+    }
     if (*p->desfaseSegundos == 0)
         return QDateTime(p->fecha, hora, Qt::UTC);
     return QDateTime(p->fecha, hora, Qt::OffsetFromUTC, *p->desfaseSegundos);
+}
+
+void fijarLaZonaDelSistema() {
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QStringLiteral("/etc/localtime")))
+        return;
+    // ":" and a path name a zone file; Qt reads this value as the system zone too.
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+#endif
 }
 
 std::optional<QDate> fecha(QStringView texto) {
