@@ -104,7 +104,7 @@ int main(int argc, char **argv) {
         Ventana v = pagina(modelo);
         v.mostrar();
     });
-    bench::informar("lista con buscador fijo, 2000 filas: mostrar / QListView", mostrar, pisoMostrar);
+    bench::informar("lista con buscador fijo, 2000 filas: mostrar / QListView", mostrar, pisoMostrar, 1.2);
 
     Ventana desnudaV = desnuda(modelo);
     desnudaV.mostrar();
@@ -112,7 +112,7 @@ int main(int argc, char **argv) {
     paginaV.mostrar();
     const qint64 pisoPaso = bench::mejor(5, [&] { desplazar(desnudaV); }) / kPasos;
     const qint64 paso = bench::mejor(5, [&] { desplazar(paginaV); }) / kPasos;
-    bench::informar("lista con buscador fijo, 2000 filas: paso de desplazamiento / QListView", paso,
-                    pisoPaso);
-    return 0;
+    bench::informar("lista con buscador fijo, 2000 filas: paso de desplazamiento / QListView", paso, pisoPaso,
+                    1.2);
+    return bench::resultado();
 }

@@ -2,6 +2,8 @@
 // against a bare Boost.JSON parse of the same bytes.
 #include "comun.h"
 
+#include "common/iso8601.h"
+
 #include "proxy/normativa.h"
 
 #include <QCoreApplication>
@@ -111,6 +113,7 @@ svc::Respuesta respuesta(QByteArray cuerpo) {
 } // namespace
 
 int main(int argc, char **argv) {
+    svc::iso8601::fijarLaZonaDelSistema(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     QList<svc::Respuesta> paginas;
     qsizetype total = 0;
@@ -145,5 +148,5 @@ int main(int argc, char **argv) {
     if (filas != 500 || letras == 0)
         return 1;
     bench::informar("normativa: lectura en registros / parse de Boost.JSON", medido, piso);
-    return 0;
+    return bench::resultado();
 }
