@@ -21,6 +21,7 @@ private Q_SLOTS:
     void lecturas_data();
     void lecturas();
     void utf8Roto();
+    void lectoresGuardados();
     void sobre();
     void cuerpoEnOrden();
     void iso8601_data();
@@ -160,6 +161,31 @@ void PruebaJson::lecturas() {
         obtenido = e.tipo();
     }
     QCOMPARE(obtenido, esperado);
+}
+
+void PruebaJson::lectoresGuardados() {
+    // Readers handed out while walking a list, and values taken from them, outlive the parse and every
+    // other reader of the document, each still on its own element.
+    QList<Json> guardados;
+    QList<svc::JsonValor> valores;
+    {
+        const Json j = Json::decode(QByteArray(
+            R"({"Filas": [{"Nombre": "Ana", "Hijos": [{"Nombre": "Luz"}]}, {"Nombre": "Bruno"}]})"));
+        j.porCadaObjeto(u"Filas", [&](const Json &f) {
+            guardados.append(f);
+            valores.append(f[u"Nombre"]);
+        });
+    }
+    QCOMPARE(guardados.size(), 2);
+    QCOMPARE(guardados[0].textoO(u"Nombre"), u"Ana"_s);
+    QCOMPARE(guardados[1].textoO(u"Nombre"), u"Bruno"_s);
+    QCOMPARE(guardados[0].lista(u"Hijos").value(0).textoO(u"Nombre"), u"Luz"_s);
+    QCOMPARE(valores[1].comoTexto(), u"Bruno"_s);
+    // An element of another kind fails the list before any element is handed out, as lista() does.
+    int vistos = 0;
+    const Json malo = Json::decode(QByteArray(R"({"Filas": [{}, 1]})"));
+    QVERIFY_THROWS_EXCEPTION(svc::TypeError, malo.porCadaObjeto(u"Filas", [&](const Json &) { ++vistos; }));
+    QCOMPARE(vistos, 0);
 }
 
 void PruebaJson::utf8Roto() {

@@ -11,6 +11,7 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -202,11 +203,15 @@ QByteArray comoUtf8(const QByteArray &cuerpo, const std::optional<QByteArray> &c
     return texto.toUtf8();
 }
 
-std::optional<ChatEvento> eventoDeLaLinea(const char *inicio, const char *fin) {
+// `lector` is the answer's one parser.
+std::optional<ChatEvento> eventoDeLaLinea(boost::json::parser &lector, const char *inicio, const char *fin) {
     boost::json::error_code ec;
-    auto valor = std::make_shared<boost::json::value>(
-        boost::json::parse(boost::json::string_view(inicio, static_cast<size_t>(fin - inicio)), ec));
-    if (ec || !valor->is_object())
+    lector.reset();
+    lector.write(inicio, static_cast<size_t>(fin - inicio), ec);
+    if (ec)
+        return std::nullopt;
+    auto valor = std::make_shared<boost::json::value>(lector.release());
+    if (!valor->is_object())
         return std::nullopt;
     try {
         const boost::json::value *crudo = valor.get();
@@ -559,6 +564,13 @@ ChatMensaje ChatMensaje::conEvento(const ChatEvento &e) const {
 QList<ChatEvento> leerEventos(const QByteArray &cuerpo, const std::optional<QByteArray> &tipoDeContenido) {
     const QByteArray utf8 = comoUtf8(cuerpo, tipoDeContenido);
     QList<ChatEvento> eventos;
+    // One parser and one arena for the whole answer rather than a parser and heap blocks per event;
+    // each event's document holds the arena, which goes when the last of them does.
+    const boost::json::storage_ptr arena =
+        boost::json::make_shared_resource<boost::json::monotonic_resource>();
+    boost::json::parser lector;
+    // Room for every event up front (each takes a line and a blank one), rather than regrowing.
+    eventos.reserve(static_cast<qsizetype>(std::count(utf8.cbegin(), utf8.cend(), '\n') / 2 + 1));
     const char *p = utf8.constData();
     const char *const fin = p + utf8.size();
     constexpr std::string_view prefijo = "data: ";
@@ -568,7 +580,7 @@ QList<ChatEvento> leerEventos(const QByteArray &cuerpo, const std::optional<QByt
             ++finDeLinea;
         if (static_cast<size_t>(finDeLinea - p) >= prefijo.size() &&
             std::memcmp(p, prefijo.data(), prefijo.size()) == 0) {
-            if (auto e = eventoDeLaLinea(p + prefijo.size(), finDeLinea))
+            if (auto e = eventoDeLaLinea(lector, p + prefijo.size(), finDeLinea))
                 eventos.append(std::move(*e));
         }
         // LF, CR LF or CR ends a line.
