@@ -269,11 +269,6 @@ QList<Json> Json::lista(QStringView clave) const {
     return r;
 }
 
-qsizetype Json::cuantos(QStringView clave) const {
-    const boost::json::value *v = crudo(clave);
-    return v && v->is_array() ? static_cast<qsizetype>(v->get_array().size()) : 0;
-}
-
 std::optional<Json> Json::objeto(QStringView clave) const {
     const boost::json::value *v = crudo(clave);
     if (!v || !v->is_object())

@@ -78,8 +78,6 @@ public:
     // lista(), without building the list: the reader handed to f shares the document as every Json
     // does, so f may keep a copy of it.
     template <typename F> void porCadaObjeto(QStringView clave, F &&f) const;
-    // How many elements the list under `clave` holds (0 when absent, null or not a list).
-    qsizetype cuantos(QStringView clave) const;
     std::optional<Json> objeto(QStringView clave) const;
     std::optional<QByteArray> bytes(QStringView clave) const;
 

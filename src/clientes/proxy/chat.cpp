@@ -11,7 +11,6 @@
 
 #include <boost/json.hpp>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -569,8 +568,6 @@ QList<ChatEvento> leerEventos(const QByteArray &cuerpo, const std::optional<QByt
     const boost::json::storage_ptr arena =
         boost::json::make_shared_resource<boost::json::monotonic_resource>();
     boost::json::parser lector;
-    // Room for every event up front (each takes a line and a blank one), rather than regrowing.
-    eventos.reserve(static_cast<qsizetype>(std::count(utf8.cbegin(), utf8.cend(), '\n') / 2 + 1));
     const char *p = utf8.constData();
     const char *const fin = p + utf8.size();
     constexpr std::string_view prefijo = "data: ";

@@ -76,7 +76,6 @@ inline std::optional<QDateTime> fechaHora(const svc::Json &j, QStringView clave)
 // by T::fromJson, in order.
 template <typename T> QList<T> lista(const svc::Json &j, QStringView clave) {
     QList<T> r;
-    r.reserve(j.cuantos(clave));
     j.porCadaObjeto(clave, [&r](const svc::Json &e) { r.append(T::fromJson(e)); });
     return r;
 }
