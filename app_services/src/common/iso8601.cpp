@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QTimeZone>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
+#include <memory>
 #include <string>
 
 namespace svc::iso8601 {
@@ -105,20 +108,34 @@ std::optional<QDateTime> fechaHora(QStringView texto) {
         return std::nullopt;
     const QTime hora = p->hora.value_or(QTime(0, 0));
     if (!p->desfaseSegundos) {
-        // A local time costs the C library's conversion; streams and lists repeat the same instant
-        // (the events of one second, the rows of one day), so the last one read is kept.
-        struct Ultima {
-            QDate fecha;
-            QTime hora;
-            std::string zona;
+        // A local time costs the C library's conversion (Qt keeps local values as local, and their
+        // ISO text has no offset); answers repeat instants (the events of one second, the dates a
+        // board's rows share), so the last ones read are kept, by date and time.
+        struct Guardada {
+            qint64 dia = std::numeric_limits<qint64>::min();
+            int ms = 0;
             QDateTime valor;
         };
-        thread_local Ultima ultima;
+        struct Guardadas {
+            std::string zona;
+            std::array<Guardada, 256> lugares;
+        };
+        thread_local std::unique_ptr<Guardadas> guardadas;
         const char *tz = std::getenv("TZ");
         const char *zona = tz ? tz : "";
-        if (ultima.fecha != p->fecha || ultima.hora != hora || ultima.zona != zona || !ultima.valor.isValid())
-            ultima = {p->fecha, hora, zona, QDateTime(p->fecha, hora, Qt::LocalTime)};
-        return ultima.valor;
+        if (!guardadas || guardadas->zona != zona) {
+            guardadas = std::make_unique<Guardadas>();
+            guardadas->zona = zona;
+        }
+        const qint64 dia = p->fecha.toJulianDay();
+        const int ms = hora.msecsSinceStartOfDay();
+        Guardada &g = guardadas->lugares[static_cast<size_t>((dia * 31 + ms / 1000) & 255)];
+        if (g.dia != dia || g.ms != ms) {
+            g.dia = dia;
+            g.ms = ms;
+            g.valor = QDateTime(p->fecha, hora, Qt::LocalTime);
+        }
+        return g.valor;
     }
     if (*p->desfaseSegundos == 0)
         return QDateTime(p->fecha, hora, Qt::UTC);
