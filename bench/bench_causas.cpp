@@ -3,6 +3,7 @@
 #include "comun.h"
 
 #include "common/iso8601.h"
+#include "runtime/memoria.h"
 
 #include "common/json.h"
 #include "common/response_model.h"
@@ -85,7 +86,9 @@ template <typename T> void medir(const char *nombre, const QByteArray &bytes, in
 } // namespace
 
 int main(int argc, char **argv) {
-    svc::iso8601::fijarLaZonaDelSistema(); // as the program does at start-up
+    // As the program does at start-up.
+    svc::iso8601::fijarLaZonaDelSistema();
+    svc::memoria::guardarLosBloquesGrandes();
     QCoreApplication app(argc, argv);
     medir<tavia::compendio::Causa>("causa con diez resoluciones / parse", causaConDiezResoluciones(), 100);
     medir<tavia::jurimetria::JurimetriaObservatorio>("observatorio completo / parse", observatorio(), 100);

@@ -3,6 +3,7 @@
 #include "comun.h"
 
 #include "common/iso8601.h"
+#include "runtime/memoria.h"
 
 #include "proxy/chat.h"
 
@@ -63,7 +64,9 @@ qsizetype partirYLeer(const QByteArray &flujo) {
 } // namespace
 
 int main(int argc, char **argv) {
-    svc::iso8601::fijarLaZonaDelSistema(); // as the program does at start-up
+    // As the program does at start-up.
+    svc::iso8601::fijarLaZonaDelSistema();
+    svc::memoria::guardarLosBloquesGrandes();
     QCoreApplication app(argc, argv);
     const QByteArray flujo = flujoDeEventos(2 * 1024 * 1024);
     const std::optional<QByteArray> tipo = QByteArray("text/event-stream; charset=utf-8");

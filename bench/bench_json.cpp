@@ -3,6 +3,7 @@
 #include "comun.h"
 
 #include "common/iso8601.h"
+#include "runtime/memoria.h"
 
 #include "common/json.h"
 #include "common/response_model.h"
@@ -79,7 +80,9 @@ QByteArray respuestaGrande(int filas) {
 } // namespace
 
 int main(int argc, char **argv) {
-    svc::iso8601::fijarLaZonaDelSistema(); // as the program does at start-up
+    // As the program does at start-up.
+    svc::iso8601::fijarLaZonaDelSistema();
+    svc::memoria::guardarLosBloquesGrandes();
     QCoreApplication app(argc, argv);
     const QByteArray bytes = respuestaGrande(8000);
     std::printf("respuesta: %.1f MB\n", bytes.size() / 1e6);

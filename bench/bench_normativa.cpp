@@ -3,6 +3,7 @@
 #include "comun.h"
 
 #include "common/iso8601.h"
+#include "runtime/memoria.h"
 
 #include "proxy/normativa.h"
 
@@ -113,7 +114,9 @@ svc::Respuesta respuesta(QByteArray cuerpo) {
 } // namespace
 
 int main(int argc, char **argv) {
-    svc::iso8601::fijarLaZonaDelSistema(); // as the program does at start-up
+    // As the program does at start-up.
+    svc::iso8601::fijarLaZonaDelSistema();
+    svc::memoria::guardarLosBloquesGrandes();
     QCoreApplication app(argc, argv);
     QList<svc::Respuesta> paginas;
     qsizetype total = 0;

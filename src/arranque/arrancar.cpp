@@ -10,6 +10,7 @@
 #include "plataforma/splash_nativo.h"
 #include "programa.h"
 #include "runtime/errores.h"
+#include "runtime/memoria.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
 #include "tavia_app.h"
@@ -26,6 +27,7 @@ namespace tavia {
 
 int arrancar(int argc, char **argv, const std::function<void(QApplication &)> &alCrear) {
     svc::iso8601::fijarLaZonaDelSistema();
+    svc::memoria::guardarLosBloquesGrandes();
     svc::Errores::recibirLosMensajesDeQt();
     QCoreApplication::setOrganizationName(u"TavIA"_s);
     QCoreApplication::setApplicationName(u"TavIA"_s);
