@@ -66,6 +66,20 @@ inline std::optional<int> entero(const svc::Json &j, QStringView clave) {
 
 // A date-time written as ISO 8601; a text that does not parse counts as absent.
 inline std::optional<QDateTime> fechaHora(const svc::Json &j, QStringView clave) {
+    const boost::json::value *v = j.crudo(clave);
+    if (v && v->is_string() && v->get_string().size() <= 64) {
+        // An ISO text is short and ASCII: widened on the stack, it is read without a QString.
+        const boost::json::string &s = v->get_string();
+        char16_t ancho[64];
+        bool ascii = true;
+        for (size_t i = 0; i < s.size() && ascii; ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            ascii = c < 0x80;
+            ancho[i] = c;
+        }
+        if (ascii)
+            return svc::iso8601::fechaHora(QStringView(ancho, static_cast<qsizetype>(s.size())));
+    }
     const auto t = j.texto(clave);
     if (!t)
         return std::nullopt;
