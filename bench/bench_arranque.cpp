@@ -1,29 +1,18 @@
 // Cold start of the program to its first painted welcome page, and its resident memory then,
-// against a bare Qt window linking the same modules, each in a fresh process.
+// against a bare Qt window linking the same libraries, each in a fresh process. The program runs
+// its real start-up (settings, single instance, splash, fonts, window, session, root) with fresh
+// settings, no stored log-in data and no service address, so the welcome page follows at once.
 //   bench_arranque            runs both several times and prints the ratios
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
-#include "common/para_pruebas.h"
+#include "arrancar.h"
 #include "comun.h"
-#include "plataforma/apariencia.h"
-
-#include "bienvenida.h"
-#include "piezas/suelta_el_teclado.h"
-#include "piezas/ventana.h"
-#include "plataforma/splash_nativo.h"
-#include "programa.h"
-#include "security/credentials_service.h"
-#include "sesion/sesion.h"
-#include "tavia_app.h"
-#include "tema/tema.h"
-#include "utilities/ajustes_del_servicio.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -60,33 +49,18 @@ private:
 };
 
 int hijo(int argc, char **argv, bool programa) {
-    QCoreApplication::setOrganizationName(u"TavIA-bench"_s);
-    QApplication app(argc, argv);
-    AlPintar alPintar(programa ? "tavia::BienvenidaPage" : "QWidget");
-    app.installEventFilter(&alPintar);
-    if (!programa) {
-        QWidget w;
-        w.resize(1280, 832);
-        w.show();
-        return app.exec();
+    if (programa) {
+        // The program's own start-up, as main runs it, watched from the moment the toolkit exists.
+        static AlPintar alPintar("tavia::BienvenidaPage");
+        (void)argc;
+        return tavia::arrancar(1, argv, [](QApplication &app) { app.installEventFilter(&alPintar); });
     }
-    // The program's own start-up path, with no server directory: the welcome page follows at once.
-    tavia::plataforma::seguirAlEscritorio();
-    tavia::instalarAspecto(app);
-    svc::paraPruebas::fijarAjustes(svc::AjustesDelServicio{});
-    QWidget ventana;
-    auto *marco = new tavia::ConVentana(nullptr, &ventana);
-    auto *capa = new QVBoxLayout(&ventana);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(marco);
-    QSettings ajustes;
-    tavia::prepararLaVentana(ventana, ajustes);
-    tavia::Sesion sesion(svc::AppConfig{},
-                         svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
-    tavia::plataforma::SplashDePrueba splash;
-    auto *raiz = new tavia::TaviaApp(tavia::dependenciasDelPrograma(sesion, tavia::Clientes{}, &splash));
-    marco->ponerContenido(new tavia::SueltaElTeclado(raiz));
-    raiz->iniciar(QUrl());
+    QApplication app(argc, argv);
+    AlPintar alPintar("QWidget");
+    app.installEventFilter(&alPintar);
+    QWidget w;
+    w.resize(1280, 832);
+    w.show();
     return app.exec();
 }
 
@@ -99,6 +73,10 @@ Medida unaVez(const QString &yo, const QString &modo, const QString &config) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"XDG_CONFIG_HOME"_s, config);
+    env.insert(u"TAVIA_ALMACEN"_s, u"memoria"_s);
+    for (const QString &v : {u"TAVIA_DIRECTORIO"_s, u"TAVIA_CODIGO_DE_VALIDACION"_s, u"TAVIA_CLIENT_SECRET"_s,
+                             u"TAVIA_SITIO"_s, u"TAVIA_ACTUALIZACIONES"_s})
+        env.remove(v);
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
@@ -134,9 +112,11 @@ int main(int argc, char **argv) {
         if (b.ns < programa.ns)
             programa = b;
     }
-    bench::informar("arranque: bienvenida pintada / ventana vacía", programa.ns, piso.ns);
-    std::printf("memoria residente al pintar: %.2f (programa %lld kB, ventana vacía %lld kB)\n",
-                double(programa.kb) / double(piso.kb), static_cast<long long>(programa.kb),
-                static_cast<long long>(piso.kb));
-    return 0;
+    bench::informar("arranque: bienvenida pintada / ventana vacía", programa.ns, piso.ns, 1.3);
+    char detalle[96];
+    std::snprintf(detalle, sizeof detalle, "[programa %lld kB, ventana vacía %lld kB]",
+                  static_cast<long long>(programa.kb), static_cast<long long>(piso.kb));
+    bench::cifra("arranque: memoria residente sobre la ventana vacía", double(programa.kb - piso.kb) / 1024.0,
+                 30, "MB", detalle);
+    return bench::resultado();
 }

@@ -2,6 +2,9 @@
 // bare Boost.JSON parse of the same bytes.
 #include "comun.h"
 
+#include "common/iso8601.h"
+#include "runtime/memoria.h"
+
 #include "common/json.h"
 #include "common/response_model.h"
 #include "proxy/causa.h"
@@ -83,9 +86,12 @@ template <typename T> void medir(const char *nombre, const QByteArray &bytes, in
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program does at start-up.
+    svc::iso8601::fijarLaZonaDelSistema();
+    svc::memoria::guardarLosBloquesGrandes();
     QCoreApplication app(argc, argv);
     medir<tavia::compendio::Causa>("causa con diez resoluciones / parse", causaConDiezResoluciones(), 100);
     medir<tavia::jurimetria::JurimetriaObservatorio>("observatorio completo / parse", observatorio(), 100);
     medir<tavia::radar::RadarTablero>("tablero de 200 causas / parse", tableroDe200(), 50);
-    return 0;
+    return bench::resultado();
 }

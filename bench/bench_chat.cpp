@@ -2,6 +2,9 @@
 // parse of the same bytes.
 #include "comun.h"
 
+#include "common/iso8601.h"
+#include "runtime/memoria.h"
+
 #include "proxy/chat.h"
 
 #include <QCoreApplication>
@@ -28,7 +31,11 @@ QByteArray flujoDeEventos(qsizetype tamano) {
             e["tipo"] = "texto";
             e["contenido"] = piezas[n % 4];
         }
-        e["fecha"] = "2025-03-10T09:30:15";
+        // A stream sends some twenty events a second.
+        e["fecha"] = QStringLiteral("2025-03-10T09:%1:%2")
+                         .arg(30 + n / 20 / 60 % 30, 2, 10, QLatin1Char('0'))
+                         .arg(n / 20 % 60, 2, 10, QLatin1Char('0'))
+                         .toStdString();
         flujo += "data: " + QByteArray::fromStdString(boost::json::serialize(e)) + "\n\n";
     }
     return flujo;
@@ -57,6 +64,9 @@ qsizetype partirYLeer(const QByteArray &flujo) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program does at start-up.
+    svc::iso8601::fijarLaZonaDelSistema();
+    svc::memoria::guardarLosBloquesGrandes();
     QCoreApplication app(argc, argv);
     const QByteArray flujo = flujoDeEventos(2 * 1024 * 1024);
     const std::optional<QByteArray> tipo = QByteArray("text/event-stream; charset=utf-8");
@@ -68,5 +78,5 @@ int main(int argc, char **argv) {
     if (leidos != esperados || leidos == 0)
         return 1;
     bench::informar("chat: eventos del turno en registros / partir y leer las lineas", medido, piso);
-    return 0;
+    return bench::resultado();
 }

@@ -2,6 +2,9 @@
 // the same bytes.
 #include "comun.h"
 
+#include "common/iso8601.h"
+#include "runtime/memoria.h"
+
 #include "common/json.h"
 #include "common/response_model.h"
 #include "proxy/leer.h"
@@ -77,6 +80,9 @@ QByteArray respuestaGrande(int filas) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program does at start-up.
+    svc::iso8601::fijarLaZonaDelSistema();
+    svc::memoria::guardarLosBloquesGrandes();
     QCoreApplication app(argc, argv);
     const QByteArray bytes = respuestaGrande(8000);
     std::printf("respuesta: %.1f MB\n", bytes.size() / 1e6);
@@ -93,5 +99,5 @@ int main(int argc, char **argv) {
     if (leidas != 8000)
         return 1;
     bench::informar("json: lectura en registros / parse de Boost.JSON", medido, piso);
-    return 0;
+    return bench::resultado();
 }

@@ -1,5 +1,7 @@
 // A search page with 2,000 result rows under a pinned search block, against a bare QListView over
-// the same strings: the time to show the first frame, and the repaint of one scroll step.
+// the same strings: the time to show the first frame, and the repaint of one scroll step. Both
+// windows are shown on the (offscreen) screen and paint through the event loop, the way a step
+// paints for the user.
 #include "comun.h"
 
 #include "piezas/busqueda.h"
@@ -33,6 +35,28 @@ QStringList filas() {
     return r;
 }
 
+// Counts the paints of widgets, to know when the event loop has painted what a step marked dirty.
+class ContarPintadas : public QObject {
+public:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType())
+            ++pintadas;
+        return false;
+    }
+    qint64 pintadas = 0;
+};
+ContarPintadas *contador = nullptr;
+
+// Runs the event loop until it has painted: each side paints what it marked dirty, as it would on
+// screen, and nothing is repainted by force.
+void pintarLoPendiente() {
+    const qint64 antes = contador->pintadas;
+    for (int i = 0; i < 1000 && contador->pintadas == antes; ++i)
+        QCoreApplication::processEvents();
+    // The rest of the same frame (a second widget's paint) is delivered in the same pass.
+    QCoreApplication::processEvents();
+}
+
 struct Ventana {
     std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
     QAbstractScrollArea *vista = nullptr;
@@ -40,14 +64,12 @@ struct Ventana {
         auto *capa = new QVBoxLayout(w.get());
         capa->setContentsMargins(0, 0, 0, 0);
         capa->addWidget(contenido);
-        w->setAttribute(Qt::WA_DontShowOnScreen);
         w->resize(kVentana);
     }
-    // Shows the window and paints its first frame.
+    // Shows the window and lets it paint its first frame as the event loop would.
     void mostrar() {
         w->show();
-        QCoreApplication::sendPostedEvents();
-        w->repaint();
+        pintarLoPendiente();
     }
 };
 
@@ -77,11 +99,10 @@ Ventana desnuda(QStringListModel &modelo) {
 void desplazar(Ventana &v) {
     QScrollBar *barra = v.vista->verticalScrollBar();
     barra->setValue(0);
-    QCoreApplication::sendPostedEvents();
-    v.w->repaint();
+    pintarLoPendiente();
     for (int i = 0; i < kPasos; ++i) {
         barra->setValue(barra->value() + kPaso);
-        v.w->repaint();
+        pintarLoPendiente();
     }
 }
 
@@ -90,7 +111,12 @@ void desplazar(Ventana &v) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Paint requests are not held back by the platform's idle delay, so a step costs what it paints.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
+    ContarPintadas cuenta;
+    contador = &cuenta;
+    app.installEventFilter(&cuenta);
     plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
     plataforma::seguirAlEscritorio();
     instalarAspecto(app);
@@ -104,7 +130,7 @@ int main(int argc, char **argv) {
         Ventana v = pagina(modelo);
         v.mostrar();
     });
-    bench::informar("lista con buscador fijo, 2000 filas: mostrar / QListView", mostrar, pisoMostrar);
+    bench::informar("lista con buscador fijo, 2000 filas: mostrar / QListView", mostrar, pisoMostrar, 1.2);
 
     Ventana desnudaV = desnuda(modelo);
     desnudaV.mostrar();
@@ -112,7 +138,7 @@ int main(int argc, char **argv) {
     paginaV.mostrar();
     const qint64 pisoPaso = bench::mejor(5, [&] { desplazar(desnudaV); }) / kPasos;
     const qint64 paso = bench::mejor(5, [&] { desplazar(paginaV); }) / kPasos;
-    bench::informar("lista con buscador fijo, 2000 filas: paso de desplazamiento / QListView", paso,
-                    pisoPaso);
-    return 0;
+    bench::informar("lista con buscador fijo, 2000 filas: paso de desplazamiento / QListView", paso, pisoPaso,
+                    1.2);
+    return bench::resultado();
 }

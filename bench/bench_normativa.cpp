@@ -2,6 +2,9 @@
 // against a bare Boost.JSON parse of the same bytes.
 #include "comun.h"
 
+#include "common/iso8601.h"
+#include "runtime/memoria.h"
+
 #include "proxy/normativa.h"
 
 #include <QCoreApplication>
@@ -111,6 +114,9 @@ svc::Respuesta respuesta(QByteArray cuerpo) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program does at start-up.
+    svc::iso8601::fijarLaZonaDelSistema();
+    svc::memoria::guardarLosBloquesGrandes();
     QCoreApplication app(argc, argv);
     QList<svc::Respuesta> paginas;
     qsizetype total = 0;
@@ -145,5 +151,5 @@ int main(int argc, char **argv) {
     if (filas != 500 || letras == 0)
         return 1;
     bench::informar("normativa: lectura en registros / parse de Boost.JSON", medido, piso);
-    return 0;
+    return bench::resultado();
 }

@@ -207,12 +207,12 @@ int main(int argc, char **argv) {
     std::sort(tiempos.begin(), tiempos.end());
     const qint64 p95 = tiempos[qsizetype(double(tiempos.size() - 1) * 0.95)];
     const qint64 mediana = tiempos[tiempos.size() / 2];
-    bench::informar("respuesta revelada: paso p95 / maquetar el texto entero", p95, piso);
-    bench::informar("respuesta revelada: paso mediano / maquetar el texto entero", mediana, piso);
-    const double razon = double(p95) / double(piso);
-    std::printf("meta: p95 <= %.2f del piso; medido %.2f: %s\n", kMeta, razon,
-                razon <= kMeta ? "cumple" : "NO CUMPLE");
-    std::printf("bloques hechos: %.2f por paso; rehechos sin cambio: %d (meta: 0): %s\n",
-                double(hechos) / double(pasos.size()), rehechos, rehechos == 0 ? "cumple" : "NO CUMPLE");
-    return 0;
+    bench::informar("respuesta revelada: paso p95 / maquetar el texto entero", p95, piso, kMeta);
+    std::printf("respuesta revelada: paso mediano / maquetar el texto entero: %.2f x\n",
+                double(mediana) / double(piso));
+    char detalle[64];
+    std::snprintf(detalle, sizeof detalle, "[bloques hechos: %.2f por paso]",
+                  double(hechos) / double(pasos.size()));
+    bench::cifra("respuesta revelada: bloques rehechos sin cambio", rehechos, 0, "bloques", detalle);
+    return bench::resultado();
 }

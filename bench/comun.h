@@ -22,9 +22,37 @@ inline qint64 mejor(int veces, const std::function<void()> &f) {
     return mejor;
 }
 
-inline void informar(const char *nombre, qint64 medido, qint64 piso) {
-    std::printf("%s: %.2f (medido %.2f ms, piso %.2f ms)\n", nombre, double(medido) / double(piso),
-                medido / 1e6, piso / 1e6);
+// Whether any figure of this run missed its goal; main returns resultado().
+inline bool &algunaFalla() {
+    static bool falla = false;
+    return falla;
+}
+
+inline int resultado() {
+    return algunaFalla() ? 1 : 0;
+}
+
+// One figure against its goal, on one line that bench/correr.py reads:
+//   <name>: <value> <unit> (meta <= <goal>) cumple|NO CUMPLE [detail]
+inline bool cifra(const char *nombre, double valor, double meta, const char *unidad,
+                  const char *detalle = "") {
+    const bool cumple = valor <= meta;
+    if (!cumple)
+        algunaFalla() = true;
+    std::printf("%s: %.2f %s (meta <= %.2f) %s%s%s\n", nombre, valor, unidad, meta,
+                cumple ? "cumple" : "NO CUMPLE", *detalle ? "  " : "", detalle);
+    std::fflush(stdout);
+    return cumple;
+}
+
+// The goal of every reader of a service answer: at most this many times a bare parse of its bytes.
+inline constexpr double kMetaDeLectura = 1.5;
+
+// A time against the floor measured in the same run, as a ratio.
+inline bool informar(const char *nombre, qint64 medido, qint64 piso, double meta = kMetaDeLectura) {
+    char detalle[96];
+    std::snprintf(detalle, sizeof detalle, "[medido %.3f ms, piso %.3f ms]", medido / 1e6, piso / 1e6);
+    return cifra(nombre, double(medido) / double(piso), meta, "x", detalle);
 }
 
 } // namespace bench

@@ -6,6 +6,7 @@
 #include "runtime/errores.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 using svc::Json;
@@ -20,14 +21,18 @@ private Q_SLOTS:
     void lecturas_data();
     void lecturas();
     void utf8Roto();
+    void lectoresGuardados();
     void sobre();
     void cuerpoEnOrden();
     void iso8601_data();
     void iso8601();
+    void horaLocal_data();
+    void horaLocal();
     void lineaDeErrores();
     void direccionesEnElRegistro_data();
     void direccionesEnElRegistro();
     void mensajesDeQt();
+    void zonaDelSistema(); // last: it may set TZ for the rest of the process
 };
 
 struct Registro {
@@ -158,6 +163,31 @@ void PruebaJson::lecturas() {
     QCOMPARE(obtenido, esperado);
 }
 
+void PruebaJson::lectoresGuardados() {
+    // Readers handed out while walking a list, and values taken from them, outlive the parse and every
+    // other reader of the document, each still on its own element.
+    QList<Json> guardados;
+    QList<svc::JsonValor> valores;
+    {
+        const Json j = Json::decode(QByteArray(
+            R"({"Filas": [{"Nombre": "Ana", "Hijos": [{"Nombre": "Luz"}]}, {"Nombre": "Bruno"}]})"));
+        j.porCadaObjeto(u"Filas", [&](const Json &f) {
+            guardados.append(f);
+            valores.append(f[u"Nombre"]);
+        });
+    }
+    QCOMPARE(guardados.size(), 2);
+    QCOMPARE(guardados[0].textoO(u"Nombre"), u"Ana"_s);
+    QCOMPARE(guardados[1].textoO(u"Nombre"), u"Bruno"_s);
+    QCOMPARE(guardados[0].lista(u"Hijos").value(0).textoO(u"Nombre"), u"Luz"_s);
+    QCOMPARE(valores[1].comoTexto(), u"Bruno"_s);
+    // An element of another kind fails the list before any element is handed out, as lista() does.
+    int vistos = 0;
+    const Json malo = Json::decode(QByteArray(R"({"Filas": [{}, 1]})"));
+    QVERIFY_THROWS_EXCEPTION(svc::TypeError, malo.porCadaObjeto(u"Filas", [&](const Json &) { ++vistos; }));
+    QCOMPARE(vistos, 0);
+}
+
 void PruebaJson::utf8Roto() {
     // A reader built without an object reads every key as absent.
     QVERIFY(!Json().texto(u"Data"));
@@ -237,6 +267,41 @@ void PruebaJson::iso8601() {
         QCOMPARE(fh->timeSpec(), Qt::LocalTime);
 }
 
+// Run with TZ set to Ecuador, to a zone with daylight saving and unset (see CMakeLists.txt): a text
+// without a zone reads as Qt's own local reading of it, around midnight and on the days the clock
+// moves (Europe/Madrid 2025, Ecuador 1992-93) too.
+void PruebaJson::horaLocal_data() {
+    QTest::addColumn<QString>("texto");
+    for (const char *t :
+         {"2025-03-10",          "2025-03-10T00:00:00", "2025-03-10T23:59:59.999", "2025-03-11T00:00:00",
+          "2025-03-29T23:59:59", "2025-03-30T00:00:00", "2025-03-30T01:59:59",     "2025-03-30T02:30:00",
+          "2025-03-30T03:00:00", "2025-03-31T00:00:00", "2025-07-01T12:00:00",     "2025-10-26T00:00:00",
+          "2025-10-26T02:30:00", "2025-10-26T03:00:00", "2025-10-27T01:00:00",     "1992-11-27T23:59:59",
+          "1992-11-28T00:30:00", "1992-11-28T01:30:00", "1993-02-04T23:30:00",     "1993-02-05T00:00:00"})
+        QTest::newRow(t) << QString::fromLatin1(t);
+}
+
+void PruebaJson::horaLocal() {
+    QFETCH(QString, texto);
+    const auto p = svc::iso8601::partes(texto);
+    QVERIFY(p);
+    const QDateTime local(p->fecha, p->hora.value_or(QTime(0, 0)), Qt::LocalTime);
+    // Twice: the second reading of a day takes what the first one kept.
+    for (int vez = 0; vez < 2; ++vez) {
+        const auto fh = svc::iso8601::fechaHora(texto);
+        QVERIFY(fh);
+        QCOMPARE(fh->date(), local.date());
+        QCOMPARE(fh->time(), local.time());
+        // An hour the clock repeats has two instants, and Qt's local reading can give either (it
+        // depends on the C library's earlier calls): another instant must show the same wall time.
+        if (fh->toMSecsSinceEpoch() != local.toMSecsSinceEpoch()) {
+            const QDateTime vuelta = QDateTime::fromMSecsSinceEpoch(fh->toMSecsSinceEpoch(), Qt::LocalTime);
+            QCOMPARE(vuelta.date(), local.date());
+            QCOMPARE(vuelta.time(), local.time());
+        }
+    }
+}
+
 void PruebaJson::lineaDeErrores() {
     QStringList lineas;
     svc::paraPruebas::capturarErrores([&lineas](const QString &l) { lineas.append(l); });
@@ -284,6 +349,23 @@ void PruebaJson::mensajesDeQt() {
     QCOMPARE(lineas.size(), 1);
     QVERIFY2(lineas[0].endsWith(u"Unable to detect a web browser to launch 'http://tavia.ec/planes'"_s),
              qPrintable(lineas[0]));
+}
+
+void PruebaJson::zonaDelSistema() {
+    // Naming the system zone file in TZ (only when TZ is unset) changes no reading and not the zone
+    // that Qt takes as the system's.
+    const QByteArray idAntes = QTimeZone::systemTimeZoneId();
+    const QStringList textos{u"2025-03-10T09:30:00"_s, u"2025-07-01T12:00:00"_s, u"1992-12-01T08:00:00"_s};
+    QList<qint64> antes;
+    for (const QString &t : textos)
+        antes.append(svc::iso8601::fechaHora(t)->toMSecsSinceEpoch());
+    const bool sinTz = !qEnvironmentVariableIsSet("TZ");
+    svc::iso8601::fijarLaZonaDelSistema();
+    if (sinTz)
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    QCOMPARE(QTimeZone::systemTimeZoneId(), idAntes);
+    for (qsizetype i = 0; i < textos.size(); ++i)
+        QCOMPARE(svc::iso8601::fechaHora(textos[i])->toMSecsSinceEpoch(), antes[i]);
 }
 
 QTEST_GUILESS_MAIN(PruebaJson)

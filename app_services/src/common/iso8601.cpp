@@ -1,6 +1,14 @@
 #include "common/iso8601.h"
 
+#include <QFile>
 #include <QTimeZone>
+
+#include <array>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <string>
 
 namespace svc::iso8601 {
 
@@ -99,11 +107,49 @@ std::optional<QDateTime> fechaHora(QStringView texto) {
     if (!p)
         return std::nullopt;
     const QTime hora = p->hora.value_or(QTime(0, 0));
-    if (!p->desfaseSegundos)
-        return QDateTime(p->fecha, hora, Qt::LocalTime);
+    if (!p->desfaseSegundos) {
+        // A local time costs the C library's conversion (Qt keeps local values as local, and their
+        // ISO text has no offset); answers repeat instants (the events of one second, the dates a
+        // board's rows share), so the last ones read are kept, by date and time.
+        struct Guardada {
+            qint64 dia = std::numeric_limits<qint64>::min();
+            int ms = 0;
+            QDateTime valor;
+        };
+        struct Guardadas {
+            std::string zona;
+            std::array<Guardada, 256> lugares;
+        };
+        thread_local std::unique_ptr<Guardadas> guardadas;
+        const char *tz = std::getenv("TZ");
+        const char *zona = tz ? tz : "";
+        if (!guardadas || guardadas->zona != zona) {
+            guardadas = std::make_unique<Guardadas>();
+            guardadas->zona = zona;
+        }
+        const qint64 dia = p->fecha.toJulianDay();
+        const int ms = hora.msecsSinceStartOfDay();
+        Guardada &g = guardadas->lugares[static_cast<size_t>((dia * 31 + ms / 1000) & 255)];
+        if (g.dia != dia || g.ms != ms) {
+            g.dia = dia;
+            g.ms = ms;
+            g.valor = QDateTime(p->fecha, hora, Qt::LocalTime);
+        }
+        return g.valor;
+    }
     if (*p->desfaseSegundos == 0)
         return QDateTime(p->fecha, hora, Qt::UTC);
     return QDateTime(p->fecha, hora, Qt::OffsetFromUTC, *p->desfaseSegundos);
+}
+
+void fijarLaZonaDelSistema() {
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QStringLiteral("/etc/localtime")))
+        return;
+    // ":" and a path name a zone file; Qt reads this value as the system zone too.
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+#endif
 }
 
 std::optional<QDate> fecha(QStringView texto) {

@@ -22,6 +22,11 @@ std::optional<Partes> partes(QStringView texto);
 // The instant, as local time when the text has no zone; a date alone is local midnight.
 std::optional<QDateTime> fechaHora(QStringView texto);
 
+// While TZ is unset, glibc looks at the system zone file again on every conversion to local time;
+// naming that same file in TZ makes it read it once. Changes nothing when TZ is set or elsewhere.
+// Call at start-up, before any other thread runs (it sets an environment variable).
+void fijarLaZonaDelSistema();
+
 // The calendar date as written, never shifted by a time zone.
 std::optional<QDate> fecha(QStringView texto);
 

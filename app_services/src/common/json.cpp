@@ -188,63 +188,92 @@ Json Json::decode(const QByteArray &utf8) {
     return v.comoObjeto();
 }
 
-JsonValor Json::operator[](QStringView clave) const {
+const boost::json::value *Json::crudo(QStringView clave) const {
     const auto &objeto = _valor->get_object();
     const bool ascii = esAscii(clave);
     for (const auto &e : objeto)
         if (igualesExactas(e.key(), clave, ascii))
-            return JsonValor(_doc, &e.value());
+            return &e.value();
     for (const auto &e : objeto)
         if (igualesSinCaso(e.key(), clave, ascii))
-            return JsonValor(_doc, &e.value());
+            return &e.value();
+    return nullptr;
+}
+
+JsonValor Json::operator[](QStringView clave) const {
+    if (const boost::json::value *v = crudo(clave))
+        return JsonValor(_doc, v);
     return {};
 }
 
+// The typed reads look the value up in place: no JsonValor, so no share of the document, per read.
 std::optional<QString> Json::texto(QStringView clave) const {
-    const JsonValor v = (*this)[clave];
-    if (v.esNulo())
+    const boost::json::value *v = crudo(clave);
+    if (!v || v->is_null())
         return std::nullopt;
-    return v.comoTexto();
+    if (!v->is_string())
+        tipoEquivocado(*v, "String");
+    return desdeJson(v->get_string());
 }
 
 std::optional<qint64> Json::entero(QStringView clave) const {
-    const JsonValor v = (*this)[clave];
-    if (v.esNulo())
+    const boost::json::value *v = crudo(clave);
+    if (!v || v->is_null())
         return std::nullopt;
-    return v.comoEntero();
+    if (const auto n = enteroDe(*v))
+        return *n;
+    tipoEquivocado(*v, "int");
 }
 
 std::optional<double> Json::real(QStringView clave) const {
-    const JsonValor v = (*this)[clave];
-    if (v.esNulo())
+    const boost::json::value *v = crudo(clave);
+    if (!v || v->is_null())
         return std::nullopt;
-    return v.comoReal();
+    if (v->is_double())
+        return v->get_double();
+    if (v->is_int64())
+        return static_cast<double>(v->get_int64());
+    if (v->is_uint64())
+        return static_cast<double>(v->get_uint64());
+    tipoEquivocado(*v, "num");
 }
 
 bool Json::logico(QStringView clave) const {
-    const JsonValor v = (*this)[clave];
-    if (v.esNulo())
+    const boost::json::value *v = crudo(clave);
+    if (!v || v->is_null())
         return false;
-    return v.comoLogico();
+    if (!v->is_bool())
+        tipoEquivocado(*v, "bool");
+    return v->get_bool();
+}
+
+const boost::json::array &Json::listaDeObjetos(const boost::json::value &v) {
+    if (!v.is_array())
+        tipoEquivocado(v, "List");
+    const auto &a = v.get_array();
+    for (const auto &e : a)
+        if (!e.is_object())
+            tipoEquivocado(e, "Map");
+    return a;
 }
 
 QList<Json> Json::lista(QStringView clave) const {
-    const JsonValor v = (*this)[clave];
     QList<Json> r;
-    if (v.esNulo())
+    const boost::json::value *v = crudo(clave);
+    if (!v || v->is_null())
         return r;
-    const auto elementos = v.comoLista();
-    r.reserve(elementos.size());
-    for (const auto &e : elementos)
-        r.append(e.comoObjeto());
+    const auto &a = listaDeObjetos(*v);
+    r.reserve(static_cast<qsizetype>(a.size()));
+    for (const auto &e : a)
+        r.append(Json(_doc, &e));
     return r;
 }
 
 std::optional<Json> Json::objeto(QStringView clave) const {
-    const JsonValor v = (*this)[clave];
-    if (!v.esObjeto())
+    const boost::json::value *v = crudo(clave);
+    if (!v || !v->is_object())
         return std::nullopt;
-    return v.comoObjeto();
+    return Json(_doc, v);
 }
 
 std::optional<QByteArray> Json::bytes(QStringView clave) const {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace svc {
 
@@ -64,13 +65,19 @@ public:
     static Json decode(const QString &texto) { return decode(texto.toUtf8()); }
 
     JsonValor operator[](QStringView clave) const;
-    bool contiene(QStringView clave) const { return (*this)[clave].presente(); }
+    bool contiene(QStringView clave) const { return crudo(clave) != nullptr; }
+    // The stored value under a key (the same lookup), or null; it lives as long as the document.
+    const boost::json::value *crudo(QStringView clave) const;
 
     std::optional<QString> texto(QStringView clave) const;
     std::optional<qint64> entero(QStringView clave) const;
     std::optional<double> real(QStringView clave) const;
     bool logico(QStringView clave) const;
     QList<Json> lista(QStringView clave) const;
+    // Calls f with a reader of each element of the list under `clave`, in order, with the rules of
+    // lista(), without building the list: the reader handed to f shares the document as every Json
+    // does, so f may keep a copy of it.
+    template <typename F> void porCadaObjeto(QStringView clave, F &&f) const;
     std::optional<Json> objeto(QStringView clave) const;
     std::optional<QByteArray> bytes(QStringView clave) const;
 
@@ -83,9 +90,24 @@ public:
     JsonValor comoValor() const { return JsonValor(_doc, _valor); }
 
 private:
+    // Throws TypeError unless `v` (not null) is a list of objects.
+    static const boost::json::array &listaDeObjetos(const boost::json::value &v);
+
     std::shared_ptr<const boost::json::value> _doc;
     const boost::json::value *_valor;
 };
+
+template <typename F> void Json::porCadaObjeto(QStringView clave, F &&f) const {
+    const boost::json::value *v = crudo(clave);
+    if (!v || v->is_null())
+        return;
+    // One reader moved along the elements: one share of the document for the whole list.
+    Json fila(_doc, _valor);
+    for (const auto &e : listaDeObjetos(*v)) {
+        fila._valor = &e;
+        f(std::as_const(fila));
+    }
+}
 
 // Writer of request bodies: keys stay in the order they are put.
 class CuerpoJson {

@@ -3,6 +3,7 @@
 #include "common/excepciones.h"
 #include "common/iso8601.h"
 #include "common/response_model.h"
+#include "proxy/leer.h"
 #include "runtime/errores.h"
 #include "runtime/reloj.h"
 #include "utilities/http_client_api.h"
@@ -11,6 +12,7 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -202,15 +204,25 @@ QByteArray comoUtf8(const QByteArray &cuerpo, const std::optional<QByteArray> &c
     return texto.toUtf8();
 }
 
-std::optional<ChatEvento> eventoDeLaLinea(const char *inicio, const char *fin) {
+// `lector` is the answer's one parser; `doc` holds the document of the event read, and is taken
+// again for the next one unless that event kept a share of it.
+std::optional<ChatEvento> eventoDeLaLinea(boost::json::parser &lector,
+                                          std::shared_ptr<boost::json::value> &doc,
+                                          const boost::json::storage_ptr &memoria, const char *inicio,
+                                          const char *fin) {
     boost::json::error_code ec;
-    auto valor = std::make_shared<boost::json::value>(
-        boost::json::parse(boost::json::string_view(inicio, static_cast<size_t>(fin - inicio)), ec));
-    if (ec || !valor->is_object())
+    lector.reset(memoria);
+    lector.write(inicio, static_cast<size_t>(fin - inicio), ec);
+    if (ec)
+        return std::nullopt;
+    if (!doc || doc.use_count() > 1)
+        doc = std::make_shared<boost::json::value>(memoria);
+    // Both sides use the same memory resource, so this moves the parsed value in without a copy.
+    *doc = lector.release();
+    if (!doc->is_object())
         return std::nullopt;
     try {
-        const boost::json::value *crudo = valor.get();
-        return ChatEvento::fromJson(svc::Json(std::move(valor), crudo));
+        return ChatEvento::fromJson(svc::Json(doc, doc.get()));
     } catch (const svc::Error &) {
         return std::nullopt;
     }
@@ -382,8 +394,7 @@ ChatEvento ChatEvento::fromJson(const svc::Json &j) {
     e.n = j.enteroO(u"n");
     e.tipo = j.textoO(u"tipo");
     e.contenido = j.texto(u"contenido");
-    if (const auto f = j.texto(u"fecha"))
-        e.fecha = svc::iso8601::fechaHora(*f);
+    e.fecha = leer::fechaHora(j, u"fecha");
     return e;
 }
 
@@ -559,16 +570,33 @@ ChatMensaje ChatMensaje::conEvento(const ChatEvento &e) const {
 QList<ChatEvento> leerEventos(const QByteArray &cuerpo, const std::optional<QByteArray> &tipoDeContenido) {
     const QByteArray utf8 = comoUtf8(cuerpo, tipoDeContenido);
     QList<ChatEvento> eventos;
+    // One parser for the whole answer rather than one per event.
+    boost::json::parser lector;
+    // The events' documents go into one arena that lives as long as the last of them.
+    const boost::json::storage_ptr memoria =
+        boost::json::make_shared_resource<boost::json::monotonic_resource>();
+    std::shared_ptr<boost::json::value> doc;
+    // Room for every event up front (each takes a line and a blank one), rather than regrowing.
+    eventos.reserve(static_cast<qsizetype>(std::count(utf8.cbegin(), utf8.cend(), '\n') / 2 + 1));
     const char *p = utf8.constData();
     const char *const fin = p + utf8.size();
     constexpr std::string_view prefijo = "data: ";
+    // The next LF and the next CR, each found with memchr and kept until passed: either ends a line.
+    const auto siguiente = [fin](const char *desde, char c) {
+        const void *q = std::memchr(desde, c, static_cast<size_t>(fin - desde));
+        return q ? static_cast<const char *>(q) : fin;
+    };
+    const char *lf = siguiente(p, '\n');
+    const char *cr = siguiente(p, '\r');
     while (p < fin) {
-        const char *finDeLinea = p;
-        while (finDeLinea < fin && *finDeLinea != '\n' && *finDeLinea != '\r')
-            ++finDeLinea;
+        if (lf < p)
+            lf = siguiente(p, '\n');
+        if (cr < p)
+            cr = siguiente(p, '\r');
+        const char *const finDeLinea = std::min(lf, cr);
         if (static_cast<size_t>(finDeLinea - p) >= prefijo.size() &&
             std::memcmp(p, prefijo.data(), prefijo.size()) == 0) {
-            if (auto e = eventoDeLaLinea(p + prefijo.size(), finDeLinea))
+            if (auto e = eventoDeLaLinea(lector, doc, memoria, p + prefijo.size(), finDeLinea))
                 eventos.append(std::move(*e));
         }
         // LF, CR LF or CR ends a line.

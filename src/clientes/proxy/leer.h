@@ -20,27 +20,31 @@ namespace tavia::leer {
 
 // A list of texts: the value must be a list or null; elements that are not texts are dropped.
 inline QStringList textos(const svc::Json &j, QStringView clave) {
-    const svc::JsonValor v = j[clave];
     QStringList r;
-    if (v.esNulo())
+    const boost::json::value *v = j.crudo(clave);
+    if (!v || v->is_null())
         return r;
-    const auto elementos = v.comoLista();
-    r.reserve(elementos.size());
-    for (const auto &e : elementos)
-        if (e.esTexto())
-            r.append(e.comoTexto());
+    if (!v->is_array())
+        (void)svc::JsonValor(j.documento(), v).comoLista(); // raises the TypeError of a wrong kind
+    const auto &a = v->get_array();
+    r.reserve(static_cast<qsizetype>(a.size()));
+    for (const auto &e : a)
+        if (e.is_string())
+            r.append(svc::desdeJson(e.get_string()));
     return r;
 }
 
 // A list of objects: the value must be a list or null; elements that are not objects are dropped.
 inline QList<svc::Json> objetos(const svc::Json &j, QStringView clave) {
-    const svc::JsonValor v = j[clave];
     QList<svc::Json> r;
-    if (v.esNulo())
+    const boost::json::value *v = j.crudo(clave);
+    if (!v || v->is_null())
         return r;
-    for (const auto &e : v.comoLista())
-        if (e.esObjeto())
-            r.append(e.comoObjeto());
+    if (!v->is_array())
+        (void)svc::JsonValor(j.documento(), v).comoLista(); // raises the TypeError of a wrong kind
+    for (const auto &e : v->get_array())
+        if (e.is_object())
+            r.append(svc::Json(j.documento(), &e));
     return r;
 }
 
@@ -62,6 +66,20 @@ inline std::optional<int> entero(const svc::Json &j, QStringView clave) {
 
 // A date-time written as ISO 8601; a text that does not parse counts as absent.
 inline std::optional<QDateTime> fechaHora(const svc::Json &j, QStringView clave) {
+    const boost::json::value *v = j.crudo(clave);
+    if (v && v->is_string() && v->get_string().size() <= 64) {
+        // An ISO text is short and ASCII: widened on the stack, it is read without a QString.
+        const boost::json::string &s = v->get_string();
+        char16_t ancho[64];
+        bool ascii = true;
+        for (size_t i = 0; i < s.size() && ascii; ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            ascii = c < 0x80;
+            ancho[i] = c;
+        }
+        if (ascii)
+            return svc::iso8601::fechaHora(QStringView(ancho, static_cast<qsizetype>(s.size())));
+    }
     const auto t = j.texto(clave);
     if (!t)
         return std::nullopt;
@@ -72,10 +90,7 @@ inline std::optional<QDateTime> fechaHora(const svc::Json &j, QStringView clave)
 // by T::fromJson, in order.
 template <typename T> QList<T> lista(const svc::Json &j, QStringView clave) {
     QList<T> r;
-    const auto elementos = j.lista(clave);
-    r.reserve(elementos.size());
-    for (const auto &e : elementos)
-        r.append(T::fromJson(e));
+    j.porCadaObjeto(clave, [&r](const svc::Json &e) { r.append(T::fromJson(e)); });
     return r;
 }
 

@@ -2,10 +2,12 @@
 // expects an object reads as none when it holds a number, a text, a list or a boolean; a value of
 // the wrong kind anywhere else still fails the whole answer.
 #include "common/excepciones.h"
+#include "common/iso8601.h"
 #include "proxy/causa.h"
 #include "proxy/compendio.h"
 #include "proxy/jurimetria.h"
 #include "proxy/lectura.h"
+#include "proxy/leer.h"
 #include "proxy/normativa.h"
 #include "proxy/normativa_versiones.h"
 #include "proxy/radar.h"
@@ -120,6 +122,8 @@ class PruebaLeer : public QObject {
 private Q_SLOTS:
     void camposDeOtraClase_data();
     void camposDeOtraClase();
+    void fechaHora_data();
+    void fechaHora();
 };
 
 void PruebaLeer::camposDeOtraClase_data() {
@@ -170,6 +174,45 @@ void PruebaLeer::camposDeOtraClase() {
         QFAIL(e.what()); // the record failed instead of reading the field as none
     }
     QCOMPARE(esNada, nada);
+}
+
+void PruebaLeer::fechaHora_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("local") << QByteArray(R"({"F": "2025-03-10T09:30:15"})");
+    QTest::newRow("UTC con blancos") << QByteArray(R"({"F": " 2025-03-10 09:30:15.5Z "})");
+    QTest::newRow("desfase y fraccion larga")
+        << QByteArray(R"({"F": "2025-03-10T09:30:15.123456789-05:00"})");
+    QTest::newRow("solo fecha") << QByteArray(R"({"F": "1992-12-01"})");
+    QTest::newRow("no es fecha") << QByteArray(R"({"F": "ayer"})");
+    QTest::newRow("vacio") << QByteArray(R"({"F": ""})");
+    QTest::newRow("blanco no ASCII") << QByteArray("{\"F\": \"2025-03-10T09:30:15\u00a0\"}");
+    QTest::newRow("letra no ASCII") << QByteArray(R"({"F": "2025-03-10T09:30:15é"})");
+    QTest::newRow("mas largo que 64")
+        << QByteArray(R"({"F": ")" + QByteArray(70, ' ') + R"(2025-03-10T09:30"})");
+    QTest::newRow("justo 64") << QByteArray(R"({"F": ")" + QByteArray(45, ' ') + R"(2025-03-10T09:30:15"})");
+    QTest::newRow("nulo") << QByteArray(R"({"F": null})");
+    QTest::newRow("ausente") << QByteArray(R"({"G": "2025-03-10"})");
+    // A field of another kind fails the record, as any text field does.
+    QTest::newRow("numero") << QByteArray(R"({"F": 20250310})");
+}
+
+// A date-time field reads as the text read by the ISO reader, whatever path the field takes.
+void PruebaLeer::fechaHora() {
+    QFETCH(QByteArray, json);
+    const svc::Json j = svc::Json::decode(json);
+    if (!j[u"F"].esNulo() && !j[u"F"].esTexto()) {
+        QVERIFY_THROWS_EXCEPTION(svc::TypeError, leer::fechaHora(j, u"F"));
+        return;
+    }
+    const auto texto = j.texto(u"F");
+    const std::optional<QDateTime> esperada = texto ? svc::iso8601::fechaHora(*texto) : std::nullopt;
+    const std::optional<QDateTime> leida = leer::fechaHora(j, u"F");
+    QCOMPARE(leida.has_value(), esperada.has_value());
+    if (!leida)
+        return;
+    QCOMPARE(leida->toMSecsSinceEpoch(), esperada->toMSecsSinceEpoch());
+    QCOMPARE(leida->timeSpec(), esperada->timeSpec());
+    QCOMPARE(leida->toString(Qt::ISODateWithMs), esperada->toString(Qt::ISODateWithMs));
 }
 
 QTEST_GUILESS_MAIN(PruebaLeer)
