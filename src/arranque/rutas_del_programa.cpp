@@ -1,9 +1,11 @@
 #include "rutas_del_programa.h"
 
+#include "chat_page.h"
 #include "inicio.h"
 #include "lo_que_se_sabe.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
+#include "sesion/sesion.h"
 
 namespace tavia {
 
@@ -16,6 +18,12 @@ void instalarLasRutas(Clientes clientes) {
         return new InicioPage(
             &principal->sesion(), [principal](Destino a) { principal->ir(a); },
             [principal](QString t) { principal->preguntarDesdeElInicio(t); });
+    });
+    rutas::instalar(Destino::chat, [clientes](const rutas::Raiz &r) -> QWidget * {
+        rutas::Principal *principal = r.principal;
+        return new chat::ChatPage(
+            clientes.chat, principal->pregunta(), principal->contadorDelChat(),
+            [principal] { principal->ir(Destino::perfil); }, principal->sesion().nombre());
     });
     rutas::instalar(Destino::perfil, [clientes](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;
