@@ -1,10 +1,12 @@
 #include "rutas_del_programa.h"
 
+#include "chat_page.h"
 #include "compendio.h"
 #include "inicio.h"
 #include "lo_que_se_sabe.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
+#include "sesion/sesion.h"
 
 namespace tavia {
 
@@ -17,6 +19,12 @@ void instalarLasRutas(Clientes clientes) {
         return new InicioPage(
             &principal->sesion(), [principal](Destino a) { principal->ir(a); },
             [principal](QString t) { principal->preguntarDesdeElInicio(t); });
+    });
+    rutas::instalar(Destino::chat, [clientes](const rutas::Raiz &r) -> QWidget * {
+        rutas::Principal *principal = r.principal;
+        return new chat::ChatPage(
+            clientes.chat, principal->pregunta(), principal->contadorDelChat(),
+            [principal] { principal->ir(Destino::perfil); }, principal->sesion().nombre());
     });
     rutas::instalar(Destino::compendio, [clientes](const rutas::Raiz &) -> QWidget * {
         return new CompendioPage(clientes.compendio, clientes.jurimetria);

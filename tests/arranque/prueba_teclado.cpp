@@ -6,12 +6,17 @@
 
 #include "acceso.h"
 #include "bienvenida.h"
+#include "boton_de_dictar.h"
+#include "chat_page.h"
+#include "chat_respuesta.h"
 #include "compendio.h"
+#include "historial_del_chat.h"
 #include "perfil.h"
 #include "piezas/campo.h"
 #include "piezas/capa_de_hoja.h"
 #include "piezas/fila_de_causa.h"
 #include "piezas/hoja_de_decision.h"
+#include "piezas/lienzo_con_enlaces.h"
 #include "piezas/navegacion.h"
 #include "piezas/permiso_de_ia.h"
 #include "piezas/pulsable.h"
@@ -190,6 +195,9 @@ struct Programa {
         // The pages' requests end before the fake goes, so no coroutine is left waiting on one.
         (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
         raiz.reset();
+        // A chat that was following a turn leaves its last request behind: let it end before the
+        // service goes, so no coroutine is left waiting.
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 20000);
         sesion.reset();
     }
     tavia::PrincipalPage *principal() const {
@@ -236,6 +244,8 @@ private Q_SLOTS:
     void volverEnCadaPila_data();
     void volverEnCadaPila();
     void recorrerElCompendio();
+    void preguntarEnElChat_data();
+    void preguntarEnElChat();
 };
 
 void PruebaTeclado::init() {
@@ -611,6 +621,78 @@ void PruebaTeclado::recorrerElCompendio() {
     QTRY_VERIFY(!c->ocupada() && c->lista().resultado->filas.size() > 30);
     // Nothing left waiting on the fake when it goes.
     QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+}
+
+// The chat without a mouse: the question typed and sent with Enter, the dictation button reached
+// with Tab and pressed with Space, the history opened and closed, and a cited article of the answer
+// opened with Enter and left with Esc.
+void PruebaTeclado::preguntarEnElChat_data() {
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("telefono") << QSize(390, 844);
+    QTest::newRow("escritorio") << QSize(1280, 832);
+}
+
+void PruebaTeclado::preguntarEnElChat() {
+    QFETCH(QSize, tamano);
+    Programa p(true, tamano);
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::chat);
+    tavia::Navegador *pila = p.pila(Destino::chat);
+    auto *chat = p.principal()->findChild<tavia::chat::ChatPage *>();
+    QVERIFY(chat);
+    QTRY_VERIFY_WITH_TIMEOUT(!chat->turno().conversaciones().isEmpty(), 20000);
+    auto &estado = p.e.servicio().estado(u"chat"_s);
+    estado["Escala"] = 0.02;
+    estado["GuionSiguiente"] = prueba::texto(u"completo"_s);
+
+    QVERIFY(tabularHasta([&](QWidget *w) { return w == chat->campo(); }, 150));
+    QCOMPARE(nombreAccesible(foco()), u"Consulta"_s);
+    QTest::keyClicks(foco(), u"Indemnizacion por despido intempestivo"_s);
+    // The dictation button is the next stop, with its ring, and Space presses it (this desktop
+    // has no recognition for Spanish, so it then goes).
+    tecla(Qt::Key_Tab);
+    QCOMPARE(foco(), chat->botonDeDictar());
+    QCOMPARE(nombreAccesible(foco()), u"Dictar la consulta"_s);
+    QVERIFY(chat->botonDeDictar()->conAnillo());
+    tecla(Qt::Key_Space);
+    QTRY_VERIFY(!chat->botonDeDictar()->isVisible());
+    // The send button, then back to the field, where Enter sends.
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Enviar la consulta"_s); }));
+    QVERIFY(static_cast<tavia::Pulsable *>(foco())->conAnillo());
+    QVERIFY(tabularHasta([&](QWidget *w) { return w == chat->campo(); }, 150));
+    tecla(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->turno().respondiendo(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!chat->turno().respondiendo() && chat->turno().mensajes().size() == 2, 20000);
+
+    // The history: pinned beside the conversation, or opened as a drawer that Esc closes.
+    if (!chat->dosColumnas()) {
+        QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Mostrar las conversaciones"_s); }, 150));
+        tecla(Qt::Key_Return);
+        QVERIFY(chat->cajonAbierto());
+        QVERIFY(chat->historial()->isAncestorOf(foco()));
+        tecla(Qt::Key_Escape);
+        QVERIFY(!chat->cajonAbierto());
+        QCOMPARE(nombreAccesible(foco()), u"Mostrar las conversaciones"_s);
+    }
+
+    // A cited article of the answer, by Tab once the whole answer shows (its citations are links
+    // only then), opened with Enter over the chat.
+    tavia::chat::ChatRespuesta *respuesta = chat->respuesta(chat->turno().mensajes().last().id);
+    QVERIFY(respuesta);
+    QTRY_VERIFY_WITH_TIMEOUT(!respuesta->revelando(), 20000);
+    QVERIFY(tabularHasta(
+        [](QWidget *w) {
+            auto *l = qobject_cast<tavia::LienzoConEnlaces *>(w);
+            return l && l->enlaceConFoco() >= 0 &&
+                   l->enlaces().at(l->enlaceConFoco()).startsWith(u"art. 188"_s);
+        },
+        200));
+    tecla(Qt::Key_Return);
+    QTRY_COMPARE(pila->paginas(), 2);
+    QCOMPARE(pila->rutaActual()->desde(), std::optional<QString>(u"Asistente IA"_s));
+    tecla(Qt::Key_Escape);
+    QCOMPARE(pila->paginas(), 1);
+    QCOMPARE(p.principal()->puesto(), Destino::chat);
 }
 
 QTEST_MAIN(PruebaTeclado)

@@ -138,7 +138,10 @@ QWidget *paginaSinFabrica(const Avisos &) {
 }
 
 QWidget *paginaSinFabrica(const Pdf &r) {
-    return paginaQueNombra(u"PdfPage"_s, r.titulo, {{u"Documento"_s, r.titulo}}, u"Normativa"_s);
+    QList<std::pair<QString, QString>> datos{{u"Documento"_s, r.titulo}};
+    if (r.paginas)
+        datos.append({u"Páginas"_s, QString::number(*r.paginas)});
+    return paginaQueNombra(u"PdfPage"_s, r.titulo, datos, u"Normativa"_s);
 }
 
 QWidget *pieza(const CuerpoDelExpediente &r) {

@@ -95,11 +95,13 @@ struct Versiones {
 // The radar's alert settings.
 struct Avisos {};
 
-// A PDF shown in the viewer: its title, how to fetch it (again on each retry) and the first page.
+// A PDF shown in the viewer: its title, how to fetch it (again on each retry), the first page and,
+// when the opener already knows it, how many pages it has.
 struct Pdf {
     QString titulo;
     std::function<QCoro::Task<std::optional<PdfDelServidor>>()> cargar;
     std::optional<int> pagina;
+    std::optional<qint64> paginas;
 };
 
 // Pieces that one area embeds in another's page.

@@ -282,6 +282,29 @@ private Q_SLOTS:
         QCOMPARE(e.arriba()->cabecera()->etiqueta(), u"la consulta"_s);
     }
 
+    // A PDF whose viewer has not landed: its plain page names it and, when the opener knows it, its
+    // page count.
+    void pdfSinVisor_data() {
+        QTest::addColumn<std::optional<qint64>>("paginas");
+        QTest::addColumn<QStringList>("rotulos");
+        QTest::newRow("con páginas") << std::optional<qint64>(3)
+                                     << QStringList{u"DOCUMENTO=Informe · Despido"_s, u"PÁGINAS=3"_s};
+        QTest::newRow("sin páginas") << std::optional<qint64>()
+                                     << QStringList{u"DOCUMENTO=Informe · Despido"_s};
+    }
+    void pdfSinVisor() {
+        QFETCH(std::optional<qint64>, paginas);
+        QFETCH(QStringList, rotulos);
+        Escena e;
+        rutas::abrir(
+            e.campoDeRaiz,
+            rutas::Pdf{.titulo = u"Informe · Despido"_s, .cargar = {}, .pagina = {}, .paginas = paginas},
+            {.desde = u"Asistente IA"_s});
+        QCOMPARE(e.arriba()->objectName(), u"PdfPage"_s);
+        QCOMPARE(valoresDeRotulos(e.arriba()), rotulos);
+        QCOMPARE(e.arriba()->cabecera()->etiqueta(), u"Asistente IA"_s);
+    }
+
     // Each opener names its route and what it was given; the installed page is the one pushed.
     void abridoresNombranSuRuta_data() {
         QTest::addColumn<std::function<void(QWidget *)>>("abrirla");

@@ -2,6 +2,8 @@
 #include "piezas/para_pruebas.h"
 #include "piezas/zona_seleccionable.h"
 
+#include "chat_page.h"
+
 #include "common/para_pruebas.h"
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
@@ -14,6 +16,7 @@
 #include "rutas_del_programa.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
+#include "utilities/request_timeout.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -76,6 +79,9 @@ struct Pagina {
     }
     ~Pagina() {
         p.reset();
+        // The chat's requests (its history, a question's turn) end before the service goes, so no
+        // coroutine is left waiting.
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 20000);
         tavia::paraPruebas::reiniciarEnlacePendiente();
         tavia::paraPruebas::reiniciarAvisoDelRadar();
     }
@@ -335,9 +341,14 @@ void PruebaPrincipal::preguntaDesdeElInicio() {
     });
 
     t.p->preguntarDesdeElInicio(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s);
-    QCOMPARE(avisos, 1);
-    QCOMPARE(t.p->pregunta().valor(),
-             std::optional(u"¿Cuál es el plazo para apelar una sentencia laboral?"_s));
+    // The chat takes the question at once (emptying the slot) and asks it in a new conversation.
+    QCOMPARE(avisos, 2);
+    QCOMPARE(t.p->pregunta().valor(), std::nullopt);
+    auto *pagina = pilaDe(t.p, Destino::chat)->raiz()->findChild<tavia::chat::ChatPage *>();
+    QVERIFY(pagina);
+    QTRY_VERIFY(!pagina->turno().mensajes().isEmpty()); // once the consent is known
+    QCOMPARE(pagina->turno().mensajes().first().texto,
+             u"¿Cuál es el plazo para apelar una sentencia laboral?"_s);
     QCOMPARE(t.p->puesto(), Destino::chat);
     QCOMPARE(t.chat(), chat + 1);
 }

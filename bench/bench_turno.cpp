@@ -1,0 +1,268 @@
+// A whole turn in the real chat page: the fake service's long script (about 1,500 words with two
+// tables, 20 events a second) is asked, followed and revealed word by word while the main thread's
+// work in each turn of its event loop (a frame) is timed. The fake runs on a thread of its own, so
+// its work is not counted.
+// The floor is laying out the whole final text once in a detached QTextDocument: at the 95th
+// percentile a frame should cost at most a fifth of it, and none more than twice it. Then 20
+// conversations are opened one after another: resident memory after the 20th should stay within
+// 5 % of what it was after the 2nd.
+#include "comun.h"
+
+#include "chat_page.h"
+#include "chat_respuesta.h"
+
+#include "common/para_pruebas.h"
+#include "piezas/destinos.h"
+#include "plataforma/apariencia.h"
+#include "security/session.h"
+#include "servicio.h"
+#include "tema/letra.h"
+#include "tema/tema.h"
+#include "utilities/ajustes_del_servicio.h"
+#include "utilities/http_client_api.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+
+namespace {
+
+constexpr double kMetaP95 = 0.2;
+constexpr double kMetaMaximo = 2.0;
+constexpr double kMetaMemoria = 1.05;
+constexpr int kConversaciones = 20;
+constexpr int kAnchoDelTexto = 680; // the chat's column on a desktop, less the isotype
+const QString kUsuario = u"ana.torres@torresasociados.ec"_s;
+
+qint64 rssKb() {
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// Runs `f` on the fake's thread and waits for it.
+template <typename F> void enElServicio(QObject *ancla, F f) {
+    QMetaObject::invokeMethod(ancla, std::move(f), Qt::BlockingQueuedConnection);
+}
+
+// Runs the event loop, blocking between events as the program does, until `listo` holds.
+bool esperar(const std::function<bool()> &listo, int ms) {
+    QElapsedTimer t;
+    t.start();
+    QEventLoop bucle;
+    QTimer mirar;
+    mirar.setInterval(50);
+    QObject::connect(&mirar, &QTimer::timeout, &bucle, [&] {
+        if (listo() || t.elapsed() > ms)
+            bucle.quit();
+    });
+    mirar.start();
+    if (!listo())
+        bucle.exec();
+    return listo();
+}
+
+// The main thread's work per turn of its event loop: every event it delivers is timed (the
+// outermost only, so nested deliveries count once), and what was delivered between two waits of
+// the loop is one frame.
+class Aplicacion : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    QList<qint64> tramos;
+    bool midiendo = false;
+
+    void vigilar() {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (midiendo && _tramo > 0)
+                tramos.append(_tramo);
+            _tramo = 0;
+        });
+    }
+
+    bool notify(QObject *o, QEvent *e) override {
+        if (_hondura++ > 0) {
+            const bool r = QApplication::notify(o, e);
+            --_hondura;
+            return r;
+        }
+        QElapsedTimer t;
+        t.start();
+        const bool r = QApplication::notify(o, e);
+        _tramo += t.nsecsElapsed();
+        --_hondura;
+        return r;
+    }
+
+private:
+    int _hondura = 0;
+    qint64 _tramo = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Aplicacion app(argc, argv);
+    app.vigilar();
+    plataforma::Apariencia::instancia().forzarMenosMovimiento(false);
+    instalarAspecto(app);
+    QTemporaryDir ajustes;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ajustes.path());
+
+    // The fake service, on its own thread.
+    QThread hilo;
+    hilo.start();
+    QObject ancla;
+    ancla.moveToThread(&hilo);
+    std::unique_ptr<prueba::ServicioDePrueba> servicio;
+    svc::AjustesDelServicio a;
+    QString api;
+    QString token;
+    enElServicio(&ancla, [&] {
+        servicio = std::make_unique<prueba::ServicioDePrueba>();
+        if (!servicio->escuchar())
+            std::abort();
+        a.directorio = servicio->baseDirectorio();
+        a.codigoDeValidacion = servicio->codigoDeValidacion();
+        a.clientSecret = servicio->clientSecret();
+        a.sitio = servicio->baseSitio();
+        api = servicio->baseApi();
+        token = servicio->emitirToken(kUsuario, 0);
+    });
+    svc::paraPruebas::fijarAjustes(a);
+    svc::HttpClientApi::setIdentidad(u"tavia-app"_s, a.clientSecret);
+    svc::HttpClientApi::enlazar(api);
+    svc::Session::current().authToken = token;
+    svc::Session::current().user.logonName = kUsuario;
+
+    chat::Chat cliente;
+    PreguntaDelInicio pregunta;
+    Contador vuelta;
+    auto pagina = std::make_unique<chat::ChatPage>(
+        cliente, pregunta, vuelta, [] {}, u"Ana Torres"_s);
+    pagina->setAttribute(Qt::WA_DontShowOnScreen);
+    pagina->resize(1280, 832);
+    pagina->show();
+    if (!esperar([&] { return !pagina->turno().conversaciones().isEmpty(); }, 10000))
+        return 1;
+    enElServicio(&ancla, [&] {
+        auto &estado = servicio->estado(u"chat"_s);
+        estado["Escala"] = 1.0;
+        estado["GuionSiguiente"] = prueba::texto(u"extenso"_s);
+    });
+
+    // The turn, timed from the question to the last word shown.
+    app.midiendo = true;
+    pagina->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
+    const auto revelada = [&] {
+        if (pagina->turno().respondiendo() || pagina->turno().mensajes().size() < 2)
+            return false;
+        const chat::ChatRespuesta *r = pagina->respuesta(pagina->turno().mensajes().last().id);
+        return r && !r->revelando();
+    };
+    if (!esperar(revelada, 120000))
+        return 1;
+    app.midiendo = false;
+    const QString texto = pagina->turno().mensajes().last().texto;
+
+    const Estilo parrafo = Letra::manrope(15, {.alto = 1.75});
+    const auto maquetar = [&] {
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(parrafo.fuente);
+        doc.setPlainText(texto);
+        doc.setTextWidth(kAnchoDelTexto);
+        if (doc.size().height() <= 0)
+            std::abort();
+    };
+    const qint64 piso = bench::mejor(9, maquetar);
+
+    QList<qint64> tramos = app.tramos;
+    if (tramos.isEmpty())
+        return 1;
+    std::sort(tramos.begin(), tramos.end());
+    const qint64 p95 = tramos[qsizetype(double(tramos.size() - 1) * 0.95)];
+    const qint64 maximo = tramos.last();
+    std::printf("turno: %lld palabras, %lld cuadros\n",
+                static_cast<long long>(texto.split(u' ', Qt::SkipEmptyParts).size()),
+                static_cast<long long>(tramos.size()));
+    bench::informar("turno en la página: cuadro p95 / maquetar el texto entero", p95, piso);
+    bench::informar("turno en la página: cuadro más largo / maquetar el texto entero", maximo, piso);
+    const double razonP95 = double(p95) / double(piso);
+    const double razonMaximo = double(maximo) / double(piso);
+    std::printf("meta: p95 <= %.2f del piso; medido %.2f: %s\n", kMetaP95, razonP95,
+                razonP95 <= kMetaP95 ? "cumple" : "NO CUMPLE");
+    std::printf("meta: ningún cuadro > %.2f del piso; medido %.2f: %s\n", kMetaMaximo, razonMaximo,
+                razonMaximo <= kMetaMaximo ? "cumple" : "NO CUMPLE");
+
+    // Twenty conversations, then each opened in turn.
+    enElServicio(&ancla, [&] {
+        auto &estado = servicio->estado(u"chat"_s);
+        estado["Escala"] = 0.02;
+        estado["GuionSiguiente"] = prueba::texto(u"completo"_s);
+    });
+    QList<qint64> ids;
+    for (int i = 0; i < kConversaciones; ++i) {
+        pagina->turno().nueva();
+        pagina->turno().enviar(u"Consulta número %1 sobre el despido"_s.arg(i + 1));
+        const auto respondida = [&] {
+            const chat::TurnoDelChat &t = pagina->turno();
+            return !t.enviando() && !t.respondiendo() && t.mensajes().size() == 2;
+        };
+        if (!esperar(respondida, 30000) || !pagina->turno().idConversacion())
+            return 1;
+        ids.append(*pagina->turno().idConversacion());
+    }
+    qint64 trasLaSegunda = 0;
+    qint64 trasLaUltima = 0;
+    for (int i = 0; i < ids.size(); ++i) {
+        pagina->turno().abrir(ids[i]);
+        if (!esperar(
+                [&] {
+                    return pagina->turno().idConversacion() == ids[i] &&
+                           pagina->turno().mensajes().size() == 2;
+                },
+                10000))
+            return 1;
+        // Let the views settle: their sources, their layout and what went with the last conversation.
+        esperar([] { return false; }, 300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (i == 1)
+            trasLaSegunda = rssKb();
+        if (i == ids.size() - 1)
+            trasLaUltima = rssKb();
+    }
+    const double razonMemoria = double(trasLaUltima) / double(std::max<qint64>(1, trasLaSegunda));
+    std::printf("memoria residente tras la conversación %d / tras la 2.ª: %.3f (%lld kB / %lld kB)\n",
+                kConversaciones, razonMemoria, static_cast<long long>(trasLaUltima),
+                static_cast<long long>(trasLaSegunda));
+    std::printf("meta: <= %.2f; medido %.3f: %s\n", kMetaMemoria, razonMemoria,
+                razonMemoria <= kMetaMemoria ? "cumple" : "NO CUMPLE");
+
+    pagina.reset();
+    esperar([] { return false; }, 200);
+    enElServicio(&ancla, [&] { servicio.reset(); });
+    hilo.quit();
+    hilo.wait();
+    return 0;
+}

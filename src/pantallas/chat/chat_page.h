@@ -1,0 +1,154 @@
+#pragma once
+
+#include "dictado.h"
+#include "turno_del_chat.h"
+
+#include "plataforma/motor_de_dictado.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QScrollArea;
+class QShortcut;
+class QVBoxLayout;
+
+namespace tavia {
+class Contador;
+class PreguntaDelInicio;
+class Pulsable;
+class Texto;
+} // namespace tavia
+
+namespace tavia::chat {
+
+class BotonDeDictar;
+class ChatRespuesta;
+class HistorialDelChat;
+
+// The chat destination's first page: one conversation (its header, the questions and answers, and
+// the composer in which the next question is typed or dictated) and the history of conversations,
+// pinned beside it on windows at least 768 wide and slid in as a drawer on narrower ones. The
+// width of the pinned column and whether it is pinned are remembered on this device.
+class ChatPage : public QWidget {
+    Q_OBJECT
+public:
+    // The narrowest window that pins the history beside the conversation.
+    static constexpr int kAnchoDeDosColumnas = 768;
+    // The width the user may give the pinned history.
+    static constexpr qreal kLateralMinimo = 200;
+    static constexpr qreal kLateralMaximo = 480;
+    static inline const QString kClaveDelAncho = QStringLiteral("tavia.chat.lateral");
+    static inline const QString kClaveDelPlegado = QStringLiteral("tavia.chat.lateral.plegado");
+
+    // `chat`, `pregunta` (the question handed over from the home page) and `vuelta` (raised when
+    // the user comes back to the chat) outlive the page; so does `motor`.
+    ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuelta, std::function<void()> alCuenta,
+             QString nombre, plataforma::MotorDeDictado &motor = plataforma::MotorDeDictado::delSistema(),
+             QWidget *padre = nullptr);
+    ~ChatPage() override;
+
+    TurnoDelChat &turno() { return *_turno; }
+    // Whether the history is pinned beside the conversation (wide windows) or the drawer is open
+    // (narrow ones), and which layout is in force.
+    bool fijo() const { return _fijo; }
+    bool cajonAbierto() const { return _cajon; }
+    bool dosColumnas() const;
+    // The width of the pinned history; none means the default.
+    std::optional<qreal> anchoElegido() const { return _ancho; }
+    int anchoDelHistorial() const;
+    bool pegado() const { return _pegado; }
+
+    QLineEdit *campo() const { return _campo; }
+    Pulsable *botonPrincipal() const { return _boton; }
+    BotonDeDictar *botonDeDictar() const { return _dictar; }
+    Pulsable *alternarHistorial() const { return _alternar; }
+    Pulsable *velo() const { return _velo; }
+    QWidget *tirador() const { return _tirador; }
+    HistorialDelChat *historial() const { return _historial; }
+    QScrollArea *lista() const { return _lista; }
+    QString titulo() const;
+    bool conVacio() const;
+    bool conAviso() const;
+    bool conNota() const;
+    // The view of the answer with that bubble id, when shown.
+    ChatRespuesta *respuesta(const QString &id) const;
+
+    // The layout as the handle leaves it: a drag that ends stores the width rounded, a double tap
+    // goes back to the default.
+    void arrastrarElTirador(qreal desplazamiento);
+    void soltarElTirador();
+    void restablecerElAncho();
+    void fijar(bool fijo);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void _recordarElLateral();
+    void _guardarElAncho();
+    void _deFuera();
+    void _alternarElHistorial();
+    void _disponer();
+    void _redibujar();
+    void _rehacerLaLista();
+    void _mostrarElCompositor();
+    void _bajar();
+    void _alFinal();
+    void _subir();
+    void _animarA(int valor);
+    void _alDesplazarElUsuario();
+    bool _bloqueada() const;
+
+    const Chat &_chat;
+    QPointer<PreguntaDelInicio> _pregunta;
+    QPointer<Contador> _vuelta;
+    std::function<void()> _alCuenta;
+    QString _nombre;
+
+    class Compositor;
+    std::unique_ptr<Compositor> _compositor;
+    std::unique_ptr<PermisoDeLaPantalla> _permiso;
+    Dictado *_dictado;
+    TurnoDelChat *_turno;
+
+    bool _fijo = true;
+    bool _cajon = false;
+    std::optional<qreal> _ancho;
+    bool _pegado = true;
+    qreal _anchoAlEmpezar = 0;
+
+    QWidget *_conversacion;
+    QWidget *_lateral;
+    HistorialDelChat *_historial;
+    QWidget *_tirador;
+    Pulsable *_velo;
+    Pulsable *_alternar;
+    class IconoDelLateral *_iconoDelLateral;
+    Texto *_titulo;
+    QWidget *_cabeceraTitulo;
+    QScrollArea *_lista;
+    QWidget *_contenido;
+    QVBoxLayout *_burbujas;
+    Texto *_vacio;
+    Texto *_aviso;
+    std::map<QString, QWidget *> _vistas;
+    class CajaDelCompositor *_caja;
+    QLineEdit *_campo;
+    BotonDeDictar *_dictar;
+    Pulsable *_boton;
+    Texto *_nota;
+    QShortcut *_esc;
+    bool _historialPuesto = false;
+    QList<ChatConversacion> _filasPuestas;
+    std::optional<qint64> _actualPuesta;
+};
+
+} // namespace tavia::chat

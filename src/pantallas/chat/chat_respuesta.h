@@ -1,0 +1,153 @@
+#pragma once
+
+#include "destino_citado.h"
+
+#include "proxy/chat.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace tavia {
+class IsotipoQueGira;
+class Pulsable;
+} // namespace tavia
+
+namespace tavia::chat {
+
+class AccionesDeLaRespuesta;
+class LoLeido;
+class TextoDeTavia;
+
+// One step of the word-by-word reveal: how much of `texto` shows after a frame that came `dtMs`
+// after the previous one, when `pintado` showed before. The step is the share dt/600 of what is
+// missing, at least two characters, carried on to the next plain space (a line break does not end
+// a word), so a backlog is caught up quickly and the cut never falls inside a word. When `pintado`
+// is not the start of `texto`, or already all of it, the whole text shows.
+qsizetype corte(QStringView texto, QStringView pintado, qint64 dtMs);
+
+// An elapsed time as the cards show it: "59 s", "1 m 0 s", "2 m 5 s".
+QString duracion(qint64 segundos);
+// Whole seconds from `desde` to `ahora`, never negative; none without a time.
+std::optional<qint64> segundosDesde(const std::optional<QDateTime> &desde, const QDateTime &ahora);
+
+// The title of the report of answer `m`: its stored subject, else its stored title, else the
+// subject written in its text; "" when there is none.
+QString tituloDelInforme(const ChatMensaje &m);
+
+// Opens the report PDF of answer `m` of conversation `conversacion` over the chat, with the back
+// label "Asistente IA"; the viewer fetches it itself. `paginas`, when known, goes with it.
+void verInforme(QWidget *contexto, const Chat &chat, qint64 conversacion, const ChatMensaje &m,
+                std::optional<qint64> paginas);
+
+// One answer of the chat in every state of its turn: the queue card, the steps of the work, the
+// text revealed word by word, the notices of a lost connection, a withdrawn paragraph, a failure,
+// a refusal or a stop, and once finished its sources, its report card and its actions. It is kept
+// by its bubble's id across the reloads of the conversation, so its reveal, its reading aloud and
+// its sources survive them.
+class ChatRespuesta : public QWidget {
+    Q_OBJECT
+public:
+    struct Configuracion {
+        ChatMensaje mensaje;
+        std::optional<qint64> idConversacion;
+        bool sinConexion = false;
+        // Post the same question again; none while another question is being answered.
+        std::function<void()> alReintentar;
+        std::function<void()> alVolverAPreguntar;
+        // Opens the report with its page count when known; none without the conversation and turn.
+        std::function<void(std::optional<qint64> paginas)> alAbrirElInforme;
+    };
+
+    // `chat` outlives the view.
+    ChatRespuesta(const Chat &chat, Configuracion configuracion, QWidget *padre = nullptr);
+    ~ChatRespuesta() override;
+
+    void poner(Configuracion configuracion);
+    const Configuracion &configuracion() const { return _config; }
+
+    // The frame interval of the reveal.
+    static constexpr int kMsPorCuadro = 16;
+
+    // What shows of the text now, and whether the reveal or the one-second tick run.
+    QString textoMostrado() const;
+    bool revelando() const { return _ticker.isActive(); }
+    bool conSegundero() const { return _segundero != nullptr; }
+    // The parts shown, top to bottom: "espera", "conexion", "pensando", "retirado", "fallo",
+    // "acceso", "preparando", "texto", "detenido", "fuentes", "informe", "acciones".
+    QStringList partes() const;
+    // The sources the section lists and the text links to, as the cache completes them.
+    QList<DestinoCitado> fuentes() const;
+    // How many times the turn's sources were worked out since the view was made.
+    int calculosDeFuentes() const { return _calculos; }
+    std::optional<qint64> paginas() const { return _paginas; }
+
+    TextoDeTavia *texto() const { return _texto; }
+    LoLeido *loLeido() const { return _loLeido; }
+    AccionesDeLaRespuesta *acciones() const { return _acciones; }
+    Pulsable *tarjetaDelInforme() const;
+    // The link of the failed or stopped notice, when shown.
+    Pulsable *enlaceDelAviso() const;
+    QString textoDelPaso(int i) const;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void _alCambiar(const Configuracion *antes);
+    void _avanzar();
+    void _empezarLaRevelacion();
+    void _fuentes();
+    QCoro::Task<> _resolver(QList<DestinoCitado> destinos, std::optional<RotulosDelTurno> rotulos);
+    QCoro::Task<> _contarPaginas(qint64 conversacion, qint64 turno);
+    void _mostrar();
+    void _tic();
+
+    const Chat &_chat;
+    Configuracion _config;
+    QString _pintado;
+    QTimer _ticker;
+    QElapsedTimer _reloj;
+    qint64 _ultimoUs = 0;
+    bool _primerCuadro = false;
+    QList<DestinoCitado> _destinos;
+    int _calculos = 0;
+    std::optional<qint64> _paginas;
+    QTimer *_segundero = nullptr;
+    QList<DestinoCitado> _leidas;
+    std::optional<RotulosDelTurno> _rotulosLeidos;
+    bool _loLeidoPuesto = false;
+    QStringList _partes;
+
+    QHBoxLayout *_fila;
+    IsotipoQueGira *_isotipo;
+    QVBoxLayout *_columna;
+    class TarjetaDeEspera *_espera;
+    class LineaDeLaRespuesta *_conexion;
+    class TarjetaDePasos *_pensando;
+    class LineaDeLaRespuesta *_retirado;
+    class AvisoDeLaRespuesta *_fallo;
+    class AvisoDeLaRespuesta *_acceso;
+    TextoDeTavia *_preparando;
+    TextoDeTavia *_texto;
+    class AvisoDeLaRespuesta *_detenido;
+    LoLeido *_loLeido;
+    class TarjetaDelInforme *_tarjeta;
+    class PieDeLaRespuesta *_pie;
+    AccionesDeLaRespuesta *_acciones = nullptr;
+};
+
+} // namespace tavia::chat

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "proxy/chat.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tavia {
+class Pulsable;
+class Texto;
+} // namespace tavia
+
+namespace tavia::chat {
+
+// How the history is sorted and grouped; the names are what the settings store keeps.
+enum class OrdenDelHistorial { actividad, creacion, titulo };
+enum class AgrupadoDelHistorial { fecha, ninguno };
+
+// The longest title the service takes, in UTF-16 units.
+inline constexpr qsizetype kLargoDelTitulo = 200;
+
+// `texto` cut to at most kLargoDelTitulo UTF-16 units, back to the last whole character as the
+// user sees it (a grapheme), so that neither half of a surrogate pair nor of a combined sign is
+// ever sent alone.
+QString cortarElTitulo(const QString &texto);
+
+// The conversations in the chosen order, newest first by time, or by the title in lower case
+// compared code by code; equal keys keep the order they came in.
+QList<ChatConversacion> ordenadas(QList<ChatConversacion> conversaciones, OrdenDelHistorial orden);
+
+// One conversation of the history: its title opens it, its menu pins, renames or deletes it.
+// Rows are kept by the conversation's id, so a menu, an edit or a confirmation in progress
+// survives the reloads.
+class FilaDeConversacion : public QWidget {
+    Q_OBJECT
+public:
+    struct Acciones {
+        std::function<void(qint64)> alAbrir;
+        std::function<void()> alRefrescar;
+        std::function<void(qint64)> alBorrar;
+    };
+
+    // `api` outlives the row.
+    FilaDeConversacion(const Chat &api, ChatConversacion conversacion, bool actual, Acciones acciones,
+                       QWidget *padre = nullptr);
+
+    void poner(ChatConversacion conversacion, bool actual, Acciones acciones);
+    const ChatConversacion &conversacion() const { return _c; }
+
+    bool menuAbierto() const { return _menuAbierto; }
+    bool editando() const { return _editando; }
+    bool confirmando() const { return _confirmando; }
+    QString tituloEditado() const;
+    // The mark before the title: "curso" (a turn running), "sinLeer" or "".
+    QString marca() const;
+
+    Pulsable *principal() const { return _principal; }
+    Pulsable *opciones() const { return _opciones; }
+    // The menu's entries: pin or unpin, rename, delete.
+    QList<Pulsable *> entradasDelMenu() const { return _entradas; }
+    QLineEdit *editor() const { return _editor; }
+    Pulsable *guardar() const { return _guardar; }
+    Pulsable *eliminar() const { return _eliminar; }
+    Pulsable *cancelar() const { return _cancelar; }
+    Texto *pregunta() const { return _pregunta; }
+
+private:
+    void _mostrar();
+    void _alternarMenu();
+    void _renombrar();
+    QCoro::Task<> _fijar();
+    QCoro::Task<> _guardarTitulo();
+    QCoro::Task<> _borrar();
+
+    const Chat &_api;
+    ChatConversacion _c;
+    bool _actual = false;
+    Acciones _acciones;
+    bool _menuAbierto = false;
+    bool _editando = false;
+    bool _confirmando = false;
+
+    Pulsable *_principal;
+    class MarcaDeConversacion *_marca;
+    QWidget *_chincheta;
+    Texto *_titulo;
+    Pulsable *_opciones;
+    QWidget *_menu;
+    QList<Pulsable *> _entradas;
+    Texto *_textoDeFijar;
+    QWidget *_edicion;
+    QLineEdit *_editor;
+    Pulsable *_guardar;
+    QWidget *_confirmacion;
+    Texto *_pregunta;
+    Pulsable *_eliminar;
+    Pulsable *_cancelar;
+};
+
+// The conversation history: a new conversation, the order and grouping (remembered on this
+// device), the pinned conversations, the rest by the age of their last activity, the note on
+// automatic deletion and, at the foot, the user's name that opens the account. The list comes from
+// the chat screen, which reloads it when asked; the panel only pins, renames and deletes.
+class HistorialDelChat : public QWidget {
+    Q_OBJECT
+public:
+    struct Configuracion {
+        QList<ChatConversacion> conversaciones;
+        std::optional<qint64> actual;
+        std::function<void(qint64)> alAbrir;
+        std::function<void()> alNueva;
+        std::function<void()> alRefrescar;
+        // Told the id of a conversation the service deleted.
+        std::function<void(qint64)> alBorrar;
+        QString nombre;
+        std::function<void()> alCuenta;
+    };
+
+    // `api` outlives the panel.
+    HistorialDelChat(const Chat &api, Configuracion configuracion, QWidget *padre = nullptr);
+
+    void poner(Configuracion configuracion);
+
+    OrdenDelHistorial orden() const { return _orden; }
+    AgrupadoDelHistorial agrupado() const { return _agrupado; }
+    void elegir(OrdenDelHistorial orden);
+    void elegir(AgrupadoDelHistorial agrupado);
+
+    // The list as drawn, top to bottom: a header as "# " and its label, a row as its title.
+    QStringList lista() const;
+    // The space above each header, in the order of `lista`.
+    QList<int> espaciosDeLosEncabezados() const;
+    FilaDeConversacion *fila(qint64 id) const;
+    Pulsable *nueva() const { return _nueva; }
+    Pulsable *botonDeOrden() const { return _botonDeOrden; }
+    Pulsable *botonDeAgrupado() const { return _botonDeAgrupado; }
+    // The options of the open menu, in order; empty when none is open.
+    QList<Pulsable *> opcionesDelMenu() const;
+    Pulsable *cuenta() const { return _cuenta; }
+    QString inicial() const;
+
+private:
+    void _recordar();
+    void _rehacer();
+    void _abrirMenu(int cual);
+    void _mostrarControles();
+
+    const Chat &_api;
+    Configuracion _config;
+    OrdenDelHistorial _orden = OrdenDelHistorial::actividad;
+    AgrupadoDelHistorial _agrupado = AgrupadoDelHistorial::fecha;
+    int _menu = 0; // 0 none, 1 order, 2 grouping
+
+    QScrollArea *_desplazable;
+    QVBoxLayout *_columna;
+    Pulsable *_nueva;
+    Pulsable *_botonDeOrden;
+    Pulsable *_botonDeAgrupado;
+    Texto *_rotuloDeOrden;
+    Texto *_rotuloDeAgrupado;
+    QWidget *_opciones;
+    QVBoxLayout *_capaDeOpciones;
+    QList<Pulsable *> _entradas;
+    QWidget *_lista;
+    QVBoxLayout *_capaDeLista;
+    QStringList _dibujada;
+    QList<int> _espacios;
+    std::map<qint64, FilaDeConversacion *> _filas;
+    Pulsable *_cuenta;
+    class AvatarDelHistorial *_avatar;
+    Texto *_nombre;
+};
+
+} // namespace tavia::chat

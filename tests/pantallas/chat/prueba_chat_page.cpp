@@ -1,0 +1,330 @@
+#include "boton_de_dictar.h"
+#include "chat_page.h"
+#include "chat_respuesta.h"
+#include "entorno.h"
+#include "historial_del_chat.h"
+#include "lo_leido.h"
+#include "para_pruebas.h"
+#include "texto_de_tavia.h"
+
+#include "piezas/destinos.h"
+#include "piezas/para_pruebas.h"
+#include "piezas/pulsable.h"
+#include "plataforma/apariencia.h"
+#include "tema/tema.h"
+#include "utilities/request_timeout.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tavia;
+using namespace tavia::chat;
+
+namespace {
+
+const QString ana = u"ana.torres@torresasociados.ec"_s;
+constexpr int kTope = 20000; // ms a whole turn may take on a busy machine
+
+// The chat page over the fake service, signed in as Ana, in a window of the given size.
+struct Montaje {
+    pruebas::Entorno entorno;
+    Chat cliente;
+    PreguntaDelInicio pregunta;
+    Contador vuelta;
+    int cuentas = 0;
+    plataforma::MotorDeDictadoDePrueba motor;
+    std::unique_ptr<ChatPage> pagina;
+
+    explicit Montaje(QSize tamano = QSize(1280, 832), const QString &guion = u"completo"_s) {
+        entorno.iniciarSesion(ana);
+        (void)pruebas::esperar(cliente.conversaciones()); // the fake loads its fixtures
+        estado()["Escala"] = 0.05;
+        estado()["GuionSiguiente"] = prueba::texto(guion);
+        pagina = std::make_unique<ChatPage>(
+            cliente, pregunta, vuelta, [this] { ++cuentas; }, u"Ana Torres"_s, motor);
+        pagina->resize(tamano);
+        pagina->show();
+        QApplication::setActiveWindow(pagina.get());
+        (void)QTest::qWaitFor([this] { return !pagina->turno().conversaciones().isEmpty(); }, kTope);
+    }
+    // A request still waiting when the service goes away would never resume: let the reloads and
+    // follows the page leaves behind end first.
+    ~Montaje() {
+        pagina.reset();
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, kTope);
+    }
+
+    boost::json::object &estado() { return entorno.servicio().estado(u"chat"_s); }
+    qsizetype preguntas() { return entorno.servicio().registroDe(u"/api/chat/consultas"_s).size(); }
+    // Until the question sent has its answer (the consent is asked first).
+    bool terminar() {
+        return QTest::qWaitFor(
+            [this] {
+                const TurnoDelChat &t = pagina->turno();
+                return !t.enviando() && !t.respondiendo() && !t.mensajes().isEmpty();
+            },
+            kTope);
+    }
+};
+
+void olvidarLaDisposicion() {
+    QSettings ajustes;
+    ajustes.remove(ChatPage::kClaveDelAncho);
+    ajustes.remove(ChatPage::kClaveDelPlegado);
+}
+
+} // namespace
+
+class PruebaChatPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        // The program's own names: the settings store keeps its file under them.
+        QCoreApplication::setOrganizationName(u"TavIA"_s);
+        QCoreApplication::setApplicationName(u"TavIA"_s);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        instalarAspecto(*static_cast<QApplication *>(QCoreApplication::instance()));
+    }
+    void init() {
+        olvidarLaDisposicion();
+        tavia::paraPruebas::reiniciarPermisoDeIa();
+        chat::paraPruebas::fijarEsperaDeReintento(20ms);
+    }
+
+    // 768 wide pins the history beside the conversation; 767 slides it in as a drawer, as wide as
+    // 86 % of the window up to 320.
+    void dosColumnasOCajon_data() {
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<bool>("dos");
+        QTest::addColumn<int>("lateral");
+        QTest::newRow("768") << 768 << true << 210;
+        QTest::newRow("1024") << 1024 << true << 250;
+        QTest::newRow("767") << 767 << false << 320;
+        QTest::newRow("400") << 400 << false << 320;
+        QTest::newRow("300") << 300 << false << 258;
+    }
+    void dosColumnasOCajon() {
+        QFETCH(int, ancho);
+        QFETCH(bool, dos);
+        QFETCH(int, lateral);
+        Montaje m(QSize(ancho, 800));
+        QCOMPARE(m.pagina->dosColumnas(), dos);
+        QCOMPARE(m.pagina->anchoDelHistorial(), lateral);
+        QCOMPARE(m.pagina->historial()->isVisible(), dos);
+        QCOMPARE(m.pagina->alternarHistorial()->etiqueta(),
+                 dos ? u"Ocultar las conversaciones"_s : u"Mostrar las conversaciones"_s);
+        m.pagina->alternarHistorial()->pulsar();
+        if (dos) {
+            // Unpinned, and remembered.
+            QVERIFY(!m.pagina->fijo());
+            QVERIFY(!m.pagina->historial()->isVisible());
+            QCOMPARE(QSettings().value(ChatPage::kClaveDelPlegado).toBool(), true);
+            m.pagina->alternarHistorial()->pulsar();
+            QVERIFY(!QSettings().contains(ChatPage::kClaveDelPlegado));
+        } else {
+            QVERIFY(m.pagina->cajonAbierto());
+            QVERIFY(m.pagina->historial()->isVisible());
+            QCOMPARE(m.pagina->historial()->parentWidget()->width(), lateral);
+            QCOMPARE(m.pagina->velo()->etiqueta(), u"Cerrar el historial"_s);
+            // Crossing the threshold keeps both flags.
+            m.pagina->resize(900, 800);
+            QVERIFY(m.pagina->dosColumnas());
+            QVERIFY(m.pagina->historial()->isVisible());
+            m.pagina->resize(ancho, 800);
+            QVERIFY(m.pagina->historial()->isVisible());
+            QTest::keyClick(m.pagina->historial()->nueva(), Qt::Key_Escape);
+            QVERIFY(!m.pagina->cajonAbierto());
+            QVERIFY(!m.pagina->historial()->isVisible());
+        }
+    }
+
+    void elAnchoGuardado_data() {
+        QTest::addColumn<QVariant>("guardado");
+        QTest::addColumn<QVariant>("plegado");
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<bool>("fijo");
+        QTest::newRow("nada") << QVariant() << QVariant() << 250 << true;
+        QTest::newRow("199.5") << QVariant(199.5) << QVariant(false) << 250 << true;
+        QTest::newRow("480.5") << QVariant(480.5) << QVariant() << 250 << true;
+        QTest::newRow("200") << QVariant(200) << QVariant() << 200 << true;
+        QTest::newRow("480") << QVariant(480.0) << QVariant() << 480 << true;
+        QTest::newRow("plegado") << QVariant(300) << QVariant(true) << 300 << false;
+    }
+    void elAnchoGuardado() {
+        QFETCH(QVariant, guardado);
+        QFETCH(QVariant, plegado);
+        QFETCH(int, ancho);
+        QFETCH(bool, fijo);
+        {
+            QSettings ajustes;
+            if (guardado.isValid())
+                ajustes.setValue(ChatPage::kClaveDelAncho, guardado);
+            if (plegado.isValid())
+                ajustes.setValue(ChatPage::kClaveDelPlegado, plegado);
+        }
+        Montaje m;
+        QCOMPARE(m.pagina->anchoDelHistorial(), ancho);
+        QCOMPARE(m.pagina->fijo(), fijo);
+    }
+
+    // A drag stops at either limit and stores its end rounded; a double tap goes back to the
+    // default and forgets it.
+    void arrastrarElTirador() {
+        Montaje m;
+        m.pagina->arrastrarElTirador(-500);
+        QCOMPARE(m.pagina->anchoElegido(), std::optional<qreal>(200));
+        m.pagina->arrastrarElTirador(1000);
+        QCOMPARE(m.pagina->anchoElegido(), std::optional<qreal>(480));
+        m.pagina->arrastrarElTirador(333.6 - 480);
+        QCOMPARE(m.pagina->anchoElegido(), std::optional<qreal>(333.6));
+        m.pagina->soltarElTirador();
+        QCOMPARE(QSettings().value(ChatPage::kClaveDelAncho).toInt(), 334);
+        m.pagina->restablecerElAncho();
+        QVERIFY(!m.pagina->anchoElegido());
+        QVERIFY(!QSettings().contains(ChatPage::kClaveDelAncho));
+        QCOMPARE(m.pagina->anchoDelHistorial(), 250);
+    }
+
+    // A question from the home page leaves the conversation shown for a new one; an empty one
+    // starts the new conversation and sends nothing.
+    void laPreguntaDelInicio_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("vacía") << QString();
+        QTest::newRow("con texto") << u"¿Cuál es la indemnización por despido intempestivo?"_s;
+    }
+    void laPreguntaDelInicio() {
+        QFETCH(QString, texto);
+        Montaje m;
+        const qint64 otra = m.pagina->turno().conversaciones().first().id;
+        (void)pruebas::esperar(m.pagina->turno().abrir(otra));
+        QCOMPARE(m.pagina->turno().idConversacion(), std::optional<qint64>(otra));
+        const qsizetype antes = m.preguntas();
+        m.pregunta.poner(texto);
+        QCOMPARE(m.pregunta.valor(), std::nullopt);
+        QVERIFY(m.pagina->turno().idConversacion() != std::optional<qint64>(otra));
+        if (texto.isEmpty()) {
+            QVERIFY(m.pagina->turno().mensajes().isEmpty());
+            QVERIFY(m.pagina->conVacio());
+            QCOMPARE(m.preguntas(), antes);
+        } else {
+            // The bubble comes once the consent is known.
+            QVERIFY(QTest::qWaitFor([&] { return !m.pagina->turno().mensajes().isEmpty(); }, kTope));
+            QCOMPARE(m.pagina->turno().mensajes().first().texto, texto);
+            QVERIFY(m.terminar());
+            QCOMPARE(m.preguntas(), antes + 1);
+        }
+    }
+
+    // A whole turn through the real page: typed and sent with Enter, the stop button and the note
+    // while it runs, then the answer with its sources, its actions and the disclaimer.
+    void unTurnoEntero() {
+        Montaje m;
+        QVERIFY(m.pagina->conVacio());
+        QVERIFY(!m.pagina->conAviso());
+        QVERIFY(!m.pagina->botonPrincipal()->tieneAccion()); // nothing to send yet
+        m.pagina->campo()->insert(u"¿Cuál es la indemnización por despido intempestivo?"_s); // as a paste
+        QCOMPARE(m.pagina->botonPrincipal()->etiqueta(), u"Enviar la consulta"_s);
+        QVERIFY(m.pagina->botonPrincipal()->tieneAccion());
+        QTest::keyClick(m.pagina->campo(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return m.pagina->turno().respondiendo(); }, kTope));
+        QCOMPARE(m.pagina->campo()->text(), QString());
+        QCOMPARE(m.pagina->botonPrincipal()->etiqueta(), u"Detener la respuesta"_s);
+        QVERIFY(m.pagina->conNota());
+        QVERIFY(!m.pagina->botonDeDictar()->isVisible());
+        QVERIFY(!m.pagina->conAviso()); // only the question so far
+        // While it runs the field still takes typing, and Enter sends nothing.
+        QTest::keyClicks(m.pagina->campo(), u"otra"_s);
+        QTest::keyClick(m.pagina->campo(), Qt::Key_Return);
+        QCOMPARE(m.pagina->campo()->text(), u"otra"_s);
+        QVERIFY(m.terminar());
+
+        const auto &mensajes = m.pagina->turno().mensajes();
+        QCOMPARE(mensajes.size(), 2);
+        ChatRespuesta *r = m.pagina->respuesta(mensajes[1].id);
+        QVERIFY(r);
+        QCOMPARE(r->partes(), (QStringList{u"texto"_s, u"fuentes"_s, u"informe"_s, u"acciones"_s}));
+        QVERIFY(r->texto()->textoDelBloque(0).contains(u"Indemnización"_s));
+        QVERIFY(!r->texto()->enlaces().isEmpty());
+        QVERIFY(!r->loLeido()->tarjetas().isEmpty());
+        QVERIFY(m.pagina->conAviso());
+        QVERIFY(!m.pagina->conNota());
+        QCOMPARE(m.pagina->botonPrincipal()->etiqueta(), u"Enviar la consulta"_s);
+        QVERIFY(m.pagina->botonPrincipal()->tieneAccion()); // "otra" is still in the field
+        QCOMPARE(m.pagina->titulo(), u"¿Cuál es la indemnización por despido intempestivo?"_s);
+        // The conversation is in the history, marked as the one open.
+        QVERIFY(m.pagina->historial()->fila(*m.pagina->turno().idConversacion()));
+    }
+
+    // The answer view is the same widget from the first event to after the reload, so its sources
+    // are not worked out again for records that did not change.
+    void laRespuestaSobreviveALaRecarga() {
+        Montaje m;
+        m.pagina->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
+        QVERIFY(QTest::qWaitFor([&] { return m.pagina->turno().enCurso().has_value(); }, kTope));
+        const QString id = m.pagina->turno().mensajes().last().id;
+        QPointer<ChatRespuesta> vista = m.pagina->respuesta(id);
+        QVERIFY(vista);
+        QVERIFY(m.terminar());
+        QCOMPARE(m.pagina->respuesta(id), vista.data());
+        const int calculos = vista->calculosDeFuentes();
+        m.vuelta.subir(); // back to the chat: the history reloads, the conversation does not
+        (void)pruebas::esperar(m.pagina->turno().abrir(*m.pagina->turno().idConversacion()));
+        QCOMPARE(m.pagina->respuesta(id), vista.data());
+        QCOMPARE(vista->calculosDeFuentes(), calculos);
+    }
+
+    void borrarLaConversacionAbierta() {
+        Montaje m;
+        m.pagina->turno().enviar(u"¿Plazo para apelar?"_s);
+        QVERIFY(m.terminar());
+        const qint64 id = *m.pagina->turno().idConversacion();
+        FilaDeConversacion *f = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (f = m.pagina->historial()->fila(id)) != nullptr; }, kTope));
+        f->opciones()->pulsar();
+        f->entradasDelMenu().at(2)->pulsar();
+        f->eliminar()->pulsar();
+        QVERIFY(QTest::qWaitFor([&] { return !m.pagina->historial()->fila(id); }, kTope));
+        QVERIFY(!m.pagina->turno().idConversacion());
+        QVERIFY(m.pagina->conVacio());
+    }
+
+    // A refused question blocks the conversation: no typing, no dictation, nothing to send.
+    void unaConversacionSinAcceso() {
+        pruebas::Entorno entorno;
+        entorno.iniciarSesion(u"pedro.salazar@gmail.com"_s);
+        Chat cliente;
+        (void)pruebas::esperar(cliente.conversaciones());
+        PreguntaDelInicio pregunta;
+        Contador vuelta;
+        plataforma::MotorDeDictadoDePrueba motor;
+        {
+            ChatPage p(cliente, pregunta, vuelta, {}, u"Pedro"_s, motor);
+            p.resize(1280, 832);
+            p.show();
+            p.turno().enviar(u"¿Plazo para apelar?"_s);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return !p.turno().enviando() && !p.turno().respondiendo() &&
+                           !p.turno().mensajes().isEmpty();
+                },
+                kTope));
+            QCOMPARE(p.turno().mensajes().last().estado, EstadoDelTurno::acceso);
+            QVERIFY(!p.campo()->isEnabled());
+            QVERIFY(!p.botonDeDictar()->isVisible());
+            QVERIFY(!p.botonPrincipal()->tieneAccion());
+            QCOMPARE(p.respuesta(p.turno().mensajes().last().id)->partes(), QStringList{u"acceso"_s});
+            p.turno().nueva();
+            QVERIFY(p.campo()->isEnabled());
+            QVERIFY(p.botonDeDictar()->isVisible());
+        }
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, kTope);
+    }
+};
+
+QTEST_MAIN(PruebaChatPage)
+#include "prueba_chat_page.moc"

@@ -1,0 +1,322 @@
+#include "historial_del_chat.h"
+
+#include "piezas/pulsable.h"
+#include "piezas/texto.h"
+#include "plataforma/apariencia.h"
+#include "tema/tema.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using namespace tavia::chat;
+
+namespace {
+
+// Records what the panel sends and answers as told.
+class ChatDePrueba : public Chat {
+public:
+    struct Cambio {
+        qint64 id = 0;
+        std::optional<QString> titulo;
+        std::optional<bool> fijada;
+    };
+    mutable QList<Cambio> cambios;
+    mutable QList<qint64> borradas;
+    bool acepta = true;
+
+    QCoro::Task<bool> cambiar(qint64 id, std::optional<QString> titulo,
+                              std::optional<bool> fijada) const override {
+        cambios.append({id, titulo, fijada});
+        co_return acepta;
+    }
+    QCoro::Task<bool> borrar(qint64 id) const override {
+        borradas.append(id);
+        co_return acepta;
+    }
+};
+
+ChatConversacion conversacion(qint64 id, const QString &titulo, ChatCuando cuando, int minutos,
+                              bool fijada = false) {
+    ChatConversacion c;
+    c.id = id;
+    c.titulo = titulo;
+    c.cuando = cuando;
+    c.actividad = QDateTime(QDate(2026, 3, 10), QTime(12, 0)).addSecs(-60 * minutos);
+    c.creacion = QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(60 * id);
+    c.fijada = fijada;
+    return c;
+}
+
+// Two of today, one of this week, one older, one pinned of this week.
+QList<ChatConversacion> lasDeSiempre() {
+    return {conversacion(1, u"Zona franca"_s, ChatCuando::hoy, 5),
+            conversacion(2, u"Ética profesional"_s, ChatCuando::hoy, 50),
+            conversacion(3, u"alimentos"_s, ChatCuando::semana, 3000),
+            conversacion(4, u"Despido"_s, ChatCuando::antes, 20000),
+            conversacion(5, u"Fijada"_s, ChatCuando::semana, 2000, true)};
+}
+
+void olvidarLasPreferencias() {
+    QSettings ajustes;
+    ajustes.remove(u"tavia.chat.orden"_s);
+    ajustes.remove(u"tavia.chat.agrupado"_s);
+}
+
+} // namespace
+
+class PruebaHistorial : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        // The program's own names: the settings store keeps its file under them.
+        QCoreApplication::setOrganizationName(u"TavIA"_s);
+        QCoreApplication::setApplicationName(u"TavIA"_s);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        instalarAspecto(*static_cast<QApplication *>(QCoreApplication::instance()));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _carpeta.path());
+    }
+    void init() { olvidarLasPreferencias(); }
+
+    // The cut never leaves half a character: not half a surrogate pair, not a letter without its
+    // combining accent.
+    void elCorteDelTitulo_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("esperado");
+        const QString a199(199, u'a');
+        QTest::newRow("corto") << u"Despido"_s << u"Despido"_s;
+        QTest::newRow("250 letras") << QString(250, u'x') << QString(200, u'x');
+        QTest::newRow("emoji partido") << a199 + u"😀 y más"_s << a199;
+        QTest::newRow("emoji entero") << QString(198, u'a') + u"😀 y más"_s << QString(198, u'a') + u"😀"_s;
+        QTest::newRow("tilde combinada") << a199 + u"e\u0301 más"_s << a199;
+    }
+    void elCorteDelTitulo() {
+        QFETCH(QString, texto);
+        QFETCH(QString, esperado);
+        QCOMPARE(cortarElTitulo(texto), esperado);
+    }
+
+    void laLista_data() {
+        QTest::addColumn<QString>("orden");
+        QTest::addColumn<QString>("agrupado");
+        QTest::addColumn<QList<ChatConversacion>>("conversaciones");
+        QTest::addColumn<QStringList>("lista");
+        QTest::addColumn<QList<int>>("espacios");
+        const QList<ChatConversacion> todas = lasDeSiempre();
+        QTest::newRow("actividad por fecha")
+            << u"actividad"_s << u"fecha"_s << todas << QStringList{u"# Fijadas"_s,
+                                                                    u"Fijada"_s,
+                                                                    u"# Hoy"_s,
+                                                                    u"Zona franca"_s,
+                                                                    u"Ética profesional"_s,
+                                                                    u"# Esta semana"_s,
+                                                                    u"alimentos"_s,
+                                                                    u"# Anteriores"_s,
+                                                                    u"Despido"_s}
+            << QList<int>{8, 12, 12, 12};
+        // Code by code: "Ética" after "Zona"; within each group.
+        QTest::newRow("título por fecha")
+            << u"titulo"_s << u"fecha"_s << todas << QStringList{u"# Fijadas"_s,
+                                                                 u"Fijada"_s,
+                                                                 u"# Hoy"_s,
+                                                                 u"Zona franca"_s,
+                                                                 u"Ética profesional"_s,
+                                                                 u"# Esta semana"_s,
+                                                                 u"alimentos"_s,
+                                                                 u"# Anteriores"_s,
+                                                                 u"Despido"_s}
+            << QList<int>{8, 12, 12, 12};
+        QTest::newRow("título sin agrupar")
+            << u"titulo"_s << u"ninguno"_s << todas
+            << QStringList{u"# Fijadas"_s, u"Fijada"_s,      u"alimentos"_s,
+                           u"Despido"_s,   u"Zona franca"_s, u"Ética profesional"_s}
+            << QList<int>{8};
+        QTest::newRow("creación sin agrupar")
+            << u"creacion"_s << u"ninguno"_s << todas
+            << QStringList{u"# Fijadas"_s,         u"Fijada"_s,     u"Despido"_s, u"alimentos"_s,
+                           u"Ética profesional"_s, u"Zona franca"_s}
+            << QList<int>{8};
+        // Nothing pinned, nothing of today: "Esta semana" leads, 8 under the controls; a group
+        // whose only conversation is pinned has no header.
+        QTest::newRow("sin hoy ni fijadas")
+            << u"actividad"_s << u"fecha"_s << QList<ChatConversacion>{todas[2], todas[3]}
+            << QStringList{u"# Esta semana"_s, u"alimentos"_s, u"# Anteriores"_s, u"Despido"_s}
+            << QList<int>{8, 12};
+        QTest::newRow("grupo solo fijado")
+            << u"actividad"_s << u"fecha"_s << QList<ChatConversacion>{todas[0], todas[4]}
+            << QStringList{u"# Fijadas"_s, u"Fijada"_s, u"# Hoy"_s, u"Zona franca"_s} << QList<int>{8, 12};
+    }
+    void laLista() {
+        QFETCH(QString, orden);
+        QFETCH(QString, agrupado);
+        QFETCH(QList<ChatConversacion>, conversaciones);
+        QFETCH(QStringList, lista);
+        QFETCH(QList<int>, espacios);
+        {
+            QSettings ajustes;
+            ajustes.setValue(u"tavia.chat.orden"_s, orden);
+            ajustes.setValue(u"tavia.chat.agrupado"_s, agrupado);
+        }
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = conversaciones});
+        QCOMPARE(h.lista(), lista);
+        QCOMPARE(h.espaciosDeLosEncabezados(), espacios);
+    }
+
+    // A stored text that names no value keeps the default; a choice is stored and shown.
+    void lasPreferencias() {
+        {
+            QSettings ajustes;
+            ajustes.setValue(u"tavia.chat.orden"_s, u"fecha"_s);
+        }
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
+        QCOMPARE(h.orden(), OrdenDelHistorial::actividad);
+        QCOMPARE(h.agrupado(), AgrupadoDelHistorial::fecha);
+        QCOMPARE(h.botonDeOrden()->etiqueta(), u"Ordenar por"_s);
+        h.botonDeOrden()->pulsar();
+        QCOMPARE(h.opcionesDelMenu().size(), 3);
+        h.botonDeAgrupado()->pulsar(); // opening one closes the other
+        QCOMPARE(h.opcionesDelMenu().size(), 2);
+        h.opcionesDelMenu().at(1)->pulsar();
+        QVERIFY(h.opcionesDelMenu().isEmpty());
+        QCOMPARE(h.agrupado(), AgrupadoDelHistorial::ninguno);
+        QCOMPARE(QSettings().value(u"tavia.chat.agrupado"_s).toString(), u"ninguno"_s);
+        QVERIFY(!h.lista().contains(u"# Hoy"_s));
+    }
+
+    void elAvatarYLaMarca() {
+        ChatDePrueba api;
+        QList<ChatConversacion> cs = lasDeSiempre();
+        cs[0].enCurso = true;
+        cs[0].sinLeer = true;
+        cs[1].sinLeer = true;
+        HistorialDelChat h(api, {.conversaciones = cs, .actual = 1, .nombre = QString()});
+        QCOMPARE(h.inicial(), u"?"_s);
+        h.poner({.conversaciones = cs, .nombre = u"ángela Ruiz"_s});
+        QCOMPARE(h.inicial(), u"Á"_s);
+        QCOMPARE(h.fila(1)->marca(), u"curso"_s);
+        QCOMPARE(h.fila(2)->marca(), u"sinLeer"_s);
+        QCOMPARE(h.fila(3)->marca(), QString());
+        QCOMPARE(h.fila(1)->opciones()->etiqueta(), u"Opciones de «Zona franca»"_s);
+    }
+
+    // Blank sends nothing; 250 pasted characters go cut to 200; a refused rename puts the old title
+    // back; the list is reloaded after every request.
+    void renombrar_data() {
+        QTest::addColumn<QString>("escrito");
+        QTest::addColumn<bool>("acepta");
+        QTest::addColumn<QString>("enviado"); // "" when nothing goes
+        QTest::addColumn<QString>("queda");
+        QTest::newRow("en blanco") << u"   "_s << true << QString() << u"Zona franca"_s;
+        QTest::newRow("igual") << u" Zona franca "_s << true << QString() << u"Zona franca"_s;
+        QTest::newRow("250 pegados") << QString(250, u'n') << true << QString(200, u'n')
+                                     << QString(200, u'n');
+        QTest::newRow("rechazado") << u"Zona franca de Manta"_s << false << u"Zona franca de Manta"_s
+                                   << u"Zona franca"_s;
+    }
+    void renombrar() {
+        QFETCH(QString, escrito);
+        QFETCH(bool, acepta);
+        QFETCH(QString, enviado);
+        QFETCH(QString, queda);
+        ChatDePrueba api;
+        api.acepta = acepta;
+        int recargas = 0;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre(), .alRefrescar = [&] { ++recargas; }});
+        h.show();
+        FilaDeConversacion *f = h.fila(1);
+        f->opciones()->pulsar();
+        QVERIFY(f->menuAbierto());
+        f->entradasDelMenu().at(1)->pulsar();
+        QVERIFY(f->editando());
+        QVERIFY(!f->menuAbierto());
+        f->editor()->clear();
+        f->editor()->insert(escrito); // as a paste does
+        QVERIFY(f->editor()->text().size() <= kLargoDelTitulo);
+        f->guardar()->pulsar();
+        QVERIFY(!f->editando());
+        if (enviado.isEmpty()) {
+            QVERIFY(api.cambios.isEmpty());
+            QCOMPARE(recargas, 0);
+        } else {
+            QCOMPARE(api.cambios.size(), 1);
+            QCOMPARE(api.cambios[0].titulo, std::optional<QString>(enviado));
+            QCOMPARE(recargas, 1);
+        }
+        QCOMPARE(f->tituloEditado(), queda);
+    }
+
+    void fijar() {
+        ChatDePrueba api;
+        int recargas = 0;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre(), .alRefrescar = [&] { ++recargas; }});
+        h.fila(5)->opciones()->pulsar();
+        QCOMPARE(h.fila(5)->entradasDelMenu().at(0)->etiqueta(), u"Desfijar"_s);
+        h.fila(5)->entradasDelMenu().at(0)->pulsar();
+        QVERIFY(!h.fila(5)->menuAbierto());
+        QCOMPARE(api.cambios.size(), 1);
+        QCOMPARE(api.cambios[0].fijada, std::optional<bool>(false));
+        QCOMPARE(recargas, 1);
+    }
+
+    void borrar_data() {
+        QTest::addColumn<bool>("acepta");
+        QTest::newRow("borrada") << true;
+        QTest::newRow("rechazada") << false;
+    }
+    void borrar() {
+        QFETCH(bool, acepta);
+        ChatDePrueba api;
+        api.acepta = acepta;
+        QList<qint64> borradas;
+        int recargas = 0;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre(),
+                                 .alRefrescar = [&] { ++recargas; },
+                                 .alBorrar = [&](qint64 id) { borradas.append(id); }});
+        FilaDeConversacion *f = h.fila(2);
+        f->opciones()->pulsar();
+        f->entradasDelMenu().at(2)->pulsar();
+        QVERIFY(f->confirmando());
+        QCOMPARE(f->pregunta()->texto(), u"¿Eliminar «Ética profesional»?"_s);
+        f->cancelar()->pulsar();
+        QVERIFY(!f->confirmando());
+        QVERIFY(api.borradas.isEmpty());
+        f->opciones()->pulsar();
+        f->entradasDelMenu().at(2)->pulsar();
+        f->eliminar()->pulsar();
+        QVERIFY(!f->confirmando());
+        QCOMPARE(api.borradas, QList<qint64>{2});
+        QCOMPARE(borradas, acepta ? QList<qint64>{2} : QList<qint64>{});
+        QCOMPARE(recargas, acepta ? 0 : 1);
+    }
+
+    // Rows are kept by id: an edit in progress survives a reload that re-sorts the list.
+    void unaEdicionSobreviveALaRecarga() {
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
+        FilaDeConversacion *f = h.fila(3);
+        f->opciones()->pulsar();
+        f->entradasDelMenu().at(1)->pulsar();
+        f->editor()->setText(u"A medio escribir"_s);
+        QList<ChatConversacion> otra = lasDeSiempre();
+        otra[2].titulo = u"Otro título"_s;
+        h.elegir(OrdenDelHistorial::titulo);
+        h.poner({.conversaciones = otra});
+        QCOMPARE(h.fila(3), f);
+        QVERIFY(f->editando());
+        QCOMPARE(f->tituloEditado(), u"A medio escribir"_s);
+    }
+
+private:
+    QTemporaryDir _carpeta;
+};
+
+QTEST_MAIN(PruebaHistorial)
+#include "prueba_historial.moc"

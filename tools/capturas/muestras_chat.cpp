@@ -1,0 +1,152 @@
+// The chat screen against the fake service: empty, with a finished answer (its table, links, sources
+// and report card), with the history drawer or column, and with the report sheet open; and one answer
+// in each state of its turn.
+#include "muestras.h"
+
+#include "acciones_de_la_respuesta.h"
+#include "chat_page.h"
+#include "chat_respuesta.h"
+#include "historial_del_chat.h"
+
+#include "piezas/destinos.h"
+#include "piezas/navegacion.h"
+#include "piezas/pulsable.h"
+#include "security/session.h"
+#include "servicio.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using namespace tavia::chat;
+
+namespace {
+
+const QString kAna = u"ana.torres@torresasociados.ec"_s;
+
+// A chat page of Ana's over the fake service, its history loaded; the page owns what it needs.
+ChatPage *paginaDeAna(QWidget *&caja) {
+    caja = new QWidget;
+    auto &servicio = capturas::servicioDeMuestra(caja);
+    svc::Session::current().authToken = servicio.emitirToken(kAna, 0);
+    svc::Session::current().user.logonName = kAna;
+    static Chat cliente;
+    auto *pregunta = new PreguntaDelInicio(caja);
+    auto *vuelta = new Contador(caja);
+    auto *p = new ChatPage(cliente, *pregunta, *vuelta, {}, u"Ana Torres"_s);
+    auto *capa = new QVBoxLayout(caja);
+    capa->setContentsMargins(0, 0, 0, 0);
+    // In its navigator, as in the program: the report sheet opens over it.
+    capa->addWidget(new Navegador(p));
+    capturas::esperarA([p] { return !p->turno().conversaciones().isEmpty(); });
+    servicio.estado(u"chat"_s)["Escala"] = 0.02;
+    return p;
+}
+
+ChatPage *conRespuesta(QWidget *&caja) {
+    ChatPage *p = paginaDeAna(caja);
+    p->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
+    capturas::esperarA([p] { return !p->turno().respondiendo() && p->turno().mensajes().size() == 2; });
+    return p;
+}
+
+QWidget *vacia() {
+    QWidget *caja = nullptr;
+    paginaDeAna(caja);
+    return caja;
+}
+
+// A finished answer: its end in view, with the sources, the report card and the actions.
+QWidget *respuesta() {
+    QWidget *caja = nullptr;
+    conRespuesta(caja);
+    return caja;
+}
+
+// The history: beside the conversation on wide windows, as the open drawer on narrow ones.
+QWidget *historial() {
+    QWidget *caja = nullptr;
+    ChatPage *p = conRespuesta(caja);
+    QTimer::singleShot(0, p, [p] {
+        if (!p->dosColumnas())
+            p->alternarHistorial()->pulsar();
+    });
+    return caja;
+}
+
+QWidget *reporte() {
+    QWidget *caja = nullptr;
+    ChatPage *p = conRespuesta(caja);
+    const QString id = p->turno().mensajes().last().id;
+    QTimer::singleShot(0, p, [p, id] {
+        if (ChatRespuesta *r = p->respuesta(id); r && r->acciones())
+            r->acciones()->acciones().last()->pulsar();
+    });
+    return caja;
+}
+
+// ---- One answer in each state ------------------------------------------------------------------
+
+const QString kTexto =
+    u"## Indemnización por despido intempestivo\n\n"
+    "Según el **art. 188 del Código del Trabajo**, el empleador que despida intempestivamente al "
+    "trabajador debe pagarle una indemnización que depende del tiempo de servicio:\n\n"
+    "- Hasta tres años de servicio: *tres meses* de remuneración.\n"
+    "- Más de tres años: un mes por cada año de servicio"_s;
+
+ChatMensaje mensaje(EstadoDelTurno estado, const QString &texto = {}) {
+    ChatMensaje m;
+    m.id = u"r-1-1"_s;
+    m.quien = ChatQuien::tavia;
+    m.estado = estado;
+    m.texto = texto;
+    m.idConversacionTurno = 1;
+    const QDateTime ahora = QDateTime::currentDateTime();
+    m.fecPregunta = ahora.addSecs(-75);
+    m.fecRespuesta = ahora;
+    return m;
+}
+
+QWidget *estados() {
+    static Chat cliente;
+    const QDateTime ahora = QDateTime::currentDateTime();
+    ChatMensaje enEspera = mensaje(EstadoDelTurno::curso);
+    enEspera.esperaDesde = ahora.addSecs(-42);
+    ChatMensaje pensando = mensaje(EstadoDelTurno::curso);
+    pensando.pasos = {{u"Buscando las normas aplicables al despido intempestivo…"_s, ahora.addSecs(-31)},
+                      {u"Leyendo el art. 188 del Código del Trabajo"_s, ahora.addSecs(-19)},
+                      {u"Revisando la jurisprudencia de la Corte Nacional"_s, ahora.addSecs(-6)}};
+    ChatMensaje retirado = pensando;
+    retirado.retirado = true;
+    const auto vista = [](ChatRespuesta::Configuracion c) {
+        return new ChatRespuesta(cliente, std::move(c));
+    };
+    const auto repetir = [] {};
+    return capturas::pagina(
+        {{u"En espera"_s, vista({.mensaje = enEspera})},
+         {u"Pensando"_s, vista({.mensaje = pensando})},
+         {u"Escribiendo, sin conexión"_s,
+          vista({.mensaje = mensaje(EstadoDelTurno::curso, kTexto), .sinConexion = true})},
+         {u"Retiró un párrafo"_s, vista({.mensaje = retirado})},
+         {u"Falló"_s, vista({.mensaje = mensaje(EstadoDelTurno::fallo, kTexto), .alReintentar = repetir})},
+         {u"Detenida"_s,
+          vista({.mensaje = mensaje(EstadoDelTurno::detenido, kTexto), .alVolverAPreguntar = repetir})},
+         {u"Sin acceso"_s,
+          vista({.mensaje = mensaje(EstadoDelTurno::acceso,
+                                    u"Tu plan no incluye el asistente. Escríbenos para activarlo."_s)})},
+         {u"Informe en preparación"_s,
+          vista({.mensaje =
+                     mensaje(EstadoDelTurno::curso, u"## Informe · Liquidación por despido\n\nTexto"_s)})}},
+        720);
+}
+
+capturas::Registrar registrar({
+    {u"chat-vacio"_s, vacia, false},
+    {u"chat-respuesta"_s, respuesta, false},
+    {u"chat-historial"_s, historial, false},
+    {u"chat-reporte"_s, reporte, false},
+    {u"chat-estados"_s, estados},
+});
+
+} // namespace
