@@ -4,6 +4,7 @@
 #include "lo_que_se_sabe.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
+#include "visor_de_pdf.h"
 
 namespace tavia {
 
@@ -16,6 +17,10 @@ void instalarLasRutas(Clientes clientes) {
         return new InicioPage(
             &principal->sesion(), [principal](Destino a) { principal->ir(a); },
             [principal](QString t) { principal->preguntarDesdeElInicio(t); });
+    });
+    // Every PDF the program shows, wherever it was opened from.
+    rutas::instalar<rutas::Pdf>([](const rutas::Pdf &r) -> QWidget * {
+        return new normativa::VisorDePdf(r.titulo, r.cargar, r.pagina);
     });
     rutas::instalar(Destino::perfil, [clientes](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;
