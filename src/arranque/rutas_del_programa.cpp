@@ -2,9 +2,12 @@
 
 #include "inicio.h"
 #include "lo_que_se_sabe.h"
+#include "normativa_page.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
 #include "visor_de_pdf.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tavia {
 
@@ -17,6 +20,9 @@ void instalarLasRutas(Clientes clientes) {
         return new InicioPage(
             &principal->sesion(), [principal](Destino a) { principal->ir(a); },
             [principal](QString t) { principal->preguntarDesdeElInicio(t); });
+    });
+    rutas::instalar(Destino::normativa, [clientes](const rutas::Raiz &) -> QWidget * {
+        return new normativa::NormativaPage(clientes.normativa, u"normas"_s);
     });
     // Every PDF the program shows, wherever it was opened from.
     rutas::instalar<rutas::Pdf>([](const rutas::Pdf &r) -> QWidget * {
