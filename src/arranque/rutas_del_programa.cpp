@@ -4,9 +4,13 @@
 #include "compendio.h"
 #include "inicio.h"
 #include "lo_que_se_sabe.h"
+#include "normativa_page.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
 #include "sesion/sesion.h"
+#include "visor_de_pdf.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tavia {
 
@@ -28,6 +32,13 @@ void instalarLasRutas(Clientes clientes) {
     });
     rutas::instalar(Destino::compendio, [clientes](const rutas::Raiz &) -> QWidget * {
         return new CompendioPage(clientes.compendio, clientes.jurimetria);
+    });
+    rutas::instalar(Destino::normativa, [clientes](const rutas::Raiz &) -> QWidget * {
+        return new normativa::NormativaPage(clientes.normativa, u"normas"_s);
+    });
+    // Every PDF the program shows, wherever it was opened from.
+    rutas::instalar<rutas::Pdf>([](const rutas::Pdf &r) -> QWidget * {
+        return new normativa::VisorDePdf(r.titulo, r.cargar, r.pagina);
     });
     rutas::instalar(Destino::perfil, [clientes](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;

@@ -57,6 +57,13 @@ Respuesta documento(ServicioDePrueba &s, const Peticion &p, const QString &carpe
     if (!archivo.endsWith(u".pdf"_s))
         return html(404, u"No encontramos el documento."_s);
     const QString base = archivo.chopped(4);
+    if (carpeta == u"escaneos" && base == u"registro-oficial-133-1964") {
+        Respuesta r;
+        r.tipo = "application/pdf";
+        r.cuerpo = pdfLargo();
+        r.cabeceras.append({"Content-Disposition", "attachment; filename=\"" + archivo.toUtf8() + "\""});
+        return r;
+    }
     const QString titular = titularDe(s, carpeta, base);
     if (titular.isEmpty())
         return html(404, u"No encontramos el documento."_s);
@@ -80,7 +87,8 @@ Respuesta documento(ServicioDePrueba &s, const Peticion &p, const QString &carpe
 } // namespace
 
 void registrarDocumentos(ServicioDePrueba &s) {
-    // Norms, court rulings, gazette issues and consultation extracts.
+    // Norms, court rulings, gazette issues and consultation extracts; "escaneos" holds the long
+    // scanned gazette.
     s.ruta(Base::sitio, "GET", u"/documentos/{carpeta}/{archivo}"_s, [&s](const Peticion &p) {
         return documento(s, p, p.parametro(u"carpeta"_s), p.parametro(u"archivo"_s));
     });

@@ -110,6 +110,68 @@ boost::json::array generarCodigo(const boost::json::object &plantillas, const bo
     return r;
 }
 
+// The tax and customs authorities' resolutions of several years, so that the legislation tab has
+// pages to walk through.
+boost::json::array resolucionesGeneradas() {
+    static const QStringList asuntos{u"normas para la declaración del impuesto a la renta"_s,
+                                     u"procedimiento de devolución del IVA a exportadores de bienes"_s,
+                                     u"régimen simplificado para emprendedores y negocios populares"_s,
+                                     u"requisitos para la inscripción y actualización del RUC"_s,
+                                     u"aranceles de importación de maquinaria agrícola"_s,
+                                     u"control aduanero de mercancías en tránsito"_s,
+                                     u"porcentajes de retención en la fuente del impuesto a la renta"_s,
+                                     u"facilidades de pago de obligaciones tributarias"_s,
+                                     u"anexo de accionistas, partícipes y socios"_s,
+                                     u"valoración aduanera de mercancías usadas"_s,
+                                     u"declaración patrimonial de personas naturales"_s,
+                                     u"impuesto a la salida de divisas en pagos al exterior"_s,
+                                     u"registro de operadores de comercio exterior"_s};
+    static const QStringList meses{u"ene"_s, u"feb"_s, u"mar"_s, u"abr"_s, u"may"_s, u"jun"_s,
+                                   u"jul"_s, u"ago"_s, u"sep"_s, u"oct"_s, u"nov"_s, u"dic"_s};
+    boost::json::array r;
+    for (int i = 0; i < 130; ++i) {
+        const bool aduana = i % 4 == 3;
+        const int anio = 2015 + i % 10;
+        const int numero = 10 + i * 3;
+        const QString asunto = asuntos[i % asuntos.size()];
+        const QString tipo = i % 9 == 4 ? u"Circular"_s : i % 11 == 6 ? u"Instructivo"_s : u"Resolución"_s;
+        const QString codigo = aduana ? u"SENAE-SENAE-%1-%2-RE"_s.arg(anio).arg(numero, 4, 10, QChar(u'0'))
+                                      : u"NAC-DGERCGC%1-%2"_s.arg(anio % 100).arg(numero, 8, 10, QChar(u'0'));
+        const bool derogada = i % 7 == 5;
+        boost::json::object n;
+        n["Norma"] = texto(codigo.toLower());
+        n["Nombre"] = texto(tipo + u" No. "_s + codigo + u": "_s + asunto.left(1).toUpper() + asunto.mid(1));
+        n["Tipo"] = texto(tipo);
+        n["TipoCorto"] = texto(codigo);
+        n["Materia"] = aduana ? "Aduanero" : "Tributario";
+        n["Troncal"] = false;
+        n["Publicado"] = texto(u"Registro Oficial Suplemento %1 de %2-%3.-%4"_s.arg(100 + i * 7)
+                                   .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                                   .arg(meses[i % 12])
+                                   .arg(anio));
+        n["UltimaReforma"] =
+            i % 5 == 0 ? boost::json::value(texto(u"%1-06-15"_s.arg(anio + 1))) : boost::json::value(nullptr);
+        n["DeEscaneo"] = false;
+        n["Paginas"] = 2 + i % 13;
+        n["Origen"] = aduana ? boost::json::value(nullptr)
+                             : boost::json::value(texto(u"https://www.sri.gob.ec/normativa-tributaria/"_s +
+                                                        codigo.toLower()));
+        boost::json::object estado;
+        estado["Vigencia"] = derogada ? "derogada" : "vigente";
+        estado["VigenciaRotulo"] = derogada ? "Derogada" : "Vigente";
+        estado["Literal"] = derogada ? "Derogada" : "Vigente";
+        estado["EstadoEs"] = derogada ? "Fue derogada por una resolución posterior." : "Está vigente.";
+        n["Estado"] = std::move(estado);
+        n["DocumentoUrl"] = texto(u"documentos/normativa/"_s + codigo.toLower() + u".pdf"_s);
+        n["_Division"] = "resoluciones";
+        n["_Entidad"] = aduana ? "senae" : "sri";
+        n["_EntidadNombre"] =
+            aduana ? "Servicio Nacional de Aduana del Ecuador" : "Servicio de Rentas Internas";
+        r.push_back(std::move(n));
+    }
+    return r;
+}
+
 boost::json::object &normativa(ServicioDePrueba &s) {
     auto &e = s.estado(u"normativa"_s);
     if (!e.empty())
@@ -120,6 +182,8 @@ boost::json::object &normativa(ServicioDePrueba &s) {
     const auto &plantillas = articulos.at("Plantillas").as_object();
     const std::string generada = t(plantillas, "Norma").toStdString();
     porNorma[generada] = generarCodigo(plantillas, porNorma[generada].as_array());
+    for (auto &n : resolucionesGeneradas())
+        normas.at("Normas").as_array().push_back(std::move(n));
     for (auto &n : normas.at("Normas").as_array()) {
         auto &norma = n.as_object();
         const auto *lista = porNorma.if_contains(t(norma, "Norma").toStdString());

@@ -49,6 +49,11 @@ QStringList partir(const QString &parrafo, int ancho) {
 } // namespace
 
 QByteArray pdfDeMuestra(const QString &titulo, const QList<QStringList> &paginas, bool espaciarParrafos) {
+    return pdfConPaginasSinTexto(titulo, paginas, espaciarParrafos, {});
+}
+
+QByteArray pdfConPaginasSinTexto(const QString &titulo, const QList<QStringList> &paginas,
+                                 bool espaciarParrafos, const QList<int> &sinTexto) {
     QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     QList<qsizetype> desplazamientos;
     auto objeto = [&](const QByteArray &cuerpo) {
@@ -66,6 +71,13 @@ QByteArray pdfDeMuestra(const QString &titulo, const QList<QStringList> &paginas
         objeto("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
                "/Contents " +
                QByteArray::number(5 + 2 * i) + " 0 R >>");
+        if (sinTexto.contains(int(i))) {
+            // A scanned page without its text: only a grey frame where the picture would be.
+            const QByteArray marco = "0.85 g 56 120 483 640 re f";
+            objeto("<< /Length " + QByteArray::number(marco.size()) + " >>\nstream\n" + marco +
+                   "\nendstream");
+            continue;
+        }
         QByteArray contenido =
             "BT /F1 14 Tf 16 TL 56 780 Td (" + enPdf(titulo) + ") Tj T* T* /F1 10 Tf 13 TL\n";
         for (const auto &parrafo : paginas[i]) {
@@ -88,6 +100,49 @@ QByteArray pdfDeMuestra(const QString &titulo, const QList<QStringList> &paginas
     pdf += "trailer\n<< /Size " + QByteArray::number(desplazamientos.size() + 1) +
            " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+QByteArray pdfLargo() {
+    static const QByteArray hecho = [] {
+        static const QStringList temas{u"la acción de protección"_s,
+                                       u"el año fiscal"_s,
+                                       u"la compañía anónima"_s,
+                                       u"los niños, niñas y adolescentes"_s,
+                                       u"la señalización de caminos"_s,
+                                       u"el diseño de las vías"_s,
+                                       u"la expropiación por utilidad pública"_s,
+                                       u"el dueño del predio"_s,
+                                       u"la caducidad de la acción"_s};
+        QList<QStringList> paginas;
+        QList<int> sinTexto;
+        for (int i = 0; i < 300; ++i) {
+            if ((i + 1) % 50 == 0 || i == 6) {
+                sinTexto.append(i);
+                paginas.append(QStringList{});
+                continue;
+            }
+            const QString tema = temas[i % temas.size()];
+            QStringList parrafos;
+            for (int k = 0; k < 4; ++k) {
+                const int numero = i * 4 + k + 1;
+                parrafos.append(
+                    u"Art. %1.- De %2. Corresponde al Ministerio de Obras Públicas y a los municipios, en el "
+                    u"ámbito de "
+                    u"su competencia, velar por %2 conforme a este Título; la autoridad notificará al señor "
+                    u"propietario o a su apoderado dentro del término de quince días, bajo pena de nulidad "
+                    u"de lo "
+                    u"actuado, y la ACCIÓN correspondiente prescribirá en cinco (5) años contados desde la "
+                    u"notificación. El ñandú, la vicuña y demás especies del páramo serán protegidas al "
+                    u"trazar "
+                    u"las vías de acceso."_s.arg(numero)
+                        .arg(tema));
+            }
+            paginas.append(parrafos);
+        }
+        return pdfConPaginasSinTexto(u"Registro Oficial No. 133 — Ley de Caminos (escaneo)"_s, paginas, true,
+                                     sinTexto);
+    }();
+    return hecho;
 }
 
 } // namespace prueba

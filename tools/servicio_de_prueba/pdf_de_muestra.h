@@ -13,4 +13,13 @@ namespace prueba {
 QByteArray pdfDeMuestra(const QString &titulo, const QList<QStringList> &paginas,
                         bool espaciarParrafos = true);
 
+// The same, where the pages listed in `sinTexto` (0-based) carry no text at all, as scanned
+// pages that were never read.
+QByteArray pdfConPaginasSinTexto(const QString &titulo, const QList<QStringList> &paginas,
+                                 bool espaciarParrafos, const QList<int> &sinTexto);
+
+// A 300-page gazette in Spanish (accents, "ñ", phrases that run over a line break), seven of
+// whose pages have no text. Made once per process.
+QByteArray pdfLargo();
+
 } // namespace prueba

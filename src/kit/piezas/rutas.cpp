@@ -131,6 +131,14 @@ QWidget *paginaSinFabrica(const Versiones &r) {
                            {{u"Norma"_s, r.slug}, {u"Artículo"_s, r.numero}}, u"Normativa"_s);
 }
 
+QWidget *paginaSinFabrica(const Redaccion &r) {
+    QList<std::pair<QString, QString>> datos{{u"Redacción"_s, QString::number(r.id)}};
+    if (r.articulo && !r.articulo->isEmpty())
+        datos.append({u"Artículo"_s, *r.articulo});
+    return paginaQueNombra(u"RedaccionPage"_s, r.articulo.value_or(u"Redacción "_s + QString::number(r.id)),
+                           datos, u"Normativa"_s);
+}
+
 QWidget *paginaSinFabrica(const Avisos &) {
     auto *avisos = new PantallaDeDetalle(OpcionesDeDetalle{.titulo = u"Avisos"_s, .volverA = u"Radar"_s}, {});
     avisos->setObjectName(u"AvisosPage"_s);
@@ -171,6 +179,7 @@ void paraPruebas::olvidarRutas() {
     fabricaDe<Expediente>() = {};
     fabricaDe<Similares>() = {};
     fabricaDe<Versiones>() = {};
+    fabricaDe<Redaccion>() = {};
     fabricaDe<Avisos>() = {};
     fabricaDe<Pdf>() = {};
     fabricaDe<CuerpoDelExpediente>() = {};

@@ -92,6 +92,12 @@ struct Versiones {
     QString numero;
 };
 
+// One wording of an article; `articulo` names the article until the page reads its own.
+struct Redaccion {
+    qint64 id = 0;
+    std::optional<QString> articulo;
+};
+
 // The radar's alert settings.
 struct Avisos {};
 
@@ -139,6 +145,7 @@ QWidget *paginaSinFabrica(const Ficha &r);
 QWidget *paginaSinFabrica(const Expediente &r);
 QWidget *paginaSinFabrica(const Similares &r);
 QWidget *paginaSinFabrica(const Versiones &r);
+QWidget *paginaSinFabrica(const Redaccion &r);
 QWidget *paginaSinFabrica(const Avisos &r);
 QWidget *paginaSinFabrica(const Pdf &r);
 

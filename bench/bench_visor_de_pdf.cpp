@@ -1,0 +1,119 @@
+// The PDF viewer over the 300-page gazette of the fake site. Pages shown through the view (its
+// renderer, its pixel cache and the neighbours it asks for ahead) against a bare QPdfDocument::render
+// of the same pages at 96 and 192 dpi; and a whole-document search through the searcher (one page
+// per turn of the event loop) against a bare read-and-match of the same pages.
+#include "comun.h"
+
+#include "busqueda_en_pdf.h"
+#include "pdf_de_muestra.h"
+#include "plataforma/apariencia.h"
+#include "tema/tema.h"
+#include "visor_de_pdf.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPdfDocument>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using normativa::VistaDePdf;
+
+namespace {
+
+constexpr int kPaginas = 60;
+constexpr double kMetaRender = 1.1;
+constexpr double kMetaBusqueda = 1.2;
+
+void esperar(const std::function<bool()> &listo) {
+    while (!listo())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+    plataforma::seguirAlEscritorio();
+    instalarAspecto(app);
+
+    QBuffer bytes;
+    bytes.setData(prueba::pdfLargo());
+    bytes.open(QIODevice::ReadOnly);
+    QPdfDocument documento;
+    documento.load(&bytes);
+    std::printf("documento: %d páginas, %lld bytes\n", documento.pageCount(),
+                static_cast<long long>(bytes.size()));
+    bool todo = true;
+
+    for (const int dpi : {96, 192}) {
+        const qreal zoom = dpi / 96.0;
+        const auto bare = [&] {
+            for (int i = 0; i < kPaginas; ++i) {
+                const QSize s = (documento.pagePointSize(i) * dpi / 72.0).toSize();
+                if (documento.render(i, s).isNull())
+                    std::abort();
+            }
+        };
+        // The view walks the same pages one at a time, each shown once its picture has arrived.
+        const auto vista = [&] {
+            VistaDePdf v(&documento);
+            v.setAttribute(Qt::WA_DontShowOnScreen);
+            v.resize(qCeil(documento.pagePointSize(0).width() * dpi / 72.0) + 2 * VistaDePdf::kEntrePaginas,
+                     700);
+            v.show();
+            v.setZoom(zoom);
+            for (int i = 0; i < kPaginas; ++i) {
+                v.irAPagina(i);
+                v.viewport()->repaint();
+                esperar([&] { return v.pendientes() == 0; });
+            }
+        };
+        qint64 piso = bench::mejor(3, bare);
+        const qint64 medido = bench::mejor(3, vista);
+        piso = std::min(piso, bench::mejor(3, bare));
+        const double razon = double(medido) / double(piso);
+        bench::informar(qPrintable(u"páginas a %1 dpi"_s.arg(dpi)), medido, piso);
+        std::printf("meta: <= %.2f del render directo; medido %.2f: %s\n", kMetaRender, razon,
+                    razon <= kMetaRender ? "cumple" : "NO CUMPLE");
+        todo = todo && razon <= kMetaRender;
+    }
+
+    const QString patron = normativa::patronDeBusqueda(u"accion"_s);
+    const QRegularExpression re(patron, QRegularExpression::CaseInsensitiveOption |
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    qsizetype halladas = 0;
+    const auto bare = [&] {
+        halladas = 0;
+        for (int i = 0; i < documento.pageCount(); ++i) {
+            auto it = re.globalMatch(documento.getAllText(i).text());
+            while (it.hasNext()) {
+                it.next();
+                ++halladas;
+            }
+        }
+    };
+    qsizetype delBuscador = 0;
+    const auto buscador = [&] {
+        normativa::BuscadorDePdf b(&documento);
+        b.buscar(patron);
+        esperar([&] { return !b.buscando(); });
+        delBuscador = b.coincidencias().size();
+    };
+    qint64 piso = bench::mejor(3, bare);
+    const qint64 medido = bench::mejor(3, buscador);
+    piso = std::min(piso, bench::mejor(3, bare));
+    if (halladas != delBuscador)
+        std::printf("AVISO: el buscador halló %lld y la lectura directa %lld\n",
+                    static_cast<long long>(delBuscador), static_cast<long long>(halladas));
+    const double razon = double(medido) / double(piso);
+    bench::informar("búsqueda en todo el documento", medido, piso);
+    std::printf("meta: <= %.2f de leer y buscar directamente; medido %.2f: %s\n", kMetaBusqueda, razon,
+                razon <= kMetaBusqueda ? "cumple" : "NO CUMPLE");
+    todo = todo && razon <= kMetaBusqueda && halladas == delBuscador;
+    return todo ? 0 : 1;
+}

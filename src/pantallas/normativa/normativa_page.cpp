@@ -1,0 +1,798 @@
+#include "normativa_page.h"
+
+#include "marca/iconos.h"
+#include "marca/marca.h"
+#include "marca/svg.h"
+#include "piezas/abrir.h"
+#include "piezas/busqueda.h"
+#include "piezas/caja.h"
+#include "piezas/chips.h"
+#include "piezas/detalle.h"
+#include "piezas/espera.h"
+#include "piezas/formato.h"
+#include "piezas/hoja.h"
+#include "piezas/parrafo.h"
+#include "piezas/rutas.h"
+#include "piezas/texto.h"
+#include "piezas_de_normativa.h"
+#include "runtime/errores.h"
+#include "tema/tema.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia::normativa {
+
+using namespace formato;
+
+namespace {
+
+const QString kNoSePudo = u"No se pudo consultar la normativa en este momento."_s;
+const QString kSinResultados = u"Sin resultados para esa búsqueda."_s;
+
+struct Division {
+    QString clave, rotulo, una, muchas, pista;
+};
+
+const QList<Division> &divisiones() {
+    static const QList<Division> d{
+        {u"normas"_s, u"Normas"_s, u"norma"_s, u"normas"_s, u"Busque una norma por su nombre…"_s},
+        {u"tratados"_s, u"Tratados"_s, u"tratado"_s, u"tratados"_s, u"Busque un tratado por su nombre…"_s},
+        {u"resoluciones"_s, u"Resoluciones"_s, u"resolución"_s, u"resoluciones"_s,
+         u"Busque una resolución por su nombre…"_s},
+        {u"consultas"_s, u"Consultas"_s, QString(), QString(), u"Busque en las absoluciones…"_s}};
+    return d;
+}
+
+const Division &divisionDe(const QString &clave) {
+    for (const Division &d : divisiones())
+        if (d.clave == clave)
+            return d;
+    return divisiones().first();
+}
+
+QString textoDe(const std::optional<QString> &t) {
+    return t.value_or(QString());
+}
+
+// A strip that scrolls sideways when its row is wider than the column.
+QScrollArea *franjaLateral(QWidget *fila) {
+    auto *franja = new QScrollArea;
+    franja->setFrameShape(QFrame::NoFrame);
+    franja->setWidgetResizable(true);
+    franja->setWidget(fila);
+    fila->setAutoFillBackground(false);
+    franja->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    franja->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    franja->setAutoFillBackground(false);
+    franja->viewport()->setAutoFillBackground(false);
+    franja->setFocusPolicy(Qt::NoFocus);
+    franja->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    franja->setFixedHeight(fila->sizeHint().height());
+    return franja;
+}
+
+// A small tag of a norm row: upper-case mono on the tinted fill.
+QWidget *etiqueta(const QString &texto, Tinta color) {
+    return new Caja(new Texto(texto.toUpper(), Letra::mono(8.5, {.color = color, .peso = 700})),
+                    {.relleno = &Colores::acentoTenue, .radio = 5}, QMarginsF(7, 3, 7, 3));
+}
+
+QWidget *pildora(QWidget *contenido, Tinta fondo) {
+    return new Caja(contenido, {.relleno = fondo, .radio = 100}, QMarginsF(9, 3, 9, 3));
+}
+
+QString etiquetaDeFaceta(const QList<NormativaFaceta> &facetas, const QString &valor) {
+    for (const auto &f : facetas)
+        if (f.valor == valor)
+            return conMayuscula(f.valor);
+    return conMayuscula(valor);
+}
+
+} // namespace
+
+NormativaPage::NormativaPage(const NormativaApi &api, QString division, QWidget *padre)
+    : QWidget(padre), _api(api), _division(std::move(division)), _desplazamiento(new Desplazamiento(this)) {
+    // Heading: the isotype beside the title, then what the area holds.
+    auto *cabecera = new QWidget;
+    auto *cc = new QVBoxLayout(cabecera);
+    cc->setContentsMargins(0, 0, 0, 0);
+    cc->setSpacing(3);
+    cc->addWidget(new ConElIsotipo(
+        new Texto(u"Normativa"_s, Letra::manrope(20, {.color = &Colores::tinta, .peso = 800}))));
+    cc->addWidget(new Parrafo({Trozo{u"Las normas con su articulado, los tratados, las resoluciones y lo que "
+                                     u"las entidades contestaron "
+                                     u"a quien les consultó. "_s,
+                                     std::nullopt,
+                                     std::nullopt,
+                                     false,
+                                     {}},
+                               Trozo{u"No obligan igual"_s, 700, &Colores::tintaMedia, false, {}},
+                               Trozo{u": la ley obliga a todos; la absolución, sólo a quien consultó."_s,
+                                     std::nullopt,
+                                     std::nullopt,
+                                     false,
+                                     {}}},
+                              Letra::manrope(11.5, {.alto = 1.5, .color = &Colores::apagado})));
+
+    // The search block, pinned while the list scrolls.
+    auto *buscador = new QWidget;
+    auto *bc = new QVBoxLayout(buscador);
+    bc->setContentsMargins(0, 0, 0, 0);
+    bc->setSpacing(0);
+    _divisiones = new QWidget;
+    new QVBoxLayout(_divisiones);
+    _divisiones->layout()->setContentsMargins(0, 0, 0, 0);
+    bc->addWidget(_divisiones);
+    bc->addSpacing(10);
+    tavia::OpcionesDeBusqueda opciones;
+    opciones.pista = divisionDe(_division).pista;
+    opciones.alBuscar = [this] { buscar(); };
+    opciones.alBorrar = [this] {
+        _caja->controlador()->clear();
+        buscar();
+    };
+    opciones.textoDelBoton = u"Buscar"_s;
+    _caja = new CajaDeBusqueda(opciones);
+    bc->addWidget(_caja);
+    bc->addSpacing(9);
+    _chips = new QWidget;
+    new QVBoxLayout(_chips);
+    _chips->layout()->setContentsMargins(0, 0, 0, 0);
+    bc->addWidget(_chips);
+
+    _cuerpo = new QWidget;
+    auto *cuerpo = new QVBoxLayout(_cuerpo);
+    cuerpo->setContentsMargins(0, 0, 0, 0);
+    cuerpo->setSpacing(10);
+
+    _lista = new ListaConBuscadorFijo(_desplazamiento, cabecera, buscador, _cuerpo, 1180);
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(_lista);
+    _pintarDivisiones();
+    _pintarChips();
+    _pintarCuerpo();
+    consultar();
+}
+
+NormativaPage::~NormativaPage() = default;
+
+bool NormativaPage::_esConsultas() const {
+    return _division == u"consultas";
+}
+
+QString NormativaPage::_claveDeNormas() const {
+    return QStringList{_division,
+                       _texto,
+                       textoDe(_filtros.entidad),
+                       textoDe(_filtros.materia),
+                       textoDe(_filtros.tipo),
+                       textoDe(_filtros.estado),
+                       textoDe(_filtros.marca)}
+        .join(QChar(0x1F));
+}
+
+QString NormativaPage::_claveDeConsultas() const {
+    return QStringList{_texto, textoDe(_filtros.anio), textoDe(_filtros.norma),
+                       textoDe(_filtros.entidadDeConsultas)}
+        .join(QChar(0x1F));
+}
+
+void NormativaPage::consultar(bool mas) {
+    _consultar(mas);
+}
+
+void NormativaPage::buscar() {
+    _texto = _caja->controlador()->text().trimmed();
+    consultar();
+}
+
+void NormativaPage::filtrar(const Filtros &filtros) {
+    _filtros = filtros;
+    alPrincipio(_desplazamiento);
+    consultar();
+}
+
+void NormativaPage::cambiarDeDivision(const QString &division) {
+    if (division == _division)
+        return;
+    _division = division;
+    _filtros.tipo.reset();
+    _filtros.entidad.reset();
+    _caja->controlador()->setPlaceholderText(divisionDe(division).pista);
+    _caja->controlador()->setAccessibleName(divisionDe(division).pista);
+    alPrincipio(_desplazamiento);
+    _pintarDivisiones();
+    consultar();
+}
+
+QCoro::Task<> NormativaPage::_consultar(bool mas) {
+    const int pedido = ++_pedido;
+    _cargando = true;
+    _error.reset();
+    _pintarChips();
+    _pintarCuerpo();
+    QPointer<NormativaPage> yo(this);
+    const NormativaApi &api = _api;
+    std::exception_ptr fallo;
+    if (_esConsultas()) {
+        const QString clave = _claveDeConsultas();
+        // "More" continues only the rows of the query on screen.
+        const bool seguir = mas && _consultas && _consultasResponden == clave;
+        FiltrosDeConsultas filtros;
+        filtros.texto = _texto;
+        bool ok = false;
+        const qint64 anio = textoDe(_filtros.anio).toLongLong(&ok);
+        if (ok)
+            filtros.anio = anio;
+        filtros.entidad = _filtros.entidadDeConsultas;
+        filtros.desde = seguir ? _consultas->siguiente.value_or(0) : 0;
+        const std::optional<QString> norma = _filtros.norma;
+        std::optional<svc::ResponseModel<ConsultasResultado>> r;
+        try {
+            r = co_await api.consultas(norma, kPorPagina, filtros);
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+        if (!yo || pedido != _pedido)
+            co_return;
+        if (fallo) {
+            svc::Errores::anotar(fallo);
+            _error = kNoSePudo;
+        } else if (!r->data) {
+            _error = loQueDijo(r->messages, kNoSePudo);
+        } else if (seguir) {
+            ConsultasResultado junto = *r->data;
+            junto.filas = _consultas->filas + r->data->filas;
+            _consultas = std::move(junto);
+        } else {
+            _consultas = *r->data;
+            _consultasResponden = clave;
+        }
+    } else {
+        const QString clave = _claveDeNormas();
+        const bool seguir = mas && _normas && _normasResponden == clave;
+        OpcionesDeBusqueda opciones;
+        opciones.division = _division;
+        opciones.entidad = _filtros.entidad;
+        opciones.materia = _filtros.materia;
+        opciones.tipo = _filtros.tipo;
+        opciones.estado = _filtros.estado;
+        opciones.troncal = _filtros.marca == u"troncal"_s;
+        opciones.deEscaneo = _filtros.marca == u"escaneo"_s;
+        opciones.desde = seguir ? _normas->siguiente.value_or(0) : 0;
+        const QString texto = _texto;
+        std::optional<svc::ResponseModel<NormativaResultado>> r;
+        try {
+            r = co_await api.buscar(texto, kPorPagina, opciones);
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+        if (!yo || pedido != _pedido)
+            co_return;
+        if (fallo) {
+            svc::Errores::anotar(fallo);
+            _error = kNoSePudo;
+        } else if (!r->data) {
+            _error = loQueDijo(r->messages, kNoSePudo);
+        } else if (seguir) {
+            NormativaResultado junto = *r->data;
+            junto.filas = _normas->filas + r->data->filas;
+            _normas = std::move(junto);
+        } else {
+            _normas = *r->data;
+            _normasResponden = clave;
+        }
+    }
+    _cargando = false;
+    _pintarChips();
+    _pintarCuerpo();
+}
+
+// ---- Division switch and chips ------------------------------------------------------------------
+
+void NormativaPage::_pintarDivisiones() {
+    auto *capa = _divisiones->layout();
+    // The chip or tab that asked for this may still be running its tap: it goes afterwards.
+    while (QLayoutItem *i = capa->takeAt(0)) {
+        if (QWidget *w = i->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete i;
+    }
+    auto *fila = new QWidget;
+    auto *f = new QHBoxLayout(fila);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->setSpacing(4);
+    for (const Division &d : divisiones()) {
+        const bool actual = d.clave == _division;
+        auto *rotulo =
+            new Texto(d.rotulo, Letra::manrope(11.5, {.color = actual ? Tinta(QColor(0x16, 0x12, 0x2E))
+                                                                      : Tinta(&Colores::apagado),
+                                                      .peso = 600}));
+        rotulo->setMaximoDeLineas(1);
+        rotulo->setMinimumWidth(rotulo->sizeHint().width());
+        auto *caja =
+            new Caja(rotulo,
+                     {.relleno = actual ? std::optional<Tinta>(QColor(0xE8, 0x5A, 0xA6)) : std::nullopt,
+                      .borde = std::nullopt,
+                      .radio = 8},
+                     QMarginsF(12, 8, 12, 8));
+        const QString clave = d.clave;
+        auto *tab = new Pulsable(
+            caja, [this, clave] { cambiarDeDivision(clave); }, d.rotulo);
+        tab->setObjectName(u"division-"_s + d.clave);
+        tab->setRadioDelFoco(8);
+        tab->setAccessibleDescription(actual ? u"Elegida"_s : QString());
+        f->addWidget(tab);
+    }
+    auto *marco = new Caja(fila, {.relleno = &Colores::hundido, .borde = &Colores::borde, .radio = 10},
+                           QMarginsF(3, 3, 3, 3));
+    // The box is as wide as its tabs; the strip scrolls it sideways when the column is narrower.
+    auto *ancho = new QWidget;
+    auto *a = new QHBoxLayout(ancho);
+    a->setContentsMargins(0, 0, 0, 0);
+    a->addWidget(marco);
+    a->addStretch(1);
+    capa->addWidget(franjaLateral(ancho));
+}
+
+QCoro::Task<> NormativaPage::_elegir(QString titulo,
+                                     QList<std::tuple<QString, QString, std::optional<int>>> opciones,
+                                     std::function<void(Filtros &, QString)> poner) {
+    QList<OpcionDeHoja> lista;
+    for (const auto &[valor, texto, cuantas] : opciones)
+        lista.append({valor, texto, cuantas});
+    QPointer<NormativaPage> yo(this);
+    const std::optional<QString> elegida = co_await elegirEnHoja(this, lista, titulo);
+    if (!yo || !elegida)
+        co_return;
+    Filtros f = _filtros;
+    poner(f, *elegida);
+    filtrar(f);
+}
+
+void NormativaPage::_pintarChips() {
+    auto *capa = _chips->layout();
+    // The chip or tab that asked for this may still be running its tap: it goes afterwards.
+    while (QLayoutItem *i = capa->takeAt(0)) {
+        if (QWidget *w = i->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete i;
+    }
+    auto *fila = new QWidget;
+    auto *f = new QHBoxLayout(fila);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->setSpacing(6);
+    const auto quitar = [this](std::function<void(Filtros &)> cambio) {
+        return [this, cambio] {
+            Filtros nuevo = _filtros;
+            cambio(nuevo);
+            filtrar(nuevo);
+        };
+    };
+    const auto puesto = [&](const QString &texto, std::function<void(Filtros &)> cambio) {
+        f->addWidget(new ChipPuesto(texto, quitar(std::move(cambio))));
+    };
+    const auto desplegable = [&](const QString &texto, std::function<void()> accion, bool sinFlecha = false) {
+        f->addWidget(new ChipDesplegable(texto, std::move(accion), sinFlecha));
+    };
+    using Opciones = QList<std::tuple<QString, QString, std::optional<int>>>;
+    if (!_esConsultas()) {
+        const NormativaResultado vacio;
+        const NormativaResultado &n = _normas ? *_normas : vacio;
+        if (_filtros.entidad) {
+            QString texto = *_filtros.entidad;
+            for (const auto &e : n.entidades)
+                if (e.valor == *_filtros.entidad)
+                    texto = e.texto;
+            puesto(texto, [](Filtros &x) { x.entidad.reset(); });
+        }
+        if (_filtros.materia)
+            puesto(etiquetaDeFaceta(n.materias, *_filtros.materia), [](Filtros &x) { x.materia.reset(); });
+        if (_filtros.tipo)
+            puesto(etiquetaDeFaceta(n.tipos, *_filtros.tipo), [](Filtros &x) { x.tipo.reset(); });
+        if (_filtros.estado) {
+            QString texto = etiquetaDeFaceta(n.estados, *_filtros.estado);
+            for (const auto &e : n.estados)
+                if (e.valor == *_filtros.estado && e.rotulo)
+                    texto = *e.rotulo;
+            puesto(texto, [](Filtros &x) { x.estado.reset(); });
+        }
+        if (!_filtros.entidad && _division == u"resoluciones" && !n.entidades.isEmpty()) {
+            Opciones o;
+            for (const auto &e : n.entidades)
+                o.append(std::make_tuple(e.valor, e.texto, std::optional<int>()));
+            desplegable(u"Entidad"_s, [this, o] {
+                _elegir(u"Entidad"_s, o, [](Filtros &x, QString v) { x.entidad = v; });
+            });
+        }
+        const auto faceta = [&](const QString &titulo, const std::optional<QString> &puestoYa,
+                                const QList<NormativaFaceta> &valores, bool conRotulo, bool mayuscula,
+                                std::function<void(Filtros &, QString)> poner) {
+            if (puestoYa || valores.size() < 2)
+                return;
+            Opciones o;
+            for (const auto &v : valores)
+                o.append(std::make_tuple(v.valor,
+                                         conRotulo && v.rotulo ? *v.rotulo
+                                         : mayuscula           ? conMayuscula(v.valor)
+                                                               : v.valor,
+                                         std::optional<int>(int(v.cuantas))));
+            desplegable(titulo, [this, titulo, o, poner] { _elegir(titulo, o, poner); });
+        };
+        faceta(u"Materia"_s, _filtros.materia, n.materias, false, true,
+               [](Filtros &x, QString v) { x.materia = v; });
+        faceta(u"Tipo"_s, _filtros.tipo, n.tipos, false, false, [](Filtros &x, QString v) { x.tipo = v; });
+        faceta(u"Estado"_s, _filtros.estado, n.estados, true, false,
+               [](Filtros &x, QString v) { x.estado = v; });
+        const auto marca = [&](const QString &texto, const QString &clave) {
+            if (_filtros.marca == clave)
+                puesto(texto, [](Filtros &x) { x.marca.reset(); });
+            else
+                desplegable(texto, quitar([clave](Filtros &x) { x.marca = clave; }), true);
+        };
+        if (n.totalDeEscaneo > 0 || _filtros.marca == u"escaneo")
+            marca(u"De escaneo"_s, u"escaneo"_s);
+        if (_division == u"normas" || _filtros.marca == u"troncal")
+            marca(u"Troncal"_s, u"troncal"_s);
+        if (_filtros.entidad || _filtros.materia || _filtros.tipo || _filtros.estado || _filtros.marca)
+            desplegable(u"Limpiar"_s, quitar([](Filtros &x) {
+                            x.entidad.reset();
+                            x.materia.reset();
+                            x.tipo.reset();
+                            x.estado.reset();
+                            x.marca.reset();
+                        }),
+                        true);
+    } else {
+        const ConsultasResultado vacio;
+        const ConsultasResultado &c = _consultas ? *_consultas : vacio;
+        const auto texto = [](const QList<FacetaDeConsultas> &l, const QString &valor) {
+            for (const auto &e : l)
+                if (e.valor == valor)
+                    return e.texto;
+            return valor;
+        };
+        if (_filtros.entidadDeConsultas)
+            puesto(texto(c.entidades, *_filtros.entidadDeConsultas),
+                   [](Filtros &x) { x.entidadDeConsultas.reset(); });
+        if (_filtros.anio)
+            puesto(*_filtros.anio, [](Filtros &x) { x.anio.reset(); });
+        if (_filtros.norma)
+            puesto(texto(c.normas, *_filtros.norma), [](Filtros &x) { x.norma.reset(); });
+        const auto opciones = [](const QList<FacetaDeConsultas> &l, bool conCuenta) {
+            Opciones o;
+            for (const auto &e : l)
+                o.append(std::make_tuple(
+                    e.valor, e.texto, conCuenta ? std::optional<int>(int(e.cuantas)) : std::optional<int>()));
+            return o;
+        };
+        if (!_filtros.entidadDeConsultas && !c.entidades.isEmpty())
+            desplegable(u"Entidad"_s, [this, o = opciones(c.entidades, true)] {
+                _elegir(u"Entidad"_s, o, [](Filtros &x, QString v) { x.entidadDeConsultas = v; });
+            });
+        if (!_filtros.anio && !c.anios.isEmpty())
+            desplegable(u"Año"_s, [this, o = opciones(c.anios, false)] {
+                _elegir(u"Año"_s, o, [](Filtros &x, QString v) { x.anio = v; });
+            });
+        if (!_filtros.norma && !c.normas.isEmpty())
+            desplegable(u"Norma citada"_s, [this, o = opciones(c.normas, true)] {
+                _elegir(u"Norma citada"_s, o, [](Filtros &x, QString v) { x.norma = v; });
+            });
+        if (_filtros.entidadDeConsultas || _filtros.anio || _filtros.norma)
+            desplegable(u"Limpiar"_s, quitar([](Filtros &x) {
+                            x.entidadDeConsultas.reset();
+                            x.anio.reset();
+                            x.norma.reset();
+                        }),
+                        true);
+    }
+    f->addStretch(1);
+    capa->addWidget(franjaLateral(fila));
+}
+
+QStringList NormativaPage::chips() const {
+    QStringList r;
+    // In the order they stand, left to right.
+    QList<QWidget *> todos;
+    for (auto *c : _chips->findChildren<Pulsable *>())
+        if (c->isVisibleTo(_chips))
+            todos.append(c);
+    std::sort(todos.begin(), todos.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    for (QWidget *w : todos) {
+        if (auto *p = qobject_cast<ChipPuesto *>(w))
+            r.append(p->texto());
+        else if (auto *d = qobject_cast<ChipDesplegable *>(w))
+            r.append(d->texto());
+    }
+    return r;
+}
+
+Pulsable *NormativaPage::chip(const QString &texto) const {
+    for (auto *c : _chips->findChildren<ChipPuesto *>())
+        if (c->texto() == texto && c->isVisibleTo(_chips))
+            return c;
+    for (auto *c : _chips->findChildren<ChipDesplegable *>())
+        if (c->texto() == texto && c->isVisibleTo(_chips))
+            return c;
+    return nullptr;
+}
+
+QString NormativaPage::textoDelEnlaceMas() const {
+    if (!_mas)
+        return {};
+    const auto *t = _mas->findChild<Texto *>();
+    return t ? t->texto() : _mas->etiqueta();
+}
+
+// ---- The body ---------------------------------------------------------------------------------
+
+void NormativaPage::_pintarCuerpo() {
+    auto *capa = static_cast<QVBoxLayout *>(_cuerpo->layout());
+    // Keep the keyboard where it was when the focus sat on the "more" link.
+    const bool focoEnMas = _mas && _mas->hasFocus();
+    while (QLayoutItem *i = capa->takeAt(0)) {
+        if (QWidget *w = i->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete i;
+    }
+    _mas = nullptr;
+    _nada.clear();
+    _cuenta.clear();
+
+    const bool consultas = _esConsultas();
+    if (consultas && _consultas && _consultas->aviso)
+        capa->addWidget(new Descargo(*_consultas->aviso, false));
+    if (_error)
+        capa->addWidget(new TextoDeFallo(*_error));
+    const bool sinResultados = consultas ? !_consultas : !_normas;
+    if (sinResultados) {
+        capa->addWidget(new EsperaConTope([this] { consultar(); }, new Esqueleto(6)));
+        capa->addStretch(1);
+        return;
+    }
+    const auto lineaDeCuenta = [&](const QString &texto) {
+        _cuenta = texto;
+        capa->addWidget(new Texto(texto, Letra::manrope(11, {.color = &Colores::apagado})));
+    };
+    const auto nada = [&](const QString &texto) {
+        _nada = texto;
+        capa->addWidget(new Texto(texto, Letra::manrope(12.5, {.alto = 1.55, .color = &Colores::texto})));
+    };
+    const auto mas = [&](const QString &texto) {
+        auto *enlace = new EnlaceCentrado(
+            _cargando ? u"Cargando…"_s : texto,
+            [this] {
+                if (!_cargando)
+                    consultar(true);
+            },
+            12, 10);
+        if (_cargando)
+            enlace->setAlPulsar({});
+        _mas = enlace;
+        capa->addWidget(enlace);
+        if (focoEnMas)
+            enlace->setFocus();
+    };
+    if (!consultas) {
+        const Division &d = divisionDe(_division);
+        const NormativaResultado &n = *_normas;
+        lineaDeCuenta(miles(n.total) + u' ' + (n.total == 1 ? d.una : d.muchas));
+        for (const NormativaFila &f : n.filas)
+            capa->addWidget(_filaDeNorma(f));
+        if (n.filas.isEmpty() && !_cargando)
+            nada(kSinResultados);
+        // The link continues only the query whose rows are on screen.
+        if (n.siguiente && _normasResponden == _claveDeNormas())
+            mas(u"Cargar "_s + QString::number(kPorPagina) + u' ' + d.muchas + u" más"_s);
+    } else {
+        const ConsultasResultado &c = *_consultas;
+        QString linea = miles(c.total) + u" consultas absueltas"_s;
+        if (c.desdeAnio && c.hastaAnio)
+            linea += u" · "_s + QString::number(*c.desdeAnio) + u"–"_s + QString::number(*c.hastaAnio);
+        lineaDeCuenta(linea);
+        for (const ConsultaFila &f : c.filas)
+            capa->addWidget(_filaDeConsulta(f));
+        if (c.filas.isEmpty() && !_cargando)
+            nada(c.vacioEs.value_or(kSinResultados));
+        if (c.siguiente && _consultasResponden == _claveDeConsultas())
+            mas(u"Cargar "_s + QString::number(kPorPagina) + u" consultas más"_s);
+    }
+    capa->addStretch(1);
+}
+
+QWidget *NormativaPage::_filaDeNorma(const NormativaFila &f) {
+    auto *contenido = new QWidget;
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+
+    auto *etiquetas = new QWidget;
+    auto *salta = new FilaQueSalta(etiquetas, 6, 5, Qt::AlignVCenter);
+    if (f.tipo)
+        salta->addWidget(etiqueta(*f.tipo, f.troncal ? Tinta(&Colores::magenta) : Tinta(&Colores::texto)));
+    if (f.materia)
+        salta->addWidget(etiqueta(*f.materia, &Colores::texto));
+    if (f.troncal)
+        salta->addWidget(
+            pildora(new Texto(u"Troncal"_s, Letra::manrope(9.5, {.color = &Colores::oro, .peso = 600})),
+                    &Colores::acentoTenue));
+    if (f.estado && f.estado->vigencia)
+        salta->addWidget(new PastillaDeVigencia(f.estado, false));
+    if (f.ultimaReforma)
+        salta->addWidget(new Texto(u"reforma "_s + fecha(f.ultimaReforma),
+                                   Letra::mono(9.5, {.color = &Colores::apagado})));
+    if (salta->count() > 0) {
+        columna->addWidget(etiquetas);
+        columna->addSpacing(6);
+    } else {
+        delete etiquetas;
+    }
+    columna->addWidget(
+        new Texto(f.nombre, Letra::manrope(13.5, {.alto = 1.4, .color = &Colores::tinta, .peso = 700})));
+    QStringList cifras;
+    if (f.articulos)
+        cifras.append(miles(*f.articulos) + u" artículos"_s);
+    if (f.paginas)
+        cifras.append(miles(*f.paginas) + u" páginas"_s);
+    if (!cifras.isEmpty()) {
+        columna->addSpacing(4);
+        columna->addWidget(
+            new Texto(cifras.join(u" · "_s), Letra::manrope(11, {.color = &Colores::apagado})));
+    }
+    if (f.publicado && !f.publicado->trimmed().isEmpty()) {
+        Estilo cursiva = Letra::manrope(11, {.color = &Colores::apagado});
+        cursiva.fuente.setItalic(true);
+        columna->addSpacing(4);
+        columna->addWidget(new Texto(f.publicado->trimmed(), cursiva));
+    }
+    if (f.deEscaneo) {
+        columna->addSpacing(8);
+        auto *fila = new QWidget;
+        auto *h = new QHBoxLayout(fila);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        auto *aviso = new QWidget;
+        auto *ah = new QHBoxLayout(aviso);
+        ah->setContentsMargins(0, 0, 0, 0);
+        ah->setSpacing(5);
+        ah->addWidget(new Svg(iconoSvg(u"triangulo"), {{u"c"_s, &Colores::oro}}, 9));
+        auto *leyenda = new Texto(u"Texto de escaneo · puede tener erratas"_s,
+                                  Letra::manrope(9.5, {.color = &Colores::oro, .peso = 600}));
+        leyenda->setMaximoDeLineas(1);
+        ah->addWidget(leyenda);
+        h->addWidget(pildora(aviso, &Colores::acentoTenue), 0, Qt::AlignVCenter);
+        h->addStretch(1);
+        auto *rotulo = new Texto(u"Abrir el PDF original"_s,
+                                 Letra::manrope(11, {.color = &Colores::magenta, .peso = 600}));
+        auto *abrir = new Pulsable(rotulo, {}, u"Abrir el PDF original"_s);
+        abrir->setObjectName(u"abrir-pdf"_s);
+        abrir->setAlPulsar([this, f] { abrirElPdf(f); });
+        h->addWidget(abrir, 0, Qt::AlignVCenter);
+        columna->addWidget(fila);
+    }
+    auto *tarjeta = new Tarjeta(contenido, f.deEscaneo ? Tinta(&Colores::oro) : Tinta(&Colores::borde),
+                                QMarginsF(14, 13, 14, 13));
+    const QString slug = f.norma;
+    auto *fila = new Pulsable(tarjeta, {}, f.nombre, 44);
+    QPointer<Pulsable> yo(fila);
+    fila->setAlPulsar([yo, slug] {
+        if (yo)
+            rutas::abrir(yo, rutas::Norma{slug},
+                         {.modo = rutas::Como::Modo::apilar, .desde = u"Normativa"_s});
+    });
+    fila->setRadioDelFoco(12);
+    fila->setObjectName(u"norma-"_s + slug);
+    return fila;
+}
+
+QWidget *NormativaPage::_filaDeConsulta(const ConsultaFila &f) {
+    auto *contenido = new QWidget;
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    auto *cabeza = new QWidget;
+    auto *h = new QHBoxLayout(cabeza);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(new Texto(textoDe(f.oficio), Letra::mono(11, {.color = &Colores::tintaMedia, .peso = 700})),
+                 1, Qt::AlignBottom);
+    if (f.fecha)
+        h->addWidget(new Texto(fecha(f.fecha), Letra::mono(9.5, {.color = &Colores::apagado})), 0,
+                     Qt::AlignBottom);
+    columna->addWidget(cabeza);
+    if (f.referencia) {
+        columna->addSpacing(5);
+        columna->addWidget(new Texto(
+            *f.referencia, Letra::manrope(13.5, {.alto = 1.45, .color = &Colores::tinta, .peso = 600})));
+    }
+    if (f.consultante) {
+        columna->addSpacing(3);
+        columna->addWidget(
+            new Texto(*f.consultante, Letra::manrope(11.5, {.alto = 1.45, .color = &Colores::apagado})));
+    }
+    columna->addSpacing(6);
+    columna->addWidget(new Texto(f.normasCitadas == 0
+                                     ? u"Sin base jurídica enlazada"_s
+                                     : QString::number(f.normasCitadas) + u" normas citadas"_s,
+                                 Letra::manrope(11, {.color = &Colores::apagado})));
+    for (const GrupoDeCitas &g : agrupadasPorNorma(f.normas)) {
+        columna->addSpacing(7);
+        columna->addWidget(new CitasAgrupadas({}, g, u"Normativa"_s));
+    }
+    auto *tarjeta = new Tarjeta(contenido, std::nullopt, QMarginsF(14, 13, 14, 13));
+    const int id = int(f.consulta);
+    auto *fila =
+        new Pulsable(tarjeta, {}, textoDe(f.referencia).isEmpty() ? textoDe(f.oficio) : *f.referencia, 44);
+    QPointer<Pulsable> yo(fila);
+    fila->setAlPulsar([yo, id] {
+        if (yo)
+            abrirConsulta(yo, id, u"Normativa"_s);
+    });
+    fila->setRadioDelFoco(12);
+    fila->setObjectName(u"consulta-"_s + QString::number(id));
+    return fila;
+}
+
+// ---- PDF of a scanned norm --------------------------------------------------------------------
+
+void NormativaPage::abrirElPdf(const NormativaFila &fila) {
+    _abrirElPdf(fila);
+}
+
+QCoro::Task<> NormativaPage::_abrirElPdf(NormativaFila fila) {
+    // One fetch at a time per row: a second tap while the first runs would open two viewers.
+    if (_abriendo.contains(fila.norma))
+        co_return;
+    _abriendo.insert(fila.norma);
+    QPointer<NormativaPage> yo(this);
+    const NormativaApi &api = _api;
+    std::exception_ptr fallo;
+    std::optional<QString> documento;
+    try {
+        const QString slug = fila.norma;
+        const auto r = co_await api.norma(slug);
+        if (r.data && r.data->documentoUrl && !r.data->documentoUrl->trimmed().isEmpty())
+            documento = r.data->documentoUrl->trimmed();
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (yo)
+        yo->_abriendo.remove(fila.norma);
+    if (fallo) {
+        co_await svc::Errores::avisar(fallo);
+        co_return;
+    }
+    if (!yo)
+        co_return;
+    if (documento) {
+        const QUrl url(*documento);
+        const bool absoluta = !url.scheme().isEmpty();
+        const QString ruta = *documento;
+        // The site's own documents go by their relative path; an absolute address from the service
+        // is fetched as given, if it is one the program may ask (checked by the fetch itself).
+        verPdf(
+            this, u"Normativa"_s,
+            [ruta, absoluta]() -> QCoro::Task<std::optional<PdfDelServidor>> {
+                return absoluta ? PdfDelServidor::deDireccion(ruta) : PdfDelServidor::delSitio(ruta);
+            },
+            fila.nombre);
+    } else if (fila.origen && !fila.origen->trimmed().isEmpty()) {
+        co_await abrirFuera(fila.origen->trimmed());
+    }
+}
+
+} // namespace tavia::normativa

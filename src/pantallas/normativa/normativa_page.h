@@ -1,0 +1,113 @@
+#pragma once
+
+#include "proxy/normativa.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tavia {
+class CajaDeBusqueda;
+class Desplazamiento;
+class ListaConBuscadorFijo;
+class Pulsable;
+} // namespace tavia
+
+namespace tavia::normativa {
+
+// The legislation destination's root: norms, treaties, resolutions and the tax authority's answered
+// consultations, searched with their filters, thirty rows at a time.
+class NormativaPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPorPagina = 30;
+
+    // The filters of the norm divisions and of the consultations.
+    struct Filtros {
+        std::optional<QString> materia;
+        std::optional<QString> tipo;
+        std::optional<QString> estado;
+        std::optional<QString> entidad;
+        std::optional<QString> marca; // "troncal" or "escaneo"
+        std::optional<QString> anio;
+        std::optional<QString> norma;
+        std::optional<QString> entidadDeConsultas;
+
+        bool operator==(const Filtros &) const = default;
+    };
+
+    explicit NormativaPage(const NormativaApi &api, QString division = QStringLiteral("normas"),
+                           QWidget *padre = nullptr);
+    ~NormativaPage() override;
+
+    QString division() const { return _division; }
+    QString texto() const { return _texto; }
+    const Filtros &filtros() const { return _filtros; }
+    bool cargando() const { return _cargando; }
+    std::optional<QString> error() const { return _error; }
+    const std::optional<NormativaResultado> &normas() const { return _normas; }
+    const std::optional<ConsultasResultado> &consultas() const { return _consultas; }
+    CajaDeBusqueda *caja() const { return _caja; }
+    ListaConBuscadorFijo *lista() const { return _lista; }
+    // The "Cargar … más" link when it shows, and its text ("Cargando…" while a request runs).
+    Pulsable *enlaceMas() const { return _mas; }
+    QString textoDelEnlaceMas() const;
+    // The chips' texts, left to right.
+    QStringList chips() const;
+    Pulsable *chip(const QString &texto) const;
+    // The sentence shown when nothing matched, empty when none shows.
+    QString nada() const { return _nada; }
+    QString lineaDeCuenta() const { return _cuenta; }
+
+    void cambiarDeDivision(const QString &division);
+    void buscar();
+    void filtrar(const Filtros &filtros);
+    void consultar(bool mas = false);
+    void abrirElPdf(const NormativaFila &fila);
+    bool abriendoElPdf(const QString &slug) const { return _abriendo.contains(slug); }
+
+private:
+    QCoro::Task<> _consultar(bool mas);
+    QCoro::Task<> _abrirElPdf(NormativaFila fila);
+    QCoro::Task<> _elegir(QString titulo, QList<std::tuple<QString, QString, std::optional<int>>> opciones,
+                          std::function<void(Filtros &, QString)> poner);
+    // What the rows held must answer for "more" to continue them.
+    QString _claveDeNormas() const;
+    QString _claveDeConsultas() const;
+    bool _esConsultas() const;
+    void _pintarDivisiones();
+    void _pintarChips();
+    void _pintarCuerpo();
+    QWidget *_filaDeNorma(const NormativaFila &f);
+    QWidget *_filaDeConsulta(const ConsultaFila &f);
+
+    const NormativaApi &_api;
+    QString _division;
+    QString _texto;
+    Filtros _filtros;
+    std::optional<NormativaResultado> _normas;
+    QString _normasResponden;
+    std::optional<ConsultasResultado> _consultas;
+    QString _consultasResponden;
+    bool _cargando = false;
+    std::optional<QString> _error;
+    int _pedido = 0;
+    QSet<QString> _abriendo;
+
+    Desplazamiento *_desplazamiento;
+    ListaConBuscadorFijo *_lista;
+    QWidget *_divisiones;
+    CajaDeBusqueda *_caja;
+    QWidget *_chips;
+    QWidget *_cuerpo;
+    Pulsable *_mas = nullptr;
+    QString _nada;
+    QString _cuenta;
+};
+
+} // namespace tavia::normativa

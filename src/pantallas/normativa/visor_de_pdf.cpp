@@ -1,0 +1,904 @@
+#include "visor_de_pdf.h"
+
+#include "busqueda_en_pdf.h"
+#include "marca/iconos.h"
+#include "marca/svg.h"
+#include "piezas/caja.h"
+#include "piezas/detalle.h"
+#include "piezas/espera.h"
+#include "piezas/pulsable.h"
+#include "piezas/texto.h"
+#include "runtime/errores.h"
+#include "tema/tema.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfDocument>
+#include <QPdfPageRenderer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBoundaryFinder>
+#include <QtMath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia::normativa {
+
+// ---- File names and copies ----------------------------------------------------------------------
+
+QString nombreDelPdf(const QString &titulo) {
+    static const QRegularExpression punto(u"\\s*·\\s*"_s);
+    QString r = titulo;
+    r.replace(punto, u" "_s);
+    for (const QChar c : u"\\/:*?\"<>|"_s)
+        r.replace(c, u'-');
+    return r.trimmed() + u".pdf"_s;
+}
+
+namespace {
+
+// The longest start of `t` that fits in `bytes` UTF-8 bytes and ends between two graphemes.
+QString cortarEnBytes(const QString &t, qsizetype bytes) {
+    if (t.toUtf8().size() <= bytes)
+        return t;
+    QTextBoundaryFinder graf(QTextBoundaryFinder::Grapheme, t);
+    qsizetype corte = 0;
+    while (graf.toNextBoundary() >= 0) {
+        if (t.left(graf.position()).toUtf8().size() > bytes)
+            break;
+        corte = graf.position();
+    }
+    return t.left(corte);
+}
+
+} // namespace
+
+QString nombreDeArchivo(const QString &nombre) {
+    QString r = nombre;
+    const qsizetype barra = std::max(r.lastIndexOf(u'/'), r.lastIndexOf(u'\\'));
+    if (barra >= 0)
+        r = r.mid(barra + 1);
+    for (QChar &c : r)
+        if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
+            c = u'-';
+    r = r.trimmed();
+    const bool conPdf = r.endsWith(u".pdf"_s, Qt::CaseInsensitive);
+    QString base = conPdf ? r.chopped(4) : r;
+    // A name that begins with a dot would hide the file.
+    while (base.startsWith(u'.'))
+        base.remove(0, 1);
+    base = cortarEnBytes(base.trimmed(), 180 - 4).trimmed();
+    if (base.isEmpty())
+        return u"documento.pdf"_s;
+    return base + (conPdf ? r.right(4) : u".pdf"_s);
+}
+
+QString nombreParaGuardar(const PdfDelServidor &pdf, const QString &titulo) {
+    return nombreDeArchivo(pdf.nombre && !pdf.nombre->isEmpty() ? *pdf.nombre : nombreDelPdf(titulo));
+}
+
+bool guardarCopia(const QByteArray &bytes, const QString &ruta) {
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        return false;
+    if (archivo.write(bytes) != bytes.size()) {
+        archivo.cancelWriting();
+        return false;
+    }
+    return archivo.commit();
+}
+
+namespace {
+
+// The private folder of this run's copies (mode 0700), removed with the program's exit.
+QTemporaryDir *carpetaPrivada() {
+    static QTemporaryDir *carpeta = [] {
+        auto *d = new QTemporaryDir(QDir::tempPath() + u"/tavia-XXXXXX"_s);
+        qAddPostRoutine([] { delete carpetaPrivada(); });
+        return d;
+    }();
+    return carpeta;
+}
+
+std::function<void(const QString &)> &capturaDeArchivos() {
+    static std::function<void(const QString &)> f;
+    return f;
+}
+
+} // namespace
+
+void capturarAperturasDeArchivos(std::function<void(const QString &ruta)> destino) {
+    capturaDeArchivos() = std::move(destino);
+}
+
+std::optional<QString> copiaPrivada(const PdfDelServidor &pdf, const QString &titulo) {
+    QTemporaryDir *carpeta = carpetaPrivada();
+    if (!carpeta || !carpeta->isValid())
+        return std::nullopt;
+    const QString ruta = carpeta->filePath(nombreParaGuardar(pdf, titulo));
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (archivo.write(pdf.bytes) != pdf.bytes.size()) {
+        archivo.cancelWriting();
+        return std::nullopt;
+    }
+    if (!archivo.commit())
+        return std::nullopt;
+    QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return ruta;
+}
+
+void compartirPdf(QWidget *junto, const PdfDelServidor &pdf, const QString &titulo) {
+    auto *menu = new QMenu(junto);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(u"Compartir el PDF"_s);
+    const QString nombre = nombreParaGuardar(pdf, titulo);
+    QPointer<QWidget> padre(junto);
+    menu->addAction(u"Guardar una copia…"_s, [padre, bytes = pdf.bytes, nombre] {
+        const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        const QString ruta =
+            QFileDialog::getSaveFileName(padre ? padre->window() : nullptr, u"Guardar una copia"_s,
+                                         carpeta + u'/' + nombre, u"Documentos PDF (*.pdf)"_s);
+        if (ruta.isEmpty())
+            return;
+        if (!guardarCopia(bytes, ruta))
+            svc::Errores::anotar(u"Compartir"_s, u"No se pudo guardar la copia del PDF."_s);
+    });
+    menu->addAction(u"Abrir con otra aplicación"_s, [pdf, titulo] {
+        const auto ruta = copiaPrivada(pdf, titulo);
+        if (!ruta) {
+            svc::Errores::anotar(u"Compartir"_s, u"No se pudo preparar la copia del PDF."_s);
+            return;
+        }
+        if (capturaDeArchivos())
+            capturaDeArchivos()(*ruta);
+        else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*ruta)))
+            svc::Errores::anotar(u"Compartir"_s, u"No se pudo abrir el PDF con otra aplicación."_s);
+    });
+    menu->popup(junto ? junto->mapToGlobal(QPoint(0, junto->height())) : QCursor::pos());
+}
+
+// ---- The view -----------------------------------------------------------------------------------
+
+namespace {
+
+const QColor kMagenta(0xE8, 0x5A, 0xA6);
+constexpr qreal kPuntoAPixel = 96.0 / 72.0;
+constexpr qreal kZoomMinimo = 0.25;
+constexpr qreal kZoomMaximo = 5;
+constexpr QSize kPulgar(44, 26);
+
+} // namespace
+
+VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padre)
+    : QAbstractScrollArea(padre), _documento(documento), _renderer(new QPdfPageRenderer(this)) {
+    _renderer->setRenderMode(QPdfPageRenderer::RenderMode::MultiThreaded);
+    _renderer->setDocument(documento);
+    connect(_renderer, &QPdfPageRenderer::pageRendered, this,
+            [this](int pagina, QSize tamano, const QImage &imagen, QPdfDocumentRenderOptions, quint64 id) {
+                _alRenderizar(pagina, tamano, imagen, id);
+            });
+    _imagenes.setMaxCost(int(kBytesEnCache / 1024));
+    const int n = documento ? documento->pageCount() : 0;
+    _primera = std::clamp(primeraPagina, 1, std::max(1, n)) - 1;
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->grabGesture(Qt::PinchGesture);
+    setAccessibleName(u"Documento PDF"_s);
+    seguirAlTema(this, [this] { viewport()->update(); });
+    _medir();
+}
+
+VistaDePdf::~VistaDePdf() = default;
+
+qint64 VistaDePdf::_clave(int pagina, QSize tamano) {
+    return (qint64(pagina) << 40) ^ (qint64(tamano.width()) << 20) ^ qint64(tamano.height());
+}
+
+qreal VistaDePdf::_escala() const {
+    return _zoom * kPuntoAPixel;
+}
+
+void VistaDePdf::_medir() {
+    _paginas.clear();
+    const int n = _documento ? _documento->pageCount() : 0;
+    qreal anchoMaximo = 0;
+    for (int i = 0; i < n; ++i)
+        anchoMaximo = std::max(anchoMaximo, _documento->pagePointSize(i).width());
+    if (_ajustarAlAncho && anchoMaximo > 0 && viewport()->width() > 0)
+        _zoom = std::clamp((viewport()->width() - 2.0 * kEntrePaginas) / (anchoMaximo * kPuntoAPixel),
+                           kZoomMinimo, 1.5);
+    const qreal escala = _escala();
+    const qreal ancho = std::max<qreal>(viewport()->width(), anchoMaximo * escala + 2 * kEntrePaginas);
+    qreal y = kEntrePaginas;
+    for (int i = 0; i < n; ++i) {
+        const QSizeF s = _documento->pagePointSize(i) * escala;
+        _paginas.append(QRectF(QPointF(std::round((ancho - s.width()) / 2), std::round(y)), s));
+        y += s.height() + kEntrePaginas;
+    }
+    _total = QSizeF(ancho, y);
+    verticalScrollBar()->setRange(0, std::max(0, qCeil(_total.height()) - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(48);
+    horizontalScrollBar()->setRange(0, std::max(0, qCeil(_total.width()) - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(48);
+}
+
+QRectF VistaDePdf::cajaDePagina(int i) const {
+    return i >= 0 && i < _paginas.size() ? _paginas[i] : QRectF();
+}
+
+int VistaDePdf::paginaActual() const {
+    if (_paginas.isEmpty())
+        return 0;
+    const qreal medio = verticalScrollBar()->value() + viewport()->height() / 2.0;
+    const auto it = std::lower_bound(_paginas.begin(), _paginas.end(), medio,
+                                     [](const QRectF &r, qreal y) { return r.bottom() + kEntrePaginas < y; });
+    return int(std::min<qsizetype>(it - _paginas.begin(), _paginas.size() - 1));
+}
+
+void VistaDePdf::irAPagina(int i) {
+    if (_paginas.isEmpty())
+        return;
+    i = std::clamp(i, 0, int(_paginas.size()) - 1);
+    verticalScrollBar()->setValue(qRound(_paginas[i].top() - kEntrePaginas));
+}
+
+void VistaDePdf::setBuscador(BuscadorDePdf *buscador) {
+    if (_buscador)
+        disconnect(_buscador, nullptr, this, nullptr);
+    _buscador = buscador;
+    if (!buscador)
+        return;
+    connect(buscador, &BuscadorDePdf::cambio, viewport(), qOverload<>(&QWidget::update));
+    connect(buscador, &BuscadorDePdf::irA, this, [this](int pagina, QRectF caja) {
+        if (pagina < 0 || pagina >= _paginas.size())
+            return;
+        const QRectF r(_paginas[pagina].topLeft() + caja.topLeft() * _escala(), caja.size() * _escala());
+        const QRectF visible(horizontalScrollBar()->value(), verticalScrollBar()->value(),
+                             viewport()->width(), viewport()->height());
+        if (!visible.contains(r)) {
+            verticalScrollBar()->setValue(qRound(r.center().y() - viewport()->height() / 2.0));
+            if (r.left() < visible.left() || r.right() > visible.right())
+                horizontalScrollBar()->setValue(qRound(r.center().x() - viewport()->width() / 2.0));
+        }
+        viewport()->update();
+    });
+    viewport()->update();
+}
+
+void VistaDePdf::setZoom(qreal zoom, std::optional<QPointF> alrededor) {
+    zoom = std::clamp(zoom, kZoomMinimo, kZoomMaximo);
+    if (_paginas.isEmpty()) {
+        _zoom = zoom;
+        _ajustarAlAncho = false;
+        _medir();
+        return;
+    }
+    const QPointF punto = alrededor.value_or(QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+    const QPointF enDoc = punto + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    int pagina = int(_paginas.size()) - 1;
+    for (int i = 0; i < _paginas.size(); ++i)
+        if (_paginas[i].bottom() + kEntrePaginas >= enDoc.y()) {
+            pagina = i;
+            break;
+        }
+    const QPointF enPuntos = (enDoc - _paginas[pagina].topLeft()) / _escala();
+    _zoom = zoom;
+    _ajustarAlAncho = false;
+    _medir();
+    const QPointF nuevo = _paginas[pagina].topLeft() + enPuntos * _escala();
+    horizontalScrollBar()->setValue(qRound(nuevo.x() - punto.x()));
+    verticalScrollBar()->setValue(qRound(nuevo.y() - punto.y()));
+    viewport()->update();
+}
+
+void VistaDePdf::resizeEvent(QResizeEvent *e) {
+    QAbstractScrollArea::resizeEvent(e);
+    if (!_colocada && viewport()->width() > 0 && viewport()->height() > 0) {
+        _medir();
+        irAPagina(_primera);
+        _colocada = true;
+        return;
+    }
+    // Keep the same place of the same page at the top while the width is followed.
+    const int pagina = _paginas.isEmpty() ? 0 : paginaActual();
+    const qreal dentro =
+        _paginas.isEmpty() ? 0 : (verticalScrollBar()->value() - _paginas[pagina].top()) / _escala();
+    _medir();
+    if (!_paginas.isEmpty())
+        verticalScrollBar()->setValue(qRound(_paginas[pagina].top() + dentro * _escala()));
+}
+
+void VistaDePdf::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void VistaDePdf::_pedirVisibles() {
+    if (!_documento || _paginas.isEmpty())
+        return;
+    const qreal dpr = viewport()->devicePixelRatioF();
+    const qreal arriba = verticalScrollBar()->value();
+    const qreal abajo = arriba + viewport()->height();
+    int primera = -1;
+    int ultima = -1;
+    for (int i = 0; i < _paginas.size(); ++i) {
+        if (_paginas[i].bottom() < arriba)
+            continue;
+        if (_paginas[i].top() > abajo)
+            break;
+        if (primera < 0)
+            primera = i;
+        ultima = i;
+    }
+    if (primera < 0)
+        return;
+    QPdfDocumentRenderOptions opciones;
+    opciones.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    for (int i = std::max(0, primera - 1); i <= std::min(int(_paginas.size()) - 1, ultima + 1); ++i) {
+        const QSize tamano = (_paginas[i].size() * dpr).toSize();
+        if (_imagenes.contains(_clave(i, tamano)))
+            continue;
+        const auto pedido = _pedidos.constFind(i);
+        if (pedido != _pedidos.cend() && pedido->tamano == tamano)
+            continue;
+        _pedidos.insert(i, {tamano, _renderer->requestPage(i, tamano, opciones)});
+    }
+}
+
+void VistaDePdf::_alRenderizar(int pagina, QSize tamano, const QImage &imagen, quint64 id) {
+    const auto pedido = _pedidos.constFind(pagina);
+    // The renderer cannot cancel: an answer to a request that a newer one replaced is dropped.
+    if (pedido == _pedidos.cend() || pedido->id != id)
+        return;
+    _pedidos.erase(pedido);
+    if (pagina >= _paginas.size() ||
+        (_paginas[pagina].size() * viewport()->devicePixelRatioF()).toSize() != tamano)
+        return;
+    auto *copia = new QImage(imagen);
+    copia->setDevicePixelRatio(viewport()->devicePixelRatioF());
+    _imagenes.insert(_clave(pagina, tamano), copia, int(std::max<qint64>(1, copia->sizeInBytes() / 1024)));
+    viewport()->update();
+}
+
+QRect VistaDePdf::cajaDelPulgar() const {
+    const int alto = viewport()->height();
+    const int maximo = verticalScrollBar()->maximum();
+    const int y =
+        maximo > 0 ? qRound(qreal(verticalScrollBar()->value()) / maximo * (alto - kPulgar.height())) : 0;
+    return QRect(QPoint(viewport()->width() - 2 - kPulgar.width(), y), kPulgar);
+}
+
+void VistaDePdf::paintEvent(QPaintEvent *) {
+    QPainter p(viewport());
+    const Colores &c = Colores::de();
+    p.fillRect(viewport()->rect(), c.hundido);
+    const QPointF desplazamiento(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRectF visible(desplazamiento, viewport()->size());
+    const qreal dpr = viewport()->devicePixelRatioF();
+    for (int i = 0; i < _paginas.size(); ++i) {
+        if (_paginas[i].bottom() < visible.top())
+            continue;
+        if (_paginas[i].top() > visible.bottom())
+            break;
+        const QRectF caja = _paginas[i].translated(-desplazamiento);
+        p.fillRect(caja, Qt::white);
+        if (const QImage *imagen = _imagenes.object(_clave(i, (_paginas[i].size() * dpr).toSize())))
+            p.drawImage(caja, *imagen);
+        if (_buscador) {
+            for (const auto &[r, actual] : _buscador->cajasDe(i)) {
+                QColor color = kMagenta;
+                color.setAlphaF(actual ? 0.55f : 0.25f);
+                p.fillRect(QRectF(caja.topLeft() + r.topLeft() * _escala(), r.size() * _escala()), color);
+            }
+        }
+    }
+    if (!_paginas.isEmpty()) {
+        const QRectF pulgar = QRectF(cajaDelPulgar()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setRenderHint(QPainter::Antialiasing);
+        // A soft shadow: rings of fading black around the chip.
+        for (int k = 6; k >= 1; --k) {
+            QPainterPath sombra;
+            sombra.addRoundedRect(pulgar.adjusted(-k, -k + 2, k, k + 2), 8 + k, 8 + k);
+            p.fillPath(sombra, QColor(0, 0, 0, int(0.25 * 255 / 6.0 * (7 - k) / 3.5)));
+        }
+        QPainterPath chip;
+        chip.addRoundedRect(pulgar, 8, 8);
+        p.fillPath(chip, c.superficie);
+        p.setPen(QPen(c.borde, 1));
+        p.drawPath(chip);
+        const Estilo mono = Letra::mono(11);
+        p.setFont(mono.fuente);
+        p.setPen(c.tintaMedia);
+        p.drawText(pulgar, Qt::AlignCenter, QString::number(paginaActual() + 1));
+    }
+    _pedirVisibles();
+}
+
+void VistaDePdf::wheelEvent(QWheelEvent *e) {
+    if (e->modifiers() & Qt::ControlModifier) {
+        const qreal pasos = e->angleDelta().y() / 120.0;
+        if (pasos != 0)
+            setZoom(_zoom * std::pow(1.1, pasos), e->position());
+        e->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(e);
+}
+
+void VistaDePdf::keyPressEvent(QKeyEvent *e) {
+    if (e->modifiers() & Qt::ControlModifier) {
+        switch (e->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            setZoom(_zoom * 1.25);
+            return;
+        case Qt::Key_Minus:
+            setZoom(_zoom / 1.25);
+            return;
+        case Qt::Key_0:
+            _ajustarAlAncho = true;
+            _medir();
+            viewport()->update();
+            return;
+        default:
+            break;
+        }
+    }
+    switch (e->key()) {
+    case Qt::Key_Home:
+        verticalScrollBar()->setValue(0);
+        return;
+    case Qt::Key_End:
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        return;
+    case Qt::Key_Space:
+        verticalScrollBar()->triggerAction(e->modifiers() & Qt::ShiftModifier
+                                               ? QScrollBar::SliderPageStepSub
+                                               : QScrollBar::SliderPageStepAdd);
+        return;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool VistaDePdf::viewportEvent(QEvent *e) {
+    switch (e->type()) {
+    case QEvent::NativeGesture: {
+        auto *g = static_cast<QNativeGestureEvent *>(e);
+        if (g->gestureType() == Qt::ZoomNativeGesture) {
+            setZoom(_zoom * (1 + g->value()), g->position());
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (m->button() == Qt::LeftButton && cajaDelPulgar().contains(m->position().toPoint())) {
+            _arrastrandoPulgar = true;
+            _desdeDelPulgar = m->position().toPoint().y() - cajaDelPulgar().top();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (_arrastrandoPulgar) {
+            const int recorrido = std::max(1, viewport()->height() - kPulgar.height());
+            const qreal t = (m->position().y() - _desdeDelPulgar) / recorrido;
+            verticalScrollBar()->setValue(qRound(std::clamp(t, 0.0, 1.0) * verticalScrollBar()->maximum()));
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (std::exchange(_arrastrandoPulgar, false))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+// ---- The page -----------------------------------------------------------------------------------
+
+namespace {
+
+// A small square button of the bar: an icon in a 30 × 30 area, dimmed while it has nothing to do.
+class BotonDeIcono : public Pulsable {
+public:
+    BotonDeIcono(const QString &icono, const QString &etiqueta, std::function<void()> alPulsar)
+        : Pulsable(nullptr, std::move(alPulsar), etiqueta, 44),
+          _svg(new Svg(iconoSvg(icono), {{u"c"_s, &Colores::tintaMedia}}, 14)) {
+        auto *fila = new QHBoxLayout(this);
+        fila->setContentsMargins(8, 0, 8, 0);
+        fila->addWidget(_svg, 0, Qt::AlignCenter);
+        setFixedWidth(30);
+        setRadioDelFoco(8);
+    }
+    void setActivo(bool activo) {
+        setEnabled(activo);
+        _svg->setColores({{u"c"_s, activo ? Tinta(&Colores::tintaMedia) : Tinta(&Colores::apagado)}});
+    }
+
+private:
+    Svg *_svg;
+};
+
+Caja *cajaDeBoton(QWidget *hijo, const QMarginsF &relleno, qreal radio) {
+    return new Caja(hijo, {.relleno = &Colores::acentoTenue, .borde = &Colores::borde, .radio = radio},
+                    relleno);
+}
+
+// The drawn box keeps its own height, centred in the taller tap target.
+QWidget *alCentro(QWidget *caja) {
+    auto *w = new QWidget;
+    auto *c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->addWidget(caja, 0, Qt::AlignCenter);
+    return w;
+}
+
+// The search bar's and header's bottom line.
+class ConLineaAbajo : public QWidget {
+public:
+    ConLineaAbajo() { seguirAlTema(this); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(QRectF(0, height() - 1, width(), 1), Colores::de().bordeSuave);
+    }
+};
+
+} // namespace
+
+VisorDePdf::VisorDePdf(QString titulo, Cargar cargar, std::optional<int> pagina, QWidget *padre)
+    : QWidget(padre), _titulo(std::move(titulo)), _cargar(std::move(cargar)), _pagina(pagina) {
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::ClickFocus);
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+
+    // Header: the way back and the title, then the buttons at the bottom right.
+    auto *cabecera = new ConLineaAbajo;
+    auto *fila = new QHBoxLayout(cabecera);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    fila->addWidget(new CabeceraDeDetalle(_titulo, false, u"Volver"_s), 1);
+    auto *botones = new QHBoxLayout;
+    botones->setContentsMargins(0, 0, 16, 11);
+    botones->setSpacing(8);
+    auto *lupa = new Svg(iconoSvg(u"lupa"), {{u"c"_s, &Colores::tintaMedia}}, 15);
+    auto *cajaLupa = cajaDeBoton(lupa, QMarginsF(9.5, 8.5, 9.5, 8.5), 9);
+    cajaLupa->setFixedSize(34, 32);
+    _botonBuscar = new Pulsable(
+        alCentro(cajaLupa), [this] { abrirBusqueda(); }, u"Buscar en el PDF"_s, 44);
+    _botonBuscar->setRadioDelFoco(9);
+    auto *compartir = new QWidget;
+    auto *filaCompartir = new QHBoxLayout(compartir);
+    filaCompartir->setContentsMargins(0, 0, 0, 0);
+    filaCompartir->setSpacing(6);
+    filaCompartir->addWidget(new Svg(iconoSvg(u"flecha_hacia_fuera"), {{u"c"_s, &Colores::tintaMedia}}, 14),
+                             0, Qt::AlignVCenter);
+    filaCompartir->addWidget(
+        new Texto(u"Compartir"_s, Letra::manrope(12, {.color = &Colores::tintaMedia, .peso = 600})), 0,
+        Qt::AlignVCenter);
+    _botonCompartir = new Pulsable(
+        alCentro(cajaDeBoton(compartir, QMarginsF(12, 7, 12, 7), 9)),
+        [this] {
+            if (_pdf)
+                compartirPdf(_botonCompartir, *_pdf, _titulo);
+        },
+        u"Compartir el PDF"_s, 44);
+    _botonCompartir->setRadioDelFoco(9);
+    botones->addWidget(_botonBuscar, 0, Qt::AlignBottom);
+    botones->addWidget(_botonCompartir, 0, Qt::AlignBottom);
+    fila->addLayout(botones);
+    fila->setAlignment(botones, Qt::AlignBottom);
+    columna->addWidget(cabecera);
+
+    // The search bar.
+    _barra = new ConLineaAbajo;
+    auto *barra = new QHBoxLayout(_barra);
+    barra->setContentsMargins(16, 8, 10, 8);
+    barra->setSpacing(0);
+    barra->addWidget(new Svg(iconoSvg(u"lupa"), {{u"c"_s, &Colores::apagado}}, 14));
+    barra->addSpacing(8);
+    _campo = new QLineEdit;
+    _campo->setFrame(false);
+    _campo->setPlaceholderText(u"Buscar en el documento"_s);
+    _campo->setAccessibleName(u"Buscar en el documento"_s);
+    _campo->setFont(Letra::manrope(13.5).fuente);
+    _campo->installEventFilter(this);
+    const auto pintarCampo = [this] {
+        const Colores &c = Colores::de();
+        QPalette pal = _campo->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, c.tinta);
+        pal.setColor(QPalette::PlaceholderText, c.apagado);
+        pal.setColor(QPalette::Highlight, conOpacidad(c.magenta, 0.3));
+        _campo->setPalette(pal);
+    };
+    pintarCampo();
+    seguirAlTema(_campo, pintarCampo);
+    barra->addWidget(_campo, 1);
+    _estadoBusqueda = new Texto({}, Letra::mono(10.5, {.color = &Colores::apagado}));
+    barra->addSpacing(8);
+    barra->addWidget(_estadoBusqueda, 0, Qt::AlignVCenter);
+    barra->addSpacing(4);
+    _anterior = new BotonDeIcono(u"chevron_arriba"_s, u"Anterior"_s, [this] {
+        if (_buscador)
+            _buscador->anterior();
+    });
+    _siguiente = new BotonDeIcono(u"chevron_abajo"_s, u"Siguiente"_s, [this] {
+        if (_buscador)
+            _buscador->siguiente();
+    });
+    _cerrar = new BotonDeIcono(u"cruz"_s, u"Cerrar la búsqueda"_s, [this] { cerrarBusqueda(); });
+    barra->addWidget(_anterior);
+    barra->addWidget(_siguiente);
+    barra->addWidget(_cerrar);
+    connect(_campo, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (_buscador)
+            _buscador->buscar(patronDeBusqueda(t));
+        _actualizarBarra();
+    });
+    columna->addWidget(_barra);
+
+    _cuerpo = new QWidget;
+    auto *cuerpo = new QVBoxLayout(_cuerpo);
+    cuerpo->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(_cuerpo, 1);
+
+    const auto fondo = [this] {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Colores::de().fondo);
+        setPalette(pal);
+    };
+    fondo();
+    seguirAlTema(this, fondo);
+    qApp->installEventFilter(this);
+    traer();
+}
+
+VisorDePdf::~VisorDePdf() {
+    _soltarDocumento();
+}
+
+VisorDePdf::Estado VisorDePdf::estado() const {
+    if (_pdf && _vista)
+        return Estado::documento;
+    return _fallido ? Estado::fallido : Estado::esperando;
+}
+
+void VisorDePdf::traer() {
+    _traer();
+}
+
+void VisorDePdf::_soltarDocumento() {
+    // Whatever reads the document goes before it, and the document before its bytes.
+    delete _buscador;
+    _buscador = nullptr;
+    if (_contenido == _vista)
+        _contenido = nullptr;
+    delete _vista;
+    _vista = nullptr;
+    delete _documento;
+    _documento = nullptr;
+    _bytes.reset();
+}
+
+QCoro::Task<> VisorDePdf::_traer() {
+    const int generacion = ++_generacion;
+    _soltarDocumento();
+    _pdf.reset();
+    _fallido = false;
+    _buscar = false;
+    _campo->clear();
+    _mostrar();
+    QPointer<VisorDePdf> yo(this);
+    // The loader is copied: this page may close while it runs.
+    Cargar cargar = _cargar;
+    std::optional<PdfDelServidor> pdf;
+    std::exception_ptr fallo;
+    try {
+        if (cargar)
+            pdf = co_await cargar();
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (fallo)
+        svc::Errores::anotar(fallo);
+    if (!yo || generacion != _generacion)
+        co_return;
+    if (pdf) {
+        _bytes = std::make_unique<QBuffer>();
+        _bytes->setData(pdf->bytes);
+        _bytes->open(QIODevice::ReadOnly);
+        _documento = new QPdfDocument(this);
+        _documento->load(_bytes.get());
+        if (_documento->status() != QPdfDocument::Status::Ready || _documento->pageCount() < 1) {
+            // Unreadable or locked by a password.
+            delete _documento;
+            _documento = nullptr;
+            _bytes.reset();
+            pdf.reset();
+        }
+    }
+    _pdf = std::move(pdf);
+    _fallido = !_pdf;
+    if (_pdf)
+        _vista = new VistaDePdf(_documento, _pagina.value_or(1));
+    _mostrar();
+    if (_vista)
+        _alEstarListo();
+}
+
+void VisorDePdf::_alEstarListo() {
+    if (_buscador || !_documento)
+        return;
+    _buscador = new BuscadorDePdf(_documento, this);
+    connect(_buscador, &BuscadorDePdf::cambio, this, &VisorDePdf::_actualizarBarra);
+    _vista->setBuscador(_buscador);
+    _actualizarBarra();
+}
+
+void VisorDePdf::_mostrar() {
+    auto *cuerpo = static_cast<QVBoxLayout *>(_cuerpo->layout());
+    if (_contenido) {
+        cuerpo->removeWidget(_contenido);
+        // The retry that got here may be running inside it: it goes once the event is over.
+        if (_contenido != _vista) {
+            _contenido->hide();
+            _contenido->deleteLater();
+        }
+    }
+    _contenido = nullptr;
+    _reintentar = nullptr;
+    if (_vista) {
+        cuerpo->setContentsMargins(0, 0, 0, 0);
+        cuerpo->addWidget(_vista);
+        _contenido = _vista;
+        if (isVisible())
+            _vista->setFocus();
+    } else if (_fallido) {
+        auto *dentro = new QWidget;
+        auto *fila = new QHBoxLayout(dentro);
+        fila->setContentsMargins(0, 0, 0, 0);
+        fila->setSpacing(12);
+        fila->addWidget(
+            new Texto(u"No se pudo abrir el documento."_s, Letra::manrope(12.5, {.color = &Colores::texto})),
+            1, Qt::AlignVCenter);
+        auto *rotulo =
+            new Texto(u"Reintentar"_s, Letra::manrope(11.5, {.color = &Colores::tintaMedia, .peso = 600}));
+        _reintentar = new Pulsable(
+            alCentro(new Caja(rotulo,
+                              {.relleno = &Colores::acentoTenue, .borde = &Colores::borde, .radio = 8},
+                              QMarginsF(12, 7, 12, 7))),
+            [this] { traer(); }, u"Reintentar"_s, 44);
+        _reintentar->setRadioDelFoco(8);
+        fila->addWidget(_reintentar, 0, Qt::AlignVCenter);
+        _contenido =
+            new Caja(dentro, {.relleno = &Colores::hundido, .borde = &Colores::bordeSuave, .radio = 11},
+                     QMarginsF(15, 15, 15, 15));
+        cuerpo->setContentsMargins(16, 16, 16, 16);
+        cuerpo->addWidget(_contenido, 0, Qt::AlignTop);
+    } else {
+        // Made anew for each fetch, so its 15 s limit starts again.
+        _contenido = new EsperaConTope(
+            [this] { traer(); },
+            new Texto(u"Abriendo el documento…"_s, Letra::manrope(13, {.color = &Colores::apagado})));
+        cuerpo->setContentsMargins(16, 16, 16, 16);
+        cuerpo->addWidget(_contenido, 0, Qt::AlignTop | Qt::AlignHCenter);
+    }
+    _actualizarBarra();
+}
+
+void VisorDePdf::_actualizarBarra() {
+    const bool conDocumento = _vista != nullptr;
+    _botonCompartir->setVisible(conDocumento);
+    _botonBuscar->setVisible(conDocumento && _buscador && !_buscar);
+    _barra->setVisible(conDocumento && _buscador && _buscar);
+    const bool hay = _buscador && !_buscador->coincidencias().isEmpty();
+    static_cast<BotonDeIcono *>(_anterior)->setActivo(hay);
+    static_cast<BotonDeIcono *>(_siguiente)->setActivo(hay);
+    const QString estado = estadoDeLaBusqueda();
+    _estadoBusqueda->setTexto(estado);
+    _estadoBusqueda->setVisible(!estado.isEmpty());
+}
+
+QString VisorDePdf::estadoDeLaBusqueda() const {
+    if (!_buscador)
+        return {};
+    return estadoDeBusqueda(_campo->text(), _buscador->buscando(), int(_buscador->coincidencias().size()),
+                            _buscador->actual());
+}
+
+void VisorDePdf::abrirBusqueda() {
+    if (!_buscador || !_vista)
+        return;
+    _buscar = true;
+    _actualizarBarra();
+    _campo->setFocus(Qt::ShortcutFocusReason);
+}
+
+void VisorDePdf::cerrarBusqueda() {
+    if (_buscador)
+        _buscador->limpiar();
+    const bool teniaFoco = _campo->hasFocus();
+    _campo->clear();
+    _buscar = false;
+    _actualizarBarra();
+    if (teniaFoco && _vista)
+        _vista->setFocus();
+}
+
+void VisorDePdf::keyPressEvent(QKeyEvent *e) {
+    if (e->matches(QKeySequence::Find) && _buscador) {
+        abrirBusqueda();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && _buscar) {
+        cerrarBusqueda();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool VisorDePdf::eventFilter(QObject *o, QEvent *e) {
+    // Escape closes the search before the program's own Escape takes the page away.
+    if (e->type() == QEvent::KeyPress && _buscar && o->isWidgetType() &&
+        (o == this || isAncestorOf(static_cast<QWidget *>(o)))) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+            cerrarBusqueda();
+            return true;
+        }
+    }
+    if (o == _campo && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (_buscador)
+                _buscador->siguiente();
+            _campo->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void VisorDePdf::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!isAncestorOf(QApplication::focusWidget())) {
+        if (_vista)
+            _vista->setFocus();
+        else
+            setFocus();
+    }
+}
+
+} // namespace tavia::normativa

@@ -1,0 +1,279 @@
+#include "entorno.h"
+#include "normativa_page.h"
+#include "piezas/busqueda.h"
+#include "piezas/navegacion.h"
+#include "piezas/para_pruebas.h"
+#include "piezas/pulsable.h"
+#include "piezas/rutas.h"
+#include "proxy/normativa.h"
+#include "utilities/request_timeout.h"
+
+#include <QTest>
+
+#include <boost/json.hpp>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+using namespace tavia::normativa;
+using tavia::PdfDelServidor;
+
+namespace {
+
+// Waits until the page has no request running.
+bool listo(const NormativaPage &p) {
+    return QTest::qWaitFor([&] { return !p.cargando(); }, 10000);
+}
+
+int busquedas(prueba::ServicioDePrueba &s) {
+    return int(s.registroDe(u"/api/normativa/buscar"_s).size());
+}
+
+// The norm client over the fake, with one norm record put in place of the service's.
+class ConNorma : public NormativaApi {
+public:
+    explicit ConNorma(std::optional<QString> documento) : _documento(std::move(documento)) {}
+    QCoro::Task<svc::ResponseModel<NormativaNorma>> norma(QString slug, OpcionesDeNorma) const override {
+        svc::ResponseModel<NormativaNorma> r;
+        NormativaNorma n;
+        n.fila.norma = slug;
+        n.fila.nombre = u"Ley de Caminos"_s;
+        n.documentoUrl = _documento;
+        r.data = n;
+        co_return r;
+    }
+
+private:
+    std::optional<QString> _documento;
+};
+
+} // namespace
+
+class PruebaNormativaPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<pruebas::Entorno> _e;
+    const NormativaApi _api{};
+
+private Q_SLOTS:
+    void init() {
+        _e = std::make_unique<pruebas::Entorno>();
+        _e->iniciarSesion();
+    }
+    void cleanup() {
+        // Nothing may be left waiting on the fake when it goes.
+        QVERIFY(QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000));
+        tavia::paraPruebas::olvidarRutas();
+        tavia::paraPruebas::capturarAperturas({});
+        _e.reset();
+    }
+
+    // Thirty rows a page; "more" appends the next page of the same query, and the count and the
+    // link follow the newest page.
+    void paginas() {
+        NormativaPage p(_api, u"resoluciones"_s);
+        QVERIFY(listo(p));
+        QCOMPARE(p.normas()->filas.size(), 30);
+        QCOMPARE(p.lineaDeCuenta(), u"131 resoluciones"_s);
+        QCOMPARE(p.textoDelEnlaceMas(), u"Cargar 30 resoluciones más"_s);
+        p.enlaceMas()->pulsar();
+        QCOMPARE(p.textoDelEnlaceMas(), u"Cargando…"_s);
+        QVERIFY(listo(p));
+        QCOMPARE(p.normas()->filas.size(), 60);
+        QCOMPARE(p.normas()->filas[30].norma, p.normas()->filas[30].norma);
+        QSet<QString> distintas;
+        for (const auto &f : p.normas()->filas)
+            distintas.insert(f.norma);
+        QCOMPARE(distintas.size(), 60);
+        for (int i = 0; i < 3; ++i) {
+            p.consultar(true);
+            QVERIFY(listo(p));
+        }
+        QCOMPARE(p.normas()->filas.size(), 131);
+        QVERIFY(!p.enlaceMas());
+    }
+
+    // A failed filter change keeps the rows of the previous query and shows the sentence, but
+    // "more" is no longer offered: it would append the new query's page to the old rows.
+    void masSoloDeLaMismaConsulta() {
+        NormativaPage p(_api, u"resoluciones"_s);
+        QVERIFY(listo(p));
+        QVERIFY(p.enlaceMas());
+        _e->servicio().fallar(u"/api/normativa/buscar"_s, {prueba::Falla::error500});
+        NormativaPage::Filtros f = p.filtros();
+        f.materia = u"Aduanero"_s;
+        p.filtrar(f);
+        QVERIFY(listo(p));
+        QCOMPARE(p.error(), std::optional<QString>(u"No se pudo consultar la normativa en este momento."_s));
+        QCOMPARE(p.normas()->filas.size(), 30);
+        QVERIFY(!p.enlaceMas());
+        const int antes = busquedas(_e->servicio());
+        p.consultar(true); // even asked for, it starts the new query from its first page
+        QVERIFY(listo(p));
+        QCOMPARE(busquedas(_e->servicio()), antes + 1);
+        const auto ultima = _e->servicio().registroDe(u"/api/normativa/buscar"_s).last();
+        const auto cuerpo =
+            boost::json::parse(std::string_view(ultima.cuerpo.constData(), size_t(ultima.cuerpo.size())));
+        QCOMPARE(cuerpo.at("Desde").as_int64(), 0);
+        _e->servicio().sinFallas();
+        p.filtrar(f);
+        QVERIFY(listo(p));
+        for (const auto &fila : p.normas()->filas)
+            QCOMPARE(fila.materia, std::optional<QString>(u"Aduanero"_s));
+        QVERIFY(p.enlaceMas());
+    }
+
+    // A "more" overtaken by a new search never appends its rows.
+    void masAdelantado() {
+        NormativaPage p(_api, u"resoluciones"_s);
+        QVERIFY(listo(p));
+        p.consultar(true);
+        p.caja()->controlador()->setText(u"aranceles"_s);
+        p.buscar();
+        QVERIFY(listo(p));
+        QTest::qWait(100);
+        QVERIFY(!p.normas()->filas.isEmpty());
+        QCOMPARE(p.normas()->filas.size(), p.normas()->total < 30 ? p.normas()->total : 30);
+        for (const auto &f : p.normas()->filas)
+            QVERIFY2(f.nombre.contains(u"aranceles"_s, Qt::CaseInsensitive), qPrintable(f.nombre));
+    }
+
+    // Switching division drops type and issuing body, keeps the subject; the current division
+    // again asks nothing.
+    void divisiones() {
+        NormativaPage p(_api, u"normas"_s);
+        QVERIFY(listo(p));
+        QVERIFY(p.chips().contains(u"Troncal"_s));
+        NormativaPage::Filtros f;
+        f.tipo = u"Código"_s;
+        f.materia = u"Tributario"_s;
+        p.filtrar(f);
+        QVERIFY(listo(p));
+        const int antes = busquedas(_e->servicio());
+        p.cambiarDeDivision(u"normas"_s);
+        QCOMPARE(busquedas(_e->servicio()), antes);
+        p.findChild<tavia::Pulsable *>(u"division-tratados"_s)->pulsar();
+        QVERIFY(listo(p));
+        QCOMPARE(p.division(), u"tratados"_s);
+        QVERIFY(!p.filtros().tipo);
+        QCOMPARE(p.filtros().materia, std::optional<QString>(u"Tributario"_s));
+        QVERIFY(!p.chips().contains(u"Troncal"_s));
+        QCOMPARE(p.lineaDeCuenta(), u"0 tratados"_s);
+        QCOMPARE(p.nada(), u"Sin resultados para esa búsqueda."_s);
+    }
+
+    void cuenta_data() {
+        QTest::addColumn<QString>("division");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("linea");
+        QTest::newRow("una resolución") << u"resoluciones"_s << u"comprobantes"_s << u"1 resolución"_s;
+        QTest::newRow("un tratado") << u"tratados"_s << QString() << u"1 tratado"_s;
+        QTest::newRow("consultas") << u"consultas"_s << QString() << u"6 consultas absueltas"_s;
+    }
+    void cuenta() {
+        QFETCH(QString, division);
+        QFETCH(QString, texto);
+        QFETCH(QString, linea);
+        NormativaPage p(_api, division);
+        QVERIFY(listo(p));
+        p.caja()->controlador()->setText(texto);
+        p.buscar();
+        QVERIFY(listo(p));
+        QVERIFY2(p.lineaDeCuenta().startsWith(linea), qPrintable(p.lineaDeCuenta()));
+    }
+
+    // Two taps on "Abrir el PDF original" fetch the norm once and open one viewer.
+    void pdfUnaVez() {
+        tavia::Navegador nav(new QWidget);
+        auto *p = new NormativaPage(_api, u"normas"_s);
+        QVERIFY(listo(*p));
+        (void)nav.abrir(p);
+        NormativaFila fila;
+        fila.norma = u"ley-de-caminos"_s;
+        fila.nombre = u"Ley de Caminos"_s;
+        fila.deEscaneo = true;
+        p->abrirElPdf(fila);
+        QVERIFY(p->abriendoElPdf(u"ley-de-caminos"_s));
+        p->abrirElPdf(fila);
+        QVERIFY(QTest::qWaitFor([&] { return nav.paginas() > 2; }, 5000));
+        QTest::qWait(200);
+        QCOMPARE(nav.paginas(), 3);
+        QCOMPARE(_e->servicio().registroDe(u"/api/normativa/norma/ley-de-caminos"_s).size(), 1);
+        QVERIFY(!p->abriendoElPdf(u"ley-de-caminos"_s));
+    }
+
+    // Without a document the row's source opens in the browser, but only an http or https one.
+    void origen_data() {
+        QTest::addColumn<QString>("origen");
+        QTest::addColumn<bool>("abre");
+        QTest::newRow("https") << u"https://www.registroficial.gob.ec/item/449"_s << true;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("archivo") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("vacío") << u"  "_s << false;
+    }
+    void origen() {
+        QFETCH(QString, origen);
+        QFETCH(bool, abre);
+        QList<QUrl> abiertas;
+        tavia::paraPruebas::capturarAperturas([&](const QUrl &u) { abiertas.append(u); });
+        ConNorma api(std::nullopt);
+        NormativaPage p(api, u"normas"_s);
+        QVERIFY(listo(p));
+        NormativaFila fila;
+        fila.norma = u"ley-organica-de-comunicacion-2013"_s;
+        fila.origen = origen;
+        p.abrirElPdf(fila);
+        QTest::qWait(50);
+        QCOMPARE(abiertas.size(), abre ? 1 : 0);
+    }
+
+    // The document's address: relative ones are joined to the site, absolute ones are fetched
+    // as given when they are http(s) without user info; neither carries session or identity.
+    void direccionDelDocumento_data() {
+        QTest::addColumn<QString>("documento");
+        QTest::addColumn<QString>("pedida");
+        QTest::newRow("relativa") << u"documentos/normativa/codigo-civil.pdf"_s
+                                  << u"/documentos/normativa/codigo-civil.pdf"_s;
+        QTest::newRow("con dos barras") << u"//otro.ejemplo/documentos/normativa/codigo-civil.pdf"_s
+                                        << u"/otro.ejemplo/documentos/normativa/codigo-civil.pdf"_s;
+        QTest::newRow("absoluta") << u"{sitio}/documentos/registro-oficial/506.pdf?pagina=3"_s
+                                  << u"/documentos/registro-oficial/506.pdf"_s;
+        QTest::newRow("con usuario") << u"http://ana:clave@127.0.0.1:1/x.pdf"_s << QString();
+    }
+    void direccionDelDocumento() {
+        QFETCH(QString, documento);
+        QFETCH(QString, pedida);
+        documento.replace(u"{sitio}"_s, _e->servicio().baseSitio());
+        std::optional<tavia::rutas::Pdf> abierto;
+        tavia::rutas::instalar<tavia::rutas::Pdf>([&](const tavia::rutas::Pdf &r) {
+            abierto = r;
+            return new QWidget;
+        });
+        tavia::Navegador nav(new QWidget);
+        ConNorma api(documento);
+        auto *p = new NormativaPage(api, u"normas"_s);
+        (void)nav.abrir(p);
+        QVERIFY(listo(*p));
+        NormativaFila fila;
+        fila.norma = u"ley-de-caminos"_s;
+        fila.nombre = u"Ley de Caminos"_s;
+        p->abrirElPdf(fila);
+        QVERIFY(QTest::qWaitFor([&] { return abierto.has_value(); }, 5000));
+        QCOMPARE(abierto->titulo, u"Ley de Caminos"_s);
+        _e->servicio().limpiarRegistro();
+        const auto pdf = pruebas::esperar(abierto->cargar());
+        const auto registro = _e->servicio().registro();
+        if (pedida.isEmpty()) {
+            QVERIFY(!pdf);
+            QVERIFY(registro.isEmpty());
+            return;
+        }
+        QCOMPARE(registro.size(), 1);
+        QCOMPARE(registro[0].base, prueba::Base::sitio);
+        QCOMPARE(registro[0].ruta, pedida);
+        QVERIFY(!registro[0].cabecera("AuthToken") && !registro[0].cabecera("ClientId") &&
+                !registro[0].cabecera("ClientSecret") && !registro[0].cabecera("CurrentOrganizationId"));
+    }
+};
+
+QTEST_MAIN(PruebaNormativaPage)
+#include "prueba_normativa_page.moc"

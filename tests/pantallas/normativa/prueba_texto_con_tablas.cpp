@@ -1,0 +1,228 @@
+#include "piezas/tabla_del_chat.h"
+#include "texto_con_tablas.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tavia::normativa;
+
+Q_DECLARE_METATYPE(QList<TramoComparado>)
+
+namespace {
+
+// One piece a line: "x[...]" plain text, "T[..]" title, "X[a,b/1,2]" table, "O[..]" OCR
+// passage, "C[..]" quote, "P[..]" provenance; line breaks shown as "|".
+QString describir(const QList<PiezaDelTexto> &piezas) {
+    const auto ver = [](QString t) {
+        t.replace(u'\n', u'|');
+        t.replace(u'\r', u"\\r"_s);
+        return t;
+    };
+    QStringList r;
+    for (const auto &p : piezas) {
+        switch (p.clase) {
+        case ClaseDePieza::texto:
+            r.append(u"x["_s + ver(p.texto) + u']');
+            break;
+        case ClaseDePieza::titulo:
+            r.append(u"T["_s + ver(p.texto) + u']');
+            break;
+        case ClaseDePieza::tabla: {
+            QStringList filas;
+            for (const auto &f : p.celdas) {
+                QStringList celdas;
+                for (const auto &c : f)
+                    celdas.append(c.texto);
+                filas.append(celdas.join(u','));
+            }
+            r.append(u"X["_s + filas.join(u'/') + u']');
+            break;
+        }
+        case ClaseDePieza::ocr:
+            r.append(u"O["_s + ver(p.texto) + u']');
+            break;
+        case ClaseDePieza::cita:
+            r.append(u"C["_s + ver(p.texto) + u']');
+            break;
+        case ClaseDePieza::procedencia:
+            r.append(u"P["_s + ver(p.texto) + u']');
+            break;
+        }
+    }
+    return r.join(u' ');
+}
+
+// Marks as "que:texto" joined by " + ", an unmarked span as its text alone.
+QString describir(const QList<TramoComparado> &tramos) {
+    QStringList r;
+    for (const auto &t : tramos)
+        r.append(t.que ? *t.que + u':' + t.texto : t.texto);
+    return r.join(u" + "_s);
+}
+
+} // namespace
+
+class PruebaTextoConTablas : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gramatica_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("vacío") << QString() << QString();
+        QTest::newRow("título ante tabla, blancos que no cuentan")
+            << u"\n\nIntro\n\n**Tarifas**\n\n| A | B |\n|---|:---:|\n| 1 | **2** |\n\nFin\n\n"_s
+            << u"x[Intro] T[Tarifas] X[A,B/1,2] x[Fin]"_s;
+        QTest::newRow("negrita ante una frase es texto")
+            << u"**Nota**\nSigue el texto"_s << u"x[**Nota**|Sigue el texto]"_s;
+        QTest::newRow("negrita al final es texto") << u"Algo\n\n**Nota**\n"_s << u"x[Algo||**Nota**]"_s;
+        QTest::newRow("negrita ante valla sin cierre")
+            << u"**Nota**\n```\nresto"_s << u"x[**Nota**|```|resto]"_s;
+        QTest::newRow("título con negritas dentro")
+            << u"**Uno** y **dos**\n```ocr\nlínea\n```"_s << u"T[Uno** y **dos] O[línea]"_s;
+        QTest::newRow("fila sin raya es texto") << u"| a | b |\nmás"_s << u"x[| a | b ||más]"_s;
+        QTest::newRow("raya sin barras") << u"| a | b |\n--- | ---"_s << u"X[a,b]"_s;
+        QTest::newRow("una línea en blanco corta la tabla")
+            << u"| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| c |\nd"_s << u"X[a/1] X[b/c] x[d]"_s;
+        QTest::newRow("fila suelta tras tabla") << u"| a |\n|---|\n\n| b |"_s << u"X[a] x[| b |]"_s;
+        QTest::newRow("valla vacía") << u"antes\n```\n```\ndespués"_s << u"x[antes] O[] x[después]"_s;
+        QTest::newRow("valla sin cierre") << u"```py\nx = 1"_s << u"x[```py|x = 1]"_s;
+        QTest::newRow("citas con y sin blanco")
+            << u"> uno\n>dos\n>> tres\nfin"_s << u"C[uno|dos|> tres] x[fin]"_s;
+        QTest::newRow("procedencia") << u"Texto\n_( Reformado por la Ley 2019-12 )_\n_()_"_s
+                                     << u"x[Texto] P[Reformado por la Ley 2019-12] x[_()_]"_s;
+        QTest::newRow("fin de línea \\r\\n")
+            << u"**T**\r\n| a | b |\r\n|---|---|\r\n| 1 | 2 |\r\n"_s << u"T[T] X[a,b/1,2]"_s;
+        QTest::newRow("celdas vacías y barra única") << u"|| x |\n|---|---|\n|\n"_s << u"X[,x] x[|]"_s;
+        // A backtracking matcher spends the square of the blanks on each of these lines.
+        const QString blancos(200000, u' ');
+        const QString largas = u"| a |\n|"_s + blancos + u"-x\n**"_s + blancos + u"*\n"_s + blancos + u"x"_s;
+        QTest::newRow("líneas de blancos larguísimas")
+            << largas << u"x["_s + QString(largas).replace(u'\n', u'|') + u']';
+    }
+    void gramatica() {
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        QCOMPARE(describir(piezasDelTexto(texto)), piezas);
+    }
+
+    // Ranges point into the source: a cell's covers its asterisks; an empty block sits at the end
+    // of its opening fence; a quote runs from its first line's start to its last line's end.
+    void rangos() {
+        const QString texto = u"| **Tasa** | 12 % |\n|---|---|\n```\n```\n> a\n> b"_s;
+        const auto piezas = piezasDelTexto(texto);
+        QCOMPARE(piezas.size(), 3);
+        const Trozo tasa = piezas[0].celdas[0][0];
+        QCOMPARE(tasa.texto, u"Tasa"_s);
+        QCOMPARE(texto.mid(tasa.desde, tasa.hasta - tasa.desde), u"**Tasa**"_s);
+        const Trozo doce = piezas[0].celdas[0][1];
+        QCOMPARE(texto.mid(doce.desde, doce.hasta - doce.desde), u"12 %"_s);
+        QCOMPARE(piezas[0].hasta, texto.indexOf(u"\n```"_s));
+        QCOMPARE(piezas[1].desde, texto.indexOf(u"```"_s) + 3);
+        QCOMPARE(piezas[1].hasta, piezas[1].desde);
+        QCOMPARE(texto.mid(piezas[2].desde, piezas[2].hasta - piezas[2].desde), u"> a\n> b"_s);
+    }
+
+    // The marks of a compared wording, as the view draws them: "spans" are the plain pieces'
+    // runs, "enteros" what marks each other piece whole and every table cell (row by row).
+    void marcas_data() {
+        QTest::addColumn<QList<TramoComparado>>("tramos");
+        QTest::addColumn<QString>("spans");
+        QTest::addColumn<QString>("enteros");
+        const auto T = [](std::optional<QString> que, QString texto) { return TramoComparado{que, texto}; };
+        const std::optional<QString> no;
+        QTest::newRow("una palabra que entra")
+            << QList{T(no, u"El plazo es de "_s), T(u"entra"_s, u"diez"_s), T(no, u" días."_s)}
+            << u"El plazo es de  + entra:diez +  días."_s << QString();
+        QTest::newRow("título y celda por el primer cambio no blanco")
+            << QList{T(no, u"**Tarifa"_s),
+                     T(u"entra"_s, u" "_s),
+                     T(u"sale"_s, u"vieja"_s),
+                     T(u"entra"_s, u"nueva"_s),
+                     T(no, u"**\n| Tipo | Valor |\n|---|---|\n| IVA | "_s),
+                     T(u"sale"_s, u"12%"_s),
+                     T(u"entra"_s, u"15%"_s),
+                     T(no, u" |"_s)}
+            << QString() << u"T=sale X=-,-/-,sale"_s;
+        QTest::newRow("un cambio de solo blancos no marca")
+            << QList{T(no, u"**Tarifa**\n| a |\n|---|\n| b"_s), T(u"sale"_s, u"  "_s), T(no, u"c |"_s)}
+            << QString() << u"T=- X=-/-"_s;
+        QTest::newRow("carácter de dos unidades antes del cambio")
+            << QList{T(no, u"𝔸 Artículo "_s), T(u"entra"_s, u"nuevo"_s),
+                     T(no, u"\n\n| 𝔸 | 𝔹 |\n|---|---|\n| 𝔸𝔸 | "_s), T(u"sale"_s, u"x"_s), T(no, u" |"_s)}
+            << u"𝔸 Artículo  + entra:nuevo"_s << u"X=-,-/-,sale"_s;
+        QTest::newRow("otra palabra no marca")
+            << QList{T(no, u"a "_s), T(u"cambia"_s, u"b"_s), T(no, u"\n> c"_s), T(u"cambia"_s, u"d"_s)}
+            << u"a  + b"_s << u"C=-"_s;
+    }
+    void marcas() {
+        QFETCH(QList<TramoComparado>, tramos);
+        QFETCH(QString, spans);
+        QFETCH(QString, enteros);
+        TextoConTablas vista(tramos, tavia::Letra::manrope(13));
+        QStringList plano;
+        QStringList otros;
+        for (int i = 0; i < vista.piezas().size(); ++i) {
+            const PiezaDelTexto &p = vista.piezas()[i];
+            QWidget *w = vista.vistaDe(i);
+            QVERIFY(w);
+            if (p.clase == ClaseDePieza::texto) {
+                auto *t = qobject_cast<TextoMarcado *>(w);
+                QVERIFY(t);
+                plano.append(describir(t->tramos()));
+            } else if (p.clase == ClaseDePieza::tabla) {
+                auto *tabla = qobject_cast<tavia::TablaComoLaDelChat *>(w);
+                QVERIFY(tabla);
+                QStringList filas;
+                for (int f = 0; f < p.celdas.size(); ++f) {
+                    QStringList celdas;
+                    for (int c = 0; c < p.celdas[f].size(); ++c) {
+                        const QColor fondo = tabla->formatoDeCelda(f, c).background().color();
+                        const bool marcada = tabla->formatoDeCelda(f, c).background().style() != Qt::NoBrush;
+                        celdas.append(!marcada                      ? u"-"_s
+                                      : fondo.red() > fondo.green() ? u"sale"_s
+                                                                    : u"entra"_s);
+                    }
+                    filas.append(celdas.join(u','));
+                }
+                otros.append(u"X="_s + filas.join(u'/'));
+            } else {
+                auto *t = w->findChild<TextoMarcado *>();
+                if (!t)
+                    t = qobject_cast<TextoMarcado *>(w);
+                QVERIFY(t);
+                QCOMPARE(t->tramos().size(), 1);
+                const auto que = t->tramos()[0].que;
+                const QString letra = p.clase == ClaseDePieza::titulo ? u"T"_s
+                                      : p.clase == ClaseDePieza::cita ? u"C"_s
+                                                                      : u"?"_s;
+                otros.append(letra + u'=' + que.value_or(u"-"_s));
+            }
+        }
+        QCOMPARE(plano.join(u" / "_s), spans);
+        QCOMPARE(otros.join(u' '), enteros);
+    }
+
+    // The gap between two pieces is the larger of the upper one's space after and the lower
+    // one's space before; blank lines between them add nothing.
+    void separaciones() {
+        TextoConTablas vista(u"Primero\n\n\n**Cuadro**\n| a | b |\n|---|---|\n\n_(Reformado)_\n> cita"_s,
+                             TextoConTablas::Parrafo{});
+        vista.resize(600, 800);
+        vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&vista));
+        QCOMPARE(vista.piezas().size(), 5);
+        const auto hueco = [&](int i) {
+            return vista.vistaDe(i)->geometry().top() - vista.vistaDe(i - 1)->geometry().bottom() - 1;
+        };
+        QCOMPARE(hueco(1), 16); // plain text, then a title
+        QCOMPARE(hueco(2), 12); // title, then its table
+        QCOMPARE(hueco(3), 5);  // table, then a provenance note
+        QCOMPARE(hueco(4), 14); // provenance, then a quote
+        QCOMPARE(qobject_cast<TextoMarcado *>(vista.vistaDe(3))->texto(), u"(Reformado)"_s);
+    }
+};
+
+QTEST_MAIN(PruebaTextoConTablas)
+#include "prueba_texto_con_tablas.moc"

@@ -1,0 +1,311 @@
+#include "busqueda_en_pdf.h"
+#include "entorno.h"
+#include "pdf_de_muestra.h"
+#include "piezas/pulsable.h"
+#include "utilities/request_timeout.h"
+#include "visor_de_pdf.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QTest>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tavia::normativa;
+using tavia::PdfDelServidor;
+
+namespace {
+
+// Hands over `bytes` after `ms`, or nothing when there are none.
+QCoro::Task<std::optional<PdfDelServidor>> traerDespues(int ms, std::optional<QByteArray> bytes) {
+    if (ms > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    if (!bytes)
+        co_return std::nullopt;
+    co_return PdfDelServidor{*bytes, std::nullopt};
+}
+
+VisorDePdf::Cargar despuesDe(int ms, std::optional<QByteArray> bytes) {
+    return [ms, bytes] { return traerDespues(ms, bytes); };
+}
+
+// The long gazette, read once for the whole test.
+struct Documento {
+    QBuffer bytes;
+    QPdfDocument pdf;
+    Documento() {
+        bytes.setData(prueba::pdfLargo());
+        bytes.open(QIODevice::ReadOnly);
+        pdf.load(&bytes);
+    }
+};
+
+} // namespace
+
+class PruebaVisorDePdf : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void patron_data() {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("encuentra");
+        QTest::newRow("sin tilde halla la mayúscula con tilde")
+            << u"accion"_s << u"la ACCIÓN prescribe"_s << true;
+        QTest::newRow("con tilde halla sin tilde") << u"ACCIÓN"_s << u"la accion prescribe"_s << true;
+        QTest::newRow("n halla la eñe") << u"nandu"_s << u"el ñandú"_s << true;
+        QTest::newRow("eñe halla la n") << u"ñandú"_s << u"el nandu"_s << true;
+        QTest::newRow("descompuesto halla compuesto") << u"n\u0303andu\u0301"_s << u"el ñandú"_s << true;
+        QTest::newRow("compuesto halla descompuesto") << u"ñandú"_s << u"el n\u0303andu\u0301"_s << true;
+        QTest::newRow("dos blancos hallan un salto de línea")
+            << u"de  quince"_s << u"término de\r\nquince"_s << true;
+        QTest::newRow("paréntesis literales") << u"(5)"_s << u"cinco (5) años"_s << true;
+        QTest::newRow("paréntesis no agrupan") << u"(5)"_s << u"cinco 5 años"_s << false;
+        QTest::newRow("más literal") << u"c++"_s << u"en c++ y"_s << true;
+        QTest::newRow("más no repite") << u"c++"_s << u"ccc"_s << false;
+        QTest::newRow("otra letra no es tilde") << u"casa"_s << u"cosa"_s << false;
+    }
+    void patron() {
+        QFETCH(QString, tecleado);
+        QFETCH(QString, texto);
+        QFETCH(bool, encuentra);
+        const QRegularExpression re(patronDeBusqueda(tecleado),
+                                    QRegularExpression::CaseInsensitiveOption |
+                                        QRegularExpression::UseUnicodePropertiesOption);
+        QVERIFY2(re.isValid(), qPrintable(re.errorString()));
+        QCOMPARE(re.match(texto).hasMatch(), encuentra);
+    }
+
+    void patronVacio() {
+        QCOMPARE(patronDeBusqueda(u"   \t "_s), QString());
+        QCOMPARE(patronDeBusqueda(QString()), QString());
+    }
+
+    void estados_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<bool>("buscando");
+        QTest::addColumn<int>("coincidencias");
+        QTest::addColumn<int>("actual");
+        QTest::addColumn<QString>("estado");
+        QTest::newRow("campo en blanco") << u"  "_s << true << 0 << -1 << QString();
+        QTest::newRow("buscando sin nada aún") << u"ley"_s << true << 0 << -1 << u"Buscando…"_s;
+        QTest::newRow("buscando con algo") << u"ley"_s << true << 3 << 0 << u"1 de 3…"_s;
+        QTest::newRow("terminada") << u"ley"_s << false << 12 << 4 << u"5 de 12"_s;
+        QTest::newRow("una sola") << u"ley"_s << false << 1 << 0 << u"1 de 1"_s;
+        QTest::newRow("sin actual") << u"ley"_s << false << 2 << -1 << u"1 de 2"_s;
+        QTest::newRow("nada") << u"ley"_s << false << 0 << -1 << u"Sin resultados"_s;
+    }
+    void estados() {
+        QFETCH(QString, campo);
+        QFETCH(bool, buscando);
+        QFETCH(int, coincidencias);
+        QFETCH(int, actual);
+        QFETCH(QString, estado);
+        QCOMPARE(estadoDeBusqueda(campo, buscando, coincidencias, actual), estado);
+    }
+
+    void nombres_data() {
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("punto medio") << u"Informe · 09332201900123"_s << u"Informe 09332201900123.pdf"_s;
+        QTest::newRow("barra y dos puntos")
+            << u"Sentencia 12/2020: caso"_s << u"Sentencia 12-2020- caso.pdf"_s;
+        QTest::newRow("solo comillas") << u"\"*?<>|"_s << u"------.pdf"_s;
+        QTest::newRow("vacío") << QString() << u"documento.pdf"_s;
+        QTest::newRow("puntos delante") << u"..oculto"_s << u"oculto.pdf"_s;
+        QTest::newRow("controles") << u"a\nb\tc"_s << u"a-b-c.pdf"_s;
+    }
+    void nombres() {
+        QFETCH(QString, titulo);
+        QFETCH(QString, nombre);
+        QCOMPARE(nombreParaGuardar(PdfDelServidor{}, titulo), nombre);
+    }
+
+    // A server's name becomes a file's: only its last component, never a hidden file, never longer
+    // than 180 UTF-8 bytes, and never cut inside a letter.
+    void nombresDelServidor_data() {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("tal cual") << u"codigo-civil.pdf"_s << u"codigo-civil.pdf"_s;
+        QTest::newRow("ruta") << u"../../etc/passwd"_s << u"passwd.pdf"_s;
+        QTest::newRow("ruta de windows") << u"C:\\temp\\..\\x.PDF"_s << u"x.PDF"_s;
+        QTest::newRow("solo puntos") << u"..."_s << u"documento.pdf"_s;
+        QTest::newRow("eñes") << QString(100, u'ñ') + u".pdf"_s << QString(88, u'ñ') + u".pdf"_s;
+        QString e;
+        for (int i = 0; i < 100; ++i)
+            e += u"e\u0301"_s;
+        QString cortada;
+        for (int i = 0; i < 58; ++i)
+            cortada += u"e\u0301"_s;
+        QTest::newRow("tildes combinadas") << e << cortada + u".pdf"_s;
+    }
+    void nombresDelServidor() {
+        QFETCH(QString, servidor);
+        QFETCH(QString, nombre);
+        const QString hecho = nombreParaGuardar(PdfDelServidor{{}, servidor}, u"otro"_s);
+        QCOMPARE(hecho, nombre);
+        QVERIFY(hecho.toUtf8().size() <= 180);
+    }
+
+    void copiaPrivada() {
+        const PdfDelServidor pdf{prueba::pdfDeMuestra(u"Informe"_s, {{u"Prescripción."_s}}), std::nullopt};
+        const auto ruta = tavia::normativa::copiaPrivada(pdf, u"Informe · 123"_s);
+        QVERIFY(ruta);
+        QCOMPARE(QFileInfo(*ruta).fileName(), u"Informe 123.pdf"_s);
+        // Read and write for its owner, nothing for anyone else.
+        const auto permisos = QFile::permissions(*ruta);
+        QVERIFY(permisos.testFlag(QFileDevice::ReadOwner) && permisos.testFlag(QFileDevice::WriteOwner));
+        QCOMPARE(int(permisos & 0x0077), 0);
+        QFile f(*ruta);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), pdf.bytes);
+    }
+
+    // Each page's text is read once for the searcher's life: typing more reads nothing again. The
+    // search goes one page per turn, so it reports "Buscando…" before the first match.
+    void buscador() {
+        Documento d;
+        QCOMPARE(d.pdf.pageCount(), 300);
+        BuscadorDePdf b(&d.pdf);
+        b.buscar(patronDeBusqueda(u"accion"_s));
+        QVERIFY(b.buscando());
+        QCOMPARE(b.coincidencias().size(), 0);
+        QCOMPARE(estadoDeBusqueda(u"accion"_s, b.buscando(), 0, b.actual()), u"Buscando…"_s);
+        QVERIFY(QTest::qWaitFor([&] { return !b.buscando(); }, 20000));
+        QCOMPARE(b.paginasLeidas(), 300);
+        // At least once in each of the four paragraphs of the 293 pages with text.
+        QVERIFY(b.coincidencias().size() >= 293 * 4);
+        QCOMPARE(b.actual(), 0);
+        QVERIFY(!b.cajasDe(0).isEmpty());
+        QVERIFY(b.cajasDe(6).isEmpty()); // a page without text
+        b.buscar(patronDeBusqueda(u"ÑANDU"_s));
+        QVERIFY(QTest::qWaitFor([&] { return !b.buscando(); }, 20000));
+        QCOMPARE(b.paginasLeidas(), 300);
+        QCOMPARE(b.coincidencias().size(), 293 * 4);
+        b.anterior();
+        QCOMPARE(b.actual(), 293 * 4 - 1);
+        b.siguiente();
+        QCOMPARE(b.actual(), 0);
+        b.limpiar();
+        QVERIFY(b.coincidencias().isEmpty() && !b.buscando());
+    }
+
+    void primeraPagina_data() {
+        QTest::addColumn<std::optional<int>>("pedida");
+        QTest::addColumn<int>("vista");
+        QTest::newRow("sin página") << std::optional<int>() << 0;
+        QTest::newRow("la 150") << std::optional<int>(150) << 149;
+        QTest::newRow("más allá del final") << std::optional<int>(999) << 299;
+        QTest::newRow("cero") << std::optional<int>(0) << 0;
+        QTest::newRow("negativa") << std::optional<int>(-4) << 0;
+    }
+    void primeraPagina() {
+        QFETCH(std::optional<int>, pedida);
+        QFETCH(int, vista);
+        VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), pedida);
+        visor.resize(820, 1180);
+        visor.show();
+        QVERIFY(QTest::qWaitFor([&] { return visor.estado() == VisorDePdf::Estado::documento; }, 5000));
+        QVERIFY(QTest::qWaitForWindowExposed(&visor));
+        QCOMPARE(visor.vista()->paginaActual(), vista);
+    }
+
+    // A loader that yields nothing, and bytes the engine cannot read, both show the failure view
+    // at once; its retry fetches again.
+    void fallo_data() {
+        QTest::addColumn<std::optional<QByteArray>>("bytes");
+        QTest::newRow("nada") << std::optional<QByteArray>();
+        QTest::newRow("ilegible") << std::optional<QByteArray>("%PDF-1.7\nesto no es un documento\n"_ba);
+    }
+    void fallo() {
+        QFETCH(std::optional<QByteArray>, bytes);
+        int llamadas = 0;
+        VisorDePdf visor(
+            u"Gaceta"_s,
+            [&llamadas, bytes] {
+                ++llamadas;
+                return despuesDe(0, bytes)();
+            },
+            std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return visor.estado() == VisorDePdf::Estado::fallido; }, 2000));
+        QVERIFY(!visor.botonCompartir()->isVisibleTo(&visor));
+        QVERIFY(visor.botonReintentar());
+        visor.botonReintentar()->pulsar();
+        QCOMPARE(llamadas, 2);
+        QVERIFY(QTest::qWaitFor([&] { return visor.estado() == VisorDePdf::Estado::fallido; }, 2000));
+    }
+
+    // The answer of an older fetch that arrives last is dropped.
+    void dosReintentos() {
+        int llamadas = 0;
+        VisorDePdf visor(
+            u"Gaceta"_s,
+            [&llamadas] {
+                ++llamadas;
+                return llamadas == 1 ? despuesDe(300, std::nullopt)() : despuesDe(20, prueba::pdfLargo())();
+            },
+            std::nullopt);
+        visor.traer();
+        QVERIFY(QTest::qWaitFor([&] { return visor.estado() == VisorDePdf::Estado::documento; }, 3000));
+        QTest::qWait(400);
+        QCOMPARE(visor.estado(), VisorDePdf::Estado::documento);
+        QCOMPARE(visor.generacion(), 2);
+    }
+
+    // Ctrl+F opens the search, typing searches, Enter steps on, Escape closes it and clears
+    // the matches without leaving the page.
+    void barraDeBusqueda() {
+        VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), std::nullopt);
+        visor.resize(820, 1180);
+        visor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&visor));
+        QVERIFY(QTest::qWaitFor([&] { return visor.buscador() != nullptr; }, 5000));
+        QVERIFY(visor.botonBuscar()->isVisible());
+        QVERIFY(!visor.buscando());
+        QTest::keyClick(visor.vista(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(visor.buscando());
+        QVERIFY(visor.campo()->hasFocus());
+        QVERIFY(!visor.botonBuscar()->isVisible());
+        QVERIFY(!visor.botonAnterior()->isEnabled());
+        QTest::keyClicks(visor.campo(), u"vicuna"_s);
+        QVERIFY(QTest::qWaitFor([&] { return !visor.buscador()->buscando(); }, 20000));
+        QCOMPARE(visor.estadoDeLaBusqueda(), u"1 de 1172"_s);
+        QVERIFY(visor.botonAnterior()->isEnabled() && visor.botonSiguiente()->isEnabled());
+        QTest::keyClick(visor.campo(), Qt::Key_Return);
+        QCOMPARE(visor.estadoDeLaBusqueda(), u"2 de 1172"_s);
+        QVERIFY(visor.campo()->hasFocus());
+        QTest::keyClick(visor.campo(), Qt::Key_Escape);
+        QVERIFY(!visor.buscando());
+        QVERIFY(visor.campo()->text().isEmpty());
+        QVERIFY(visor.buscador()->coincidencias().isEmpty());
+        QVERIFY(visor.isVisible());
+    }
+
+    // The long scanned gazette of the fake site opens in the viewer, fetched without credentials.
+    void desdeElSitio() {
+        pruebas::Entorno e;
+        e.iniciarSesion();
+        {
+            VisorDePdf visor(
+                u"Registro Oficial No. 133"_s,
+                [] {
+                    return PdfDelServidor::delSitio(u"documentos/escaneos/registro-oficial-133-1964.pdf"_s);
+                },
+                std::nullopt);
+            QVERIFY(QTest::qWaitFor([&] { return visor.estado() == VisorDePdf::Estado::documento; }, 10000));
+            QCOMPARE(visor.pdf()->nombre, std::optional<QString>(u"registro-oficial-133-1964.pdf"_s));
+        }
+        const auto registro = e.servicio().registro();
+        QVERIFY(!registro.isEmpty());
+        QVERIFY(!registro.last().cabecera("AuthToken") && !registro.last().cabecera("ClientSecret"));
+        QVERIFY(QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000));
+    }
+};
+
+QTEST_MAIN(PruebaVisorDePdf)
+#include "prueba_visor_de_pdf.moc"
