@@ -23,7 +23,7 @@
 #include <QSet>
 #include <QtMath>
 
-#include <qcoro/qcorotimer.h>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -487,32 +487,42 @@ void TarjetaDeLoLeido::poner(DestinoCitado destino, std::optional<RotulosDelTurn
 }
 
 void TarjetaDeLoLeido::_buscar() {
-    _buscarLuego(++_pedido);
+    const quint64 pedido = ++_pedido;
+    try {
+        if (_rotulos) {
+            if (const std::optional<FichaDeLoLeido> ficha = fichaDeLosRotulos(_destino, *_rotulos)) {
+                // Even data at hand arrives after the card was built and drawn. The timer goes with
+                // the card, so a card closed before it fires leaves nothing waiting.
+                QTimer::singleShot(0, this, [this, pedido, f = *ficha] { _saber(pedido, f); });
+                return;
+            }
+        }
+    } catch (...) {
+        svc::Errores::anotar(std::current_exception());
+        return;
+    }
+    _buscarLuego(pedido);
 }
 
 QCoro::Task<> TarjetaDeLoLeido::_buscarLuego(quint64 pedido) {
     const QPointer<TarjetaDeLoLeido> yo(this);
     const DestinoCitado destino = _destino;
-    const std::optional<RotulosDelTurno> rotulos = _rotulos;
     try {
-        std::optional<FichaDeLoLeido> ficha;
-        if (rotulos)
-            ficha = fichaDeLosRotulos(destino, *rotulos);
-        if (ficha) {
-            // Even data at hand arrives after the card was built and drawn.
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        } else {
-            ficha = co_await fichaBuscada(destino);
-        }
-        if (!yo || yo->_pedido != pedido || !ficha)
-            co_return;
-        yo->_ficha = ficha;
-        yo->_mostrar();
-        if (ficha->causa && yo->_alSaber)
-            yo->_alSaber({*ficha->causa, ficha->fecha, ficha->sentido});
+        const std::optional<FichaDeLoLeido> ficha = co_await fichaBuscada(destino);
+        if (yo && ficha)
+            yo->_saber(pedido, *ficha);
     } catch (...) {
         svc::Errores::anotar(std::current_exception());
     }
+}
+
+void TarjetaDeLoLeido::_saber(quint64 pedido, const FichaDeLoLeido &ficha) {
+    if (_pedido != pedido)
+        return;
+    _ficha = ficha;
+    _mostrar();
+    if (ficha.causa && _alSaber)
+        _alSaber({*ficha.causa, ficha.fecha, ficha.sentido});
 }
 
 QString TarjetaDeLoLeido::clase() const {

@@ -119,6 +119,7 @@ protected:
 private:
     void _buscar();
     QCoro::Task<> _buscarLuego(quint64 pedido);
+    void _saber(quint64 pedido, const FichaDeLoLeido &ficha);
     void _mostrar();
     void _disponer();
 

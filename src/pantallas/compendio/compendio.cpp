@@ -245,7 +245,8 @@ void CompendioPage::_mostrar() {
     if (_chipOrden->texto() != textoDelOrden) {
         const bool conFoco = _chipOrden->hasFocus();
         auto *nuevo = new ChipDesplegable(textoDelOrden, [this] { _elegirOrden(); });
-        _chipOrden->parentWidget()->layout()->replaceWidget(_chipOrden, nuevo);
+        // The layout hands back the old chip's item, which is ours to delete.
+        delete _chipOrden->parentWidget()->layout()->replaceWidget(_chipOrden, nuevo);
         _chipOrden->hide();
         _chipOrden->deleteLater();
         _chipOrden = nuevo;
