@@ -206,14 +206,9 @@ int main(int argc, char **argv) {
     std::printf("turno: %lld palabras, %lld cuadros\n",
                 static_cast<long long>(texto.split(u' ', Qt::SkipEmptyParts).size()),
                 static_cast<long long>(tramos.size()));
-    bench::informar("turno en la página: cuadro p95 / maquetar el texto entero", p95, piso);
-    bench::informar("turno en la página: cuadro más largo / maquetar el texto entero", maximo, piso);
-    const double razonP95 = double(p95) / double(piso);
-    const double razonMaximo = double(maximo) / double(piso);
-    std::printf("meta: p95 <= %.2f del piso; medido %.2f: %s\n", kMetaP95, razonP95,
-                razonP95 <= kMetaP95 ? "cumple" : "NO CUMPLE");
-    std::printf("meta: ningún cuadro > %.2f del piso; medido %.2f: %s\n", kMetaMaximo, razonMaximo,
-                razonMaximo <= kMetaMaximo ? "cumple" : "NO CUMPLE");
+    bench::informar("turno en la página: cuadro p95 / maquetar el texto entero", p95, piso, kMetaP95);
+    bench::informar("turno en la página: cuadro más largo / maquetar el texto entero", maximo, piso,
+                    kMetaMaximo);
 
     // Twenty conversations, then each opened in turn.
     enElServicio(&ancla, [&] {
@@ -253,16 +248,16 @@ int main(int argc, char **argv) {
             trasLaUltima = rssKb();
     }
     const double razonMemoria = double(trasLaUltima) / double(std::max<qint64>(1, trasLaSegunda));
-    std::printf("memoria residente tras la conversación %d / tras la 2.ª: %.3f (%lld kB / %lld kB)\n",
-                kConversaciones, razonMemoria, static_cast<long long>(trasLaUltima),
-                static_cast<long long>(trasLaSegunda));
-    std::printf("meta: <= %.2f; medido %.3f: %s\n", kMetaMemoria, razonMemoria,
-                razonMemoria <= kMetaMemoria ? "cumple" : "NO CUMPLE");
+    char detalle[96];
+    std::snprintf(detalle, sizeof detalle, "[%lld kB / %lld kB]", static_cast<long long>(trasLaUltima),
+                  static_cast<long long>(trasLaSegunda));
+    bench::cifra("memoria residente tras la última conversación / tras la 2.ª", razonMemoria, kMetaMemoria,
+                 "x", detalle);
 
     pagina.reset();
     esperar([] { return false; }, 200);
     enElServicio(&ancla, [&] { servicio.reset(); });
     hilo.quit();
     hilo.wait();
-    return 0;
+    return bench::resultado();
 }
