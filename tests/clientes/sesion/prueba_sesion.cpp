@@ -430,6 +430,8 @@ void PruebaSesion::salir() {
     QVERIFY(!materiaEnMemoria());
     QVERIFY(!materiaElegida().valor());
     QCOMPARE(c.sesion.nombre(), QString());
+    // The subject's save ends here, with its service, and not in the next test's log.
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 }
 
 // Over a whole sign-in, a failed search, a silent re-login and a sign-out, the log (Qt's messages
