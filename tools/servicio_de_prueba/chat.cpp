@@ -338,8 +338,11 @@ boost::json::object &chat(ServicioDePrueba &s) {
     std::vector<std::pair<boost::json::object *, boost::json::object *>> pendientes;
     for (auto &v : e["Conversaciones"].as_array()) {
         auto &conv = v.as_object();
-        const QDateTime actividad =
+        QDateTime actividad =
             ahora.addDays(-conv["_haceDias"].as_int64()).addSecs(-3600 * conv["_haceHoras"].as_int64());
+        // A conversation of today stays today when the service starts in the small hours.
+        if (conv["_haceDias"].as_int64() == 0 && actividad.date() != ahora.date())
+            actividad = ahora.date().startOfDay();
         conv["FecActividad"] = texto(iso(actividad));
         conv["FecCreacion"] = texto(iso(actividad.addSecs(-3600)));
         for (auto &tv : conv["Turnos"].as_array()) {

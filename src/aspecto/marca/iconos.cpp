@@ -23,4 +23,10 @@ QString iconoSvg(QStringView nombre) {
     return svg;
 }
 
+QString iconoDeTrazos(const QString &formas, const QString &grosor) {
+    return uR"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="var(--c)" )svg"
+           uR"svg(stroke-width=")svg"_s +
+           grosor + uR"svg(" stroke-linecap="round" stroke-linejoin="round">)svg"_s + formas + u"</svg>"_s;
+}
+
 } // namespace tavia

@@ -10,4 +10,7 @@ namespace tavia {
 // release build gives an empty text, which draws nothing.
 QString iconoSvg(QStringView nombre);
 
+// A line icon on the 24-unit grid, drawn with round ends in the colour slot "c", from its shapes.
+QString iconoDeTrazos(const QString &formas, const QString &grosor = QStringLiteral("2"));
+
 } // namespace tavia

@@ -168,6 +168,8 @@ struct EnlaceComprobado {
     QList<PosicionDeLaCita> posiciones;
 
     static std::optional<EnlaceComprobado> deLoGuardado(const boost::json::value &v);
+
+    bool operator==(const EnlaceComprobado &) const = default;
 };
 
 // The stored links and labels of turn `turno`, from the references of its conversation.

@@ -259,12 +259,7 @@ QSize Burbuja::sizeHint() const {
                  qCeil(e.altoDeLinea() + 2 * _aspecto.rellenoVertical));
 }
 
-void Burbuja::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de();
-    const AspectoDeBurbuja &a = _aspecto;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF caja = rect();
+void pintarBurbuja(QPainter &p, const QRectF &caja, const AspectoDeBurbuja &a, const Colores &c) {
     if (a.discontinua) {
         // Dashes 3 long every 6, from the start of the outline.
         QPen lapiz(a.colorDeBorde ? a.colorDeBorde->en(c) : c.borde, 1);
@@ -291,7 +286,13 @@ void Burbuja::paintEvent(QPaintEvent *) {
     const Estilo e = a.estilo();
     p.setFont(e.fuente);
     p.setPen(a.colorDeTexto.en(c));
-    p.drawText(QPointF(a.rellenoHorizontal, a.rellenoVertical + e.lineaBase()), a.texto);
+    p.drawText(caja.topLeft() + QPointF(a.rellenoHorizontal, a.rellenoVertical + e.lineaBase()), a.texto);
+}
+
+void Burbuja::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    pintarBurbuja(p, rect(), _aspecto, Colores::de());
 }
 
 AspectoDeBurbuja BurbujaGris::aspectoPara(const QString &texto, qreal tamano) {

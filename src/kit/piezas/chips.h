@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 namespace tavia {
 
 // ---- Decision texts -------------------------------------------------------------------------
@@ -129,6 +131,9 @@ struct AspectoDeBurbuja {
 
     Estilo estilo() const;
 };
+
+// Paints a pill filling `caja`; the pill widgets and the rows of painted lists share it.
+void pintarBurbuja(QPainter &p, const QRectF &caja, const AspectoDeBurbuja &a, const Colores &c);
 
 // A painted pill; the three kinds below only choose its look.
 class Burbuja : public QWidget {

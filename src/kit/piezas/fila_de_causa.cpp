@@ -499,35 +499,6 @@ Maqueta maquetar(const CausaFila &c, const Rotulos &rotulos, std::optional<bool>
     return m;
 }
 
-void pintarBurbuja(QPainter &p, const QRectF &caja, const AspectoDeBurbuja &a, const Colores &c) {
-    const qreal radio = caja.height() / 2;
-    if (a.discontinua) {
-        QPen lapiz(a.colorDeBorde ? a.colorDeBorde->en(c) : c.borde, 1);
-        lapiz.setDashPattern({3, 3});
-        lapiz.setCapStyle(Qt::FlatCap);
-        p.setPen(lapiz);
-        p.setBrush(Qt::NoBrush);
-        const QRectF d = caja.adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(d, d.height() / 2, d.height() / 2);
-    } else {
-        if (a.colorDeFondo) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(a.colorDeFondo->en(c));
-            p.drawRoundedRect(caja, radio, radio);
-        }
-        if (a.colorDeBorde) {
-            p.setPen(QPen(a.colorDeBorde->en(c), 1));
-            p.setBrush(Qt::NoBrush);
-            const QRectF d = caja.adjusted(0.5, 0.5, -0.5, -0.5);
-            p.drawRoundedRect(d, d.height() / 2, d.height() / 2);
-        }
-    }
-    const Estilo e = a.estilo();
-    p.setFont(e.fuente);
-    p.setPen(a.colorDeTexto.en(c));
-    p.drawText(caja.topLeft() + QPointF(a.rellenoHorizontal, a.rellenoVertical + e.lineaBase()), a.texto);
-}
-
 void pintarTexto(QPainter &p, const QRectF &caja, const QString &texto, const Estilo &e,
                  const QColor &color) {
     p.setFont(e.fuente);

@@ -1,4 +1,5 @@
 #include "acciones_de_la_respuesta.h"
+#include "marca/iconos.h"
 
 #include "hace.h"
 #include "la_voz.h"
@@ -20,36 +21,30 @@ namespace tavia::chat {
 
 namespace {
 
-QString icono(const QString &formas) {
-    return uR"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="var(--c)" )svg"
-           uR"svg(stroke-width="2" stroke-linecap="round" stroke-linejoin="round">)svg"_s +
-           formas + u"</svg>"_s;
-}
-
 const QString &copiar() {
     static const QString s =
-        icono(uR"svg(<rect x="9" y="9" width="12" height="12" rx="2"/>)svg"
-              uR"svg(<path d="M5 15H4a1 1 0 0 1-1-1V4a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v1"/>)svg"_s);
+        iconoDeTrazos(uR"svg(<rect x="9" y="9" width="12" height="12" rx="2"/>)svg"
+                      uR"svg(<path d="M5 15H4a1 1 0 0 1-1-1V4a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v1"/>)svg"_s);
     return s;
 }
 const QString &visto() {
-    static const QString s = icono(uR"svg(<path d="M20 6 9 17l-5-5"/>)svg"_s);
+    static const QString s = iconoDeTrazos(uR"svg(<path d="M20 6 9 17l-5-5"/>)svg"_s);
     return s;
 }
 const QString &altavoz() {
     static const QString s =
-        icono(uR"svg(<path d="M11 5 6 9H3v6h3l5 4V5z"/><path d="M15.5 8.5a5 5 0 0 1 0 7"/>)svg"
-              uR"svg(<path d="M18.5 5.5a9 9 0 0 1 0 13"/>)svg"_s);
+        iconoDeTrazos(uR"svg(<path d="M11 5 6 9H3v6h3l5 4V5z"/><path d="M15.5 8.5a5 5 0 0 1 0 7"/>)svg"
+                      uR"svg(<path d="M18.5 5.5a9 9 0 0 1 0 13"/>)svg"_s);
     return s;
 }
 const QString &parar() {
-    static const QString s = icono(uR"svg(<rect x="6" y="6" width="12" height="12" rx="2"/>)svg"_s);
+    static const QString s = iconoDeTrazos(uR"svg(<rect x="6" y="6" width="12" height="12" rx="2"/>)svg"_s);
     return s;
 }
 const QString &bandera() {
     static const QString s =
-        icono(uR"svg(<path d="M4 15s1-1 4-1 5 2 8 2 4-1 4-1V3s-1 1-4 1-5-2-8-2-4 1-4 1z"/>)svg"
-              uR"svg(<path d="M4 22v-7"/>)svg"_s);
+        iconoDeTrazos(uR"svg(<path d="M4 15s1-1 4-1 5 2 8 2 4-1 4-1V3s-1 1-4 1-5-2-8-2-4 1-4 1z"/>)svg"
+                      uR"svg(<path d="M4 22v-7"/>)svg"_s);
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "chat_page.h"
+#include "marca/iconos.h"
 
 #include "acciones_de_la_respuesta.h"
 #include "boton_de_dictar.h"
@@ -49,14 +50,9 @@ constexpr int kCercaDelFinal = 48;
 constexpr int kMsDeDesplazamiento = 350;
 constexpr qreal kAnchoDelColumnaDeLaLista = 720;
 
-QString icono(const QString &formas) {
-    return uR"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="var(--c)" )svg"
-           uR"svg(stroke-width="2" stroke-linecap="round" stroke-linejoin="round">)svg"_s +
-           formas + u"</svg>"_s;
-}
 const QString &lateral() {
     static const QString s =
-        icono(uR"svg(<rect x="3" y="4" width="18" height="16" rx="2.5"/><path d="M9 4v16"/>)svg"_s);
+        iconoDeTrazos(uR"svg(<rect x="3" y="4" width="18" height="16" rx="2.5"/><path d="M9 4v16"/>)svg"_s);
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "chat_respuesta.h"
+#include "marca/iconos.h"
 
 #include "acciones_de_la_respuesta.h"
 #include "citas.h"
@@ -40,26 +41,20 @@ constexpr int kEntrePartes = 13;
 constexpr int kSobreElDetenido = 16;
 constexpr int kSobreLasAcciones = 18;
 
-QString icono(const QString &formas) {
-    return uR"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="var(--c)" )svg"
-           uR"svg(stroke-width="2" stroke-linecap="round" stroke-linejoin="round">)svg"_s +
-           formas + u"</svg>"_s;
-}
-
 const QString &refrescar() {
     static const QString s =
-        icono(uR"svg(<path d="M21 12a9 9 0 1 1-2.64-6.36"/><path d="M21 3v6h-6"/>)svg"_s);
+        iconoDeTrazos(uR"svg(<path d="M21 12a9 9 0 1 1-2.64-6.36"/><path d="M21 3v6h-6"/>)svg"_s);
     return s;
 }
 const QString &triangulo() {
-    static const QString s = icono(
+    static const QString s = iconoDeTrazos(
         uR"svg(<path d="M10.3 3.9 1.8 18a2 2 0 0 0 1.7 3h17a2 2 0 0 0 1.7-3L13.7 3.9a2 2 0 0 0-3.4 0z"/>)svg"
         uR"svg(<path d="M12 9v4"/><path d="M12 17h.01"/>)svg"_s);
     return s;
 }
 const QString &candado() {
-    static const QString s = icono(uR"svg(<rect x="4" y="11" width="16" height="10" rx="2"/>)svg"
-                                   uR"svg(<path d="M8 11V7a4 4 0 0 1 8 0v4"/>)svg"_s);
+    static const QString s = iconoDeTrazos(uR"svg(<rect x="4" y="11" width="16" height="10" rx="2"/>)svg"
+                                           uR"svg(<path d="M8 11V7a4 4 0 0 1 8 0v4"/>)svg"_s);
     return s;
 }
 const QString &cuadrado() {
@@ -69,11 +64,12 @@ const QString &cuadrado() {
     return s;
 }
 const QString &reloj() {
-    static const QString s = icono(uR"svg(<circle cx="12" cy="12" r="9"/><path d="M12 7v5l3 2"/>)svg"_s);
+    static const QString s =
+        iconoDeTrazos(uR"svg(<circle cx="12" cy="12" r="9"/><path d="M12 7v5l3 2"/>)svg"_s);
     return s;
 }
 const QString &visto() {
-    static const QString s = icono(uR"svg(<path d="M20 6 9 17l-5-5"/>)svg"_s);
+    static const QString s = iconoDeTrazos(uR"svg(<path d="M20 6 9 17l-5-5"/>)svg"_s);
     return s;
 }
 
@@ -94,20 +90,6 @@ bool mismasLecturas(const QList<ChatLectura> &a, const QList<ChatLectura> &b) {
         if (a[i].tipo != b[i].tipo || a[i].datos.crudo() != b[i].datos.crudo())
             return false;
     return true;
-}
-
-bool mismosEnlaces(const std::optional<QList<EnlaceComprobado>> &a,
-                   const std::optional<QList<EnlaceComprobado>> &b) {
-    if (a.has_value() != b.has_value())
-        return false;
-    if (!a)
-        return true;
-    return std::equal(a->cbegin(), a->cend(), b->cbegin(), b->cend(),
-                      [](const EnlaceComprobado &x, const EnlaceComprobado &y) {
-                          return x.cita == y.cita && x.tipo == y.tipo && x.norma == y.norma &&
-                                 x.numero == y.numero && x.causa == y.causa && x.idConsulta == y.idConsulta &&
-                                 x.posiciones == y.posiciones;
-                      });
 }
 
 bool esInformeTerminado(const ChatMensaje &m) {
@@ -589,7 +571,7 @@ void ChatRespuesta::_alCambiar(const Configuracion *antes) {
     // The reload at the end of a turn gives every answer new records of the same values: only a
     // change of value works the sources out again, so no answer asks the cache anew for nothing.
     if (!antes || antes->mensaje.texto != m.texto || !mismasLecturas(antes->mensaje.lecturas, m.lecturas) ||
-        !mismosEnlaces(antes->mensaje.enlaces, m.enlaces) || antes->mensaje.rotulos != m.rotulos)
+        antes->mensaje.enlaces != m.enlaces || antes->mensaje.rotulos != m.rotulos)
         _fuentes();
 
     const bool corre = m.estado == EstadoDelTurno::curso;
@@ -760,7 +742,7 @@ void ChatRespuesta::_mostrar() {
         const TextoDeTavia::Configuracion &v = _texto->configuracion();
         // The one-second tick and the cache's answers come here too: only a change is drawn again.
         if (v.texto != t.texto || v.escribiendo != t.escribiendo || v.cursor != t.cursor ||
-            v.destinos != t.destinos || v.norma != t.norma || !mismosEnlaces(v.enlaces, t.enlaces))
+            v.destinos != t.destinos || v.norma != t.norma || v.enlaces != t.enlaces)
             _texto->poner(std::move(t));
         partes.append({u"texto"_s, _texto});
     }

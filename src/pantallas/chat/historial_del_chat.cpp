@@ -1,4 +1,5 @@
 #include "historial_del_chat.h"
+#include "marca/iconos.h"
 
 #include "marca/svg.h"
 #include "piezas/disposicion.h"
@@ -55,18 +56,13 @@ QString corto(const QString &rotulo) {
     return rotulo.section(u' ', 0, 0);
 }
 
-QString icono(const QString &formas, const QString &grosor = u"2"_s) {
-    return uR"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="var(--c)" )svg"
-           uR"svg(stroke-width=")svg"_s +
-           grosor + uR"svg(" stroke-linecap="round" stroke-linejoin="round">)svg"_s + formas + u"</svg>"_s;
-}
 const QString &mas() {
-    static const QString s = icono(uR"svg(<path d="M12 5v14"/><path d="M5 12h14"/>)svg"_s, u"2.4"_s);
+    static const QString s = iconoDeTrazos(uR"svg(<path d="M12 5v14"/><path d="M5 12h14"/>)svg"_s, u"2.4"_s);
     return s;
 }
 const QString &chincheta() {
     static const QString s =
-        icono(uR"svg(<path d="M12 17v5"/><path d="M9 10.8V4h6v6.8l3 3.2v2H6v-2z"/>)svg"_s);
+        iconoDeTrazos(uR"svg(<path d="M12 17v5"/><path d="M9 10.8V4h6v6.8l3 3.2v2H6v-2z"/>)svg"_s);
     return s;
 }
 const QString &puntos() {
@@ -76,34 +72,35 @@ const QString &puntos() {
     return s;
 }
 const QString &lapiz() {
-    static const QString s = icono(uR"svg(<path d="M4 20h4L19 9l-4-4L4 16z"/>)svg"_s);
+    static const QString s = iconoDeTrazos(uR"svg(<path d="M4 20h4L19 9l-4-4L4 16z"/>)svg"_s);
     return s;
 }
 const QString &papelera() {
     static const QString s =
-        icono(uR"svg(<path d="M4 7h16"/><path d="M9 7V4h6v3"/><path d="M6 7l1 13h10l1-13"/>)svg"_s);
+        iconoDeTrazos(uR"svg(<path d="M4 7h16"/><path d="M9 7V4h6v3"/><path d="M6 7l1 13h10l1-13"/>)svg"_s);
     return s;
 }
 const QString &volver() {
     static const QString s =
-        icono(uR"svg(<path d="M20 5v7a3 3 0 0 1-3 3H5"/><path d="m9 11-4 4 4 4"/>)svg"_s);
+        iconoDeTrazos(uR"svg(<path d="M20 5v7a3 3 0 0 1-3 3H5"/><path d="m9 11-4 4 4 4"/>)svg"_s);
     return s;
 }
 const QString &ordenar() {
-    static const QString s = icono(uR"svg(<path d="M4 7h13"/><path d="M4 12h9"/><path d="M4 17h5"/>)svg"_s);
+    static const QString s =
+        iconoDeTrazos(uR"svg(<path d="M4 7h13"/><path d="M4 12h9"/><path d="M4 17h5"/>)svg"_s);
     return s;
 }
 const QString &capas() {
-    static const QString s = icono(uR"svg(<rect x="4" y="4" width="16" height="6" rx="1.5"/>)svg"
-                                   uR"svg(<rect x="4" y="14" width="16" height="6" rx="1.5"/>)svg"_s);
+    static const QString s = iconoDeTrazos(uR"svg(<rect x="4" y="4" width="16" height="6" rx="1.5"/>)svg"
+                                           uR"svg(<rect x="4" y="14" width="16" height="6" rx="1.5"/>)svg"_s);
     return s;
 }
 const QString &chevron() {
-    static const QString s = icono(uR"svg(<path d="m6 9 6 6 6-6"/>)svg"_s);
+    static const QString s = iconoDeTrazos(uR"svg(<path d="m6 9 6 6 6-6"/>)svg"_s);
     return s;
 }
 const QString &visto() {
-    static const QString s = icono(uR"svg(<path d="M20 6 9 17l-5-5"/>)svg"_s);
+    static const QString s = iconoDeTrazos(uR"svg(<path d="M20 6 9 17l-5-5"/>)svg"_s);
     return s;
 }
 

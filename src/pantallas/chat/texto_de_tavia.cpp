@@ -250,20 +250,6 @@ int espacioDebajo(Clase c) {
     }
 }
 
-bool mismosEnlaces(const std::optional<QList<EnlaceComprobado>> &a,
-                   const std::optional<QList<EnlaceComprobado>> &b) {
-    if (a.has_value() != b.has_value())
-        return false;
-    if (!a)
-        return true;
-    return std::equal(a->cbegin(), a->cend(), b->cbegin(), b->cend(),
-                      [](const EnlaceComprobado &x, const EnlaceComprobado &y) {
-                          return x.cita == y.cita && x.tipo == y.tipo && x.norma == y.norma &&
-                                 x.numero == y.numero && x.causa == y.causa && x.idConsulta == y.idConsulta &&
-                                 x.posiciones == y.posiciones;
-                      });
-}
-
 // ---- A block of text: a paragraph, a heading, a list or a quote ------------------------------------
 
 class BloqueDeTexto final : public LienzoConEnlaces {
@@ -539,10 +525,9 @@ void TextoDeTavia::poner(Configuracion configuracion) {
     const Configuracion &c = _config;
     // While the answer is written nothing is linked, so only the writing state matters; once it is
     // complete every link depends on the whole text, the links and the destinations.
-    const bool todo =
-        antes.escribiendo != c.escribiendo ||
-        (!c.escribiendo && (antes.texto != c.texto || !mismosEnlaces(antes.enlaces, c.enlaces) ||
-                            antes.destinos != c.destinos || antes.norma != c.norma));
+    const bool todo = antes.escribiendo != c.escribiendo ||
+                      (!c.escribiendo && (antes.texto != c.texto || antes.enlaces != c.enlaces ||
+                                          antes.destinos != c.destinos || antes.norma != c.norma));
     if (todo)
         ++_generacion;
     _construir();
