@@ -190,6 +190,7 @@ int hijo(int argc, char **argv, bool principal) {
     auto w = ventanaPrincipal(s.sesion);
     w->show();
     pintarLoPendiente();
+    std::printf("mostrada %lld\n", static_cast<long long>(rssKb()));
     const std::vector<int> a = anchos();
     for (int i = 0; i < kPasosDeMemoria; ++i) {
         w->resize(a[size_t(i) % a.size()], kInicial.height());
@@ -199,13 +200,25 @@ int hijo(int argc, char **argv, bool principal) {
     return 0;
 }
 
-qint64 memoriaDe(const QString &yo, const QString &modo) {
+// The resident memory a child reports at the end ("memoria") and, for the page, once it was first
+// painted ("mostrada"), in kB; 0 when it did not report it.
+struct Memoria {
+    qint64 final = 0;
+    qint64 mostrada = 0;
+};
+
+Memoria memoriaDe(const QString &yo, const QString &modo) {
     QProcess p;
     p.start(yo, {u"--hijo"_s, modo});
     p.waitForFinished(60000);
-    const QByteArray salida = p.readAllStandardOutput();
-    const qsizetype i = salida.indexOf("memoria ");
-    return i < 0 ? 0 : salida.mid(i + 8).trimmed().toLongLong();
+    Memoria m;
+    for (const QByteArray &l : p.readAllStandardOutput().split('\n')) {
+        if (l.startsWith("memoria "))
+            m.final = l.mid(8).trimmed().toLongLong();
+        else if (l.startsWith("mostrada "))
+            m.mostrada = l.mid(9).trimmed().toLongLong();
+    }
+    return m;
 }
 
 } // namespace
@@ -253,19 +266,23 @@ int main(int argc, char **argv) {
                     percentil90(pasosPrincipal), percentil90(pasosPiso), 2.0);
 
     const QString yo = QCoreApplication::applicationFilePath();
-    qint64 piso = std::numeric_limits<qint64>::max(), pagina = std::numeric_limits<qint64>::max();
+    qint64 piso = std::numeric_limits<qint64>::max();
+    Memoria pagina{std::numeric_limits<qint64>::max(), 0};
     for (int i = 0; i < 3; ++i) {
-        piso = std::min(piso, memoriaDe(yo, u"piso"_s));
-        pagina = std::min(pagina, memoriaDe(yo, u"principal"_s));
+        piso = std::min(piso, memoriaDe(yo, u"piso"_s).final);
+        const Memoria m = memoriaDe(yo, u"principal"_s);
+        if (m.final < pagina.final)
+            pagina = m;
     }
-    if (piso == 0 || pagina == 0) {
+    if (piso == 0 || pagina.final == 0) {
         std::fprintf(stderr, "un proceso no llegó a medir su memoria\n");
         return 1;
     }
-    char detalle[96];
-    std::snprintf(detalle, sizeof detalle, "[página %lld kB, ventana vacía %lld kB]",
-                  static_cast<long long>(pagina), static_cast<long long>(piso));
+    char detalle[128];
+    std::snprintf(detalle, sizeof detalle, "[página %lld kB (%lld kB al mostrarse), ventana vacía %lld kB]",
+                  static_cast<long long>(pagina.final), static_cast<long long>(pagina.mostrada),
+                  static_cast<long long>(piso));
     bench::cifra("redimensionar la página principal: memoria residente tras 100 pasos sobre la ventana vacía",
-                 double(pagina - piso) / 1024.0, 30, "MB", detalle);
+                 double(pagina.final - piso) / 1024.0, 30, "MB", detalle);
     return bench::resultado();
 }
