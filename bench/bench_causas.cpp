@@ -65,20 +65,23 @@ QByteArray tableroDe200() {
 }
 
 template <typename T> void medir(const char *nombre, const QByteArray &bytes, int vueltas) {
-    const qint64 piso = bench::mejor(7, [&] {
-        for (int i = 0; i < vueltas; ++i) {
-            auto v = boost::json::parse(boost::json::string_view(bytes.constData(), size_t(bytes.size())));
-            if (!v.is_object())
-                std::abort();
-        }
-    });
-    const qint64 medido = bench::mejor(7, [&] {
-        for (int i = 0; i < vueltas; ++i) {
-            const auto r = svc::ResponseModel<T>::fromJson(svc::Json::decode(bytes));
-            if (!r.data)
-                std::abort();
-        }
-    });
+    const auto [piso, medido] = bench::mejoresEnTurnos(
+        9,
+        [&] {
+            for (int i = 0; i < vueltas; ++i) {
+                auto v =
+                    boost::json::parse(boost::json::string_view(bytes.constData(), size_t(bytes.size())));
+                if (!v.is_object())
+                    std::abort();
+            }
+        },
+        [&] {
+            for (int i = 0; i < vueltas; ++i) {
+                const auto r = svc::ResponseModel<T>::fromJson(svc::Json::decode(bytes));
+                if (!r.data)
+                    std::abort();
+            }
+        });
     std::printf("%s: %.0f kB\n", nombre, bytes.size() / 1e3);
     bench::informar(nombre, medido, piso);
 }

@@ -71,10 +71,10 @@ int main(int argc, char **argv) {
     const QByteArray flujo = flujoDeEventos(2 * 1024 * 1024);
     const std::optional<QByteArray> tipo = QByteArray("text/event-stream; charset=utf-8");
     std::printf("flujo: %.1f MB\n", flujo.size() / 1e6);
-    qsizetype esperados = 0;
-    const qint64 piso = bench::mejor(7, [&] { esperados = partirYLeer(flujo); });
-    qsizetype leidos = 0;
-    const qint64 medido = bench::mejor(7, [&] { leidos = tavia::chat::leerEventos(flujo, tipo).size(); });
+    qsizetype esperados = 0, leidos = 0;
+    const auto [piso, medido] = bench::mejoresEnTurnos(
+        9, [&] { esperados = partirYLeer(flujo); },
+        [&] { leidos = tavia::chat::leerEventos(flujo, tipo).size(); });
     if (leidos != esperados || leidos == 0)
         return 1;
     bench::informar("chat: eventos del turno en registros / partir y leer las lineas", medido, piso);

@@ -86,16 +86,18 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QByteArray bytes = respuestaGrande(8000);
     std::printf("respuesta: %.1f MB\n", bytes.size() / 1e6);
-    const qint64 piso = bench::mejor(7, [&] {
-        auto v = boost::json::parse(boost::json::string_view(bytes.constData(), size_t(bytes.size())));
-        if (!v.is_object())
-            std::abort();
-    });
     qsizetype leidas = 0;
-    const qint64 medido = bench::mejor(7, [&] {
-        const auto r = svc::ResponseModel<Pagina>::fromJson(svc::Json::decode(bytes));
-        leidas = r.data->filas.size();
-    });
+    const auto [piso, medido] = bench::mejoresEnTurnos(
+        9,
+        [&] {
+            auto v = boost::json::parse(boost::json::string_view(bytes.constData(), size_t(bytes.size())));
+            if (!v.is_object())
+                std::abort();
+        },
+        [&] {
+            const auto r = svc::ResponseModel<Pagina>::fromJson(svc::Json::decode(bytes));
+            leidas = r.data->filas.size();
+        });
     if (leidas != 8000)
         return 1;
     bench::informar("json: lectura en registros / parse de Boost.JSON", medido, piso);

@@ -135,12 +135,6 @@ int desplazar(Ventana &v) {
     return std::max(1, pasos);
 }
 
-void juzgar(const char *nombre, qint64 medido, qint64 piso) {
-    bench::informar(nombre, medido, piso);
-    const double cociente = double(medido) / double(piso);
-    std::printf("  meta: <= %.1f; %s\n", kMeta, cociente <= kMeta ? "se cumple" : "NO se cumple");
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -161,7 +155,8 @@ int main(int argc, char **argv) {
         Ventana v = pagina(todas);
         v.mostrar();
     });
-    juzgar("lista de causas, 300 filas de 30 en 30: mostrar / QListView", mostrar, pisoMostrar);
+    bench::informar("lista de causas, 300 filas de 30 en 30: mostrar / QListView", mostrar, pisoMostrar,
+                    kMeta);
 
     Ventana desnudaV = desnuda(comoTexto);
     desnudaV.mostrar();
@@ -170,7 +165,7 @@ int main(int argc, char **argv) {
     int pasosDesnuda = 1, pasosPagina = 1;
     const qint64 todoDesnuda = bench::mejor(5, [&] { pasosDesnuda = desplazar(desnudaV); });
     const qint64 todoPagina = bench::mejor(5, [&] { pasosPagina = desplazar(paginaV); });
-    juzgar("lista de causas, 300 filas: paso de desplazamiento / QListView", todoPagina / pasosPagina,
-           todoDesnuda / pasosDesnuda);
-    return 0;
+    bench::informar("lista de causas, 300 filas: paso de desplazamiento / QListView",
+                    todoPagina / pasosPagina, todoDesnuda / pasosDesnuda, kMeta);
+    return bench::resultado();
 }

@@ -128,26 +128,29 @@ int main(int argc, char **argv) {
     total += articulo.body.size();
     std::printf("respuestas: %.2f MB\n", total / 1e6);
 
-    const qint64 piso = bench::mejor(15, [&] {
-        for (const auto &p : paginas) {
-            auto v = boost::json::parse(boost::json::string_view(p.body.constData(), size_t(p.body.size())));
-            if (!v.is_object())
-                std::abort();
-        }
-        auto v = boost::json::parse(
-            boost::json::string_view(articulo.body.constData(), size_t(articulo.body.size())));
-        if (!v.is_object())
-            std::abort();
-    });
     qsizetype filas = 0;
     qsizetype letras = 0;
-    const qint64 medido = bench::mejor(15, [&] {
-        Articulado indice;
-        for (const auto &p : paginas)
-            indice = indice.conMas(*NormativaApi::leer<Articulado>(p).data);
-        filas = indice.articulos.size();
-        letras = NormativaApi::leer<Articulo>(articulo).data->texto->size();
-    });
+    const auto [piso, medido] = bench::mejoresEnTurnos(
+        15,
+        [&] {
+            for (const auto &p : paginas) {
+                auto v =
+                    boost::json::parse(boost::json::string_view(p.body.constData(), size_t(p.body.size())));
+                if (!v.is_object())
+                    std::abort();
+            }
+            auto v = boost::json::parse(
+                boost::json::string_view(articulo.body.constData(), size_t(articulo.body.size())));
+            if (!v.is_object())
+                std::abort();
+        },
+        [&] {
+            Articulado indice;
+            for (const auto &p : paginas)
+                indice = indice.conMas(*NormativaApi::leer<Articulado>(p).data);
+            filas = indice.articulos.size();
+            letras = NormativaApi::leer<Articulo>(articulo).data->texto->size();
+        });
     if (filas != 500 || letras == 0)
         return 1;
     bench::informar("normativa: lectura en registros / parse de Boost.JSON", medido, piso);

@@ -22,6 +22,22 @@ inline qint64 mejor(int veces, const std::function<void()> &f) {
     return mejor;
 }
 
+// Best-of-n of a floor and of the code measured against it, taken in turns (floor, measured, floor,
+// ...): a change in the machine's load while they run falls on both sides alike.
+struct Par {
+    qint64 piso;
+    qint64 medido;
+};
+inline Par mejoresEnTurnos(int veces, const std::function<void()> &piso,
+                           const std::function<void()> &medido) {
+    Par r{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+    for (int i = 0; i < veces; ++i) {
+        r.piso = std::min(r.piso, mejor(1, piso));
+        r.medido = std::min(r.medido, mejor(1, medido));
+    }
+    return r;
+}
+
 // Whether any figure of this run missed its goal; main returns resultado().
 inline bool &algunaFalla() {
     static bool falla = false;

@@ -5,6 +5,7 @@
 #include <QAnyStringView>
 #include <QUtf8StringView>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -122,8 +123,14 @@ std::optional<qint64> enteroDe(const boost::json::value &v) {
 JsonValor JsonValor::parse(const QByteArray &utf8) {
     boost::json::error_code ec;
     boost::json::parse_options opciones; // strict: UTF-8 is validated by the parser
+    // A document never changes once parsed, so its values go into one arena of its own, sized from
+    // the text and released whole with the last share of the document: building it costs no
+    // allocation per value, and letting it go no free per value.
+    const boost::json::storage_ptr memoria =
+        boost::json::make_shared_resource<boost::json::monotonic_resource>(
+            std::max<size_t>(1024, static_cast<size_t>(utf8.size())));
     boost::json::value v = boost::json::parse(
-        boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec, {}, opciones);
+        boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec, memoria, opciones);
     if (ec)
         throw FormatException(QStringLiteral("JSON no válido: %1").arg(QString::fromStdString(ec.message())));
     auto doc = std::make_shared<const boost::json::value>(std::move(v));

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -392,7 +394,20 @@ ChatConversacion ChatConversacion::fromJson(const svc::Json &j, const QDateTime 
 ChatEvento ChatEvento::fromJson(const svc::Json &j) {
     ChatEvento e;
     e.n = j.enteroO(u"n");
-    e.tipo = j.textoO(u"tipo");
+    // A stream repeats a handful of kinds, event after event: the kind read last is shared by the
+    // next event of the same kind instead of being decoded again.
+    thread_local std::string tipoCrudo;
+    thread_local QString tipo;
+    const boost::json::value *t = j.crudo(u"tipo");
+    if (t && t->is_string() && !tipoCrudo.empty() && t->get_string() == std::string_view(tipoCrudo)) {
+        e.tipo = tipo;
+    } else {
+        e.tipo = j.textoO(u"tipo");
+        if (t && t->is_string()) {
+            tipoCrudo.assign(t->get_string().data(), t->get_string().size());
+            tipo = e.tipo;
+        }
+    }
     e.contenido = j.texto(u"contenido");
     e.fecha = leer::fechaHora(j, u"fecha");
     return e;

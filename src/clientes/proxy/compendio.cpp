@@ -172,7 +172,7 @@ QMap<QString, Rotulos> Rotulos::porMateria(const svc::JsonValor &valor) {
     for (const auto &e : valor.crudo()->get_object()) {
         if (!e.value().is_object())
             continue;
-        r.insert(svc::desdeJson(boost::json::string(e.key())),
+        r.insert(QString::fromUtf8(e.key().data(), static_cast<qsizetype>(e.key().size())),
                  Rotulos::fromJson(svc::Json(valor.documento(), &e.value())));
     }
     return r;

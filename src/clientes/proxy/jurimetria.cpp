@@ -7,6 +7,29 @@ using namespace Qt::StringLiterals;
 
 namespace tavia::jurimetria {
 
+namespace {
+
+// A list of texts the record does not keep: a wrong kind raises TypeError as leer::textos would,
+// without the list being built.
+void comprobarTextos(const svc::Json &j, QStringView clave) {
+    const boost::json::value *v = j.crudo(clave);
+    if (v && !v->is_null() && !v->is_array())
+        (void)leer::textos(j, clave); // raises the TypeError of a wrong kind
+}
+
+// A list of groups the record does not keep: each is checked as JurimetriaGrupo::fromJson reads it
+// (the same fields, in the same order, so the same TypeError), without building it.
+void comprobarGrupos(const svc::Json &j, QStringView clave) {
+    j.porCadaObjeto(clave, [](const svc::Json &g) {
+        for (const QStringView texto : {u"Codigo", u"Sentido", u"Etiqueta", u"Valor", u"Madre"})
+            leer::comprobarTexto(g, texto);
+        (void)g.entero(u"Cuantas");
+        leer::comprobarTexto(g, u"Unidad");
+    });
+}
+
+} // namespace
+
 JurimetriaCifra JurimetriaCifra::fromJson(const svc::Json &j) {
     JurimetriaCifra c;
     c.porciento = j.real(u"Porciento");
@@ -18,21 +41,23 @@ JurimetriaCifra JurimetriaCifra::fromJson(const svc::Json &j) {
     c.aplica = leer::logicoSiHay(j, u"Aplica").value_or(true);
     c.porQueNoHayPorciento = j.texto(u"PorQueNoHayPorciento");
     c.codigos = leer::textos(j, u"Codigos");
-    (void)leer::textos(j, u"CodigosDeLaBase");
+    comprobarTextos(j, u"CodigosDeLaBase");
     return c;
 }
 
 JurimetriaCifra JurimetriaCifra::de(const svc::Json &j, QStringView clave) {
-    const svc::JsonValor v = j[clave];
-    if (!v.esObjeto())
-        return {};
-    return fromJson(v.comoObjeto());
+    if (const auto o = j.objeto(clave))
+        return fromJson(*o);
+    return {};
 }
 
 std::optional<JurimetriaCifra> JurimetriaCifra::siHay(const svc::Json &j, QStringView clave) {
-    if (j[clave].esNulo())
+    const boost::json::value *v = j.crudo(clave);
+    if (!v || v->is_null())
         return std::nullopt;
-    return de(j, clave);
+    if (!v->is_object())
+        return JurimetriaCifra{};
+    return fromJson(svc::Json(j.documento(), v));
 }
 
 JurimetriaAnio JurimetriaAnio::fromJson(const svc::Json &j) {
@@ -69,7 +94,7 @@ JurimetriaTribunal JurimetriaTribunal::fromJson(const svc::Json &j) {
     t.judicatura = j.textoO(u"Judicatura");
     t.etiqueta = j.textoO(u"Etiqueta");
     t.corto = j.texto(u"Corto");
-    (void)j.texto(u"EtapaEs");
+    leer::comprobarTexto(j, u"EtapaEs");
     t.etapa = j.textoO(u"Etapa");
     t.cantonNombre = j.textoO(u"CantonNombre");
     t.favorables = JurimetriaCifra::de(j, u"Favorables");
@@ -88,10 +113,10 @@ JurimetriaPonente JurimetriaPonente::fromJson(const svc::Json &j) {
     p.codigo = j.texto(u"Codigo");
     p.etiqueta = j.textoO(u"Etiqueta");
     p.cuantas = static_cast<int>(j.enteroO(u"Cuantas"));
-    (void)j.texto(u"Etapa");
-    (void)leer::lista<JurimetriaGrupo>(j, u"Resultado");
+    leer::comprobarTexto(j, u"Etapa");
+    comprobarGrupos(j, u"Resultado");
     p.favorables = JurimetriaCifra::de(j, u"Favorables");
-    (void)j.texto(u"Unidad");
+    leer::comprobarTexto(j, u"Unidad");
     return p;
 }
 
@@ -123,23 +148,23 @@ JurimetriaObservatorio JurimetriaObservatorio::fromJson(const svc::Json &j) {
     o.materia = j.texto(u"Materia");
     o.comparables = static_cast<int>(j.enteroO(u"Comparables"));
     o.comparablesUnidad = j.textoO(u"ComparablesUnidad");
-    (void)j.texto(u"CasacionCalculadaEl");
+    leer::comprobarTexto(j, u"CasacionCalculadaEl");
     o.duracionMediaAnios = j.real(u"DuracionMediaAnios");
     o.subenACasacion = JurimetriaCifra::de(j, u"SubenACasacion");
     o.favorables = JurimetriaCifra::de(j, u"Favorables");
     o.porAnio = leer::lista<JurimetriaAnio>(j, u"PorAnio");
     o.categorias = leer::lista<JurimetriaGrupo>(j, u"Categorias");
     o.ramas = leer::lista<JurimetriaGrupo>(j, u"Ramas");
-    (void)leer::lista<JurimetriaGrupo>(j, u"TiposDeAccion");
+    comprobarGrupos(j, u"TiposDeAccion");
     o.resultado = leer::lista<JurimetriaGrupo>(j, u"Resultado");
-    (void)j.texto(u"ResultadoEs");
+    leer::comprobarTexto(j, u"ResultadoEs");
     o.porTribunal = leer::lista<JurimetriaTribunal>(j, u"PorTribunal");
     o.porPonente = leer::lista<JurimetriaPonente>(j, u"PorPonente");
-    (void)j.texto(u"PorPonenteEs");
+    leer::comprobarTexto(j, u"PorPonenteEs");
     o.enCasacion = leer::lista<JurimetriaGrupo>(j, u"EnCasacion");
     o.mapa = leer::lista<JurimetriaCelda>(j, u"Mapa");
     o.mapaDeRamas = leer::lista<JurimetriaCelda>(j, u"MapaDeRamas");
-    (void)leer::textos(j, u"Avisos");
+    comprobarTextos(j, u"Avisos");
     if (const auto duracion = j.objeto(u"DuracionMedia"))
         o.aplica = leer::logicoSiHay(*duracion, u"Aplica").value_or(true);
     o.noAplica = leer::textos(j, u"NoAplica");

@@ -50,10 +50,20 @@ inline QList<svc::Json> objetos(const svc::Json &j, QStringView clave) {
 
 // A boolean or none: absent or null stays none, where Json::logico reads false.
 inline std::optional<bool> logicoSiHay(const svc::Json &j, QStringView clave) {
-    const svc::JsonValor v = j[clave];
-    if (v.esNulo())
+    const boost::json::value *v = j.crudo(clave);
+    if (!v || v->is_null())
         return std::nullopt;
-    return v.comoLogico();
+    if (!v->is_bool())
+        (void)svc::JsonValor(j.documento(), v).comoLogico(); // raises the TypeError of a wrong kind
+    return v->get_bool();
+}
+
+// A text the record does not keep: a wrong kind raises TypeError as Json::texto would, without the
+// text being made a QString.
+inline void comprobarTexto(const svc::Json &j, QStringView clave) {
+    const boost::json::value *v = j.crudo(clave);
+    if (v && !v->is_null() && !v->is_string())
+        (void)j.texto(clave); // raises the TypeError of a wrong kind
 }
 
 // Json::entero narrowed to an int.

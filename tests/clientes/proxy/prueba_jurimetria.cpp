@@ -219,6 +219,10 @@ void PruebaJurimetria::tiposEquivocados_data() {
     QTest::newRow("EtapaEs en número") << QByteArray(R"({"PorTribunal":[{"EtapaEs":1}]})");
     QTest::newRow("Resultado del ponente") << QByteArray(R"({"PorPonente":[{"Resultado":["a"]}]})");
     QTest::newRow("TiposDeAccion en objeto") << QByteArray(R"({"TiposDeAccion":{"a":1}})");
+    QTest::newRow("Cuantas de un tipo de acción en texto")
+        << QByteArray(R"({"TiposDeAccion":[{"Cuantas":"3"}]})");
+    QTest::newRow("Unidad del resultado del ponente en número")
+        << QByteArray(R"({"PorPonente":[{"Resultado":[{"Unidad":1}]}]})");
     QTest::newRow("Aplica en texto") << QByteArray(R"({"DuracionMedia":{"Aplica":"no"}})");
     QTest::newRow("Materia en número") << QByteArray(R"({"Materia":36})");
     QTest::newRow("Avisos en texto") << QByteArray(R"({"Avisos":"uno"})");
