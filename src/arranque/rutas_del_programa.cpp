@@ -2,6 +2,7 @@
 
 #include "chat_page.h"
 #include "compendio.h"
+#include "ficha_page.h"
 #include "inicio.h"
 #include "lo_que_se_sabe.h"
 #include "normativa_page.h"
@@ -39,6 +40,13 @@ void instalarLasRutas(Clientes clientes) {
     // Every PDF the program shows, wherever it was opened from.
     rutas::instalar<rutas::Pdf>([](const rutas::Pdf &r) -> QWidget * {
         return new normativa::VisorDePdf(r.titulo, r.cargar, r.pagina);
+    });
+    // Every ruling card, wherever it was opened from; the card keeps its own single-case client.
+    rutas::instalar<rutas::Ficha>([clientes](const rutas::Ficha &r) -> QWidget * {
+        return new ficha::FichaPage(
+            r.idCausa,
+            std::make_shared<compendio::CompendioCausa>(compendio::OpcionesDeCausa{r.soloRevisadas}), r.ids,
+            clientes.compendio);
     });
     rutas::instalar(Destino::perfil, [clientes](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;

@@ -10,6 +10,7 @@
 #include "chat_page.h"
 #include "chat_respuesta.h"
 #include "compendio.h"
+#include "ficha_page.h"
 #include "historial_del_chat.h"
 #include "perfil.h"
 #include "piezas/campo.h"
@@ -244,6 +245,7 @@ private Q_SLOTS:
     void volverEnCadaPila_data();
     void volverEnCadaPila();
     void recorrerElCompendio();
+    void recorrerLaFicha();
     void preguntarEnElChat_data();
     void preguntarEnElChat();
 };
@@ -620,6 +622,33 @@ void PruebaTeclado::recorrerElCompendio() {
     tecla(Qt::Key_Space);
     QTRY_VERIFY(!c->ocupada() && c->lista().resultado->filas.size() > 30);
     // Nothing left waiting on the fake when it goes.
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+}
+
+// The ruling card without a mouse: a ruling opened with Enter, the next case reached with Tab and
+// Enter in place of this one, and Esc back to the list at once.
+void PruebaTeclado::recorrerLaFicha() {
+    Programa p(true, QSize(1280, 832));
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::compendio);
+    tavia::Navegador *pila = p.pila(Destino::compendio);
+    const QStringList ids{u"17281201500777"_s, u"09501201400088"_s};
+    (void)tavia::rutas::abrir(pila->raiz(), tavia::rutas::Ficha{ids.at(0), ids, true},
+                              {.desde = u"Compendio"_s});
+    auto *ficha = qobject_cast<tavia::ficha::FichaPage *>(pila->actual());
+    QVERIFY(ficha);
+    QTRY_VERIFY(ficha->causa() && ficha->quieta());
+    QVERIFY(!ficha->abierta(0));
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Abrir esta sentencia"_s); }));
+    tecla(Qt::Key_Return);
+    QTRY_VERIFY(ficha->abierta(0));
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Causa siguiente"_s); }, 400));
+    tecla(Qt::Key_Space);
+    QTRY_VERIFY(qobject_cast<tavia::ficha::FichaPage *>(pila->actual()) &&
+                qobject_cast<tavia::ficha::FichaPage *>(pila->actual())->idCausa() == ids.at(1));
+    QCOMPARE(pila->paginas(), 2);
+    tecla(Qt::Key_Escape);
+    QTRY_COMPARE(pila->paginas(), 1);
     QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 }
 

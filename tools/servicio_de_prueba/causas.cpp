@@ -1,5 +1,6 @@
 // Single cases of the case-law corpus: the case with its rulings, the short card of a ruling,
 // similar cases, a ruling's document address and the case report.
+#include "fichas_de_prueba.h"
 #include "pdf_de_muestra.h"
 #include "servicio.h"
 
@@ -12,7 +13,13 @@ namespace prueba {
 namespace {
 
 const boost::json::object &datos() {
-    static const boost::json::object d = ServicioDePrueba::fixture(u"causas/causas.json"_s).as_object();
+    static const boost::json::object d = [] {
+        boost::json::object o = ServicioDePrueba::fixture(u"causas/causas.json"_s).as_object();
+        auto &causas = o["Causas"].as_object();
+        for (const auto &c : causasDeLasFichas())
+            causas[c.key()] = c.value();
+        return o;
+    }();
     return d;
 }
 

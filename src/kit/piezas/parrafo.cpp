@@ -16,12 +16,17 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace tavia {
 
 namespace {
+
+// Marks the runs whose dashed underline the paragraph draws itself: QTextCharFormat's own
+// dashed underline follows the font's metrics and vanishes at small sizes.
+constexpr int kDiscontinuo = QTextFormat::UserProperty + 1;
 
 // A region that assistive technology reads out when it changes.
 class DeAviso : public QAccessibleWidget {
@@ -163,6 +168,9 @@ void Parrafo::_construir() {
         if (t.peso)
             f.setFontWeight(*t.peso);
         f.setFontUnderline(t.subrayado);
+        f.setFontItalic(t.cursiva);
+        if (t.discontinuo)
+            f.setProperty(kDiscontinuo, true);
         if (t.alPulsar) {
             f.setAnchor(true);
             f.setAnchorHref(QString::number(enlace++));
@@ -219,6 +227,35 @@ void Parrafo::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::TextAntialiasing);
     _doc.setTextWidth(width());
     _doc.drawContents(&p);
+    _pintarDiscontinuos(p);
+}
+
+void Parrafo::_pintarDiscontinuos(QPainter &p) {
+    constexpr qreal kTrazo = 3, kHueco = 2;
+    for (QTextBlock b = _doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *maqueta = b.layout();
+        const QPointF origen = _doc.documentLayout()->blockBoundingRect(b).topLeft();
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid() || !f.charFormat().boolProperty(kDiscontinuo))
+                continue;
+            const int desde = f.position() - b.position();
+            const int hasta = desde + f.length();
+            p.setPen(QPen(f.charFormat().foreground().color(), 1));
+            for (int l = 0; l < maqueta->lineCount(); ++l) {
+                const QTextLine linea = maqueta->lineAt(l);
+                const int a = std::max(desde, linea.textStart());
+                const int z = std::min(hasta, linea.textStart() + linea.textLength());
+                if (z <= a)
+                    continue;
+                const qreal x0 = origen.x() + linea.cursorToX(a);
+                const qreal x1 = origen.x() + linea.cursorToX(z);
+                const qreal y = std::floor(origen.y() + linea.y() + linea.ascent() + 2) + 0.5;
+                for (qreal x = std::min(x0, x1); x < std::max(x0, x1); x += kTrazo + kHueco)
+                    p.drawLine(QPointF(x, y), QPointF(std::min(x + kTrazo, std::max(x0, x1)), y));
+            }
+        }
+    }
 }
 
 int Parrafo::enlaceEn(const QPointF &p) const {

@@ -22,6 +22,8 @@ struct Trozo {
     std::optional<Tinta> color;
     bool subrayado = false;
     std::function<void()> alPulsar;
+    bool discontinuo = false; // a dashed underline in the piece's colour, drawn by the paragraph
+    bool cursiva = false;
 };
 
 // A paragraph of pieces in one style, wrapped as one text, whose link pieces can be tapped. Built
@@ -49,6 +51,7 @@ protected:
 
 private:
     void _construir();
+    void _pintarDiscontinuos(QPainter &p);
 
     QList<Trozo> _trozos;
     Estilo _estilo;

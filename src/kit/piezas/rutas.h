@@ -2,6 +2,7 @@
 
 #include "piezas/destinos.h"
 #include "proxy/pdf_del_servidor.h"
+#include "proxy/radar.h"
 
 #include <QFuture>
 #include <QString>
@@ -113,6 +114,9 @@ struct Pdf {
 // Pieces that one area embeds in another's page.
 struct CuerpoDelExpediente {
     QString idJuicio;
+    // The docket to show, when the embedding page already holds it (the ruling card of a case
+    // without a ruling); without it the body reads the case file itself.
+    std::optional<radar::RadarFicha> ficha;
 };
 
 // A way to build each route's page; none installed gives a plain page that names what was asked.

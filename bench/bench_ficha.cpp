@@ -1,0 +1,99 @@
+// Opening a 1–2 MB case on the ruling card to its first painted screen, against a bare parse of
+// the same bytes plus a detached text layout of every text the case holds.
+#include "comun.h"
+
+#include "common/json.h"
+#include "common/response_model.h"
+#include "ficha_page.h"
+#include "fichas_de_prueba.h"
+#include "proxy/causa.h"
+#include "proxy/compendio.h"
+#include "tema/letra.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray enSobre(const boost::json::value &data) {
+    boost::json::object sobre;
+    sobre["Messages"] = boost::json::array();
+    sobre["Data"] = data;
+    const std::string s = boost::json::serialize(sobre);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+void textosDe(const boost::json::value &v, QStringList &r) {
+    if (v.is_string())
+        r << QString::fromUtf8(v.as_string().data(), qsizetype(v.as_string().size()));
+    else if (v.is_array())
+        for (const auto &x : v.as_array())
+            textosDe(x, r);
+    else if (v.is_object())
+        for (const auto &x : v.as_object())
+            textosDe(x.value(), r);
+}
+
+// The case answered at once from the bytes, as the real client reads them.
+class CausaEnMemoria : public tavia::compendio::CompendioCausa {
+public:
+    explicit CausaEnMemoria(QByteArray bytes) : _bytes(std::move(bytes)) {}
+    QCoro::Task<svc::ResponseModel<tavia::compendio::Causa>> causa(QString) const override {
+        co_return svc::ResponseModel<tavia::compendio::Causa>::fromJson(svc::Json::decode(_bytes));
+    }
+
+private:
+    QByteArray _bytes;
+};
+
+class SinFavoritas : public tavia::compendio::Compendio {
+public:
+    QCoro::Task<std::optional<QStringList>> favoritos() const override { co_return QStringList{}; }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    tavia::Letra::cargarFuentes();
+    const boost::json::value &causa = prueba::causasDeLasFichas().at(prueba::kCausaGrande);
+    const QByteArray bytes = enSobre(causa);
+    std::printf("causa: %.2f MB\n", bytes.size() / 1e6);
+    const QSize pantalla(1280, 832);
+
+    const qint64 piso = bench::mejor(5, [&] {
+        const auto v = boost::json::parse(boost::json::string_view(bytes.constData(), size_t(bytes.size())));
+        QStringList textos;
+        textosDe(v, textos);
+        QTextDocument doc;
+        doc.setDefaultFont(tavia::Letra::manrope(13).fuente);
+        QTextCursor cursor(&doc);
+        for (const QString &t : textos) {
+            cursor.insertText(t);
+            cursor.insertBlock();
+        }
+        doc.setTextWidth(pantalla.width() - 52);
+        if (doc.documentLayout()->documentSize().height() <= 0)
+            std::abort();
+    });
+
+    const SinFavoritas compendio;
+    const qint64 medido = bench::mejor(5, [&] {
+        tavia::ficha::FichaPage pagina(QString::fromLatin1(prueba::kCausaGrande),
+                                       std::make_shared<CausaEnMemoria>(bytes), {}, compendio);
+        pagina.resize(pantalla);
+        pagina.show();
+        while (!pagina.causa())
+            QCoreApplication::processEvents();
+        QImage imagen(pantalla, QImage::Format_ARGB32_Premultiplied);
+        pagina.render(&imagen);
+    });
+    bench::informar("ficha: abrir la causa grande hasta su primera pantalla", medido, piso);
+    return bench::resultado();
+}
