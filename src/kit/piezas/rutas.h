@@ -2,6 +2,7 @@
 
 #include "piezas/destinos.h"
 #include "proxy/pdf_del_servidor.h"
+#include "proxy/radar.h"
 
 #include <QFuture>
 #include <QString>
@@ -113,6 +114,8 @@ struct Pdf {
 // Pieces that one area embeds in another's page.
 struct CuerpoDelExpediente {
     QString idJuicio;
+    // The case file to draw (a case without rulings builds it from its docket).
+    radar::RadarFicha ficha;
 };
 
 // A way to build each route's page; none installed gives a plain page that names what was asked.
