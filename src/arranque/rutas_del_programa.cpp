@@ -1,13 +1,17 @@
 #include "rutas_del_programa.h"
 
+#include "avisos_page.h"
 #include "chat_page.h"
 #include "compendio.h"
+#include "cuerpo_del_expediente.h"
+#include "expediente_page.h"
 #include "ficha_page.h"
 #include "inicio.h"
 #include "lo_que_se_sabe.h"
 #include "normativa_page.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
+#include "radar_page.h"
 #include "sesion/sesion.h"
 #include "visor_de_pdf.h"
 
@@ -51,6 +55,24 @@ void instalarLasRutas(Clientes clientes) {
     rutas::instalar(Destino::perfil, [clientes](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;
         return new PerfilPage(&principal->sesion(), clientes, [principal] { principal->alSalir(); });
+    });
+    rutas::instalar(Destino::radar, [clientes](const rutas::Raiz &r) -> QWidget * {
+        rutas::Principal *principal = r.principal;
+        return new radar::RadarPage(clientes.radar, principal->contadorDelRadar(),
+                                    [principal](bool hay) { principal->alCambiarSinRevisar(hay); });
+    });
+    rutas::instalar<rutas::Expediente>([clientes](const rutas::Expediente &r) -> QWidget * {
+        return new radar::ExpedientePage(
+            r.idJuicio, clientes.radar,
+            std::make_shared<compendio::CompendioCausa>(compendio::OpcionesDeCausa{.soloRevisadas = true}));
+    });
+    rutas::instalar<rutas::Avisos>(
+        [clientes](const rutas::Avisos &) -> QWidget * { return new radar::AvisosPage(clientes.radar); });
+    rutas::instalar<rutas::CuerpoDelExpediente>([](const rutas::CuerpoDelExpediente &r) -> QWidget * {
+        radar::RadarFicha ficha = r.ficha.value_or(radar::RadarFicha{});
+        if (ficha.causa.idJuicio.isEmpty())
+            ficha.causa.idJuicio = r.idJuicio;
+        return new radar::CuerpoDelExpediente(ficha);
     });
 }
 

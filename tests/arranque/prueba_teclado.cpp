@@ -24,6 +24,7 @@
 #include "piezas/rutas.h"
 #include "principal.h"
 #include "programa.h"
+#include "radar_page.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
 #include "sesion/sesion.h"
@@ -248,6 +249,7 @@ private Q_SLOTS:
     void recorrerLaFicha();
     void preguntarEnElChat_data();
     void preguntarEnElChat();
+    void recorrerElRadar();
 };
 
 void PruebaTeclado::init() {
@@ -722,6 +724,49 @@ void PruebaTeclado::preguntarEnElChat() {
     tecla(Qt::Key_Escape);
     QCOMPARE(pila->paginas(), 1);
     QCOMPARE(p.principal()->puesto(), Destino::chat);
+}
+
+// The radar without a mouse: the board's stops in reading order, a trial number typed and
+// confirmed from the keyboard, a case file opened with Enter, its menu opened and closed with Esc,
+// and the page left with Esc.
+void PruebaTeclado::recorrerElRadar() {
+    Programa p(true, QSize(1280, 832));
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::radar);
+    tavia::Navegador *pila = p.pila(Destino::radar);
+    auto *tablero = pila->raiz()->findChild<tavia::radar::RadarPage *>();
+    QVERIFY(tablero);
+    QTRY_VERIFY(tablero->controlador().tablero() && tablero->controlador().avisos());
+
+    tecla(Qt::Key_Tab);
+    QCOMPARE(revisarParada(foco()), QString());
+    QList<QWidget *> paradas = desdeArriba(vuelta(120));
+    QVERIFY(qobject_cast<tavia::EntradaDeLaBarra *>(paradas.last()));
+    paradas.removeLast();
+    QVERIFY(paradas.size() > 20); // header, field, switches, chips and every card's controls
+
+    QVERIFY(tabularHasta([](QWidget *w) { return llamado(w, u"numeroDeJuicio"_s); }, 120));
+    QTest::keyClicks(foco(), u"09332202500777"_s);
+    tecla(Qt::Key_Return);
+    QVERIFY(tablero->confirmar());
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Seguir esta causa"_s); }));
+    tecla(Qt::Key_Space);
+    QTRY_VERIFY(tablero->campo()->text().isEmpty());
+    QTRY_VERIFY(tablero->tarjeta(u"09332202500777"_s));
+
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Ver actuaciones →"_s); }, 120));
+    tecla(Qt::Key_Return);
+    QTRY_COMPARE(pila->paginas(), 2);
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Siguiendo"_s) || dice(w, u"Silenciada"_s); }));
+    tecla(Qt::Key_Return);
+    QPointer<tavia::CapaDeHoja> hoja;
+    QTRY_VERIFY((hoja = hojaAbierta(p.raiz.get())));
+    tecla(Qt::Key_Escape);
+    QTRY_VERIFY(hoja.isNull() || hoja->cerrada());
+    QCOMPARE(pila->paginas(), 2);
+    tecla(Qt::Key_Escape);
+    QTRY_COMPARE(pila->paginas(), 1);
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 }
 
 QTEST_MAIN(PruebaTeclado)

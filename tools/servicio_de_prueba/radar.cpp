@@ -1,9 +1,11 @@
 // Case tracking: the board, case files, alert settings and the daily e-mail preview.
+#include "radar_muestras.h"
 #include "servicio.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,15 @@ void moverFechas(boost::json::value &v, qint64 dias) {
     }
 }
 
+constexpr const char *kLarga = "17731202400452";
+constexpr const char *kCargando = "13284202500077";
+constexpr int kLecturasHastaCargar = 3;
+// A follow is answered at once; the case's first load takes this many reads of the board.
+constexpr int kLecturasDeUnaCausaNueva = 2;
+
+boost::json::object *causaSeguida(boost::json::object &e, const QString &id);
+void alargarElExpediente(boost::json::object &e);
+
 boost::json::object &radar(ServicioDePrueba &s) {
     auto &e = s.estado(u"radar"_s);
     if (e.empty()) {
@@ -41,8 +52,65 @@ boost::json::object &radar(ServicioDePrueba &s) {
         const QDate dia = QDate::fromString(desdeJson(datos.at("Hoy")), u"yyyy-MM-dd"_s);
         moverFechas(datos, dia.daysTo(QDate::currentDate()));
         e = std::move(datos.as_object());
+        alargarElExpediente(e);
+        // The fixture's newest case is still loading: its first movements arrive after a few reads.
+        e["Cargando"] = boost::json::object{{kCargando, kLecturasHastaCargar}};
     }
     return e;
+}
+
+// A case file long enough to be read page by page: its timeline grows to 26 movements, the
+// newest being the one the board shows.
+void alargarElExpediente(boost::json::object &e) {
+    auto *f = e["Fichas"].as_object().if_contains(kLarga);
+    if (!f)
+        return;
+    auto &ficha = f->as_object();
+    auto &movimientos = ficha["Movimientos"].as_array();
+    if (movimientos.empty())
+        return;
+    const boost::json::value ultima = movimientos.front();
+    const QDate dia = QDate::fromString(desdeJson(ultima.at("Fecha")).left(10), u"yyyy-MM-dd"_s);
+    boost::json::array largos = movimientosDeMuestra(26, dia.addDays(1));
+    largos[0] = ultima;
+    movimientos = std::move(largos);
+    ficha["CuantasActuaciones"] = 58;
+    for (auto &c : e["Causas"].as_array())
+        if (desdeJson(c.at("IdJuicio")) == QLatin1String(kLarga))
+            c.as_object()["CuantasActuaciones"] = 58;
+}
+
+// Each read of the board brings a loading case closer to its first load; once there, its first
+// movements arrive (as news of the first load, not as movements of today).
+void avanzarLasCargas(boost::json::object &e) {
+    auto &cargando = e["Cargando"].as_object();
+    QStringList listas;
+    for (auto &kv : cargando) {
+        kv.value() = kv.value().as_int64() - 1;
+        if (kv.value().as_int64() <= 0)
+            listas.append(QString::fromUtf8(kv.key().data(), qsizetype(kv.key().size())));
+    }
+    const QDate hoy = QDate::currentDate();
+    for (const QString &id : std::as_const(listas)) {
+        cargando.erase(id.toStdString());
+        boost::json::array movimientos = movimientosDeMuestra(4, hoy);
+        for (auto &m : movimientos)
+            m.as_object()["DeLaPrimeraCarga"] = true;
+        auto *c = causaSeguida(e, id);
+        if (!c)
+            continue;
+        c->erase("CargaEs");
+        (*c)["Ultima"] = movimientos.front();
+        (*c)["CuantasActuaciones"] = movimientos.size();
+        (*c)["DiasQuieta"] = 1;
+        if (auto *f = e["Fichas"].as_object().if_contains(id.toStdString())) {
+            auto &ficha = f->as_object();
+            ficha.erase("CargaEs");
+            ficha["Ultima"] = movimientos.front();
+            ficha["CuantasActuaciones"] = movimientos.size();
+            ficha["Movimientos"] = movimientos;
+        }
+    }
 }
 
 // The number as the service keeps it: without dashes or blanks.
@@ -69,7 +137,7 @@ boost::json::value tablero(boost::json::object &e) {
         if (const auto *u = o.if_contains("Ultima"); u && u->is_object())
             if (const auto *d = u->as_object().if_contains("DetectadaEl"); d && desdeJson(*d).startsWith(hoy))
                 ++movidas;
-        if (const auto *d = o.if_contains("DiasQuieta"); d && d->is_int64() && d->as_int64() > 90)
+        if (const auto *d = o.if_contains("DiasQuieta"); d && d->is_int64() && d->as_int64() >= 90)
             ++quietas;
     }
     t["EnSeguimiento"] = e["Causas"].as_array().size();
@@ -94,11 +162,17 @@ QString idDelCuerpo(const Peticion &p) {
 
 } // namespace
 
+boost::json::object &estadoDelRadar(ServicioDePrueba &s) {
+    return radar(s);
+}
+
 void registrarRadar(ServicioDePrueba &s) {
     s.ruta(Base::api, "GET", u"/api/radar/tablero"_s, [&s](const Peticion &p) {
         if (auto r = s.exigirSesion(p))
             return *r;
-        return Respuesta::sobre(tablero(radar(s)));
+        auto &e = radar(s);
+        avanzarLasCargas(e);
+        return Respuesta::sobre(tablero(e));
     });
 
     s.ruta(Base::api, "POST", u"/api/radar/seguir"_s, [&s](const Peticion &p) {
@@ -112,6 +186,13 @@ void registrarRadar(ServicioDePrueba &s) {
                 u"El número de juicio debe tener 14 dígitos, por ejemplo 09332-2025-00145."_s);
         if (causaSeguida(e, id))
             return Respuesta::sobre(seguimiento(id, true, u"Ya sigue la causa "_s + id + u"."_s));
+        // The middle group of a trial number is the year it entered.
+        const int anio = id.mid(5, 4).toInt();
+        if (anio > QDate::currentDate().year())
+            return Respuesta::sobre(
+                seguimiento(id, false,
+                            u"El año "_s + QString::number(anio) +
+                                u" del número de juicio todavía no llega; revise el número."_s));
         const auto &muestra = e["Tablero"].as_object();
         boost::json::object nueva;
         nueva["IdJuicio"] = texto(id);
@@ -128,6 +209,7 @@ void registrarRadar(ServicioDePrueba &s) {
         if (const auto *c = muestra.if_contains("ComoSeRecoge"))
             ficha["ComoSeRecoge"] = *c;
         e["Fichas"].as_object()[id.toStdString()] = ficha;
+        e["Cargando"].as_object()[id.toStdString()] = kLecturasDeUnaCausaNueva;
         return Respuesta::sobre(seguimiento(id, true,
                                             u"Empezamos a seguir la causa "_s + id +
                                                 u"; traeremos su expediente en unos minutos."_s));

@@ -357,15 +357,15 @@ void PruebaPrincipal::volverOAviso_data() {
     QTest::addColumn<bool>("aviso"); // the notice counter changes (else: the program comes back)
     QTest::addColumn<Destino>("visible");
     QTest::addColumn<bool>("radarAbierto");
-    QTest::addColumn<int>("lecturas"); // board reads by the page itself
+    QTest::addColumn<int>("lecturas"); // board reads: by the page itself, or by the open board
     QTest::addColumn<int>("recargas"); // raises of the radar counter
     QTest::addColumn<int>("chat");     // raises of the chat counter
     QTest::newRow("vuelta en el inicio") << false << Destino::inicio << false << 1 << 0 << 0;
     QTest::newRow("vuelta en el chat") << false << Destino::chat << false << 1 << 0 << 1;
-    QTest::newRow("vuelta, radar abierto") << false << Destino::inicio << true << 0 << 1 << 0;
-    QTest::newRow("vuelta en el chat, radar abierto") << false << Destino::chat << true << 0 << 1 << 1;
+    QTest::newRow("vuelta, radar abierto") << false << Destino::inicio << true << 1 << 1 << 0;
+    QTest::newRow("vuelta en el chat, radar abierto") << false << Destino::chat << true << 1 << 1 << 1;
     QTest::newRow("aviso, radar sin abrir") << true << Destino::chat << false << 1 << 0 << 0;
-    QTest::newRow("aviso, radar abierto") << true << Destino::inicio << true << 0 << 1 << 0;
+    QTest::newRow("aviso, radar abierto") << true << Destino::inicio << true << 1 << 1 << 0;
 }
 
 void PruebaPrincipal::volverOAviso() {
@@ -377,8 +377,11 @@ void PruebaPrincipal::volverOAviso() {
     QFETCH(int, chat);
     Pagina t;
     t.abrir(_ventana);
-    if (radarAbierto)
+    if (radarAbierto) {
         t.p->ir(Destino::radar);
+        // The board's own first read has ended.
+        QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+    }
     t.p->ir(visible);
     const int chat0 = t.chat(), radar0 = t.radar();
     const qsizetype lecturas0 = t.lecturas();
@@ -394,14 +397,9 @@ void PruebaPrincipal::volverOAviso() {
 
     QCOMPARE(t.radar() - radar0, recargas);
     QCOMPARE(t.chat() - chat0, chat);
-    if (lecturas) {
-        QTRY_VERIFY(!t.p->radarSinRevisar()); // the dot follows the answer
-        QCOMPARE(t.lecturas() - lecturas0, lecturas);
-    } else {
-        QTest::qWait(50);
-        QCOMPARE(t.lecturas(), lecturas0);
-        QVERIFY(t.p->radarSinRevisar()); // the board reports through its own action
-    }
+    // The dot follows the answer: the page's own, or the one the board reports.
+    QTRY_VERIFY(!t.p->radarSinRevisar());
+    QTRY_COMPARE(t.lecturas() - lecturas0, lecturas);
 }
 
 void PruebaPrincipal::puntoSigueLaUltimaLectura_data() {

@@ -1,0 +1,142 @@
+// The radar board with 200 followed cases read ten times, as the poll reads it: the first read
+// builds every card, each later one only compares and keeps them. Against a bare parse of the same
+// bytes plus building the cards once, and the resident memory after the tenth read against the
+// second.
+#include "comun.h"
+
+#include "common/json.h"
+#include "common/response_model.h"
+#include "piezas/destinos.h"
+#include "piezas_del_radar.h"
+#include "plataforma/apariencia.h"
+#include "proxy/radar.h"
+#include "radar_muestras.h"
+#include "radar_page.h"
+#include "runtime/memoria.h"
+#include "tema/tema.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using namespace tavia::radar;
+
+namespace {
+
+constexpr int kCausas = 200;
+constexpr int kLecturas = 10;
+constexpr double kMetaDeLectura = 0.3;
+constexpr double kMetaDeMemoria = 1.02;
+
+QByteArray tablero() {
+    boost::json::object t;
+    boost::json::array causas = prueba::causasDeMuestra(kCausas, QDate::currentDate());
+    t["EnSeguimiento"] = kCausas;
+    t["SeMovieron"] = 23;
+    t["Quietas"] = 40;
+    t["ComoSeRecoge"] =
+        "Los datos se toman del expediente electrónico público de la Función Judicial del Ecuador.";
+    t["Avisos"] =
+        boost::json::array{"El expediente electrónico de la Corte Provincial de Manabí no respondió en la "
+                           "ronda de las 07:00; lo intentaremos de nuevo a las 11:00."};
+    t["Causas"] = std::move(causas);
+    boost::json::object sobre;
+    sobre["Messages"] = boost::json::array();
+    sobre["Data"] = std::move(t);
+    const std::string s = boost::json::serialize(sobre);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+// The service as the poll meets it: the same bytes every time, read as the client reads them.
+class RadarDeBytes : public Radar {
+public:
+    explicit RadarDeBytes(QByteArray bytes) : _bytes(std::move(bytes)) {}
+    QCoro::Task<svc::ResponseModel<RadarTablero>> tablero() const override {
+        co_return svc::ResponseModel<RadarTablero>::fromJson(svc::Json::decode(_bytes));
+    }
+    QCoro::Task<svc::ResponseModel<RadarAvisos>> avisos() const override { co_return {}; }
+
+private:
+    QByteArray _bytes;
+};
+
+qint64 residente() {
+    QFile f(u"/proc/self/statm"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> campos = f.readAll().split(' ');
+    return campos.size() > 1 ? campos[1].toLongLong() * 4096 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    svc::memoria::guardarLosBloquesGrandes();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+    instalarAspecto(app);
+    const QByteArray bytes = tablero();
+    const RadarDeBytes radar(bytes);
+    const QSize ventana(1280, 832);
+
+    // The floor: a bare parse of the bytes and the 200 cards built once, laid out in a column.
+    const auto datos = svc::ResponseModel<RadarTablero>::fromJson(svc::Json::decode(bytes)).data;
+    const qint64 piso = bench::mejor(3, [&] {
+        auto v = boost::json::parse(boost::json::string_view(bytes.constData(), size_t(bytes.size())));
+        if (!v.is_object())
+            std::abort();
+        QWidget caja;
+        auto *col = new QVBoxLayout(&caja);
+        for (const auto &c : datos->causas)
+            col->addWidget(new TarjetaDeCausa(c, QDate::currentDate(), {}));
+        caja.resize(ventana);
+        caja.show();
+        QCoreApplication::processEvents();
+    });
+
+    Contador refresco;
+    auto pagina = std::make_unique<RadarPage>(radar, refresco, [](bool) {});
+    pagina->resize(ventana);
+    pagina->show();
+    QCoreApplication::processEvents();
+
+    QList<qint64> tiempos;
+    qint64 memoriaTras2 = 0;
+    for (int i = 0; i < kLecturas; ++i) {
+        QElapsedTimer t;
+        t.start();
+        pagina->controlador().consultar();
+        QCoreApplication::processEvents();
+        tiempos.append(t.nsecsElapsed());
+        if (i == 1)
+            memoriaTras2 = residente();
+    }
+    if (pagina->tarjetasVisibles().size() != kCausas) {
+        std::printf("el tablero no muestra las %d causas\n", kCausas);
+        return 2;
+    }
+    const qint64 memoriaTras10 = residente();
+
+    char detalle[128];
+    std::snprintf(detalle, sizeof detalle, "[primera %.3f ms, piso %.3f ms: %.2fx]", tiempos[0] / 1e6,
+                  piso / 1e6, double(tiempos[0]) / double(piso));
+    std::printf("tablero de %d causas / primera lectura: %.2f x del piso %s\n", kCausas,
+                double(tiempos[0]) / double(piso), detalle);
+    qint64 peor = 0;
+    for (int i = 1; i < kLecturas; ++i)
+        peor = std::max(peor, tiempos[i]);
+    std::snprintf(detalle, sizeof detalle, "[peor %.3f ms, primera %.3f ms]", peor / 1e6, tiempos[0] / 1e6);
+    bench::cifra("tablero de 200 causas / lecturas 2 a 10 frente a la primera",
+                 double(peor) / double(tiempos[0]), kMetaDeLectura, "x", detalle);
+    std::snprintf(detalle, sizeof detalle, "[tras la 2.ª %.1f MB, tras la 10.ª %.1f MB]",
+                  memoriaTras2 / 1048576.0, memoriaTras10 / 1048576.0);
+    bench::cifra("tablero de 200 causas / memoria tras 10 lecturas frente a 2",
+                 double(memoriaTras10) / double(memoriaTras2), kMetaDeMemoria, "x", detalle);
+    return bench::resultado();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// The radar board, root page of the radar destination: the followed cases with their figures, the
+// follow box, the groups, and the alert channels.
+
+#include "controlador_del_tablero.h"
+#include "proxy/radar.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tavia {
+class Contador;
+class EsperaConTope;
+class Texto;
+class TextoDeFallo;
+} // namespace tavia
+
+namespace tavia::radar {
+
+class BotonDelRadar;
+class ComoTeAvisamos;
+class Confirmar;
+class Filtros;
+class Indicadores;
+class TarjetaDeCausa;
+class UltimosAvisos;
+class Girador;
+
+class RadarPage : public QWidget {
+    Q_OBJECT
+public:
+    // `refresco` re-reads the board on every change; `alCambiarSinRevisar` hears, after every read
+    // with data, whether a case has unseen movements.
+    RadarPage(const Radar &radar, Contador &refresco, std::function<void(bool)> alCambiarSinRevisar,
+              QWidget *padre = nullptr);
+    ~RadarPage() override;
+
+    ControladorDelTablero &controlador() const { return *_c; }
+    QLineEdit *campo() const { return _campo; }
+    BotonDelRadar *botonSeguir() const { return _seguir; }
+    Confirmar *confirmar() const { return _confirmar; }
+    Indicadores *indicadores() const { return _indicadores; }
+    ComoTeAvisamos *canales() const { return _canales; }
+    Filtros *filtros() const { return _filtros; }
+    QScrollArea *lista() const { return _lista; }
+    TarjetaDeCausa *tarjeta(const QString &idJuicio) const { return _tarjetas.value(idJuicio); }
+    // The cards shown now, in order.
+    QList<TarjetaDeCausa *> tarjetasVisibles() const;
+    bool refrescando() const { return _refrescando; }
+
+    // Pull-to-refresh and F5: re-read the board, the spinner turning until the read ends.
+    void refrescar();
+
+private:
+    void _redibujar();
+    void _redibujarAlta();
+    void _redibujarCausas();
+    void _alEditar(const QString &texto);
+    void _pedirSeguir();
+    void _alEnlace();
+    void _abrirElExpediente(const QString &idJuicio);
+    void _abrirAvisos();
+    void _irAlAlta();
+
+    ControladorDelTablero *_c;
+    QScrollArea *_lista = nullptr;
+    QVBoxLayout *_capaPrincipal = nullptr;
+    QWidget *_contenido = nullptr;
+    Girador *_girador = nullptr;
+    Indicadores *_indicadores = nullptr;
+    QLineEdit *_campo = nullptr;
+    Texto *_contador = nullptr;
+    BotonDelRadar *_seguir = nullptr;
+    QVBoxLayout *_cajaConfirmar = nullptr;
+    Confirmar *_confirmar = nullptr;
+    QString _confirmado; // what the confirmation box was built for
+    Texto *_aviso = nullptr;
+    QVBoxLayout *_avisos = nullptr;
+    QStringList _avisosMostrados;
+    TextoDeFallo *_error = nullptr;
+    QPointer<EsperaConTope> _espera;
+    QWidget *_vacia = nullptr;
+    Filtros *_filtros = nullptr;
+    QWidget *_causas = nullptr;
+    QVBoxLayout *_capaDeCausas = nullptr;
+    QHash<QString, TarjetaDeCausa *> _tarjetas;
+    QStringList _orden;
+    Texto *_ningunaEnElGrupo = nullptr;
+    Texto *_comoSeRecoge = nullptr;
+    ComoTeAvisamos *_canales = nullptr;
+    UltimosAvisos *_ultimos = nullptr;
+    bool _refrescando = false;
+};
+
+} // namespace tavia::radar

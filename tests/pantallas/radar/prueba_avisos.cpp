@@ -1,0 +1,142 @@
+// The alert settings against the local fake.
+#include "entorno.h"
+
+#include "avisos_page.h"
+#include "piezas/navegacion.h"
+#include "piezas_del_radar.h"
+#include "proxy/radar.h"
+#include "utilities/request_timeout.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using namespace tavia::radar;
+using prueba::Falla;
+
+namespace {
+
+const QString kGuardar = u"/api/radar/avisos"_s;
+
+boost::json::object cuerpo(const prueba::PeticionRegistrada &p) {
+    return boost::json::parse(p.cuerpo.toStdString()).as_object();
+}
+
+qsizetype vecesQue(prueba::ServicioDePrueba &s, const QByteArray &metodo, const QString &ruta) {
+    qsizetype n = 0;
+    for (const auto &p : s.registroDe(ruta))
+        n += p.metodo == metodo;
+    return n;
+}
+
+} // namespace
+
+class PruebaAvisos : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void cargaYVistaPrevia();
+    void soloCuentaElUltimoCambio();
+    void cambioRechazado();
+    void reactivar();
+
+private:
+    AvisosPage *crear();
+    std::unique_ptr<pruebas::Entorno> _e;
+    std::unique_ptr<Navegador> _navegador;
+    const Radar _radar;
+};
+
+void PruebaAvisos::init() {
+    _e = std::make_unique<pruebas::Entorno>();
+    _e->iniciarSesion();
+}
+
+void PruebaAvisos::cleanup() {
+    _navegador.reset();
+    (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
+    _e.reset();
+}
+
+AvisosPage *PruebaAvisos::crear() {
+    auto *pagina = new AvisosPage(_radar);
+    _navegador = std::make_unique<Navegador>(pagina);
+    _navegador->resize(390, 844);
+    _navegador->show();
+    (void)QTest::qWaitForWindowExposed(_navegador.get());
+    return pagina;
+}
+
+void PruebaAvisos::cargaYVistaPrevia() {
+    AvisosPage *pagina = crear();
+    QVERIFY(pagina->cargando());
+    QVERIFY(!pagina->opcion(0)->isVisible()); // a skeleton stands in for the options
+    QTRY_VERIFY(pagina->avisos() && pagina->correo());
+    QVERIFY(pagina->opcion(0)->isVisible());
+    QCOMPARE(pagina->horas().size(), 6);
+    QCOMPARE(pagina->correo()->causas.size(), 2);
+    // Tapping the chosen hour sends nothing; another hour saves and reloads the preview.
+    static_cast<Pulsable *>(pagina->horas()[1])->pulsar(); // 07:30, the chosen one
+    QCOMPARE(vecesQue(_e->servicio(), "POST", kGuardar), 0);
+    const qsizetype vistas = _e->servicio().registroDe(u"/api/radar/asi-llega"_s).size();
+    static_cast<Pulsable *>(pagina->horas()[0])->pulsar();
+    QCOMPARE(pagina->avisos()->hora, u"06:00"_s); // at once
+    QTRY_COMPARE(_e->servicio().registroDe(u"/api/radar/asi-llega"_s).size(), vistas + 1);
+    QCOMPARE(cuerpo(_e->servicio().registroDe(kGuardar).last()).at("Hora"), boost::json::value("06:00"));
+}
+
+// Two quick changes post twice; only the answer to the second counts, even when the first answers
+// last.
+void PruebaAvisos::soloCuentaElUltimoCambio() {
+    AvisosPage *pagina = crear();
+    QTRY_VERIFY(pagina->avisos());
+    _e->servicio().fallar(kGuardar, Falla{Falla::retraso, 400});
+    auto primero = pagina->cambiar(pagina->avisos()->con({.correo = false}), true);
+    // The second goes out once the first has reached the service (and is held there), and answers
+    // first.
+    QTRY_COMPARE(vecesQue(_e->servicio(), "POST", kGuardar), 1);
+    _e->servicio().sinFallas();
+    pruebas::esperar(pagina->cambiar(pagina->avisos()->con({.correo = true}), true));
+    QVERIFY(pagina->avisos()->correo);
+    // The page's first read of the preview and the second change's.
+    QTRY_COMPARE(_e->servicio().registroDe(u"/api/radar/asi-llega"_s).size(), 2);
+    const qsizetype vistas = 2;
+    pruebas::esperar(std::move(primero));
+    QVERIFY(pagina->avisos()->correo); // the first answer was dropped
+    QTest::qWait(100);
+    QCOMPARE(_e->servicio().registroDe(u"/api/radar/asi-llega"_s).size(), vistas);
+    QCOMPARE(vecesQue(_e->servicio(), "POST", kGuardar), 2);
+}
+
+// A refused change keeps the switch where the user put it and shows the words; the next change
+// clears them.
+void PruebaAvisos::cambioRechazado() {
+    AvisosPage *pagina = crear();
+    QTRY_VERIFY(pagina->avisos());
+    pagina->opcion(0)->interruptor()->pulsar(); // Notificaciones
+    QVERIFY(pagina->avisos()->telefono);
+    QTRY_VERIFY(svc::RequestTimeout::temporizadoresVivos() == 0);
+    pruebas::esperar(pagina->cambiar(pagina->avisos()->con({.hora = u"03:00"_s}), true));
+    QCOMPARE(pagina->avisos()->hora, u"03:00"_s);
+    QCOMPARE(pagina->error(), std::optional(u"Elija una de las horas ofrecidas para el correo diario."_s));
+    pruebas::esperar(pagina->cambiar(pagina->avisos()->con({.hora = u"09:00"_s}), true));
+    QVERIFY(!pagina->error());
+    QCOMPARE(pagina->avisos()->hora, u"09:00"_s);
+}
+
+void PruebaAvisos::reactivar() {
+    AvisosPage *pagina = crear();
+    QTRY_VERIFY(pagina->avisos() && pagina->correo());
+    QCOMPARE(pagina->avisos()->silenciadas.size(), 1);
+    const qsizetype vistas = _e->servicio().registroDe(u"/api/radar/asi-llega"_s).size();
+    pruebas::esperar(pagina->reactivar(u"17731202400452"_s));
+    QVERIFY(pagina->avisos()->silenciadas.isEmpty());
+    QTRY_COMPARE(_e->servicio().registroDe(u"/api/radar/asi-llega"_s).size(), vistas + 1);
+    const auto tablero = pruebas::esperar(_radar.tablero());
+    for (const auto &c : tablero.data->causas)
+        QVERIFY(!c.silenciadaDesde);
+}
+
+QTEST_MAIN(PruebaAvisos)
+#include "prueba_avisos.moc"

@@ -1,0 +1,157 @@
+// The case-file page and its body against the local fake.
+#include "entorno.h"
+
+#include "cuerpo_del_expediente.h"
+#include "expediente_page.h"
+#include "piezas/detalle.h"
+#include "piezas/navegacion.h"
+#include "piezas/pulsable.h"
+#include "proxy/causa.h"
+#include "proxy/radar.h"
+#include "utilities/request_timeout.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using namespace tavia::radar;
+using prueba::Falla;
+
+namespace {
+
+const QString kMovida = u"09332202500145"_s; // moved today, unseen; its latest movement is 880412
+const QString kLarga = u"17731202400452"_s;  // silenced, 26 movements, three courts
+
+boost::json::object cuerpo(const prueba::PeticionRegistrada &p) {
+    return boost::json::parse(p.cuerpo.toStdString()).as_object();
+}
+
+} // namespace
+
+class PruebaExpediente : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void abrirLoMarcaComoVisto();
+    void actuacionesDeDiezEnDiez();
+    void silencioSinPisarse();
+    void dejarDeSeguir_data();
+    void dejarDeSeguir();
+
+private:
+    ExpedientePage *crear(const QString &id);
+    std::unique_ptr<pruebas::Entorno> _e;
+    std::unique_ptr<Navegador> _navegador;
+    const Radar _radar;
+};
+
+void PruebaExpediente::init() {
+    _e = std::make_unique<pruebas::Entorno>();
+    _e->iniciarSesion();
+}
+
+void PruebaExpediente::cleanup() {
+    _navegador.reset();
+    (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
+    _e.reset();
+}
+
+ExpedientePage *PruebaExpediente::crear(const QString &id) {
+    auto *pagina = new ExpedientePage(id, _radar, std::make_shared<compendio::CompendioCausa>());
+    _navegador = std::make_unique<Navegador>(pagina);
+    _navegador->resize(1280, 832);
+    _navegador->show();
+    (void)QTest::qWaitForWindowExposed(_navegador.get());
+    return pagina;
+}
+
+// The case file loads, then its newest movement is posted as seen; the board's next read no longer
+// shows it unseen.
+void PruebaExpediente::abrirLoMarcaComoVisto() {
+    ExpedientePage *pagina = crear(kMovida);
+    QVERIFY(pagina->cargando());
+    QTRY_VERIFY(!_e->servicio().registroDe(u"/api/radar/revisado"_s).isEmpty());
+    QVERIFY(pagina->ficha());
+    const auto visto = cuerpo(_e->servicio().registroDe(u"/api/radar/revisado"_s).first());
+    QCOMPARE(visto.at("IdJuicio"), boost::json::value(kMovida.toStdString()));
+    QCOMPARE(visto.at("Hasta"), boost::json::value(880412));
+    QTRY_VERIFY(pagina->enElCompendio().has_value());
+    const auto tablero = pruebas::esperar(_radar.tablero());
+    for (const auto &c : tablero.data->causas)
+        QVERIFY2(!c.sinRevisar, qPrintable(c.idJuicio));
+
+    // A case file the service cannot give shows the failure in red and posts nothing as seen.
+    _e->servicio().limpiarRegistro();
+    ExpedientePage *otra = crear(u"99999202500001"_s);
+    QTRY_VERIFY(!otra->cargando());
+    QVERIFY(!otra->ficha());
+    QCOMPARE(otra->aviso(), std::optional(u"No se pudo abrir el expediente en este momento."_s));
+    QVERIFY(_e->servicio().registroDe(u"/api/radar/revisado"_s).isEmpty());
+}
+
+// 26 movements: 5, then 15, then 25, then all; the last one shown has no rail.
+void PruebaExpediente::actuacionesDeDiezEnDiez() {
+    ExpedientePage *pagina = crear(kLarga);
+    QTRY_VERIFY(pagina->cuerpo());
+    CuerpoDelExpediente *cuerpoDelExpediente = pagina->cuerpo();
+    for (int esperados : {5, 15, 25, 26}) {
+        QTRY_COMPARE(cuerpoDelExpediente->hitos().size(), esperados);
+        QVERIFY(cuerpoDelExpediente->hitos().last()->ultimo());
+        QCOMPARE(cuerpoDelExpediente->verMas() != nullptr, esperados < 26);
+        if (cuerpoDelExpediente->verMas())
+            cuerpoDelExpediente->verMas()->pulsar();
+    }
+    // A newer read of the same case keeps how many are shown.
+    cuerpoDelExpediente->poner(*pagina->ficha());
+    QCOMPARE(cuerpoDelExpediente->hitos().size(), 26);
+}
+
+// A second tap while a silence change is on its way is ignored, so a refused first change cannot
+// roll back over the second.
+void PruebaExpediente::silencioSinPisarse() {
+    ExpedientePage *pagina = crear(kMovida);
+    QTRY_VERIFY(pagina->ficha());
+    _e->servicio().fallar(u"/api/radar/silenciar"_s, Falla{Falla::retraso, 300});
+    auto primera = pagina->alternarSilencio();
+    QVERIFY(pagina->ficha()->causa.silenciadaDesde); // shown at once
+    QVERIFY(pagina->silenciando());
+    pruebas::esperar(pagina->alternarSilencio());
+    QVERIFY(pagina->ficha()->causa.silenciadaDesde);
+    pruebas::esperar(std::move(primera));
+    QVERIFY(pagina->ficha()->causa.silenciadaDesde);
+    QCOMPARE(_e->servicio().registroDe(u"/api/radar/silenciar"_s).size(), 1);
+    QVERIFY(_e->servicio().registroDe(u"/api/radar/reactivar"_s).isEmpty());
+
+    // Refused: the previous state comes back with the service's words.
+    _e->servicio().fallar(u"/api/radar/reactivar"_s, Falla{Falla::sobreConErrores});
+    pruebas::esperar(pagina->alternarSilencio());
+    QVERIFY(pagina->ficha()->causa.silenciadaDesde);
+    QCOMPARE(pagina->aviso(), std::optional(u"No pudimos atender la solicitud."_s));
+}
+
+void PruebaExpediente::dejarDeSeguir_data() {
+    QTest::addColumn<QString>("falla");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("hecho") << QString()
+                           << u"Ya no sigues esta causa. Sus movimientos dejan de consultarse."_s;
+    QTest::newRow("rechazado") << u"sobre-con-error"_s << u"No pudimos atender la solicitud."_s;
+    QTest::newRow("falla") << u"500"_s << u"No se pudo dejar de seguir la causa en este momento."_s;
+}
+
+// Only a done unfollow says it is done; a refusal shows the service's words, a failure the
+// board's own sentence.
+void PruebaExpediente::dejarDeSeguir() {
+    QFETCH(QString, falla);
+    QFETCH(QString, aviso);
+    ExpedientePage *pagina = crear(kMovida);
+    QTRY_VERIFY(pagina->ficha());
+    if (!falla.isEmpty())
+        QVERIFY(!_e->servicio().fallarSegun(u"/api/radar/dejar"_s, falla));
+    pruebas::esperar(pagina->dejar());
+    QCOMPARE(pagina->aviso(), std::optional(aviso));
+    QVERIFY(pagina->ficha()); // the page keeps showing the case
+}
+
+QTEST_MAIN(PruebaExpediente)
+#include "prueba_expediente.moc"

@@ -1,0 +1,225 @@
+// The radar board on screen against the local fake: its cards, the follow box, refreshing, radar
+// links and what it does when the pages it opened close.
+#include "entorno.h"
+
+#include "piezas/destinos.h"
+#include "piezas/enlace_pendiente.h"
+#include "piezas/navegacion.h"
+#include "piezas/para_pruebas.h"
+#include "piezas/rutas.h"
+#include "piezas_del_radar.h"
+#include "proxy/radar.h"
+#include "radar_page.h"
+#include "utilities/request_timeout.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using namespace tavia::radar;
+
+namespace {
+
+const QString kMovida = u"09332202500145"_s;
+
+// A stand-in for the pages the board opens, named by what was asked.
+QWidget *paginaQueNombra(const QString &nombre) {
+    auto *w = new QWidget;
+    w->setObjectName(nombre);
+    return w;
+}
+
+} // namespace
+
+class PruebaRadarPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void tarjetasQueSeConservan();
+    void campoDeSeguir();
+    void enlaces_data();
+    void enlaces();
+    void alCerrarseLasPaginas();
+
+private:
+    void crear(QSize tamano = {1280, 832});
+    std::unique_ptr<pruebas::Entorno> _e;
+    std::unique_ptr<Navegador> _navegador;
+    RadarPage *_pagina = nullptr;
+    Contador _refresco;
+    QList<bool> _sinRevisar;
+    const Radar _radar;
+};
+
+void PruebaRadarPage::init() {
+    paraPruebas::reiniciarEnlacePendiente();
+    paraPruebas::olvidarRutas();
+    rutas::instalar<rutas::Expediente>(
+        [](const rutas::Expediente &r) { return paginaQueNombra(u"Expediente "_s + r.idJuicio); });
+    rutas::instalar<rutas::Avisos>([](const rutas::Avisos &) { return paginaQueNombra(u"Avisos"_s); });
+    _e = std::make_unique<pruebas::Entorno>();
+    _e->iniciarSesion();
+    _sinRevisar.clear();
+}
+
+void PruebaRadarPage::cleanup() {
+    _navegador.reset();
+    _pagina = nullptr;
+    (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
+    _e.reset();
+    paraPruebas::olvidarRutas();
+    paraPruebas::reiniciarEnlacePendiente();
+}
+
+void PruebaRadarPage::crear(QSize tamano) {
+    _pagina = new RadarPage(_radar, _refresco, [this](bool hay) { _sinRevisar.append(hay); });
+    _navegador = std::make_unique<Navegador>(_pagina);
+    _navegador->resize(tamano);
+    _navegador->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_navegador.get()));
+}
+
+// Each read updates the cards it already has instead of building them again; a card whose case
+// changed is rebuilt, a case that left takes its card with it.
+void PruebaRadarPage::tarjetasQueSeConservan() {
+    crear();
+    QTRY_COMPARE(_pagina->tarjetasVisibles().size(), 6);
+    QCOMPARE(_pagina->indicadores()->valores(), (QStringList{u"6"_s, u"2"_s, u"2"_s}));
+    QCOMPARE(_sinRevisar, QList<bool>{true});
+    TarjetaDeCausa *movida = _pagina->tarjeta(kMovida);
+    TarjetaDeCausa *quieta = _pagina->tarjeta(u"01371202101234"_s);
+    QCOMPARE(movida->construcciones(), 1);
+
+    QTest::keyClick(_pagina, Qt::Key_F5);
+    QVERIFY(_pagina->refrescando());
+    QTRY_VERIFY(!_pagina->refrescando());
+    QCOMPARE(_pagina->tarjeta(kMovida), movida);
+    QCOMPARE(movida->construcciones(), 1);
+
+    // Silencing rebuilds that card only.
+    movida->silencio()->pulsar();
+    QVERIFY(_pagina->tarjeta(kMovida)->causa().silenciadaDesde);
+    QCOMPARE(movida->construcciones(), 2);
+    QTRY_VERIFY(svc::RequestTimeout::temporizadoresVivos() == 0);
+    QCOMPARE(quieta->construcciones(), 1);
+
+    // While an unfollow is under way no card can start another.
+    movida->dejar()->pulsar();
+    QVERIFY(!quieta->dejar()->tieneAccion());
+    QTRY_VERIFY(!_pagina->tarjeta(kMovida));
+    QVERIFY(quieta->dejar()->tieneAccion());
+    QCOMPARE(_pagina->tarjetasVisibles().size(), 5);
+
+    // Groups show the cards they hold, in the service's order.
+    _pagina->filtros()->chip(Filtro::quietas)->pulsar();
+    QCOMPARE(_pagina->tarjetasVisibles(),
+             (QList<TarjetaDeCausa *>{quieta, _pagina->tarjeta(u"17731202400452"_s)}));
+}
+
+// The field keeps digits only, in 5-4-5 form; the button acts with 14 digits, and the number goes
+// to the service as the field shows it.
+void PruebaRadarPage::campoDeSeguir() {
+    crear({390, 844});
+    QTRY_VERIFY(_pagina->controlador().tablero());
+    QLineEdit *campo = _pagina->campo();
+    campo->setFocus();
+    QTest::keyClicks(campo, u"0933a2 2025 0099"_s);
+    QCOMPARE(campo->text(), u"09332-2025-0099"_s);
+    QVERIFY(!_pagina->botonSeguir()->tieneAccion());
+    QTest::keyClick(campo, Qt::Key_Return);
+    QVERIFY(!_pagina->confirmar());
+    QTest::keyClicks(campo, u"97"_s);
+    QCOMPARE(campo->text(), u"09332-2025-00999"_s); // 14 digits at most
+    QVERIFY(_pagina->botonSeguir()->tieneAccion());
+    QTest::keyClick(campo, Qt::Key_Return);
+    QVERIFY(_pagina->confirmar());
+    // Any edit drops the pending number.
+    QTest::keyClick(campo, Qt::Key_Backspace);
+    QVERIFY(!_pagina->confirmar());
+    QTest::keyClicks(campo, u"7"_s);
+    _pagina->botonSeguir()->pulsar();
+    QVERIFY(_pagina->confirmar());
+    _pagina->confirmar()->seguir()->pulsar();
+    QTRY_VERIFY(campo->text().isEmpty());
+    QVERIFY(!_pagina->confirmar());
+    const auto enviados = _e->servicio().registroDe(u"/api/radar/seguir"_s);
+    QCOMPARE(enviados.size(), 1);
+    QVERIFY(enviados.first().cuerpo.contains("\"09332-2025-00997\""));
+    QTRY_VERIFY(_pagina->tarjeta(u"09332202500997"_s));
+}
+
+void PruebaRadarPage::enlaces_data() {
+    QTest::addColumn<bool>("alEmpezar");
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<QString>("abierta");
+    QTest::newRow("causa al empezar")
+        << true << u"tavia://radar/causa/17456-2024-03821"_s << u"Expediente 17456-2024-03821"_s;
+    QTest::newRow("avisos al empezar") << true << u"tavia://radar/avisos"_s << u"Avisos"_s;
+    QTest::newRow("tablero al empezar") << true << u"tavia://radar"_s << QString();
+    QTest::newRow("causa con el programa abierto")
+        << false << u"tavia://radar/causa/09332202500145"_s << u"Expediente 09332202500145"_s;
+    QTest::newRow("avisos con el programa abierto") << false << u"tavia://radar/avisos"_s << u"Avisos"_s;
+}
+
+// A link waiting when the board is made, or arriving later, is taken once: the slot empties and
+// the case file or the alert settings open over the board.
+void PruebaRadarPage::enlaces() {
+    QFETCH(bool, alEmpezar);
+    QFETCH(QString, direccion);
+    QFETCH(QString, abierta);
+    const auto enlace = EnlaceDelRadar::de(QUrl(direccion));
+    QVERIFY(enlace);
+    if (alEmpezar)
+        enlacePendiente().poner(enlace);
+    crear();
+    if (!alEmpezar) {
+        QTRY_VERIFY(_pagina->controlador().tablero());
+        enlacePendiente().poner(enlace);
+    }
+    QVERIFY(QTest::qWaitFor([] { return !enlacePendiente().valor(); }, 2000));
+    if (abierta.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(_navegador->paginas(), 1);
+        return;
+    }
+    QTRY_COMPARE(_navegador->paginas(), 2);
+    QCOMPARE(_navegador->actual()->objectName(), abierta);
+    QCOMPARE(DeDonde::de(_navegador->actual()), std::optional(u"Radar"_s));
+    QTest::qWait(50);
+    QCOMPARE(_navegador->paginas(), 2); // taken once
+}
+
+// Closing a case file re-reads the board; closing the alert settings re-reads them, so the board's
+// switches post what was saved there.
+void PruebaRadarPage::alCerrarseLasPaginas() {
+    crear();
+    QTRY_VERIFY(_pagina->controlador().avisos());
+    QTRY_VERIFY(svc::RequestTimeout::temporizadoresVivos() == 0);
+    const auto lecturas = [this](const QString &ruta) { return _e->servicio().registroDe(ruta).size(); };
+
+    const qsizetype tableros = lecturas(u"/api/radar/tablero"_s);
+    _pagina->tarjeta(kMovida)->verActuaciones()->pulsar();
+    QTRY_COMPARE(_navegador->paginas(), 2);
+    _navegador->cerrar();
+    QTRY_COMPARE(lecturas(u"/api/radar/tablero"_s), tableros + 1);
+
+    const qsizetype avisos = lecturas(u"/api/radar/avisos"_s);
+    RadarAvisos guardados = *_pagina->controlador().avisos();
+    guardados.hora = u"06:00"_s;
+    QVERIFY(pruebas::esperar(_radar.guardarAvisos(guardados)).data);
+    enlacePendiente().poner(EnlaceDelRadar{.refrescar = false, .idJuicio = std::nullopt, .avisos = true});
+    QTRY_COMPARE(_navegador->paginas(), 2);
+    _navegador->cerrar();
+    QTRY_COMPARE(_pagina->controlador().avisos()->hora, u"06:00"_s);
+    QVERIFY(lecturas(u"/api/radar/avisos"_s) > avisos + 1);
+
+    // The tab's tick re-reads both.
+    const qsizetype antes = lecturas(u"/api/radar/avisos"_s);
+    _refresco.subir();
+    QTRY_COMPARE(lecturas(u"/api/radar/avisos"_s), antes + 1);
+}
+
+QTEST_MAIN(PruebaRadarPage)
+#include "prueba_radar_page.moc"
