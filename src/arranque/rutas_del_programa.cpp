@@ -3,11 +3,13 @@
 #include "chat_page.h"
 #include "compendio.h"
 #include "inicio.h"
+#include "jurimetria_page.h"
 #include "lo_que_se_sabe.h"
 #include "normativa_page.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
 #include "sesion/sesion.h"
+#include "similares_page.h"
 #include "visor_de_pdf.h"
 
 using namespace Qt::StringLiterals;
@@ -43,6 +45,14 @@ void instalarLasRutas(Clientes clientes) {
     rutas::instalar(Destino::perfil, [clientes](const rutas::Raiz &r) -> QWidget * {
         rutas::Principal *principal = r.principal;
         return new PerfilPage(&principal->sesion(), clientes, [principal] { principal->alSalir(); });
+    });
+    rutas::instalar(Destino::jurimetria, [clientes](const rutas::Raiz &) -> QWidget * {
+        return new JurimetriaPage(clientes.jurimetria, clientes.compendio);
+    });
+    // The similar cases always read the reviewed corpus, whatever the card that opened them reads.
+    rutas::instalar<rutas::Similares>([clientes](const rutas::Similares &r) -> QWidget * {
+        static const compendio::CompendioCausa revisadas(compendio::OpcionesDeCausa{.soloRevisadas = true});
+        return new SimilaresPage(r.idCausa, revisadas, clientes.compendio);
     });
 }
 

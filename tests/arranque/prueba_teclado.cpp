@@ -10,7 +10,9 @@
 #include "chat_page.h"
 #include "chat_respuesta.h"
 #include "compendio.h"
+#include "graficos.h"
 #include "historial_del_chat.h"
+#include "jurimetria_page.h"
 #include "perfil.h"
 #include "piezas/campo.h"
 #include "piezas/capa_de_hoja.h"
@@ -244,6 +246,7 @@ private Q_SLOTS:
     void volverEnCadaPila_data();
     void volverEnCadaPila();
     void recorrerElCompendio();
+    void recorrerLaJurimetria();
     void preguntarEnElChat_data();
     void preguntarEnElChat();
 };
@@ -620,6 +623,35 @@ void PruebaTeclado::recorrerElCompendio() {
     tecla(Qt::Key_Space);
     QTRY_VERIFY(!c->ocupada() && c->lista().resultado->filas.size() > 30);
     // Nothing left waiting on the fake when it goes.
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+}
+
+// The statistics page without a mouse: a figure opened with Enter and left with Esc, a cell of a
+// heat table reached with Tab, moved to with the arrows and opened with Enter.
+void PruebaTeclado::recorrerLaJurimetria() {
+    Programa p(true, QSize(1280, 832));
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::jurimetria);
+    tavia::Navegador *pila = p.pila(Destino::jurimetria);
+    auto *pagina = qobject_cast<tavia::JurimetriaPage *>(pila->raiz());
+    QVERIFY(pagina);
+    const auto *c = pagina->controlador();
+    QTRY_VERIFY(!c->cargando() && c->resultado() && c->favoritas());
+
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Ver las causas de Comparables"_s); }));
+    tecla(Qt::Key_Return);
+    QCOMPARE(pila->paginas(), 2);
+    tecla(Qt::Key_Escape);
+    QTRY_COMPARE(pila->paginas(), 1);
+
+    QVERIFY(tabularHasta(
+        [](QWidget *w) { return qobject_cast<tavia::jurimetria::TablaDeCalor *>(w) != nullptr; }, 200));
+    tecla(Qt::Key_Right);
+    QVERIFY(nombreAccesible(foco()).startsWith(u"Ver las "_s));
+    tecla(Qt::Key_Return);
+    QCOMPARE(pila->paginas(), 2);
+    tecla(Qt::Key_Escape);
+    QTRY_COMPARE(pila->paginas(), 1);
     QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 }
 
