@@ -7,12 +7,14 @@
 #include "expediente_page.h"
 #include "ficha_page.h"
 #include "inicio.h"
+#include "jurimetria_page.h"
 #include "lo_que_se_sabe.h"
 #include "normativa_page.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
 #include "radar_page.h"
 #include "sesion/sesion.h"
+#include "similares_page.h"
 #include "visor_de_pdf.h"
 
 using namespace Qt::StringLiterals;
@@ -73,6 +75,14 @@ void instalarLasRutas(Clientes clientes) {
         if (ficha.causa.idJuicio.isEmpty())
             ficha.causa.idJuicio = r.idJuicio;
         return new radar::CuerpoDelExpediente(ficha);
+    });
+    rutas::instalar(Destino::jurimetria, [clientes](const rutas::Raiz &) -> QWidget * {
+        return new JurimetriaPage(clientes.jurimetria, clientes.compendio);
+    });
+    // The similar cases always read the reviewed corpus, whatever the card that opened them reads.
+    rutas::instalar<rutas::Similares>([clientes](const rutas::Similares &r) -> QWidget * {
+        static const compendio::CompendioCausa revisadas(compendio::OpcionesDeCausa{.soloRevisadas = true});
+        return new SimilaresPage(r.idCausa, revisadas, clientes.compendio);
     });
 }
 

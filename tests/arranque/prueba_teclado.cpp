@@ -11,7 +11,9 @@
 #include "chat_respuesta.h"
 #include "compendio.h"
 #include "ficha_page.h"
+#include "graficos.h"
 #include "historial_del_chat.h"
+#include "jurimetria_page.h"
 #include "perfil.h"
 #include "piezas/campo.h"
 #include "piezas/capa_de_hoja.h"
@@ -247,6 +249,7 @@ private Q_SLOTS:
     void volverEnCadaPila();
     void recorrerElCompendio();
     void recorrerLaFicha();
+    void recorrerLaJurimetria();
     void preguntarEnElChat_data();
     void preguntarEnElChat();
     void recorrerElRadar();
@@ -648,6 +651,35 @@ void PruebaTeclado::recorrerLaFicha() {
     tecla(Qt::Key_Space);
     QTRY_VERIFY(qobject_cast<tavia::ficha::FichaPage *>(pila->actual()) &&
                 qobject_cast<tavia::ficha::FichaPage *>(pila->actual())->idCausa() == ids.at(1));
+    QCOMPARE(pila->paginas(), 2);
+    tecla(Qt::Key_Escape);
+    QTRY_COMPARE(pila->paginas(), 1);
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+}
+
+// The statistics page without a mouse: a figure opened with Enter and left with Esc, a cell of a
+// heat table reached with Tab, moved to with the arrows and opened with Enter.
+void PruebaTeclado::recorrerLaJurimetria() {
+    Programa p(true, QSize(1280, 832));
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::jurimetria);
+    tavia::Navegador *pila = p.pila(Destino::jurimetria);
+    auto *pagina = qobject_cast<tavia::JurimetriaPage *>(pila->raiz());
+    QVERIFY(pagina);
+    const auto *c = pagina->controlador();
+    QTRY_VERIFY(!c->cargando() && c->resultado() && c->favoritas());
+
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Ver las causas de Comparables"_s); }));
+    tecla(Qt::Key_Return);
+    QCOMPARE(pila->paginas(), 2);
+    tecla(Qt::Key_Escape);
+    QTRY_COMPARE(pila->paginas(), 1);
+
+    QVERIFY(tabularHasta(
+        [](QWidget *w) { return qobject_cast<tavia::jurimetria::TablaDeCalor *>(w) != nullptr; }, 200));
+    tecla(Qt::Key_Right);
+    QVERIFY(nombreAccesible(foco()).startsWith(u"Ver las "_s));
+    tecla(Qt::Key_Return);
     QCOMPARE(pila->paginas(), 2);
     tecla(Qt::Key_Escape);
     QTRY_COMPARE(pila->paginas(), 1);

@@ -267,7 +267,7 @@ void PruebaJurimetria::materiaSinCifras() {
             o.favorables.porQueNoHayPorciento);
     QVERIFY(o.noAplica.contains(u"porTribunal"_s) && o.noAplica.contains(u"enCasacion"_s));
     QVERIFY(o.filtrosQueNoAplican.contains(u"judicatura"_s));
-    QVERIFY(!o.aceptadas && !o.duracionMediaAnios);
+    QVERIFY(o.aceptadas && !o.duracionMediaAnios);
 }
 
 void PruebaJurimetria::sobreConErrores() {

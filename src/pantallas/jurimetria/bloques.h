@@ -1,0 +1,200 @@
+#pragma once
+
+// The blocks of the statistics page. Each lives as long as the page: a new answer redraws it,
+// and what the user opened or asked to see in full stays as it was.
+
+#include "graficos.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace tavia {
+class EnlaceCentrado;
+class Rotulo;
+class Texto;
+} // namespace tavia
+
+namespace tavia::jurimetria {
+
+// The titled card every block sits in.
+class Bloque : public QWidget {
+    Q_OBJECT
+public:
+    Bloque(const QString &titulo, QWidget *contenido, QWidget *padre = nullptr);
+    void setTitulo(const QString &titulo);
+    QString titulo() const { return _titulo; }
+
+private:
+    QString _titulo;
+    Rotulo *_rotulo;
+    QVBoxLayout *_capa;
+};
+
+// Bar rows, 11 apart; rebuilding them keeps the keyboard on the row it was on.
+class ListaDeBarras : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListaDeBarras(QWidget *padre = nullptr);
+    void poner(const QList<FilaDeBarra> &filas, const Abrir &abrir,
+               const std::function<void(const QString &)> &alternar);
+    QList<FilaDeBarras *> filas() const { return _filas; }
+
+private:
+    QVBoxLayout *_capa;
+    QList<FilaDeBarras *> _filas;
+};
+
+// "Ver los N …" / "Ver sólo los primeros 10" under a block.
+class EnlaceDeTodos : public QWidget {
+    Q_OBJECT
+public:
+    EnlaceDeTodos(std::function<void()> alPulsar, QWidget *padre = nullptr);
+    void poner(bool visible, const QString &texto);
+    EnlaceCentrado *enlace() const { return _enlace; }
+
+private:
+    std::function<void()> _alPulsar;
+    QVBoxLayout *_capa;
+    EnlaceCentrado *_enlace = nullptr;
+    QString _texto;
+};
+
+class Cifras : public QWidget {
+    Q_OBJECT
+public:
+    explicit Cifras(Abrir abrir, QWidget *padre = nullptr);
+    void poner(const JurimetriaObservatorio &o);
+    const QList<CajaDeCifra> &cajas() const { return _cajas; }
+    QList<QWidget *> widgets() const { return _widgets; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void _acomodar();
+    Abrir _abrir;
+    QList<CajaDeCifra> _cajas;
+    QList<QWidget *> _widgets;
+    QVBoxLayout *_capa;
+    int _porFila = 0;
+};
+
+class BloqueDeTendencia : public QWidget {
+    Q_OBJECT
+public:
+    explicit BloqueDeTendencia(Abrir abrir, QWidget *padre = nullptr);
+    // Shows the block in this mode, or hides it.
+    void poner(const JurimetriaObservatorio &o);
+    GraficoDeTendencia *grafico() const { return _grafico; }
+    Bloque *bloque() const { return _bloque; }
+
+private:
+    GraficoDeTendencia *_grafico;
+    LeyendaDeTendencia *_leyenda;
+    Bloque *_bloque;
+};
+
+class BloqueDeCategorias : public QWidget {
+    Q_OBJECT
+public:
+    explicit BloqueDeCategorias(Abrir abrir, QWidget *padre = nullptr);
+    void poner(const JurimetriaObservatorio &o);
+    ListaDeBarras *lista() const { return _lista; }
+    EnlaceDeTodos *todas() const { return _todasLink; }
+
+private:
+    void _dibujar();
+    Abrir _abrir;
+    QList<JurimetriaGrupo> _categorias, _ramas;
+    int _comparables = 0;
+    QSet<QString> _abiertas;
+    bool _todas = false;
+    ListaDeBarras *_lista;
+    QWidget *_esqueleto;
+    EnlaceDeTodos *_todasLink;
+};
+
+class BloqueDeRanking : public QWidget {
+    Q_OBJECT
+public:
+    BloqueDeRanking(const QString &titulo, bool casacion, Abrir abrir, QWidget *padre = nullptr);
+    void poner(const QList<JurimetriaGrupo> &grupos);
+    ListaDeBarras *lista() const { return _lista; }
+
+private:
+    QString _titulo;
+    bool _casacion;
+    Abrir _abrir;
+    ListaDeBarras *_lista;
+    QWidget *_esqueleto;
+};
+
+class BloqueDeTribunales : public QWidget {
+    Q_OBJECT
+public:
+    explicit BloqueDeTribunales(Abrir abrir, QWidget *padre = nullptr);
+    void poner(const QList<JurimetriaTribunal> &tribunales, const QString &favorablesA);
+    QList<ListaDeBarras *> listas() const { return _listas; }
+
+private:
+    void _dibujar();
+    Abrir _abrir;
+    QList<JurimetriaTribunal> _tribunales;
+    QString _favorablesA;
+    QSet<QString> _abiertos;
+    QVBoxLayout *_capa;
+    QList<ListaDeBarras *> _listas;
+};
+
+class BloqueDePonentes : public QWidget {
+    Q_OBJECT
+public:
+    explicit BloqueDePonentes(Abrir abrir, QWidget *padre = nullptr);
+    void poner(const QList<JurimetriaPonente> &ponentes, const QString &favorablesA);
+    ListaDeBarras *lista() const { return _lista; }
+
+private:
+    void _dibujar();
+    Abrir _abrir;
+    QList<JurimetriaPonente> _ponentes;
+    bool _todos = false;
+    Texto *_rotulo;
+    ListaDeBarras *_lista;
+    QWidget *_esqueleto;
+    EnlaceDeTodos *_todosLink;
+};
+
+// A heat table in its block: the rapporteurs' or the criteria's.
+class BloqueDeMapa : public QWidget {
+    Q_OBJECT
+public:
+    enum class Clase { ponentes, criterio };
+    BloqueDeMapa(Clase clase, Abrir abrir, QWidget *padre = nullptr);
+    void poner(const JurimetriaObservatorio &o);
+    TablaDeCalor *tabla() const { return _tabla; }
+    EnlaceDeTodos *todas() const { return _todasLink; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void _dibujar();
+    Clase _clase;
+    Abrir _abrir;
+    JurimetriaObservatorio _o;
+    QSet<QString> _abiertas;
+    bool _todas = false;
+    TablaDeCalor *_tabla;
+    QWidget *_vista;
+    QWidget *_esqueleto;
+    EnlaceDeTodos *_todasLink;
+};
+
+// The closing note on what the statistics are.
+QWidget *descargo();
+
+} // namespace tavia::jurimetria

@@ -1,0 +1,99 @@
+// Samples of the statistics area, against the local fake service, as Ana would see it.
+#include "muestras.h"
+
+#include "bloques.h"
+#include "causas_de_la_cifra.h"
+#include "jurimetria_page.h"
+#include "piezas/busqueda.h"
+#include "piezas/navegacion.h"
+#include "proxy/causa.h"
+#include "proxy/clientes.h"
+#include "security/session.h"
+#include "servicio.h"
+#include "sesion/materia_preferida.h"
+#include "sesion/para_pruebas.h"
+#include "similares_page.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+
+namespace {
+
+QWidget *ventanaCon(QWidget *&ventana, const std::function<QWidget *()> &crear) {
+    ventana = new QWidget;
+    auto &servicio = capturas::servicioDeMuestra(ventana);
+    paraPruebas::reiniciarMateria();
+    svc::Session::current().authToken = servicio.emitirToken(u"ana.torres@torresasociados.ec"_s, 0);
+    auto *pila = new Navegador(crear());
+    auto *capa = new QVBoxLayout(ventana);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(pila);
+    return pila;
+}
+
+// The page of a subject, idle after its answers; `bajar` scrolls down by that share of the page.
+QWidget *pagina(const QString &materia, double bajar = 0) {
+    QWidget *ventana = nullptr;
+    JurimetriaPage *p = nullptr;
+    ventanaCon(ventana, [&] {
+        elegirMateria(materia);
+        const Clientes clientes;
+        p = new JurimetriaPage(clientes.jurimetria, clientes.compendio);
+        return p;
+    });
+    auto *c = p->controlador();
+    capturas::esperarA([c] { return !c->cargando() && c->favoritas() && !c->categorias().isEmpty(); });
+    if (bajar > 0) {
+        // The window takes each size after this returns: the place follows the page's height.
+        QScrollBar *barra = p->pagina()->vista()->verticalScrollBar();
+        QObject::connect(barra, &QScrollBar::rangeChanged, barra,
+                         [barra, bajar](int, int maximo) { barra->setValue(int(maximo * bajar)); });
+    }
+    return ventana;
+}
+
+QWidget *causas() {
+    QWidget *ventana = nullptr;
+    CausasDeLaCifra *p = nullptr;
+    ventanaCon(ventana, [&] {
+        jurimetria::JurimetriaFiltro f;
+        f.puestos.materia = u"36"_s;
+        svc::CuerpoJson extras;
+        extras.poner("Anio", 2021);
+        const Clientes clientes;
+        p = new CausasDeLaCifra(u"Año 2021"_s, u"233 causas"_s,
+                                jurimetria::FiltroDeLaCifra::deLaJurimetria(f, extras, {}),
+                                clientes.compendio);
+        return p;
+    });
+    capturas::esperarA([p] { return !p->cargando(); });
+    return ventana;
+}
+
+QWidget *similares() {
+    QWidget *ventana = nullptr;
+    SimilaresPage *p = nullptr;
+    ventanaCon(ventana, [&] {
+        static const compendio::CompendioCausa revisadas;
+        const Clientes clientes;
+        p = new SimilaresPage(u"09332201900123"_s, revisadas, clientes.compendio);
+        return p;
+    });
+    capturas::esperarA([p] { return !p->cargando(); });
+    return ventana;
+}
+
+const capturas::Registrar registrar({
+    {u"jurimetria"_s, [] { return pagina(u"36"_s); }, false},
+    {u"jurimetria-bloques"_s, [] { return pagina(u"36"_s, 0.45); }, false},
+    {u"jurimetria-mapas"_s, [] { return pagina(u"36"_s, 1.0); }, false},
+    {u"jurimetria-corte"_s, [] { return pagina(u"100"_s, 0.5); }, false},
+    {u"jurimetria-causas"_s, causas, false},
+    {u"jurimetria-similares"_s, similares, false},
+});
+
+} // namespace
