@@ -172,16 +172,22 @@ MaquetaDeArticulo DelegadoDeArticulo::maqueta(const ArticuloDelIndice &a, qreal 
     return r;
 }
 
+int DelegadoDeArticulo::alto(const ArticuloDelIndice &a, int ancho) const {
+    if (ancho != _ancho)
+        return maqueta(a, ancho).alto;
+    auto it = _altos.find(a.id);
+    if (it == _altos.end())
+        it = _altos.insert(a.id, maqueta(a, ancho).alto);
+    return *it;
+}
+
 QSize DelegadoDeArticulo::sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
     const auto *modelo = qobject_cast<const ModeloDeArticulos *>(i.model());
     if (!modelo || i.row() >= modelo->rowCount())
         return {};
     const ArticuloDelIndice &a = modelo->articulo(i.row());
     const int ancho = _ancho > 0 ? _ancho : opcion.rect.width();
-    auto it = _altos.find(a.id);
-    if (it == _altos.end() || _ancho <= 0)
-        it = _altos.insert(a.id, maqueta(a, ancho).alto);
-    return QSize(ancho, *it);
+    return QSize(ancho, alto(a, ancho));
 }
 
 void DelegadoDeArticulo::paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
@@ -249,6 +255,30 @@ IndiceDeArticulos::IndiceDeArticulos(QWidget *padre)
     setAccessibleName(u"Artículos"_s);
     setAccessibleDescription(u"Intro abre el artículo."_s);
     seguirAlTema(this, [this] { viewport()->update(); });
+}
+
+void IndiceDeArticulos::setModel(QAbstractItemModel *modelo) {
+    if (model())
+        disconnect(model(), nullptr, this, nullptr);
+    FilasDeLista::setModel(modelo);
+    ++_generacion;
+    // Other rows under the same count: the total measured for them no longer holds.
+    if (modelo)
+        connect(modelo, &QAbstractItemModel::modelReset, this, [this] { ++_generacion; });
+}
+
+int IndiceDeArticulos::heightForWidth(int w) const {
+    const auto *m = qobject_cast<const ModeloDeArticulos *>(model());
+    if (!m)
+        return 0;
+    const int filas = m->rowCount();
+    if (_alto.modelo == m && _alto.ancho == w && _alto.filas == filas && _alto.generacion == _generacion)
+        return _alto.total;
+    int total = 0;
+    for (const ArticuloDelIndice &a : m->articulos())
+        total += _delegado->alto(a, w) + 2 * spacing();
+    _alto = {m, w, filas, _generacion, total};
+    return total;
 }
 
 void IndiceDeArticulos::abrir(int fila) {

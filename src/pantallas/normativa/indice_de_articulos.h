@@ -80,6 +80,8 @@ public:
     void setAncho(int ancho);
     // Forgets what was measured (new styles, new rows in place of old ones).
     void olvidar();
+    // The height of one row at a width, from what is kept for the view's width when it is that one.
+    int alto(const ArticuloDelIndice &a, int ancho) const;
 
     static Estilo estiloDeCita();
     static Estilo estiloDeTexto();
@@ -107,6 +109,9 @@ public:
     DelegadoDeArticulo *delegado() const { return _delegado; }
     void setAlAbrir(std::function<void(const ArticuloDelIndice &)> alAbrir) { _alAbrir = std::move(alAbrir); }
     void abrir(int fila);
+    void setModel(QAbstractItemModel *modelo) override;
+    // The rows' total height at a width, summed once per width and list of rows.
+    int heightForWidth(int w) const override;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -118,6 +123,15 @@ protected:
 private:
     DelegadoDeArticulo *_delegado;
     std::function<void(const ArticuloDelIndice &)> _alAbrir;
+    struct Alto {
+        const QAbstractItemModel *modelo = nullptr;
+        int ancho = -1;
+        int filas = -1;
+        int generacion = -1;
+        int total = 0;
+    };
+    mutable Alto _alto;
+    int _generacion = 0;
 };
 
 } // namespace tavia::normativa
