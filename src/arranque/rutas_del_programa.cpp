@@ -1,18 +1,22 @@
 #include "rutas_del_programa.h"
 
+#include "articulo_page.h"
 #include "avisos_page.h"
 #include "chat_page.h"
 #include "compendio.h"
+#include "consulta_page.h"
 #include "cuerpo_del_expediente.h"
 #include "expediente_page.h"
 #include "ficha_page.h"
 #include "inicio.h"
 #include "jurimetria_page.h"
 #include "lo_que_se_sabe.h"
+#include "norma_page.h"
 #include "normativa_page.h"
 #include "perfil.h"
 #include "piezas/rutas.h"
 #include "radar_page.h"
+#include "redaccion_page.h"
 #include "sesion/sesion.h"
 #include "similares_page.h"
 #include "visor_de_pdf.h"
@@ -83,6 +87,19 @@ void instalarLasRutas(Clientes clientes) {
     rutas::instalar<rutas::Similares>([clientes](const rutas::Similares &r) -> QWidget * {
         static const compendio::CompendioCausa revisadas(compendio::OpcionesDeCausa{.soloRevisadas = true});
         return new SimilaresPage(r.idCausa, revisadas, clientes.compendio);
+    });
+    // Legislation's detail pages, wherever they are opened from.
+    rutas::instalar<rutas::Norma>([clientes](const rutas::Norma &r) -> QWidget * {
+        return new normativa::NormaPage(r.slug, std::nullopt, clientes.normativa);
+    });
+    rutas::instalar<rutas::Articulo>([clientes](const rutas::Articulo &r) -> QWidget * {
+        return new normativa::ArticuloPage(r.id, r.slug, r.numero, r.al, clientes.normativa);
+    });
+    rutas::instalar<rutas::Redaccion>([clientes](const rutas::Redaccion &r) -> QWidget * {
+        return new normativa::RedaccionPage(r.id, r.articulo, clientes.normativa);
+    });
+    rutas::instalar<rutas::Consulta>([clientes](const rutas::Consulta &r) -> QWidget * {
+        return new normativa::ConsultaPage(r.id, clientes.normativa);
     });
 }
 

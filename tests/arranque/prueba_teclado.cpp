@@ -5,6 +5,7 @@
 #include "piezas/para_pruebas.h"
 
 #include "acceso.h"
+#include "articulo_page.h"
 #include "bienvenida.h"
 #include "boton_de_dictar.h"
 #include "chat_page.h"
@@ -13,7 +14,9 @@
 #include "ficha_page.h"
 #include "graficos.h"
 #include "historial_del_chat.h"
+#include "indice_de_articulos.h"
 #include "jurimetria_page.h"
+#include "norma_page.h"
 #include "perfil.h"
 #include "piezas/campo.h"
 #include "piezas/capa_de_hoja.h"
@@ -250,6 +253,7 @@ private Q_SLOTS:
     void recorrerElCompendio();
     void recorrerLaFicha();
     void recorrerLaJurimetria();
+    void recorrerUnaNorma();
     void preguntarEnElChat_data();
     void preguntarEnElChat();
     void recorrerElRadar();
@@ -756,6 +760,40 @@ void PruebaTeclado::preguntarEnElChat() {
     tecla(Qt::Key_Escape);
     QCOMPARE(pila->paginas(), 1);
     QCOMPARE(p.principal()->puesto(), Destino::chat);
+    // The article page's requests end before the fake goes.
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+}
+
+// A norm without a mouse: Tab reaches its index, Enter opens an article, a neighbour replaces it
+// with Enter, and Esc goes back to the norm.
+void PruebaTeclado::recorrerUnaNorma() {
+    Programa p(true, QSize(1280, 832));
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::normativa);
+    tavia::Navegador *pila = p.pila(Destino::normativa);
+    QVERIFY(pila);
+    tavia::rutas::abrir(pila->raiz(), tavia::rutas::Norma{u"codigo-del-trabajo"_s},
+                        {.desde = u"Normativa"_s});
+    QCOMPARE(pila->paginas(), 2);
+    auto *norma = qobject_cast<tavia::normativa::NormaPage *>(pila->actual());
+    QVERIFY(norma);
+    QTRY_VERIFY(norma->articulado());
+    QVERIFY(tabularHasta([](QWidget *w) { return qobject_cast<tavia::normativa::IndiceDeArticulos *>(w); }));
+    tecla(Qt::Key_Return);
+    QCOMPARE(pila->paginas(), 3);
+    auto *articulo = qobject_cast<tavia::normativa::ArticuloPage *>(pila->actual());
+    QVERIFY(articulo);
+    QTRY_VERIFY(articulo->articulo() && articulo->consultas());
+    QCOMPARE(articulo->titulo(), u"Art. 185"_s);
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Siguiente: Art. 187"_s); }));
+    tecla(Qt::Key_Return);
+    QCOMPARE(pila->paginas(), 3);
+    auto *vecino = qobject_cast<tavia::normativa::ArticuloPage *>(pila->actual());
+    QVERIFY(vecino && vecino != articulo);
+    QTRY_VERIFY(vecino->articulo() && vecino->consultas());
+    tecla(Qt::Key_Escape);
+    QTRY_COMPARE(pila->paginas(), 2);
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 }
 
 // The radar without a mouse: the board's stops in reading order, a trial number typed and

@@ -104,9 +104,11 @@ boost::json::array generarCodigo(const boost::json::object &plantillas, const bo
         a["Id"] = id++;
         r.push_back(std::move(a));
     }
-    for (auto &a : r)
-        if (!a.as_object().contains("Hoy"))
-            a.as_object()["Hoy"] = plantillas.at("Hoy");
+    // Templates without a wording of today leave their articles to take their norm's, like hand-written ones.
+    if (const auto *hoy = plantillas.if_contains("Hoy"))
+        for (auto &a : r)
+            if (!a.as_object().contains("Hoy"))
+                a.as_object()["Hoy"] = *hoy;
     return r;
 }
 
@@ -182,6 +184,12 @@ boost::json::object &normativa(ServicioDePrueba &s) {
     const auto &plantillas = articulos.at("Plantillas").as_object();
     const std::string generada = t(plantillas, "Norma").toStdString();
     porNorma[generada] = generarCodigo(plantillas, porNorma[generada].as_array());
+    // The civil code runs to well over a thousand articles, so that its index is long.
+    if (const auto *otras = articulos.as_object().if_contains("OtrasPlantillas"))
+        for (const auto &o : otras->as_array()) {
+            const std::string norma = t(o.as_object(), "Norma").toStdString();
+            porNorma[norma] = generarCodigo(o.as_object(), porNorma[norma].as_array());
+        }
     for (auto &n : resolucionesGeneradas())
         normas.at("Normas").as_array().push_back(std::move(n));
     for (auto &n : normas.at("Normas").as_array()) {

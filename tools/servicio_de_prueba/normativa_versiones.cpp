@@ -29,6 +29,13 @@ const boost::json::object &consultasGuardadas() {
     return c;
 }
 
+// A wording as the service gives it: its gazette address on the public site's own address.
+boost::json::object publica(boost::json::object o, const QString &sitio) {
+    if (const auto *f = o.if_contains("Fuente"); f && f->is_string() && f->as_string().starts_with("{sitio}"))
+        o["Fuente"] = texto(sitio + desdeJson(*f).mid(7));
+    return o;
+}
+
 QDate fechaDe(const boost::json::value &v) {
     return QDate::fromString(desdeJson(v).left(10), Qt::ISODate);
 }
@@ -270,7 +277,7 @@ void registrarNormativaVersiones(ServicioDePrueba &s) {
                boost::json::array lista;
                if (const auto *guardadas = versiones().if_contains(clave)) {
                    for (const auto &v : guardadas->as_array()) {
-                       boost::json::object o = v.as_object();
+                       boost::json::object o = publica(v.as_object(), s.baseSitio());
                        o["CubreLaFecha"] = cubre(o, alDia);
                        lista.push_back(o);
                    }
@@ -286,7 +293,7 @@ void registrarNormativaVersiones(ServicioDePrueba &s) {
         const auto *v = version(p.parametro(u"id"_s).toLongLong());
         if (!v)
             return Respuesta::rechazo(u"No existe esa redacción."_s, 404);
-        boost::json::object o = *v;
+        boost::json::object o = publica(*v, s.baseSitio());
         o["CubreLaFecha"] = cubre(o, QDate::currentDate());
         return Respuesta::sobre(o);
     });

@@ -621,18 +621,27 @@ void PruebaNormativa::buscarNormas_data() {
     OpcionesDeBusqueda segundaPagina = normas;
     segundaPagina.desde = 2;
     QTest::newRow("codigos sin tilde")
-        << u"codigo"_s << normas << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s};
+        << u"codigo"_s << normas
+        << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s, u"codigo-del-trabajo"_s,
+                       u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s};
     QTest::newRow("tratados") << QString() << tratados
                               << QStringList{u"convencion-americana-sobre-derechos-humanos"_s};
     QTest::newRow("resoluciones") << u"comprobantes"_s << resoluciones
                                   << QStringList{u"resolucion-nac-dgercgc23-00000011"_s};
     QTest::newRow("escaneadas") << QString() << escaneadas << QStringList{u"ley-de-caminos"_s};
-    QTest::newRow("troncales vigentes") << QString() << troncalesVigentes
-                                        << QStringList{u"codigo-organico-general-de-procesos"_s,
-                                                       u"codigo-civil"_s, u"constitucion-de-la-republica"_s};
-    QTest::newRow("segunda pagina") << QString() << segundaPagina
-                                    << QStringList{u"constitucion-de-la-republica"_s, u"ley-de-caminos"_s,
-                                                   u"ley-organica-de-comunicacion-2013"_s};
+    QTest::newRow("troncales vigentes")
+        << QString() << troncalesVigentes
+        << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s,
+                       u"constitucion-de-la-republica"_s, u"codigo-del-trabajo"_s,
+                       u"ley-de-regimen-tributario-interno"_s};
+    QTest::newRow("segunda pagina")
+        << QString() << segundaPagina
+        << QStringList{u"constitucion-de-la-republica"_s,
+                       u"ley-de-caminos"_s,
+                       u"ley-organica-de-comunicacion-2013"_s,
+                       u"codigo-del-trabajo"_s,
+                       u"ley-de-regimen-tributario-interno"_s,
+                       u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s};
 }
 
 void PruebaNormativa::buscarNormas() {

@@ -238,11 +238,12 @@ void PruebaNormativaVersiones::consultasDelServicio_data() {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QList<qint64>>("consultas");
     QTest::newRow("todas") << QString() << QString() << qint64(0) << QString() << QString()
-                           << QList<qint64>{920, 921, 918, 917, 919, 922};
+                           << QList<qint64>{920, 935, 921, 931, 930, 918, 917, 919, 932, 933, 934, 922};
     QTest::newRow("articulo citado") << u"ley-de-regimen-tributario-interno"_s << u"9"_s << qint64(0)
-                                     << QString() << QString() << QList<qint64>{917, 922};
+                                     << QString() << QString()
+                                     << QList<qint64>{935, 931, 930, 917, 932, 933, 934, 922};
     QTest::newRow("anio y entidad") << QString() << QString() << qint64(2023) << u"sri"_s << QString()
-                                    << QList<qint64>{918, 917};
+                                    << QList<qint64>{931, 930, 918, 917};
     QTest::newRow("texto") << QString() << QString() << qint64(0) << QString() << u"DEVOLUCIÓN DEL IVA"_s
                            << QList<qint64>{920};
     QTest::newRow("nada") << u"codigo-civil"_s << QString() << qint64(0) << QString() << QString()

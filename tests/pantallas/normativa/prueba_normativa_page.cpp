@@ -167,7 +167,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("linea");
         QTest::newRow("una resolución") << u"resoluciones"_s << u"comprobantes"_s << u"1 resolución"_s;
         QTest::newRow("un tratado") << u"tratados"_s << QString() << u"1 tratado"_s;
-        QTest::newRow("consultas") << u"consultas"_s << QString() << u"6 consultas absueltas"_s;
+        QTest::newRow("consultas") << u"consultas"_s << QString() << u"12 consultas absueltas"_s;
     }
     void cuenta() {
         QFETCH(QString, division);

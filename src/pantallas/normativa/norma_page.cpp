@@ -1,0 +1,547 @@
+#include "norma_page.h"
+
+#include "indice_de_articulos.h"
+#include "lo_que_declaro_la_corte.h"
+#include "piezas/abrir.h"
+#include "piezas/busqueda.h"
+#include "piezas/detalle.h"
+#include "piezas/disposicion.h"
+#include "piezas/espera.h"
+#include "piezas/formato.h"
+#include "piezas/rutas.h"
+#include "piezas/texto.h"
+#include "piezas_de_normativa.h"
+#include "proxy/pdf_del_servidor.h"
+#include "runtime/errores.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia::normativa {
+
+using namespace formato;
+
+namespace {
+
+const QString kNoSePudo = u"No se pudo consultar la normativa en este momento."_s;
+const QString kSinArticulado = u"No se pudo traer el articulado en este momento."_s;
+
+void vaciar(QLayout *capa) {
+    // What asked for the repaint may still be running its tap: the old pieces go afterwards.
+    while (QLayoutItem *i = capa->takeAt(0)) {
+        if (QWidget *w = i->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete i;
+    }
+}
+
+QVBoxLayout *columnaEn(QWidget *w, int entre = 0) {
+    auto *c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(entre);
+    return c;
+}
+
+QString noVacio(const std::optional<QString> &t) {
+    return t.value_or(QString()).trimmed();
+}
+
+} // namespace
+
+NormaPage::NormaPage(QString slug, std::optional<QString> nombre, const NormativaApi &api, QWidget *padre)
+    : QWidget(padre), _api(api), _slug(std::move(slug)), _nombre(std::move(nombre)),
+      _modeloDelIndice(new ModeloDeArticulos(this)), _modeloDeHallados(new ModeloDeArticulos(this)) {
+    // The index card, built once: paging and searching change its rows, never the page.
+    _tarjetaDelIndice = new QWidget(this);
+    auto *dentro = new QWidget;
+    auto *d = columnaEn(dentro);
+    _rotuloCaja = new QWidget;
+    columnaEn(_rotuloCaja);
+    d->addWidget(_rotuloCaja);
+    d->addSpacing(11);
+    tavia::OpcionesDeBusqueda opciones;
+    opciones.pista = u"Busque dentro de esta norma…"_s;
+    opciones.textoDelBoton = u"Buscar"_s;
+    opciones.alBuscar = [this] { buscarDentro(0); };
+    opciones.alBorrar = [this] {
+        _caja->controlador()->clear();
+        _limpiarBusqueda();
+    };
+    opciones.alCambiar = [this](const QString &t) {
+        if (t.trimmed().isEmpty())
+            _limpiarBusqueda();
+    };
+    _caja = new CajaDeBusqueda(opciones);
+    _caja->controlador()->setAccessibleName(u"Busque dentro de esta norma"_s);
+    d->addWidget(_caja);
+    d->addSpacing(7);
+    _estado = new QWidget;
+    columnaEn(_estado, 8);
+    d->addWidget(_estado);
+    _lista = new IndiceDeArticulos;
+    _lista->setModel(_modeloDelIndice);
+    _lista->setAlAbrir([this](const ArticuloDelIndice &a) {
+        rutas::Articulo ruta{
+            .id = a.id, .slug = _slug, .numero = a.numero.value_or(QString()), .al = std::nullopt};
+        rutas::abrir(this, ruta, {.modo = rutas::Como::Modo::apilar, .desde = u"la norma"_s});
+    });
+    d->addWidget(_lista);
+    _pie = new QWidget;
+    columnaEn(_pie);
+    d->addWidget(_pie);
+    auto *tarjeta = new Tarjeta(dentro, std::nullopt, QMarginsF(14, 14, 14, 14));
+    columnaEn(_tarjetaDelIndice)->addWidget(tarjeta);
+    _tarjetaDelIndice->hide();
+
+    auto *cuerpo = new QWidget;
+    _cuerpo = columnaEn(cuerpo, 12);
+    _pantalla = new PantallaDeDetalle({.titulo = _titulo(),
+                                       .tituloMono = false,
+                                       .seleccionable = true,
+                                       .anchoMaximo = 1180,
+                                       .volverA = u"Normativa"_s},
+                                      {cuerpo});
+    columnaEn(this)->addWidget(_pantalla);
+    _pintar();
+    _pintarIndice();
+    cargar();
+}
+
+NormaPage::~NormaPage() = default;
+
+QString NormaPage::_titulo() const {
+    if (_ficha)
+        return _ficha->fila.nombre;
+    return _nombre.value_or(QString());
+}
+
+const ModeloDeArticulos &NormaPage::modelo() const {
+    return _hallados ? *_modeloDeHallados : *_modeloDelIndice;
+}
+
+QString NormaPage::textoDelEnlaceMas() const {
+    if (!_mas)
+        return {};
+    return _mas->etiqueta();
+}
+
+QString NormaPage::rotuloDelIndice() const {
+    return _rotulo ? _rotulo->etiqueta()->texto() : QString();
+}
+
+// ---- Requests -------------------------------------------------------------------------------------
+
+void NormaPage::cargar() {
+    _cargar();
+}
+
+void NormaPage::masArticulado() {
+    _masArticulado();
+}
+
+void NormaPage::buscarDentro(qint64 desde) {
+    _buscarDentro(desde);
+}
+
+void NormaPage::verPdf() {
+    _verPdf();
+}
+
+QCoro::Task<> NormaPage::_cargar() {
+    QPointer<NormaPage> yo(this);
+    const NormativaApi &api = _api;
+    const QString slug = _slug;
+    std::exception_ptr fallo;
+    std::optional<svc::ResponseModel<NormativaNorma>> r;
+    try {
+        r = co_await api.norma(slug);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (!yo)
+        co_return;
+    if (fallo) {
+        svc::Errores::anotar(fallo);
+        _error = kNoSePudo;
+        _pintar();
+        co_return;
+    }
+    if (!r->data) {
+        _error = loQueDijo(r->messages, u"No consta esa norma."_s);
+        _pintar();
+        co_return;
+    }
+    _ficha = *r->data;
+    _error.reset();
+    _pintar();
+
+    // A retry reloads the index from its start: a page still on its way belongs to the old one.
+    const int pedido = ++_pedidoDelIndice;
+    std::optional<svc::ResponseModel<Articulado>> a;
+    try {
+        a = co_await api.articulado(slug, 0);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (!yo || pedido != _pedidoDelIndice)
+        co_return;
+    if (fallo) {
+        svc::Errores::anotar(fallo);
+        _errorDelArticulado = kSinArticulado;
+    } else if (!a->data) {
+        _errorDelArticulado = loQueDijo(a->messages, kSinArticulado);
+    } else {
+        _articulado = *a->data;
+        _errorDelArticulado.reset();
+        _modeloDelIndice->poner(_articulado->articulos);
+    }
+    _cargandoMas = false;
+    _pintarIndice();
+}
+
+QCoro::Task<> NormaPage::_masArticulado() {
+    if (!_articulado || !_articulado->siguiente || _cargandoMas)
+        co_return;
+    _cargandoMas = true;
+    _pintarIndice();
+    const int pedido = _pedidoDelIndice;
+    const qint64 desde = *_articulado->siguiente;
+    QPointer<NormaPage> yo(this);
+    const NormativaApi &api = _api;
+    const QString slug = _slug;
+    std::exception_ptr fallo;
+    std::optional<svc::ResponseModel<Articulado>> r;
+    try {
+        r = co_await api.articulado(slug, desde);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (fallo)
+        svc::Errores::anotar(fallo);
+    // The page continues only the index its rows hold.
+    if (!yo || pedido != _pedidoDelIndice)
+        co_return;
+    if (!fallo && r->data && _articulado && _articulado->siguiente == desde) {
+        _articulado = _articulado->conMas(*r->data);
+        _modeloDelIndice->agregar(r->data->articulos);
+    }
+    _cargandoMas = false;
+    _pintarIndice();
+}
+
+void NormaPage::_limpiarBusqueda() {
+    // Whatever is still on its way answers a search the user has given up.
+    ++_pedidoDeBusqueda;
+    _buscando = false;
+    if (!_hallados) {
+        _pintarIndice();
+        return;
+    }
+    _hallados.reset();
+    _buscado.clear();
+    _modeloDeHallados->poner({});
+    _pintarIndice();
+}
+
+QCoro::Task<> NormaPage::_buscarDentro(qint64 desde) {
+    // "Cargar más" continues the search whose results are shown, whatever the box holds now.
+    if (desde > 0 && (!_hallados || _buscando))
+        co_return;
+    const QString texto = desde == 0 ? _caja->controlador()->text().trimmed() : _buscado;
+    if (texto.isEmpty()) {
+        _limpiarBusqueda();
+        co_return;
+    }
+    const int pedido = ++_pedidoDeBusqueda;
+    _buscando = true;
+    _pintarIndice();
+    QPointer<NormaPage> yo(this);
+    const NormativaApi &api = _api;
+    const QString slug = _slug;
+    std::exception_ptr fallo;
+    std::optional<svc::ResponseModel<Articulado>> r;
+    try {
+        r = co_await api.buscarEnNorma(slug, texto, desde);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (fallo)
+        svc::Errores::anotar(fallo);
+    // Only the latest search is shown, and none once the box was emptied.
+    if (!yo || pedido != _pedidoDeBusqueda)
+        co_return;
+    _buscando = false;
+    if (fallo) {
+        _hallados.reset();
+        _buscado.clear();
+        _modeloDeHallados->poner({});
+    } else if (r->data) {
+        if (desde > 0 && _hallados) {
+            _hallados = _hallados->conMas(*r->data);
+            _modeloDeHallados->agregar(r->data->articulos);
+        } else {
+            _hallados = *r->data;
+            _modeloDeHallados->poner(_hallados->articulos);
+        }
+        _buscado = texto;
+    }
+    _pintarIndice();
+}
+
+QCoro::Task<> NormaPage::_verPdf() {
+    if (_abriendo)
+        co_return;
+    _abriendo = true;
+    _sinPdf = false;
+    _pintar();
+    QPointer<NormaPage> yo(this);
+    const NormativaApi &api = _api;
+    const QString slug = _slug;
+    std::exception_ptr fallo;
+    QString documento;
+    try {
+        const auto r = co_await api.norma(slug);
+        if (r.data)
+            documento = noVacio(r.data->documentoUrl);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (fallo)
+        svc::Errores::anotar(fallo);
+    if (!yo)
+        co_return;
+    if (documento.isEmpty()) {
+        _sinPdf = true;
+        _abriendo = false;
+        _pintar();
+        co_return;
+    }
+    const QString titulo = _ficha ? _ficha->fila.nombre : _nombre.value_or(_slug);
+    // The buttons read "Abriendo…" until the user comes back from the viewer; the watcher goes
+    // with the page, so nothing waits on a viewer that outlives it.
+    auto *vigia = new QFutureWatcher<void>(this);
+    connect(vigia, &QFutureWatcher<void>::finished, this, [this, vigia] {
+        vigia->deleteLater();
+        _abriendo = false;
+        _pintar();
+    });
+    vigia->setFuture(tavia::verPdf(
+        this, u"la norma"_s,
+        [documento]() -> QCoro::Task<std::optional<PdfDelServidor>> {
+            return PdfDelServidor::delSitio(documento);
+        },
+        titulo));
+}
+
+// ---- The page -------------------------------------------------------------------------------------
+
+void NormaPage::_pintar() {
+    _pantalla->cabecera()->titulo()->setTexto(_titulo());
+    // The index card and the declarations keep their state: they leave the old layout first.
+    _tarjetaDelIndice->hide();
+    _tarjetaDelIndice->setParent(this);
+    if (_declaraciones) {
+        _declaraciones->hide();
+        _declaraciones->setParent(this);
+    }
+    vaciar(_cuerpo);
+    if (!_ficha && !_error) {
+        _cuerpo->addWidget(new EsperaConTope([this] { cargar(); }, new Esqueleto(6)));
+        return;
+    }
+    if (_error) {
+        _cuerpo->addWidget(new TextoDeFallo(*_error));
+        return;
+    }
+    const NormativaNorma &n = *_ficha;
+    const bool conDocumento = !noVacio(n.documentoUrl).isEmpty();
+    const auto botonPdf = [this](const QString &texto, std::optional<Tinta> borde) {
+        auto *b = new BotonDeTarjeta(
+            _abriendo ? u"Abriendo…"_s : texto, [this] { verPdf(); }, borde);
+        return b;
+    };
+    if (n.fila.deEscaneo)
+        _cuerpo->addWidget(new AvisoDorado(
+            u"Texto de escaneo · puede tener erratas"_s,
+            u"Una máquina reconoció el texto. Sirve para localizar, no para citar."_s,
+            conDocumento ? botonPdf(u"Abrir el PDF original"_s, Tinta(&Colores::oro)) : nullptr));
+    _cuerpo->addWidget(_cabeza());
+    const auto &estado = n.fila.estado;
+    if (estado && estado->noRige() && !noVacio(estado->estadoEs).isEmpty())
+        _cuerpo->addWidget(new ConFranja(
+            &Colores::oro, 2, &Colores::acentoTenue, Tinta(&Colores::borde), 10, QMarginsF(15, 11, 15, 11),
+            new Texto(noVacio(estado->estadoEs),
+                      Letra::manrope(13, {.alto = 1.55, .color = &Colores::tintaMedia}))));
+    QList<QWidget *> principal{_tarjetaDelIndice};
+    if (!n.pronunciamientos.isEmpty()) {
+        if (!_declaraciones)
+            _declaraciones = new LoQueDeclaroLaCorte(n.pronunciamientos, n.fila.nombre, this);
+        principal.append(_declaraciones);
+    }
+    _cuerpo->addWidget(alLado({_datos()}, principal));
+    _tarjetaDelIndice->show();
+    if (_declaraciones)
+        _declaraciones->show();
+    _pintarIndice();
+}
+
+QWidget *NormaPage::_cabeza() {
+    const NormativaNorma &n = *_ficha;
+    auto *w = new QWidget;
+    auto *c = columnaEn(w);
+    c->addWidget(
+        new Texto(n.fila.nombre, Letra::manrope(17, {.alto = 1.3, .color = &Colores::tinta, .peso = 800})));
+    const auto &estado = n.fila.estado;
+    if (estado && estado->vigencia) {
+        c->addSpacing(8);
+        auto *fila = new QHBoxLayout;
+        fila->setContentsMargins(0, 0, 0, 0);
+        fila->addWidget(new PastillaDeVigencia(estado, true));
+        fila->addStretch(1);
+        c->addLayout(fila);
+    }
+    const auto linea = [&](const QString &rotulo, const QString &valor) {
+        if (valor.isEmpty())
+            return;
+        c->addSpacing(5);
+        c->addWidget(new TextoConTramos({Tramo{rotulo + u": "_s, std::nullopt, std::nullopt},
+                                         Tramo{valor, 600, Tinta(&Colores::tintaMedia)}},
+                                        Letra::manrope(11.5, {.alto = 1.45, .color = &Colores::apagado})));
+    };
+    linea(u"Publicación"_s, noVacio(n.fila.publicado));
+    linea(u"Última reforma"_s, n.fila.ultimaReforma ? fecha(n.fila.ultimaReforma) : QString());
+    QString textoDelEstado;
+    if (estado && (estado->vigencia || estado->literal)) {
+        if (estado->noRige())
+            textoDelEstado = estado->vigenciaRotulo.value_or(QString());
+        else
+            textoDelEstado = estado->literal.value_or(estado->vigenciaRotulo.value_or(QString()));
+    }
+    linea(u"Estado"_s, textoDelEstado);
+    return w;
+}
+
+QWidget *NormaPage::_datos() {
+    const NormativaNorma &n = *_ficha;
+    auto *w = new QWidget;
+    auto *c = columnaEn(w);
+    c->addWidget(new Rotulo(
+        u"Datos de la norma"_s,
+        {.color = Tinta(&Colores::apagado), .negrita = false, .valor = std::nullopt, .elemento = nullptr}));
+    c->addSpacing(11);
+    auto *lineas = new QWidget;
+    auto *l = columnaEn(lineas, 9);
+    const auto linea = [&](const QString &rotulo, const QString &valor, bool mono) {
+        if (valor.isEmpty())
+            return;
+        auto *fila = new QWidget;
+        auto *h = new QHBoxLayout(fila);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        auto *izquierda = new Texto(rotulo, Letra::manrope(12, {.color = &Colores::apagado}));
+        izquierda->setMinimumWidth(izquierda->sizeHint().width());
+        h->addWidget(izquierda, 0, Qt::AlignTop);
+        auto *derecha = new Texto(valor, mono ? Letra::mono(12, {.color = &Colores::tinta, .peso = 700})
+                                              : Letra::manrope(12, {.color = &Colores::tinta, .peso = 600}));
+        derecha->setAlineacion(Qt::AlignRight);
+        h->addWidget(derecha, 1, Qt::AlignTop);
+        l->addWidget(fila);
+    };
+    linea(u"Tipo"_s, noVacio(n.fila.tipo), false);
+    linea(u"Materia"_s, conMayuscula(noVacio(n.fila.materia)), false);
+    if (n.fila.troncal)
+        linea(u"Troncal"_s, u"Sí"_s, false);
+    linea(u"Artículos"_s, n.fila.articulos ? miles(*n.fila.articulos) : QString(), true);
+    linea(u"Páginas"_s, n.fila.paginas ? miles(*n.fila.paginas) : QString(), true);
+    linea(u"Última reforma"_s, n.fila.ultimaReforma ? fecha(n.fila.ultimaReforma) : QString(), true);
+    linea(u"Registro Oficial"_s, noVacio(n.fila.publicado), false);
+    c->addWidget(lineas);
+    if (!noVacio(n.documentoUrl).isEmpty()) {
+        c->addSpacing(11);
+        auto *b =
+            new BotonDeTarjeta(_abriendo ? u"Abriendo…"_s : u"Ver el PDF oficial"_s, [this] { verPdf(); });
+        b->setObjectName(u"ver-pdf"_s);
+        c->addWidget(b);
+    }
+    if (_sinPdf) {
+        c->addSpacing(8);
+        c->addWidget(new TextoDeFallo(u"No se pudo abrir el PDF. Vuelva a intentarlo."_s));
+    }
+    return new Tarjeta(w, std::nullopt, QMarginsF(14, 14, 14, 14));
+}
+
+void NormaPage::_pintarIndice() {
+    const bool conFoco = _mas && _mas->hasFocus();
+    vaciar(_rotuloCaja->layout());
+    vaciar(_estado->layout());
+    vaciar(_pie->layout());
+    _mas = nullptr;
+    QString rotulo = u"Articulado"_s;
+    if (_hallados)
+        rotulo = u"En esta norma · "_s + miles(_hallados->total);
+    else if (_articulado)
+        rotulo += u" · "_s + miles(_articulado->total);
+    _rotulo = new Rotulo(
+        rotulo, {.color = std::nullopt, .negrita = true, .valor = std::nullopt, .elemento = nullptr});
+    _rotuloCaja->layout()->addWidget(_rotulo);
+    _caja->setOcupada(_buscando);
+
+    auto *estado = _estado->layout();
+    auto *pie = qobject_cast<QVBoxLayout *>(_pie->layout());
+    const auto vacio = [&](const QString &t) {
+        estado->addWidget(new Texto(t, Letra::manrope(12, {.alto = 1.5, .color = &Colores::texto})));
+    };
+    const auto enlace = [&](const QString &texto, bool ocupado, std::function<void()> accion) {
+        _mas = new EnlaceCentrado(ocupado ? u"Cargando…"_s : texto,
+                                  ocupado ? std::function<void()>() : accion, 12, 10);
+        _mas->setObjectName(u"cargar-mas"_s);
+        pie->addWidget(_mas);
+        if (conFoco)
+            _mas->setFocus(Qt::TabFocusReason);
+    };
+    bool conFilas = false;
+    if (_hallados) {
+        if (_hallados->escaneoEs)
+            estado->addWidget(new Texto(*_hallados->escaneoEs,
+                                        Letra::manrope(11.5, {.alto = 1.5, .color = &Colores::oro})));
+        if (_hallados->vacioEs)
+            vacio(*_hallados->vacioEs);
+        conFilas = !_hallados->articulos.isEmpty();
+        if (_lista->model() != _modeloDeHallados)
+            _lista->setModel(_modeloDeHallados);
+        if (_hallados->siguiente) {
+            const qint64 siguiente = *_hallados->siguiente;
+            enlace(u"Cargar más"_s, _buscando, [this, siguiente] { buscarDentro(siguiente); });
+        }
+    } else if (!_articulado) {
+        if (_errorDelArticulado)
+            vacio(*_errorDelArticulado);
+        else
+            estado->addWidget(new Esqueleto(4));
+    } else {
+        if (_lista->model() != _modeloDelIndice)
+            _lista->setModel(_modeloDelIndice);
+        if (!_articulado->vacioEs) {
+            conFilas = true;
+            if (_articulado->siguiente)
+                enlace(u"Cargar más artículos"_s, _cargandoMas, [this] { masArticulado(); });
+        } else {
+            vacio(*_articulado->vacioEs);
+            if (!noVacio(_articulado->documentoUrl).isEmpty()) {
+                pie->addSpacing(11);
+                pie->addWidget(new BotonDeTarjeta(
+                    _abriendo ? u"Abriendo…"_s : u"Abrir el documento original"_s, [this] { verPdf(); }));
+            }
+        }
+    }
+    _estado->setVisible(estado->count() > 0);
+    _lista->setVisible(conFilas);
+}
+
+} // namespace tavia::normativa

@@ -1,0 +1,454 @@
+#include "articulo_page.h"
+#include "consulta_page.h"
+#include "entorno.h"
+#include "indice_de_articulos.h"
+#include "lo_que_declaro_la_corte.h"
+#include "norma_page.h"
+#include "piezas/busqueda.h"
+#include "piezas/navegacion.h"
+#include "piezas/para_pruebas.h"
+#include "piezas/pulsable.h"
+#include "piezas/rutas.h"
+#include "piezas/texto.h"
+#include "proxy/normativa.h"
+#include "utilities/request_timeout.h"
+
+#include <QLineEdit>
+#include <QPromise>
+#include <QTest>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tavia::normativa;
+
+namespace {
+
+// The legislation client over the fake, except the search inside a norm: each answer waits
+// until the test releases it, so the order in which answers arrive is the test's.
+class BusquedaAMano : public NormativaApi {
+public:
+    struct Pendiente {
+        QString texto;
+        qint64 desde = 0;
+        std::shared_ptr<QPromise<svc::ResponseModel<Articulado>>> promesa;
+    };
+
+    QCoro::Task<svc::ResponseModel<Articulado>> buscarEnNorma(QString, QString texto,
+                                                              qint64 desde) const override {
+        auto promesa = std::make_shared<QPromise<svc::ResponseModel<Articulado>>>();
+        promesa->start();
+        pendientes.append({texto, desde, promesa});
+        QFuture<svc::ResponseModel<Articulado>> futuro = promesa->future();
+        co_return co_await futuro;
+    }
+
+    // Answers the pending search for `texto` with one article whose epigraph is that text.
+    void responder(const QString &texto, qint64 total = 1, std::optional<qint64> siguiente = std::nullopt) {
+        for (qsizetype i = 0; i < pendientes.size(); ++i) {
+            if (pendientes[i].texto != texto)
+                continue;
+            svc::ResponseModel<Articulado> r;
+            Articulado a;
+            a.total = total;
+            a.siguiente = siguiente;
+            ArticuloDelIndice fila;
+            fila.id = 900000 + pendientes[i].desde + i;
+            fila.numero = u"1"_s;
+            fila.epigrafe = texto;
+            a.articulos.append(fila);
+            r.data = a;
+            auto promesa = pendientes[i].promesa;
+            pendientes.removeAt(i);
+            promesa->addResult(r);
+            promesa->finish();
+            return;
+        }
+        QFAIL("no search is pending for that text");
+    }
+
+    mutable QList<Pendiente> pendientes;
+};
+
+Pronunciamiento pronunciamiento(const QString &sentencia, bool entera = false) {
+    Pronunciamiento p;
+    p.sentencia = sentencia;
+    p.normaEntera = entera;
+    p.es = u"Lo que dijo la Corte en "_s + sentencia + u'.';
+    return p;
+}
+
+bool cargada(const NormaPage &p) {
+    return QTest::qWaitFor([&] { return p.articulado() || p.errorDelArticulado() || p.error(); }, 10000);
+}
+
+} // namespace
+
+class PruebaNormaPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<pruebas::Entorno> _e;
+    const NormativaApi _api{};
+
+private Q_SLOTS:
+    void init() {
+        _e = std::make_unique<pruebas::Entorno>();
+        _e->iniciarSesion();
+    }
+    void cleanup() {
+        // Nothing may be left waiting on the fake when it goes.
+        QVERIFY(QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000));
+        tavia::paraPruebas::olvidarRutas();
+        _e.reset();
+    }
+
+    // Fifty articles a page; the link asks once however often it is tapped, and a resize after
+    // many pages keeps every row.
+    void indiceDeCincuentaEnCincuenta() {
+        NormaPage p(u"codigo-civil"_s, std::nullopt, _api);
+        p.resize(1180, 820);
+        QVERIFY(cargada(p));
+        QCOMPARE(p.modelo().rowCount(), 50);
+        QCOMPARE(p.rotuloDelIndice(), u"ARTICULADO · 2.424"_s);
+        QCOMPARE(p.textoDelEnlaceMas(), u"Cargar más artículos"_s);
+        const QString ruta = u"/api/normativa/norma/codigo-civil/articulado"_s;
+        p.enlaceMas()->pulsar();
+        QCOMPARE(p.textoDelEnlaceMas(), u"Cargando…"_s);
+        p.masArticulado();
+        QVERIFY(QTest::qWaitFor([&] { return !p.cargandoMas(); }, 10000));
+        QCOMPARE(p.modelo().rowCount(), 100);
+        const auto registro = _e->servicio().registroDe(ruta);
+        QCOMPARE(registro.size(), 2);
+        QCOMPARE(registro.last().consulta, u"desde=50&tope=50"_s);
+        QCOMPARE(p.modelo().articulo(50).comoSeCita(), u"Art. 51"_s);
+        p.resize(390, 844);
+        QCOMPARE(p.modelo().rowCount(), 100);
+    }
+
+    // The last page takes the link away.
+    void sinMasAlFinal() {
+        NormaPage p(u"ley-de-regimen-tributario-interno"_s, std::nullopt, _api);
+        QVERIFY(cargada(p));
+        QCOMPARE(p.modelo().rowCount(), 4);
+        QVERIFY(!p.enlaceMas());
+    }
+
+    // Only the latest search inside the norm is shown: a slow answer for "a" that arrives after
+    // the one for "ab" is dropped, and nothing arrives once the box has been emptied.
+    void soloLaUltimaBusqueda() {
+        BusquedaAMano api;
+        NormaPage p(u"codigo-civil"_s, std::nullopt, api);
+        QVERIFY(cargada(p));
+        p.caja()->controlador()->setText(u"a"_s);
+        p.buscarDentro();
+        p.caja()->controlador()->setText(u"ab"_s);
+        p.buscarDentro();
+        QCOMPARE(api.pendientes.size(), 2);
+        api.responder(u"ab"_s);
+        QVERIFY(QTest::qWaitFor([&] { return p.hallados().has_value(); }, 5000));
+        api.responder(u"a"_s);
+        QTest::qWait(50);
+        QCOMPARE(p.buscado(), u"ab"_s);
+        QCOMPARE(p.modelo().articulo(0).epigrafe, std::optional<QString>(u"ab"_s));
+        QVERIFY(!p.buscando());
+
+        p.caja()->controlador()->setText(u"abc"_s);
+        p.buscarDentro();
+        p.caja()->controlador()->clear();
+        QVERIFY(!p.hallados());
+        api.responder(u"abc"_s);
+        QTest::qWait(50);
+        QVERIFY(!p.hallados());
+        QCOMPARE(p.modelo().rowCount(), 50);
+        QVERIFY(!p.buscando());
+    }
+
+    // "Cargar más" on results continues the searched text, whatever the box holds since.
+    void masDeLaBusqueda() {
+        BusquedaAMano api;
+        NormaPage p(u"codigo-civil"_s, std::nullopt, api);
+        QVERIFY(cargada(p));
+        p.caja()->controlador()->setText(u"buena fe"_s);
+        p.buscarDentro();
+        api.responder(u"buena fe"_s, 120, 50);
+        QVERIFY(QTest::qWaitFor([&] { return p.hallados().has_value(); }, 5000));
+        QCOMPARE(p.rotuloDelIndice(), u"EN ESTA NORMA · 120"_s);
+        QCOMPARE(p.textoDelEnlaceMas(), u"Cargar más"_s);
+        p.caja()->controlador()->setText(u"prescripción"_s);
+        p.enlaceMas()->pulsar();
+        QCOMPARE(api.pendientes.size(), 1);
+        QCOMPARE(api.pendientes[0].texto, u"buena fe"_s);
+        QCOMPARE(api.pendientes[0].desde, 50);
+        api.responder(u"buena fe"_s, 120, 100);
+        QVERIFY(QTest::qWaitFor([&] { return p.modelo().rowCount() == 2; }, 5000));
+    }
+
+    // A search against the fake finds the articles and, cleared, gives the index back.
+    void buscarEnElServicio() {
+        NormaPage p(u"codigo-civil"_s, std::nullopt, _api);
+        QVERIFY(cargada(p));
+        p.caja()->controlador()->setText(u"  hipoteca "_s);
+        p.buscarDentro();
+        QVERIFY(QTest::qWaitFor([&] { return p.hallados().has_value(); }, 10000));
+        QVERIFY(p.modelo().rowCount() > 0);
+        QVERIFY(p.modelo().articulo(0).fragmento.has_value());
+        QCOMPARE(_e->servicio().registroDe(u"/api/normativa/norma/codigo-civil/buscar"_s).last().consulta,
+                 u"texto=hipoteca&desde=0&tope=50"_s);
+        p.caja()->controlador()->setText(u"   "_s);
+        QVERIFY(!p.hallados());
+        QCOMPARE(p.modelo().rowCount(), 50);
+    }
+
+    // An article row opens the article page by id, with the norm and the number, back to "la norma".
+    void filaAbreElArticulo() {
+        std::optional<tavia::rutas::Articulo> abierto;
+        tavia::rutas::instalar<tavia::rutas::Articulo>([&](const tavia::rutas::Articulo &r) {
+            abierto = r;
+            return new QWidget;
+        });
+        tavia::Navegador nav(new QWidget);
+        auto *p = new NormaPage(u"codigo-del-trabajo"_s, u"Código del Trabajo"_s, _api);
+        (void)nav.abrir(p);
+        QVERIFY(cargada(*p));
+        p->lista()->abrir(2);
+        QVERIFY(abierto);
+        QCOMPARE(abierto->slug, u"codigo-del-trabajo"_s);
+        QCOMPARE(abierto->numero, u"188"_s);
+        QVERIFY(abierto->id.has_value());
+        QCOMPARE(nav.rutaActual()->desde(), std::optional<QString>(u"la norma"_s));
+    }
+
+    // The row puts the citation beside its text while there is room for it and 160 more.
+    void filaEstrecha() {
+        DelegadoDeArticulo d;
+        ArticuloDelIndice a;
+        a.id = 1;
+        a.etiqueta = u"Disposición Transitoria Vigésima Primera"_s;
+        a.epigrafe = u"Régimen de transición"_s;
+        QVERIFY(d.maqueta(a, 900).alLado);
+        const MaquetaDeArticulo estrecha = d.maqueta(a, 300);
+        QVERIFY(!estrecha.alLado);
+        QVERIFY(estrecha.alto > d.maqueta(a, 900).alto);
+    }
+
+    // Declarations: those on the whole norm first; three until asked; the pill only with its wording.
+    void declaraciones_data() {
+        QTest::addColumn<int>("cuantas");
+        QTest::addColumn<QString>("enlace");
+        QTest::newRow("tres") << 3 << QString();
+        QTest::newRow("cuatro") << 4 << u"Ver más (1)"_s;
+        QTest::newRow("seis") << 6 << u"Ver más (3)"_s;
+    }
+    void declaraciones() {
+        QFETCH(int, cuantas);
+        QFETCH(QString, enlace);
+        QList<Pronunciamiento> lista;
+        for (int i = 1; i < cuantas; ++i)
+            lista.append(pronunciamiento(u"No. %1"_s.arg(i)));
+        lista.append(pronunciamiento(u"Sobre toda la norma"_s, true));
+        LoQueDeclaroLaCorte card(lista, u"la norma"_s);
+        QCOMPARE(card.enOrden().first().sentencia, std::optional<QString>(u"Sobre toda la norma"_s));
+        QCOMPARE(card.mostrados(), std::min(3, cuantas));
+        if (enlace.isEmpty()) {
+            QVERIFY(!card.enlaceMas());
+            return;
+        }
+        QCOMPARE(card.enlaceMas()->etiqueta(), enlace);
+        card.enlaceMas()->pulsar();
+        QCOMPARE(card.mostrados(), cuantas);
+        QCOMPARE(card.enlaceMas()->etiqueta(), u"Ver menos"_s);
+        card.enlaceMas()->pulsar();
+        QCOMPARE(card.mostrados(), 3);
+    }
+
+    void sinDeclaracionesNoHayTarjeta() {
+        LoQueDeclaroLaCorte card({}, u"la norma"_s);
+        QVERIFY(card.isHidden());
+    }
+
+    // The link opens the ruling card when it has the case and the proceeding, else the document
+    // in the viewer, else nothing.
+    void verLaSentencia() {
+        std::optional<tavia::rutas::Ficha> ficha;
+        std::optional<tavia::rutas::Pdf> pdf;
+        tavia::rutas::instalar<tavia::rutas::Ficha>([&](const tavia::rutas::Ficha &r) {
+            ficha = r;
+            return new QWidget;
+        });
+        tavia::rutas::instalar<tavia::rutas::Pdf>([&](const tavia::rutas::Pdf &r) {
+            pdf = r;
+            return new QWidget;
+        });
+        Pronunciamiento conCausa = pronunciamiento(u"No. 1"_s);
+        conCausa.causa = u"17981-2015-00028"_s;
+        conCausa.actuacion = 771402;
+        Pronunciamiento sinActuacion = pronunciamiento(u"No. 2"_s);
+        sinActuacion.causa = u"17981-2015-00029"_s;
+        sinActuacion.documento =
+            _e->servicio().baseSitio() + u"/documentos/corte/sentencia-1158-17-ep-21.pdf"_s;
+        Pronunciamiento sinNada = pronunciamiento(u"No. 3"_s);
+        tavia::Navegador nav(new QWidget);
+        auto *card = new LoQueDeclaroLaCorte({conCausa, sinActuacion, sinNada}, u"Art. 188"_s);
+        (void)nav.abrir(card);
+        QCOMPARE(card->enlaces().size(), 3);
+        QVERIFY(!card->enlaces()[2]);
+        card->enlaces()[0]->pulsar();
+        QVERIFY(ficha);
+        QCOMPARE(ficha->idCausa, u"17981-2015-00028"_s);
+        QVERIFY(ficha->ids.isEmpty());
+        QVERIFY(!ficha->soloRevisadas);
+        QCOMPARE(nav.rutaActual()->desde(), std::optional<QString>(u"Art. 188"_s));
+        nav.cerrar();
+        card->enlaces()[1]->pulsar();
+        QVERIFY(pdf);
+        QCOMPARE(pdf->titulo, u"Sentencia No. 2"_s);
+        const auto documento = pruebas::esperar(pdf->cargar());
+        QVERIFY(documento);
+        const auto pedida = _e->servicio().registro().last();
+        QCOMPARE(pedida.ruta, u"/documentos/corte/sentencia-1158-17-ep-21.pdf"_s);
+        QVERIFY(!pedida.cabecera("authorization"));
+    }
+
+    // The norm page puts the Court's declarations of the norm under its index.
+    void normaConDeclaraciones() {
+        NormaPage p(u"codigo-del-trabajo"_s, std::nullopt, _api);
+        QVERIFY(cargada(p));
+        QVERIFY(p.declaraciones());
+        QCOMPARE(p.declaraciones()->enOrden().size(), 5);
+        QVERIFY(p.declaraciones()->enOrden().first().normaEntera);
+        QCOMPARE(p.declaraciones()->mostrados(), 3);
+    }
+
+    // At a date: the wording found, its box and the link to today's wording, pushed with the
+    // page's own back label.
+    void articuloALaFecha() {
+        std::optional<tavia::rutas::Articulo> abierto;
+        tavia::rutas::instalar<tavia::rutas::Articulo>([&](const tavia::rutas::Articulo &r) {
+            abierto = r;
+            return new QWidget;
+        });
+        tavia::Navegador nav(new QWidget);
+        auto *p = new ArticuloPage(std::nullopt, u"codigo-organico-general-de-procesos"_s, u"332"_s,
+                                   u"2017-03-01"_s, _api);
+        (void)nav.abrir(p, u"Asistente IA"_s);
+        QCOMPARE(p->titulo(), u"332"_s);
+        QVERIFY(QTest::qWaitFor([&] { return p->articulo().has_value(); }, 10000));
+        QCOMPARE(p->titulo(), u"Art. 332"_s);
+        QVERIFY(p->articulo()->aLaFecha->encontrada());
+        QCOMPARE(p->textoMostrado(), p->articulo()->aLaFecha->texto->trimmed());
+        QVERIFY(p->textoMostrado() != p->articulo()->texto->trimmed());
+        QVERIFY(!p->redaccionDeHoy());
+        QVERIFY(p->enlaceDeHoy());
+        p->enlaceDeHoy()->pulsar();
+        QVERIFY(abierto);
+        QCOMPARE(abierto->numero, u"332"_s);
+        QVERIFY(!abierto->al);
+        QCOMPARE(nav.rutaActual()->desde(), std::optional<QString>(u"Asistente IA"_s));
+        QVERIFY(QTest::qWaitFor([&] { return p->linea().has_value() && p->consultas().has_value(); }, 10000));
+    }
+
+    // A date before the article existed: no wording found, the gold box without link, and the
+    // article's own text.
+    void articuloAntesDeExistir() {
+        ArticuloPage p(std::nullopt, u"codigo-organico-general-de-procesos"_s, u"332"_s, u"2001-01-01"_s,
+                       _api);
+        QVERIFY(QTest::qWaitFor([&] { return p.articulo().has_value(); }, 10000));
+        QVERIFY(!p.articulo()->aLaFecha->encontrada());
+        QVERIFY(!p.enlaceDeHoy());
+        QCOMPARE(p.textoMostrado(), p.articulo()->texto->trimmed());
+        QVERIFY(QTest::qWaitFor([&] { return p.consultas().has_value(); }, 10000));
+    }
+
+    // Without a date: today's wording, whose reforming norm is named once its name arrives and
+    // opens that norm.
+    void reformadoPor() {
+        std::optional<tavia::rutas::Norma> abierta;
+        tavia::rutas::instalar<tavia::rutas::Norma>([&](const tavia::rutas::Norma &r) {
+            abierta = r;
+            return new QWidget;
+        });
+        tavia::Navegador nav(new QWidget);
+        auto *p = new ArticuloPage(std::nullopt, u"codigo-organico-general-de-procesos"_s, u"332"_s,
+                                   std::nullopt, _api);
+        (void)nav.abrir(p, u"el fallo"_s);
+        QVERIFY(QTest::qWaitFor([&] { return p->redaccionDeHoy() && p->redaccionDeHoy()->enlace(); }, 10000));
+        QCOMPARE(
+            p->redaccionDeHoy()->reformadaPor(),
+            std::optional<QString>(u"Ley Orgánica Reformatoria del Código Orgánico General de Procesos"_s));
+        p->redaccionDeHoy()->enlace()->pulsar();
+        QVERIFY(abierta);
+        QCOMPARE(abierta->slug, u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s);
+        QCOMPARE(nav.rutaActual()->desde(), std::optional<QString>(u"el fallo"_s));
+        QVERIFY(QTest::qWaitFor([&] { return p->linea().has_value() && p->consultas().has_value(); }, 10000));
+    }
+
+    // Opened by id the title waits for the article; its consultations are the first five of the
+    // article's, with the server's total.
+    void articuloPorIdConConsultas() {
+        const auto indice = pruebas::esperar(_api.articulado(u"ley-de-regimen-tributario-interno"_s));
+        QVERIFY(indice.data);
+        const qint64 id = indice.data->articulos[1].id;
+        ArticuloPage p(id, QString(), QString(), std::nullopt, _api);
+        QCOMPARE(p.titulo(), QString());
+        QVERIFY(QTest::qWaitFor([&] { return p.consultas().has_value(); }, 10000));
+        QCOMPARE(p.titulo(), u"Art. 9"_s);
+        QCOMPARE(p.consultas()->size(), ArticuloPage::kConsultas);
+        QVERIFY(p.totalDeConsultas() > ArticuloPage::kConsultas);
+        const auto pedido = _e->servicio().registroDe(u"/api/normativa/consultas"_s).last();
+        QVERIFY(pedido.cuerpo.contains("\"Articulo\":\"9\""));
+        QVERIFY(QTest::qWaitFor([&] { return p.linea().has_value(); }, 10000));
+    }
+
+    // The consultation: its sections, the thread's count, and the extract opened at its page.
+    void consulta() {
+        std::optional<tavia::rutas::Pdf> pdf;
+        tavia::rutas::instalar<tavia::rutas::Pdf>([&](const tavia::rutas::Pdf &r) {
+            pdf = r;
+            return new QWidget;
+        });
+        tavia::Navegador nav(new QWidget);
+        auto *p = new ConsultaPage(922, _api);
+        (void)nav.abrir(p, u"el artículo"_s);
+        QVERIFY(QTest::qWaitFor([&] { return !p->cargando(); }, 10000));
+        QVERIFY(p->consulta());
+        QVERIFY(p->extracto());
+        p->extracto()->pulsar();
+        QVERIFY(pdf);
+        QCOMPARE(pdf->pagina, std::optional<int>(41));
+        QVERIFY(pdf->titulo.startsWith(u"Extracto publicado por el "_s));
+        QCOMPARE(nav.rutaActual()->desde(), std::optional<QString>(u"la consulta"_s));
+        const auto documento = pruebas::esperar(pdf->cargar());
+        QVERIFY(documento);
+        const auto pedidas = _e->servicio().registroDe(u"/"_s + *p->consulta()->origenPdf);
+        QCOMPARE(pedidas.size(), 1);
+        QVERIFY(!pedidas[0].cabecera("authorization"));
+    }
+
+    void parrafos_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("cuantos");
+        QTest::newRow("una línea") << u"La compañía pidió."_s << 1;
+        QTest::newRow("tres con blancos") << u"Uno.\n\n  Dos.\n   \nTres."_s << 3;
+        QTest::newRow("vacío") << u"  \n "_s << 0;
+    }
+    void parrafos() {
+        QFETCH(QString, texto);
+        QFETCH(int, cuantos);
+        QCOMPARE(ConsultaPage::parrafosDe(texto), cuantos);
+    }
+
+    // The thread box carries the count of consultations on the named article once it arrives.
+    void hiloConCuenta() {
+        ConsultaPage p(917, _api);
+        QVERIFY(QTest::qWaitFor([&] { return p.cuantas().has_value(); }, 10000));
+        QVERIFY(p.hilo());
+        QVERIFY2(p.lineaDelHilo().endsWith(u" · "_s + QString::number(*p.cuantas())),
+                 qPrintable(p.lineaDelHilo()));
+        QVERIFY(*p.cuantas() > 5);
+    }
+};
+
+QTEST_MAIN(PruebaNormaPage)
+#include "prueba_norma_page.moc"

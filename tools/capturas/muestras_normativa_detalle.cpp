@@ -1,0 +1,106 @@
+// Legislation's detail pages with the fake service's data: a norm with its index, a search inside
+// it and the Court's declarations; an article with its siblings, neighbours and consultations; a
+// wording with its history and the comparison (side by side on wide windows, stacked on a phone);
+// a consultation.
+#include "muestras.h"
+
+#include "articulo_page.h"
+#include "consulta_page.h"
+#include "norma_page.h"
+#include "piezas/busqueda.h"
+#include "piezas/detalle.h"
+#include "piezas/navegacion.h"
+#include "proxy/normativa.h"
+#include "redaccion_page.h"
+#include "security/session.h"
+#include "servicio.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace tavia;
+using namespace tavia::normativa;
+
+namespace {
+
+const NormativaApi &api() {
+    static const NormativaApi a;
+    return a;
+}
+
+// A page over the fake, opened from the legislation tab so that it shows its back link.
+template <typename F> QWidget *sobreElServicio(F crear) {
+    auto *holder = new QWidget;
+    auto &s = capturas::servicioDeMuestra(holder);
+    svc::Session::current().authToken = s.emitirToken(u"ana.torres@torresasociados.ec"_s, 0);
+    auto *nav = new Navegador(new QWidget, holder);
+    auto *capa = new QVBoxLayout(holder);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(nav);
+    auto *pagina = crear();
+    (void)nav->abrir(pagina, u"Normativa"_s);
+    return holder;
+}
+
+QWidget *norma(bool buscar) {
+    return sobreElServicio([buscar] {
+        auto *p = new NormaPage(u"codigo-del-trabajo"_s, std::nullopt, api());
+        capturas::esperarA([p] { return p->articulado().has_value(); });
+        if (buscar) {
+            p->caja()->controlador()->setText(u"indemnización"_s);
+            p->buscarDentro();
+            capturas::esperarA([p] { return p->hallados().has_value(); });
+        }
+        return p;
+    });
+}
+
+QWidget *articulo(const QString &slug, const QString &numero) {
+    return sobreElServicio([slug, numero] {
+        auto *p = new ArticuloPage(std::nullopt, slug, numero, std::nullopt, api());
+        capturas::esperarA([p] { return p->linea().has_value() && p->consultas().has_value(); });
+        return p;
+    });
+}
+
+QWidget *redaccion(bool alComparador) {
+    return sobreElServicio([alComparador] {
+        auto *p = new RedaccionPage(9403, u"Tarifa del impuesto a la renta"_s, api());
+        capturas::esperarA([p] {
+            return p->comparador() && p->comparador()->comparacion() && !p->nombreDelArticulo().isEmpty() &&
+                   p->nombreDelArticulo().contains(u"·"_s);
+        });
+        if (alComparador) {
+            // Laid out at the window's size first, so that the comparator's place is known.
+            auto *c = p->comparador();
+            QTimer::singleShot(0, p,
+                               [p, c] { p->pantalla()->cuerpo()->vista()->ensureWidgetVisible(c, 0, 0); });
+        }
+        return p;
+    });
+}
+
+QWidget *consulta() {
+    return sobreElServicio([] {
+        auto *p = new ConsultaPage(917, api());
+        capturas::esperarA([p] { return p->cuantas().has_value(); });
+        return p;
+    });
+}
+
+capturas::Registrar registrar({
+    {u"normativa-norma"_s, [] { return norma(false); }, false},
+    {u"normativa-norma-busqueda"_s, [] { return norma(true); }, false},
+    {u"normativa-articulo"_s, [] { return articulo(u"codigo-organico-general-de-procesos"_s, u"primera"_s); },
+     false},
+    {u"normativa-articulo-consultas"_s,
+     [] { return articulo(u"ley-de-regimen-tributario-interno"_s, u"9"_s); }, false},
+    {u"normativa-redaccion"_s, [] { return redaccion(false); }, false},
+    {u"normativa-comparacion"_s, [] { return redaccion(true); }, false},
+    {u"normativa-consulta"_s, consulta, false},
+});
+
+} // namespace
