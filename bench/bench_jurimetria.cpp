@@ -4,6 +4,7 @@
 #include "comun.h"
 
 #include "bloques.h"
+#include "piezas/detalle.h"
 #include "plataforma/apariencia.h"
 #include "servicio.h"
 #include "tema/tema.h"
