@@ -1,4 +1,5 @@
 #include "compendio.h"
+#include "piezas/capas.h"
 
 #include "marca/marca.h"
 #include "piezas/arbol_de_categorias.h"
@@ -38,16 +39,6 @@ QWidget *columna(QWidget *padre, QVBoxLayout *&capa) {
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(0);
     return w;
-}
-
-void vaciar(QLayout *capa) {
-    while (QLayoutItem *item = capa->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // "Cargar 30 causas más": a bordered box on the card surface with its text centred.
@@ -228,7 +219,7 @@ void CompendioPage::_mostrar() {
     const bool conCabecera = hayResultado || sinNinguna;
     _cabecera->setVisible(conCabecera);
     _separacionDeLaCabecera->setVisible(conCabecera);
-    vaciar(_lugarDeCuentas->layout());
+    vaciarCapa(_lugarDeCuentas->layout());
     _cuentas = nullptr;
     if (hayResultado && !lista.resultado->filas.isEmpty() && !sinNinguna) {
         QList<Tramo> tramos{
@@ -273,7 +264,7 @@ void CompendioPage::_mostrar() {
     _lista->setVisible(!sinNinguna && hayResultado);
 
     const bool vacio = !sinNinguna && hayResultado && lista.resultado->filas.isEmpty() && !c.ocupada();
-    vaciar(_lugarDeSeBusco->layout());
+    vaciarCapa(_lugarDeSeBusco->layout());
     _seBusco = nullptr;
     if (vacio) {
         QStringList items;

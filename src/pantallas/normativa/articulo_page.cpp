@@ -1,4 +1,5 @@
 #include "articulo_page.h"
+#include "piezas/capas.h"
 
 #include "caja_de_version.h"
 #include "lo_que_declaro_la_corte.h"
@@ -26,24 +27,6 @@ using namespace formato;
 namespace {
 
 const QColor kRosa(0xE8, 0x5A, 0xA6);
-
-void vaciar(QLayout *capa) {
-    // What asked for the repaint may still be running its tap: the old pieces go afterwards.
-    while (QLayoutItem *i = capa->takeAt(0)) {
-        if (QWidget *w = i->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete i;
-    }
-}
-
-QVBoxLayout *columnaEn(QWidget *w, int entre = 0) {
-    auto *c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(entre);
-    return c;
-}
 
 QString recortado(const std::optional<QString> &t) {
     return t.value_or(QString()).trimmed();
@@ -117,7 +100,7 @@ QCoro::Task<> RedaccionDeHoyDicha::_pedirElNombre() {
 }
 
 void RedaccionDeHoyDicha::_pintar() {
-    vaciar(_capa);
+    vaciarCapa(_capa);
     _enlace = nullptr;
     auto *dentro = new QWidget;
     auto *c = columnaEn(dentro, 4);
@@ -271,7 +254,7 @@ void ArticuloPage::_pintar() {
         _hoy->hide();
         _hoy->setParent(this);
     }
-    vaciar(_cuerpo);
+    vaciarCapa(_cuerpo);
     _ranuraDeConsultas = nullptr;
     _ranuraDeVersiones = nullptr;
     _enlaceDeHoy = nullptr;
@@ -497,7 +480,7 @@ QWidget *ArticuloPage::_vecinos() {
 void ArticuloPage::_pintarConsultas() {
     if (!_ranuraDeConsultas)
         return;
-    vaciar(_ranuraDeConsultas->layout());
+    vaciarCapa(_ranuraDeConsultas->layout());
     _ranuraDeConsultas->setVisible(_consultas && !_consultas->isEmpty());
     if (!_consultas || _consultas->isEmpty())
         return;
@@ -531,7 +514,7 @@ void ArticuloPage::_pintarConsultas() {
 void ArticuloPage::_pintarVersiones() {
     if (!_ranuraDeVersiones)
         return;
-    vaciar(_ranuraDeVersiones->layout());
+    vaciarCapa(_ranuraDeVersiones->layout());
     // Until the timeline arrives the card waits; once it has, only a history is worth a card.
     const bool mostrar = !_linea || _linea->hayHistorico;
     _ranuraDeVersiones->setVisible(mostrar);

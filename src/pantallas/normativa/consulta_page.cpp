@@ -1,6 +1,7 @@
 #include "consulta_page.h"
 
 #include "piezas/abrir.h"
+#include "piezas/capas.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
@@ -24,13 +25,6 @@ using namespace formato;
 namespace {
 
 const QColor kRosa(0xE8, 0x5A, 0xA6);
-
-QVBoxLayout *columnaEn(QWidget *w, int entre = 0) {
-    auto *c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(entre);
-    return c;
-}
 
 QString recortado(const std::optional<QString> &t) {
     return t.value_or(QString()).trimmed();

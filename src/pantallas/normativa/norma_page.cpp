@@ -4,6 +4,7 @@
 #include "lo_que_declaro_la_corte.h"
 #include "piezas/abrir.h"
 #include "piezas/busqueda.h"
+#include "piezas/capas.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
@@ -29,24 +30,6 @@ namespace {
 
 const QString kNoSePudo = u"No se pudo consultar la normativa en este momento."_s;
 const QString kSinArticulado = u"No se pudo traer el articulado en este momento."_s;
-
-void vaciar(QLayout *capa) {
-    // What asked for the repaint may still be running its tap: the old pieces go afterwards.
-    while (QLayoutItem *i = capa->takeAt(0)) {
-        if (QWidget *w = i->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete i;
-    }
-}
-
-QVBoxLayout *columnaEn(QWidget *w, int entre = 0) {
-    auto *c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(entre);
-    return c;
-}
 
 QString noVacio(const std::optional<QString> &t) {
     return t.value_or(QString()).trimmed();
@@ -350,7 +333,7 @@ void NormaPage::_pintar() {
         _declaraciones->hide();
         _declaraciones->setParent(this);
     }
-    vaciar(_cuerpo);
+    vaciarCapa(_cuerpo);
     if (!_ficha && !_error) {
         _cuerpo->addWidget(new EsperaConTope([this] { cargar(); }, new Esqueleto(6)));
         return;
@@ -478,9 +461,9 @@ QWidget *NormaPage::_datos() {
 
 void NormaPage::_pintarIndice() {
     const bool conFoco = _mas && _mas->hasFocus();
-    vaciar(_rotuloCaja->layout());
-    vaciar(_estado->layout());
-    vaciar(_pie->layout());
+    vaciarCapa(_rotuloCaja->layout());
+    vaciarCapa(_estado->layout());
+    vaciarCapa(_pie->layout());
     _mas = nullptr;
     QString rotulo = u"Articulado"_s;
     if (_hallados)

@@ -6,6 +6,7 @@
 #include "marca/svg.h"
 #include "piezas/abrir.h"
 #include "piezas/caja.h"
+#include "piezas/capas.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
@@ -39,24 +40,6 @@ namespace {
 
 const QColor kRosa(0xE8, 0x5A, 0xA6);
 const QString kNoSePudoComparar = u"No se pudo comparar en este momento."_s;
-
-void vaciar(QLayout *capa) {
-    // What asked for the repaint may still be running its tap: the old pieces go afterwards.
-    while (QLayoutItem *i = capa->takeAt(0)) {
-        if (QWidget *w = i->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete i;
-    }
-}
-
-QVBoxLayout *columnaEn(QWidget *w, int entre = 0) {
-    auto *c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(entre);
-    return c;
-}
 
 QString recortado(const std::optional<QString> &t) {
     return t.value_or(QString()).trimmed();
@@ -296,7 +279,7 @@ void Comparador::_pintar() {
         if (_elegida && v.id == *_elegida)
             textoDelChip = intervaloDe(v.desde, v.hasta);
     _chip->setTexto(textoDelChip);
-    vaciar(_resultado);
+    vaciarCapa(_resultado);
     _alLado.reset();
     _columnas.clear();
     _pulsables.clear();
@@ -401,7 +384,7 @@ void LasRedacciones::alternar() {
 
 void LasRedacciones::_pintar() {
     const bool conFoco = _enlace && _enlace->hasFocus();
-    vaciar(_capa);
+    vaciarCapa(_capa);
     _enlace = nullptr;
     _reintentar = nullptr;
     const Rotulo::Opciones apagado{
@@ -659,7 +642,7 @@ QWidget *RedaccionPage::_estado() {
 
 void RedaccionPage::_pintar() {
     _pantalla->cabecera()->titulo()->setTexto(nombreDelArticulo());
-    vaciar(_cuerpo);
+    vaciarCapa(_cuerpo);
     _registro = nullptr;
     _rotuloDelTexto = nullptr;
     _ranuraDelComparador = nullptr;

@@ -12,13 +12,6 @@ Texto *texto(const QString &t, const Estilo &estilo, QWidget *padre) {
     return new Texto(t, estilo, padre);
 }
 
-QVBoxLayout *columnaEn(QWidget *w, int separacion) {
-    auto *c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(separacion);
-    return c;
-}
-
 QHBoxLayout *filaEn(QWidget *w, int separacion) {
     auto *f = new QHBoxLayout(w);
     f->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 // Small helpers that every radar screen lays its pieces out with.
 
+#include "piezas/capas.h"
 #include "tema/letra.h"
 
 #include <QLayout>
@@ -20,8 +21,7 @@ namespace tavia::radar {
 
 // A plain text in a style; service text is never read as markup.
 Texto *texto(const QString &t, const Estilo &estilo, QWidget *padre = nullptr);
-// A column (or row) on `w` with no margins and the given gap.
-QVBoxLayout *columnaEn(QWidget *w, int separacion = 0);
+// A row on `w` with no margins and the given gap; columns are the kit's `columnaEn`.
 QHBoxLayout *filaEn(QWidget *w, int separacion = 0);
 
 // A row that wraps onto more lines when its items do not fit; items keep their preferred size and
