@@ -112,8 +112,9 @@ void ControladorDeJurimetria::_pedirLoDeLaMateria() {
 QCoro::Task<> ControladorDeJurimetria::_pedirFacetas(QString materia) {
     QPointer<ControladorDeJurimetria> yo = this;
     const compendio::Compendio &cliente = _compendio;
-    const auto r = co_await svc::intentar(
-        cliente.causas(0, compendio::FiltrosPuestos{.materia = materia}, QString(), 1));
+    // Named, not a temporary of the awaited call: GCC 12 destroys such a temporary twice.
+    const compendio::FiltrosPuestos puestos{.materia = materia};
+    const auto r = co_await svc::intentar(cliente.causas(0, puestos, QString(), 1));
     if (!yo || _materiaPedida != materia || !r.valor || !r.valor->data)
         co_return;
     _facetas = r.valor->data->facetas;
