@@ -1,4 +1,5 @@
 #include "consulta_page.h"
+#include "common/intentar.h"
 
 #include "piezas/abrir.h"
 #include "piezas/capas.h"
@@ -70,23 +71,15 @@ QCoro::Task<> ConsultaPage::_cargar() {
     QPointer<ConsultaPage> yo(this);
     const NormativaApi &api = _api;
     const qint64 id = _id;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<ConsultaFicha>> r;
-    try {
-        r = co_await api.consulta(id);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    const auto r = co_await svc::intentar(api.consulta(id));
     if (!yo)
         co_return;
-    if (fallo)
+    if (!r.valor)
         _error = u"No se pudo abrir la consulta en este momento."_s;
-    else if (!r->data)
-        _error = loQueDijo(r->messages, u"No consta."_s);
+    else if (!r.valor->data)
+        _error = loQueDijo(r.valor->messages, u"No consta."_s);
     else
-        _consulta = *r->data;
+        _consulta = *r.valor->data;
     _cargando = false;
     _pintar();
     // The body shows first; the count joins the thread's line when it comes.
@@ -99,22 +92,13 @@ void ConsultaPage::pedirLaCuenta() {
         FiltrosDeConsultas filtros;
         filtros.articulo = articulo;
         const std::optional<QString> slug = norma;
-        std::exception_ptr fallo;
-        std::optional<qint64> total;
-        try {
-            const auto r = co_await api.consultas(slug, 1, filtros);
-            if (r.data)
-                total = r.data->total;
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        if (fallo)
-            svc::Errores::anotar(fallo);
-        if (!yo || !total)
+        const auto r = co_await svc::intentar(api.consultas(slug, 1, filtros));
+        if (!yo || !r.valor || !r.valor->data)
             co_return;
+        const qint64 total = r.valor->data->total;
         yo->_cuantas = total;
         if (yo->_textoDelHilo) {
-            yo->_lineaDelHilo += u" · "_s + miles(*total);
+            yo->_lineaDelHilo += u" · "_s + miles(total);
             yo->_textoDelHilo->setTexto(yo->_lineaDelHilo);
             if (yo->_hilo)
                 yo->_hilo->setEtiqueta(yo->_lineaDelHilo);

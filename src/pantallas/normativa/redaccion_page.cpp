@@ -1,4 +1,5 @@
 #include "redaccion_page.h"
+#include "common/intentar.h"
 
 #include "articulo_page.h"
 #include "caja_de_version.h"
@@ -507,23 +508,15 @@ QCoro::Task<> RedaccionPage::_cargar() {
     QPointer<RedaccionPage> yo(this);
     const NormativaApi &api = _api;
     const qint64 id = _id;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<Redaccion>> r;
-    try {
-        r = co_await api.version(id);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    const auto r = co_await svc::intentar(api.version(id));
     if (!yo)
         co_return;
-    if (fallo)
+    if (!r.valor)
         _error = u"No se pudo abrir esta redacción en este momento."_s;
-    else if (!r->data)
-        _error = loQueDijo(r->messages, u"No consta."_s);
+    else if (!r.valor->data)
+        _error = loQueDijo(r.valor->messages, u"No consta."_s);
     else
-        _redaccion = *r->data;
+        _redaccion = *r.valor->data;
     _cargando = false;
     _pintar();
     if (_redaccion && _redaccion->norma && _redaccion->numero) {
