@@ -4,7 +4,9 @@
 #include "causas_de_la_cifra.h"
 #include "piezas/busqueda.h"
 #include "piezas/detalle.h"
+#include "piezas/espera.h"
 #include "piezas/fila_de_causa.h"
+#include "piezas/para_pruebas.h"
 #include "proxy/compendio.h"
 #include "utilities/request_timeout.h"
 
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void buscarDentro();
     void fallos();
     void sinFavoritasNoHayCausas();
+    void reintentarTrasElTope();
 
 private:
     CausasDeLaCifra *abrir(const jurimetria::FiltroDeLaCifra &filtro) {
@@ -64,6 +67,7 @@ void PruebaCausasDeLaCifra::init() {
 }
 
 void PruebaCausasDeLaCifra::cleanup() {
+    paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds(0));
     _p.reset();
     (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
     _e.reset();
@@ -134,6 +138,32 @@ void PruebaCausasDeLaCifra::sinFavoritasNoHayCausas() {
     QVERIFY(cuerpo(0).at("Causas").as_array().empty());
     QCOMPARE(p->modelo()->rowCount(), 0);
     QCOMPARE(p->ninguna(), u"Ninguna causa casa con esta cifra."_s);
+}
+
+// A first page that does not come within the limit: the wait offers its retry, which asks again
+// from the first case; the late answer of the first request is dropped.
+void PruebaCausasDeLaCifra::reintentarTrasElTope() {
+    paraPruebas::fijarTopeDeEspera(std::chrono::milliseconds(50));
+    _e->servicio().fallar(kCausas, {Falla::retraso, 700});
+    _p = std::make_unique<CausasDeLaCifra>(u"Año 2021"_s, u"233 causas"_s, laboral(), _compendio);
+    _p->resize(1280, 832);
+    _p->show();
+    QPointer<EsperaConTope> espera = _p->findChild<EsperaConTope *>();
+    QVERIFY(espera && espera->isVisibleTo(_p.get()) && !espera->vencida());
+    QVERIFY(QTest::qWaitFor([&espera] { return espera && espera->vencida(); }, 5000));
+    QVERIFY(espera->botonReintentar()->isVisibleTo(_p.get()));
+    QVERIFY(_p->cargando() && !_p->resultado());
+
+    _e->servicio().sinFallas();
+    _e->servicio().limpiarRegistro();
+    espera->botonReintentar()->pulsar();
+    QVERIFY(!espera->vencida()); // back to the placeholder while it asks
+    esperar();
+    const auto reg = _e->servicio().registroDe(kCausas);
+    QCOMPARE(reg.size(), 1);
+    QCOMPARE(cuerpo(0).at("Desde").as_int64(), 0);
+    QCOMPARE(_p->modelo()->rowCount(), 30);
+    QVERIFY(_p->error().isEmpty() && !_p->findChild<EsperaConTope *>());
 }
 
 QTEST_MAIN(PruebaCausasDeLaCifra)

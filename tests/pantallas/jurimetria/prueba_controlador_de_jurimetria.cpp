@@ -69,6 +69,7 @@ void PruebaControladorDeJurimetria::primeraConsulta_data() {
     QTest::addColumn<bool>("fallaLaPreferida");
     QTest::addColumn<QString>("materia");
     QTest::newRow("en memoria") << u"37"_s << false << u"37"_s;
+    QTest::newRow("la guardada") << QString() << false << u"38"_s;
     QTest::newRow("la guardada falla") << QString() << true << u"36"_s;
 }
 
