@@ -87,6 +87,34 @@ bool tieneLaCategoria(const boost::json::object &fila, const QString &categoria)
     return false;
 }
 
+// A category filter that leaves out the children: only the cases filed under that code itself.
+bool tieneLaCategoriaPropia(const boost::json::object &fila, const QString &categoria) {
+    const auto *codigos = fila.if_contains("CodigosDeCategoria");
+    for (const auto &c : (codigos ? *codigos : fila.at("Categorias")).as_array())
+        if (desdeJson(c) == categoria)
+            return true;
+    return false;
+}
+
+bool tieneEtapa(const boost::json::object &fila, const QString &etapa) {
+    for (const auto &r : fila.at("Resoluciones").as_array())
+        if (desdeJson(r.as_object().at("Etapa")) == etapa)
+            return true;
+    return false;
+}
+
+bool pedidoSi(const boost::json::object &cuerpo, const char *k) {
+    const auto *v = cuerpo.if_contains(k);
+    return v && v->is_bool() && v->as_bool();
+}
+
+QStringList listaDe(const boost::json::value &v) {
+    QStringList r;
+    for (const auto &e : v.as_array())
+        r.append(desdeJson(e));
+    return r;
+}
+
 // Whether a case answers the search body; `sin` names one filter to leave out, so that a facet
 // counts what choosing one of its other values would give.
 bool coincide(const boost::json::object &fila, const boost::json::object &cuerpo, const char *sin = "") {
@@ -110,26 +138,38 @@ bool coincide(const boost::json::object &fila, const boost::json::object &cuerpo
                           "ResultadoDelRecurso", "ResultadoDeLaApelacion"})
         if (distinto(k))
             return false;
-    if (const auto c = pedido("Categoria"); !c.isEmpty() && !tieneLaCategoria(fila, c))
-        return false;
+    if (const auto c = pedido("Categoria"); !c.isEmpty()) {
+        if (pedidoSi(cuerpo, "CategoriaSinRamas") ? !tieneLaCategoriaPropia(fila, c)
+                                                  : !tieneLaCategoria(fila, c))
+            return false;
+    }
     if (const auto *anio = cuerpo.if_contains("Anio");
         QByteArrayView(sin) != "Anio" && anio && anio->is_int64()) {
         const QString fecha = desdeJson(fila.at("FechaUltima"));
         if (!fecha.startsWith(QString::number(anio->as_int64())))
             return false;
     }
-    if (const auto etapa = pedido("Etapa"); !etapa.isEmpty()) {
-        bool hay = false;
-        for (const auto &r : fila.at("Resoluciones").as_array())
-            hay = hay || desdeJson(r.as_object().at("Etapa")) == etapa;
-        if (!hay)
-            return false;
-    }
-    if (const auto *s = cuerpo.if_contains("EsSentencia"); s && s->is_bool() && s->as_bool()) {
+    if (const auto etapa = pedido("Etapa"); !etapa.isEmpty() && !tieneEtapa(fila, etapa))
+        return false;
+    if (pedidoSi(cuerpo, "EsSentencia")) {
         const auto *es = fila.if_contains("EsSentencia");
         if (es && es->is_bool() && !es->as_bool())
             return false;
     }
+    if (const auto *r = cuerpo.if_contains("ResultadosDeLaDemanda");
+        r && r->is_array() && !enLista(r, deLaFila(fila, "ResultadoDeLaDemanda")))
+        return false;
+    // A cassation figure names the state of the appeal, or for one already decided, how it ended.
+    if (const auto *e = cuerpo.if_contains("EstadoDeCasacion"); e && !e->is_null()) {
+        const QStringList estados = e->is_array() ? listaDe(*e) : QStringList{desdeJson(*e)};
+        if (!estados.contains(deLaFila(fila, "EstadoDeCasacion")) &&
+            !estados.contains(deLaFila(fila, "ResultadoDelRecurso")))
+            return false;
+    }
+    if (pedidoSi(cuerpo, "SubioACasacion") && !tieneEtapa(fila, u"casación"_s))
+        return false;
+    if (pedidoSi(cuerpo, "TieneDuracion") && !duracionEnAnios(fila))
+        return false;
     return true;
 }
 
@@ -333,6 +373,26 @@ Respuesta buscar(const Peticion &p) {
 }
 
 } // namespace
+
+bool casaConLaBusqueda(const boost::json::object &fila, const boost::json::object &cuerpo) {
+    return coincide(fila, cuerpo);
+}
+
+std::optional<double> duracionEnAnios(const boost::json::object &fila) {
+    QDate primera, ultima;
+    for (const auto &r : fila.at("Resoluciones").as_array()) {
+        const QDate f = QDate::fromString(deLaFila(r.as_object(), "Fecha").left(10), Qt::ISODate);
+        if (!f.isValid())
+            continue;
+        if (!primera.isValid() || f < primera)
+            primera = f;
+        if (!ultima.isValid() || f > ultima)
+            ultima = f;
+    }
+    if (!primera.isValid() || ultima <= primera)
+        return std::nullopt;
+    return double(primera.daysTo(ultima)) / 365.25;
+}
 
 void registrarCompendio(ServicioDePrueba &s) {
     s.ruta(Base::api, "POST", u"/api/compendio/causas"_s, [&s](const Peticion &p) {

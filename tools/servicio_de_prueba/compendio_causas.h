@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace prueba {
 
 // A court of the corpus, as the search's `Judicatura` facet names it.
@@ -30,5 +32,11 @@ QString nombreDelPonente(const QString &codigo);
 QString nombreDeLaMateria(const QString &materia);
 // The subjects the corpus serves, in their order.
 QStringList materiasDelCompendio();
+
+// Whether a case of the corpus answers a case-search body: the one rule of the search, which the
+// statistics also count by, so a figure and the cases behind it agree.
+bool casaConLaBusqueda(const boost::json::object &fila, const boost::json::object &cuerpo);
+// Years from a case's first ruling to its last; none when it has a single date.
+std::optional<double> duracionEnAnios(const boost::json::object &fila);
 
 } // namespace prueba

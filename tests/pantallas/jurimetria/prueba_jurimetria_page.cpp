@@ -4,7 +4,9 @@
 #include "bloques.h"
 #include "causas_de_la_cifra.h"
 #include "jurimetria_page.h"
+#include "piezas/capas.h"
 #include "piezas/detalle.h"
+#include "piezas/fila_de_causa.h"
 #include "piezas/navegacion.h"
 #include "proxy/compendio.h"
 #include "proxy/jurimetria.h"
@@ -12,7 +14,11 @@
 #include "sesion/para_pruebas.h"
 #include "utilities/request_timeout.h"
 
+#include <QRegularExpression>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -21,6 +27,13 @@ using namespace tavia::jurimetria;
 namespace {
 
 const QString kCausas = u"/api/compendio/causas"_s;
+
+// The first number of a text as the user reads it ("1.418 causas", "830 de 1376 …").
+qint64 primerNumero(const QString &texto) {
+    static const QRegularExpression numero(u"\\d[\\d.]*"_s);
+    const auto m = numero.match(texto);
+    return m.hasMatch() ? m.captured().remove(u'.').toLongLong() : -1;
+}
 
 boost::json::object ultimoCuerpo(pruebas::Entorno &e) {
     return boost::json::parse(e.servicio().registroDe(kCausas).last().cuerpo.toStdString()).as_object();
@@ -38,6 +51,10 @@ private Q_SLOTS:
     void cadaCifraAbreSusCausas();
     void losBloquesGuardanSuEstado();
     void ningunaCausa();
+    void cadaCifraCuentaSusCausas_data();
+    void cadaCifraCuentaSusCausas();
+    void anchosDeLasCifras_data();
+    void anchosDeLasCifras();
 
 private:
     JurimetriaPage *abrir(const QString &materia) {
@@ -67,6 +84,23 @@ private:
         QWidget *arriba = _nav->actual();
         auto *c = qobject_cast<CausasDeLaCifra *>(arriba);
         return c ? c : arriba->findChild<CausasDeLaCifra *>();
+    }
+    // Opens the cases behind a tap and pages them to the end: how many cases the figure has.
+    qint64 causasDetras(const std::function<void()> &tocar) {
+        CausasDeLaCifra *c = abrirCon(tocar);
+        if (!c)
+            return -1;
+        auto quieto = [c] { return !c->cargando() && svc::RequestTimeout::temporizadoresVivos() == 0; };
+        if (!QTest::qWaitFor(quieto, 10000))
+            return -1;
+        while (c->mas()) {
+            c->mas()->pulsar();
+            if (!QTest::qWaitFor(quieto, 10000))
+                return -1;
+        }
+        const qint64 n = c->error().isEmpty() ? c->modelo()->rowCount() : -1;
+        volver();
+        return n;
     }
     void volver() {
         _nav->cerrar();
@@ -101,7 +135,7 @@ void PruebaJurimetriaPage::bloquesDeLaMateria_data() {
     QTest::addColumn<int>("filasDePonentes");
     QTest::newRow("laboral") << u"36"_s << 4 << u"Tendencia de fallos favorables · 2017–2023"_s << true
                              << true << 5;
-    QTest::newRow("corte") << u"100"_s << 2 << u"Tendencia de aceptadas · 2018–2024"_s << false << false
+    QTest::newRow("corte") << u"100"_s << 2 << u"Tendencia de aceptadas · 2018–2023"_s << false << false
                            << 10;
 }
 
@@ -131,7 +165,7 @@ void PruebaJurimetriaPage::cadaCifraAbreSusCausas() {
     JurimetriaPage *p = abrir(u"36"_s);
     // A year of the trend: that year, over the page's filters.
     Pulsable *anio = p->tendencia()->grafico()->blancos().first();
-    QCOMPARE(anio->etiqueta(), u"2017 · ver las 172 causas"_s);
+    QCOMPARE(anio->etiqueta(), u"2017 · ver las 18 causas"_s);
     CausasDeLaCifra *c = abrirCon([anio] { anio->pulsar(); });
     QVERIFY(c);
     auto cuerpo = ultimoCuerpo(*_e);
@@ -208,6 +242,117 @@ void PruebaJurimetriaPage::ningunaCausa() {
              u"Ninguna causa casa con estos filtros. El corpus todavía no está clasificado por categoría."_s);
     // The figures still show after the line.
     QVERIFY(p->cifras()->isVisibleTo(p));
+}
+
+void PruebaJurimetriaPage::cadaCifraCuentaSusCausas_data() {
+    QTest::addColumn<QString>("materia");
+    QTest::addColumn<QString>("acotada");
+    QTest::newRow("laboral") << u"36"_s << QString();
+    QTest::newRow("laboral con texto") << u"36"_s << u"despido"_s;
+    QTest::newRow("corte") << u"100"_s << QString();
+}
+
+// The number a figure's list is titled with is the number of cases the list holds.
+void PruebaJurimetriaPage::cadaCifraCuentaSusCausas() {
+    QFETCH(QString, materia);
+    QFETCH(QString, acotada);
+    JurimetriaPage *p = abrir(materia);
+    if (!acotada.isEmpty()) {
+        p->controlador()->buscar(acotada);
+        esperar();
+    }
+    int vistas = 0;
+    const auto cajas = p->cifras()->cajas();
+    for (qsizetype i = 0; i < cajas.size(); ++i) {
+        // The mean duration counts years, not cases.
+        if (!cajas[i].apertura || cajas[i].rotulo == u"Duración"_s)
+            continue;
+        auto *caja = qobject_cast<Pulsable *>(p->cifras()->widgets().at(i));
+        QVERIFY(caja);
+        QCOMPARE(causasDetras([caja] { caja->pulsar(); }), primerNumero(cajas[i].apertura->subtitulo));
+        ++vistas;
+    }
+    // The first and the last year of the trend.
+    const auto blancos = p->tendencia()->grafico()->blancos();
+    QList<Pulsable *> anios;
+    for (Pulsable *b : blancos)
+        if (b->etiqueta().contains(u" · ver las "_s) && !b->etiqueta().contains(u" en "_s))
+            anios.append(b);
+    QVERIFY(anios.size() >= 2);
+    for (Pulsable *anio : {anios.first(), anios.last()}) {
+        const QString etiqueta = anio->etiqueta();
+        QCOMPARE(causasDetras([anio] { anio->pulsar(); }),
+                 primerNumero(etiqueta.mid(etiqueta.indexOf(u"ver las"_s))));
+        ++vistas;
+    }
+    // Every row of the global result.
+    for (FilaDeBarras *fila : p->global()->lista()->filas()) {
+        if (!fila->fila().abrir)
+            continue;
+        const qint64 cuantas = primerNumero(fila->fila().abrir->subtitulo);
+        QCOMPARE(causasDetras([fila] { fila->pulsar(); }), cuantas);
+        ++vistas;
+    }
+    QVERIFY(vistas >= 5);
+}
+
+void PruebaJurimetriaPage::anchosDeLasCifras_data() {
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::addColumn<QList<int>>("porFila");
+    const QByteArray cinco =
+        R"({"Comparables": 1418, "ComparablesUnidad": "causas", "DuracionMediaAnios": 2.4,
+        "Favorables": {"Porciento": 60.3, "Base": 1376, "Total": 1418, "Unidad": "causas"},
+        "Aceptadas": {"Porciento": 36.3, "Base": 212, "Total": 212, "Unidad": "sentencias"},
+        "SubenACasacion": {"Porciento": 31.6, "Base": 1733, "Total": 1733}})";
+    const QByteArray tres = R"({"Comparables": 1418, "DuracionMediaAnios": 2.4,
+        "Favorables": {"Porciento": 60.3, "Base": 1376, "Total": 1418, "Unidad": "causas"},
+        "SubenACasacion": {"Aplica": false}})";
+    const QByteArray una = R"({"Comparables": 7, "DuracionMedia": {"Aplica": false},
+        "Favorables": {"Aplica": false}, "SubenACasacion": {"Aplica": false}})";
+    QTest::newRow("cinco a 1024") << 1024 << cinco << QList<int>{5};
+    QTest::newRow("cinco a 1023") << 1023 << cinco << QList<int>{2, 2, 1};
+    QTest::newRow("cinco en telefono") << 390 << cinco << QList<int>{2, 2, 1};
+    QTest::newRow("tres a 1000") << 1000 << tres << QList<int>{2, 1};
+    QTest::newRow("una en telefono") << 390 << una << QList<int>{1};
+}
+
+// Boxes in a row share its width, 9 apart, as tall as the tallest; rows stand 9 apart and a last
+// lone box spans the whole width.
+void PruebaJurimetriaPage::anchosDeLasCifras() {
+    QFETCH(int, ancho);
+    QFETCH(QByteArray, respuesta);
+    QFETCH(QList<int>, porFila);
+    QWidget ventana;
+    auto *cifras = new Cifras([](const Apertura &) {});
+    columnaEn(&ventana)->addWidget(cifras);
+    cifras->poner(JurimetriaObservatorio::fromJson(svc::Json::decode(respuesta)));
+    ventana.resize(ancho, 800);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QCoreApplication::processEvents();
+
+    const QList<QWidget *> cajas = cifras->widgets();
+    QCOMPARE(cajas.size(), std::accumulate(porFila.begin(), porFila.end(), 0));
+    qsizetype i = 0;
+    int arriba = 0;
+    for (int n : porFila) {
+        const QList<QWidget *> fila = cajas.mid(i, n);
+        i += n;
+        QCOMPARE(fila.first()->geometry().top(), arriba);
+        QCOMPARE(fila.first()->geometry().left(), 0);
+        QCOMPARE(fila.last()->geometry().right(), cifras->width() - 1);
+        for (qsizetype k = 0; k < fila.size(); ++k) {
+            const QRect g = fila[k]->geometry();
+            QCOMPARE(g.top(), arriba);
+            QCOMPARE(g.height(), fila.first()->height());
+            QVERIFY2(std::abs(g.width() - fila.first()->width()) <= 1,
+                     qPrintable(u"%1 frente a %2"_s.arg(g.width()).arg(fila.first()->width())));
+            if (k > 0)
+                QCOMPARE(g.left(), fila[k - 1]->geometry().right() + 1 + 9);
+        }
+        arriba = fila.first()->geometry().bottom() + 1 + 9;
+    }
 }
 
 QTEST_MAIN(PruebaJurimetriaPage)
