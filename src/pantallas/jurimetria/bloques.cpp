@@ -432,6 +432,9 @@ BloqueDeMapa::BloqueDeMapa(Clase clase, Abrir abrir, QWidget *padre)
     vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     vista->setFocusPolicy(Qt::NoFocus);
     vista->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The scroll area turns on its widget's background fill, the style's window grey, which would
+    // show through the translucent cells: the table lies on its card.
+    _tabla->setAutoFillBackground(false);
     vista->viewport()->setAutoFillBackground(false);
     vista->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     _vista = vista;
