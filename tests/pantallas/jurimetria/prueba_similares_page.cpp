@@ -7,6 +7,7 @@
 #include "similares_page.h"
 #include "utilities/request_timeout.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void cleanup();
     void cadaEjeUnaVez();
     void ejeQueFallaYEjeVacio();
+    void atenuadaMientrasCarga();
 
 private:
     SimilaresPage *abrir(const QString &id) {
@@ -116,6 +118,27 @@ void PruebaSimilaresPage::ejeQueFallaYEjeVacio() {
     QVERIFY(p->similares() && p->similares()->similares.isEmpty());
     QVERIFY(!p->entradas()->isVisibleTo(p));
     QVERIFY(p->similares()->es);
+}
+
+// While another axis loads, the list shown stays, at half opacity, until the new answer replaces it.
+void PruebaSimilaresPage::atenuadaMientrasCarga() {
+    const QString id = u"09332201900123"_s;
+    SimilaresPage *p = abrir(id);
+    const QStringList todo = p->mostradas();
+    QVERIFY(!p->entradas()->graphicsEffect());
+    _e->servicio().fallar(rutaDe(id), {prueba::Falla::retraso, 400});
+    p->elegir(u"argumentos"_s);
+    QVERIFY(p->cargando());
+    QVERIFY(!p->findChild<EsperaConTope *>()); // no waiting view over a list already shown
+    QVERIFY(p->entradas()->isVisibleTo(p));
+    QCOMPARE(p->mostradas(), todo);
+    auto *efecto = qobject_cast<QGraphicsOpacityEffect *>(p->entradas()->graphicsEffect());
+    QVERIFY(efecto);
+    QCOMPARE(efecto->opacity(), 0.5);
+    _e->servicio().sinFallas();
+    esperar();
+    QVERIFY(!p->entradas()->graphicsEffect());
+    QVERIFY(p->mostradas() != todo);
 }
 
 QTEST_MAIN(PruebaSimilaresPage)
