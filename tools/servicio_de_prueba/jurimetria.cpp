@@ -7,6 +7,7 @@
 #include "compendio_causas.h"
 #include "servicio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -56,7 +57,7 @@ void escalar(boost::json::value &v, double f) {
     for (auto &[k, x] : v.as_object()) {
         if ((k == "Cuantas" || k == "Base" || k == "Total" || k == "Comparables") && x.is_int64())
             x = std::llround(double(x.as_int64()) * f);
-        else if (k != "RotulosPorMateria")
+        else if (k != "RotulosPorMateria" && k != "Categorias" && k != "Ramas")
             escalar(x, f);
     }
 }
@@ -258,6 +259,17 @@ void registrarJurimetria(ServicioDePrueba &s) {
         const qint64 todas = contar(casan(deLaMateria), {});
         const double parte = todas > 0 ? double(filas.size()) / double(todas) : 0;
 
+        // The categories are shares of the comparable cases: they follow the counted total, each
+        // kept at one case at least so that no category of the subject drops out of the list.
+        if (const qint64 delFixture = entero(o, "Comparables"); delFixture > 0) {
+            const double f = double(contar(filas, universoDe(o, "ComparablesUnidad"))) / double(delFixture);
+            for (const char *k : {"Categorias", "Ramas"})
+                if (auto *lista = o.if_contains(k); lista && lista->is_array())
+                    for (auto &g : lista->as_array())
+                        if (auto *c = g.as_object().if_contains("Cuantas");
+                            c && c->is_int64() && c->as_int64() > 0)
+                            *c = std::max<qint64>(1, std::llround(double(c->as_int64()) * f));
+        }
         if (parte < 1) {
             boost::json::value v = std::move(o);
             escalar(v, parte);
