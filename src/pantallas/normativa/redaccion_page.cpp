@@ -316,6 +316,9 @@ void Comparador::_pintar() {
                                         .em = 0.08})));
         c->addWidget(new TextoConTablas(lado.tramos,
                                         Letra::manrope(12, {.alto = 1.75, .color = &Colores::tintaMedia})));
+        // Side by side the shorter column is stretched to its neighbour's height: the room goes
+        // under its text, not between its lines.
+        c->addStretch(1);
         _columnas.append(lado.id);
         if (estaLado)
             return hundida(w, QMarginsF(12, 11, 12, 11), Tinta(&Colores::bordeSuave));
