@@ -16,7 +16,9 @@
 #include "servicio.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,10 +76,18 @@ QWidget *redaccion(bool alComparador) {
                    p->nombreDelArticulo().contains(u"·"_s);
         });
         if (alComparador) {
-            // Laid out at the window's size first, so that the comparator's place is known.
-            auto *c = p->comparador();
-            QTimer::singleShot(0, p,
-                               [p, c] { p->pantalla()->cuerpo()->vista()->ensureWidgetVisible(c, 0, 0); });
+            // The comparator's place is known only once the page is laid out at the window's size,
+            // and it moves while the texts around it wrap: the view follows it on every turn of the
+            // event loop until the picture is taken.
+            QScrollArea *vista = p->pantalla()->cuerpo()->vista();
+            QPointer<QWidget> c = p->comparador();
+            auto *seguir = new QTimer(vista);
+            seguir->setInterval(0);
+            QObject::connect(seguir, &QTimer::timeout, vista, [vista, c] {
+                if (c && vista->widget())
+                    vista->verticalScrollBar()->setValue(c->mapTo(vista->widget(), QPoint(0, 0)).y() - 12);
+            });
+            seguir->start();
         }
         return p;
     });

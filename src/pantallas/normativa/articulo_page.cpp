@@ -1,4 +1,5 @@
 #include "articulo_page.h"
+#include "common/intentar.h"
 #include "piezas/capas.h"
 
 #include "caja_de_version.h"
@@ -12,7 +13,6 @@
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
 #include "piezas_de_normativa.h"
-#include "runtime/errores.h"
 #include "texto_con_tablas.h"
 
 #include <QHBoxLayout>
@@ -82,18 +82,11 @@ QCoro::Task<> RedaccionDeHoyDicha::_pedirElNombre() {
     QPointer<RedaccionDeHoyDicha> yo(this);
     const NormativaApi &api = _api;
     const QString slug = recortado(_hoy.reformadaPor);
-    std::exception_ptr fallo;
-    std::optional<QString> nombre;
-    try {
-        const auto r = co_await api.norma(slug);
-        if (r.data && !r.data->fila.nombre.trimmed().isEmpty())
-            nombre = r.data->fila.nombre.trimmed();
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
-    if (!yo || !nombre)
+    const auto r = co_await svc::intentar(api.norma(slug));
+    if (!yo || !r.valor || !r.valor->data)
+        co_return;
+    const QString nombre = r.valor->data->fila.nombre.trimmed();
+    if (nombre.isEmpty())
         co_return;
     _nombre = nombre;
     _pintar();
@@ -167,32 +160,22 @@ QCoro::Task<> ArticuloPage::_cargar() {
     const QString slug = _slug;
     const QString numero = _numero;
     const std::optional<QString> al = _al;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<Articulo>> r;
-    try {
-        if (id)
-            r = co_await api.articuloPorId(*id);
-        else
-            r = co_await api.articulo(slug, numero, al);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo) {
-        svc::Errores::anotar(fallo);
-        if (yo) {
-            _error = u"No se pudo consultar la normativa en este momento."_s;
-            _pintar();
-        }
-        co_return;
-    }
+    QCoro::Task<svc::ResponseModel<Articulo>> pedido =
+        id ? api.articuloPorId(*id) : api.articulo(slug, numero, al);
+    const auto r = co_await svc::intentar(std::move(pedido));
     if (!yo)
         co_return;
-    if (!r->data) {
-        _error = loQueDijo(r->messages, u"No se pudo abrir ese artículo en este momento."_s);
+    if (!r.valor) {
+        _error = u"No se pudo consultar la normativa en este momento."_s;
         _pintar();
         co_return;
     }
-    _articulo = *r->data;
+    if (!r.valor->data) {
+        _error = loQueDijo(r.valor->messages, u"No se pudo abrir ese artículo en este momento."_s);
+        _pintar();
+        co_return;
+    }
+    _articulo = *r.valor->data;
     _error.reset();
     _pintar();
     // Both follow-ups name the article as loaded, so one opened by id gets them too.
@@ -204,20 +187,10 @@ QCoro::Task<> ArticuloPage::_pedirLaLinea(QString slug, QString numero) {
     QPointer<ArticuloPage> yo(this);
     const NormativaApi &api = _api;
     const std::optional<QString> al = _al;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<LineaDeTiempo>> r;
-    try {
-        r = co_await api.versiones(slug, numero, al);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo) {
-        svc::Errores::anotar(fallo);
+    const auto r = co_await svc::intentar(api.versiones(slug, numero, al));
+    if (!yo || !r.valor)
         co_return;
-    }
-    if (!yo)
-        co_return;
-    _linea = r->data;
+    _linea = r.valor->data;
     _pintarVersiones();
 }
 
@@ -227,23 +200,15 @@ QCoro::Task<> ArticuloPage::_pedirLasConsultas(QString slug, QString numero) {
     FiltrosDeConsultas filtros;
     filtros.articulo = numero;
     const std::optional<QString> norma = slug;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<ConsultasResultado>> r;
-    try {
-        r = co_await api.consultas(norma, kConsultas, filtros);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    const auto r = co_await svc::intentar(api.consultas(norma, kConsultas, filtros));
     if (!yo)
         co_return;
-    if (fallo || !r->data) {
+    if (!r.valor || !r.valor->data) {
         _consultas = QList<ConsultaFila>();
         _totalDeConsultas = 0;
     } else {
-        _consultas = r->data->filas.mid(0, kConsultas);
-        _totalDeConsultas = r->data->total;
+        _consultas = r.valor->data->filas.mid(0, kConsultas);
+        _totalDeConsultas = r.valor->data->total;
     }
     _pintarConsultas();
 }

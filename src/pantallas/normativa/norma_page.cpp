@@ -1,4 +1,5 @@
 #include "norma_page.h"
+#include "common/intentar.h"
 
 #include "indice_de_articulos.h"
 #include "lo_que_declaro_la_corte.h"
@@ -13,7 +14,6 @@
 #include "piezas/texto.h"
 #include "piezas_de_normativa.h"
 #include "proxy/pdf_del_servidor.h"
-#include "runtime/errores.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -140,47 +140,34 @@ QCoro::Task<> NormaPage::_cargar() {
     QPointer<NormaPage> yo(this);
     const NormativaApi &api = _api;
     const QString slug = _slug;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<NormativaNorma>> r;
-    try {
-        r = co_await api.norma(slug);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
+    const auto r = co_await svc::intentar(api.norma(slug));
     if (!yo)
         co_return;
-    if (fallo) {
-        svc::Errores::anotar(fallo);
+    if (!r.valor) {
         _error = kNoSePudo;
         _pintar();
         co_return;
     }
-    if (!r->data) {
-        _error = loQueDijo(r->messages, u"No consta esa norma."_s);
+    if (!r.valor->data) {
+        _error = loQueDijo(r.valor->messages, u"No consta esa norma."_s);
         _pintar();
         co_return;
     }
-    _ficha = *r->data;
+    _ficha = *r.valor->data;
     _error.reset();
     _pintar();
 
     // A retry reloads the index from its start: a page still on its way belongs to the old one.
     const int pedido = ++_pedidoDelIndice;
-    std::optional<svc::ResponseModel<Articulado>> a;
-    try {
-        a = co_await api.articulado(slug, 0);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
+    const auto a = co_await svc::intentar(api.articulado(slug, 0));
     if (!yo || pedido != _pedidoDelIndice)
         co_return;
-    if (fallo) {
-        svc::Errores::anotar(fallo);
+    if (!a.valor) {
         _errorDelArticulado = kSinArticulado;
-    } else if (!a->data) {
-        _errorDelArticulado = loQueDijo(a->messages, kSinArticulado);
+    } else if (!a.valor->data) {
+        _errorDelArticulado = loQueDijo(a.valor->messages, kSinArticulado);
     } else {
-        _articulado = *a->data;
+        _articulado = *a.valor->data;
         _errorDelArticulado.reset();
         _modeloDelIndice->poner(_articulado->articulos);
     }
@@ -198,21 +185,13 @@ QCoro::Task<> NormaPage::_masArticulado() {
     QPointer<NormaPage> yo(this);
     const NormativaApi &api = _api;
     const QString slug = _slug;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<Articulado>> r;
-    try {
-        r = co_await api.articulado(slug, desde);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    const auto r = co_await svc::intentar(api.articulado(slug, desde));
     // The page continues only the index its rows hold.
     if (!yo || pedido != _pedidoDelIndice)
         co_return;
-    if (!fallo && r->data && _articulado && _articulado->siguiente == desde) {
-        _articulado = _articulado->conMas(*r->data);
-        _modeloDelIndice->agregar(r->data->articulos);
+    if (r.valor && r.valor->data && _articulado && _articulado->siguiente == desde) {
+        _articulado = _articulado->conMas(*r.valor->data);
+        _modeloDelIndice->agregar(r.valor->data->articulos);
     }
     _cargandoMas = false;
     _pintarIndice();
@@ -247,29 +226,21 @@ QCoro::Task<> NormaPage::_buscarDentro(qint64 desde) {
     QPointer<NormaPage> yo(this);
     const NormativaApi &api = _api;
     const QString slug = _slug;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<Articulado>> r;
-    try {
-        r = co_await api.buscarEnNorma(slug, texto, desde);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    const auto r = co_await svc::intentar(api.buscarEnNorma(slug, texto, desde));
     // Only the latest search is shown, and none once the box was emptied.
     if (!yo || pedido != _pedidoDeBusqueda)
         co_return;
     _buscando = false;
-    if (fallo) {
+    if (!r.valor) {
         _hallados.reset();
         _buscado.clear();
         _modeloDeHallados->poner({});
-    } else if (r->data) {
+    } else if (r.valor->data) {
         if (desde > 0 && _hallados) {
-            _hallados = _hallados->conMas(*r->data);
-            _modeloDeHallados->agregar(r->data->articulos);
+            _hallados = _hallados->conMas(*r.valor->data);
+            _modeloDeHallados->agregar(r.valor->data->articulos);
         } else {
-            _hallados = *r->data;
+            _hallados = *r.valor->data;
             _modeloDeHallados->poner(_hallados->articulos);
         }
         _buscado = texto;
@@ -286,19 +257,10 @@ QCoro::Task<> NormaPage::_verPdf() {
     QPointer<NormaPage> yo(this);
     const NormativaApi &api = _api;
     const QString slug = _slug;
-    std::exception_ptr fallo;
-    QString documento;
-    try {
-        const auto r = co_await api.norma(slug);
-        if (r.data)
-            documento = noVacio(r.data->documentoUrl);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    const auto r = co_await svc::intentar(api.norma(slug));
     if (!yo)
         co_return;
+    const QString documento = r.valor && r.valor->data ? noVacio(r.valor->data->documentoUrl) : QString();
     if (documento.isEmpty()) {
         _sinPdf = true;
         _abriendo = false;

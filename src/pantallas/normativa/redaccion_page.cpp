@@ -18,7 +18,6 @@
 #include "piezas/trazos.h"
 #include "piezas_de_normativa.h"
 #include "proxy/pdf_del_servidor.h"
-#include "runtime/errores.h"
 #include "tema/tema.h"
 #include "texto_con_tablas.h"
 
@@ -237,23 +236,15 @@ QCoro::Task<> Comparador::_comparar() {
     const NormativaApi &api = _api;
     const qint64 esta = _actual.id;
     const qint64 otra = *_elegida;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<Comparacion>> r;
-    try {
-        // This wording first: the server marks the pair the same way whichever is older.
-        r = co_await api.comparar(esta, otra);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    // This wording first: the server marks the pair the same way whichever is older.
+    const auto r = co_await svc::intentar(api.comparar(esta, otra));
     if (!yo || pedido != _pedido)
         co_return;
-    if (fallo) {
+    if (!r.valor) {
         _mensaje = kNoSePudoComparar;
     } else {
-        _comparacion = r->data;
-        for (const svc::Message &m : r->messages)
+        _comparacion = r.valor->data;
+        for (const svc::Message &m : r.valor->messages)
             if (!m.text.isEmpty()) {
                 _mensaje = m.text;
                 break;
@@ -325,6 +316,9 @@ void Comparador::_pintar() {
                                         .em = 0.08})));
         c->addWidget(new TextoConTablas(lado.tramos,
                                         Letra::manrope(12, {.alto = 1.75, .color = &Colores::tintaMedia})));
+        // Side by side the shorter column is stretched to its neighbour's height: the room goes
+        // under its text, not between its lines.
+        c->addStretch(1);
         _columnas.append(lado.id);
         if (estaLado)
             return hundida(w, QMarginsF(12, 11, 12, 11), Tinta(&Colores::bordeSuave));
@@ -530,24 +524,16 @@ QCoro::Task<> RedaccionPage::_pedirLaLinea() {
     const NormativaApi &api = _api;
     const QString slug = *_redaccion->norma;
     const QString numero = *_redaccion->numero;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<LineaDeTiempo>> r;
-    try {
-        r = co_await api.versiones(slug, numero, std::nullopt);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    const auto r = co_await svc::intentar(api.versiones(slug, numero, std::nullopt));
     if (!yo)
         co_return;
-    if (fallo || !r->data) {
+    if (!r.valor || !r.valor->data) {
         // Ended without data: the list says so and offers to ask again, instead of waiting forever.
         if (_lista && !_linea)
             _lista->setFallida();
         co_return;
     }
-    _linea = r->data;
+    _linea = r.valor->data;
     if (_lista)
         _lista->setLinea(_linea);
     _ponerElComparador();
@@ -558,21 +544,12 @@ QCoro::Task<> RedaccionPage::_pedirElArticulo() {
     const NormativaApi &api = _api;
     const QString slug = *_redaccion->norma;
     const QString numero = *_redaccion->numero;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<Articulo>> r;
-    try {
-        r = co_await api.articulo(slug, numero, std::nullopt);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo) {
-        svc::Errores::anotar(fallo);
+    const auto r = co_await svc::intentar(api.articulo(slug, numero, std::nullopt));
+    if (!yo || !r.valor)
         co_return;
-    }
-    if (!yo)
-        co_return;
-    _etiqueta = r->data ? r->data->etiqueta : std::nullopt;
-    _epigrafe = r->data ? r->data->epigrafe : std::nullopt;
+    const std::optional<Articulo> &articulo = r.valor->data;
+    _etiqueta = articulo ? articulo->etiqueta : std::nullopt;
+    _epigrafe = articulo ? articulo->epigrafe : std::nullopt;
     _pantalla->cabecera()->titulo()->setTexto(nombreDelArticulo());
     if (_rotuloDelTexto)
         _rotuloDelTexto->etiqueta()->setTexto(nombreDelArticulo().toUpper());

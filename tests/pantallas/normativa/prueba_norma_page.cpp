@@ -5,6 +5,8 @@
 #include "lo_que_declaro_la_corte.h"
 #include "norma_page.h"
 #include "piezas/busqueda.h"
+#include "piezas/detalle.h"
+#include "piezas/espera.h"
 #include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
 #include "piezas/pulsable.h"
@@ -19,10 +21,13 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tavia::normativa;
+
+Q_DECLARE_METATYPE(tavia::normativa::ConsultaFicha)
 
 namespace {
 
@@ -80,6 +85,79 @@ Pronunciamiento pronunciamiento(const QString &sentencia, bool entera = false) {
     return p;
 }
 
+// The legislation client over the fake, except the index: each page waits until the test answers
+// it with fifty rows of its own.
+class IndiceAMano : public NormativaApi {
+public:
+    struct Pendiente {
+        qint64 desde = 0;
+        std::shared_ptr<QPromise<svc::ResponseModel<Articulado>>> promesa;
+    };
+
+    QCoro::Task<svc::ResponseModel<Articulado>> articulado(QString, qint64 desde) const override {
+        auto promesa = std::make_shared<QPromise<svc::ResponseModel<Articulado>>>();
+        promesa->start();
+        pendientes.append({desde, promesa});
+        QFuture<svc::ResponseModel<Articulado>> futuro = promesa->future();
+        co_return co_await futuro;
+    }
+
+    void responder(qint64 desde) {
+        for (qsizetype i = 0; i < pendientes.size(); ++i) {
+            if (pendientes[i].desde != desde)
+                continue;
+            Articulado a;
+            a.total = 500;
+            a.siguiente = desde + 50;
+            for (qint64 n = desde + 1; n <= desde + 50; ++n) {
+                ArticuloDelIndice fila;
+                fila.id = 800000 + n;
+                fila.numero = QString::number(n);
+                a.articulos.append(fila);
+            }
+            svc::ResponseModel<Articulado> r;
+            r.data = a;
+            auto promesa = pendientes[i].promesa;
+            pendientes.removeAt(i);
+            promesa->addResult(r);
+            promesa->finish();
+            return;
+        }
+        QFAIL("no index page is pending from that offset");
+    }
+
+    mutable QList<Pendiente> pendientes;
+};
+
+// The legislation client that answers one given consultation, and no count for its thread.
+class ConsultaDada : public NormativaApi {
+public:
+    explicit ConsultaDada(ConsultaFicha ficha) : _ficha(std::move(ficha)) {}
+
+    QCoro::Task<svc::ResponseModel<ConsultaFicha>> consulta(qint64) const override {
+        svc::ResponseModel<ConsultaFicha> r;
+        r.data = _ficha;
+        co_return r;
+    }
+    QCoro::Task<svc::ResponseModel<ConsultasResultado>> consultas(std::optional<QString>, qint64,
+                                                                  FiltrosDeConsultas) const override {
+        co_return svc::ResponseModel<ConsultasResultado>{};
+    }
+
+private:
+    ConsultaFicha _ficha;
+};
+
+// Every text the widget draws, its runs' paragraphs included.
+QStringList textosDe(const QWidget *w) {
+    QStringList r;
+    for (const auto *t : w->findChildren<tavia::Texto *>())
+        r.append(t->texto());
+    for (const auto *t : w->findChildren<tavia::TextoConTramos *>())
+        r.append(t->texto());
+    return r;
+}
+
 bool cargada(const NormaPage &p) {
     return QTest::qWaitFor([&] { return p.articulado() || p.errorDelArticulado() || p.error(); }, 10000);
 }
@@ -125,6 +203,31 @@ private Q_SLOTS:
         QCOMPARE(p.modelo().articulo(50).comoSeCita(), u"Art. 51"_s);
         p.resize(390, 844);
         QCOMPARE(p.modelo().rowCount(), 100);
+    }
+
+    // A next page asked for before the index was loaded again belongs to the old rows: it is not
+    // appended to the new ones.
+    void masSoloDelIndiceMostrado() {
+        IndiceAMano api;
+        NormaPage p(u"codigo-civil"_s, std::nullopt, api);
+        QVERIFY(QTest::qWaitFor([&] { return api.pendientes.size() == 1; }, 10000));
+        api.responder(0);
+        QVERIFY(QTest::qWaitFor([&] { return p.modelo().rowCount() == 50; }, 5000));
+        p.masArticulado();
+        QCOMPARE(api.pendientes.size(), 1);
+        p.cargar();
+        QVERIFY(QTest::qWaitFor([&] { return api.pendientes.size() == 2; }, 10000));
+        api.responder(0);
+        QVERIFY(QTest::qWaitFor([&] { return !p.cargandoMas(); }, 5000));
+        api.responder(50);
+        QTest::qWait(50);
+        QCOMPARE(p.modelo().rowCount(), 50);
+        QCOMPARE(p.modelo().articulo(49).comoSeCita(), u"Art. 50"_s);
+        // The reloaded index goes on from where its own rows end.
+        p.masArticulado();
+        QCOMPARE(api.pendientes.size(), 1);
+        api.responder(50);
+        QVERIFY(QTest::qWaitFor([&] { return p.modelo().rowCount() == 100; }, 5000));
     }
 
     // The last page takes the link away.
@@ -424,6 +527,83 @@ private Q_SLOTS:
         const auto pedidas = _e->servicio().registroDe(u"/"_s + *p->consulta()->origenPdf);
         QCOMPARE(pedidas.size(), 1);
         QVERIFY(!pedidas[0].cabecera("authorization"));
+    }
+
+    // The sections as the consultation gives them: fallbacks for what it lacks, the entity that
+    // answered named throughout, skeletons for an empty question and answer, and the legal-basis
+    // card only when it has something of its own to show.
+    void seccionesDeLaConsulta_data() {
+        QTest::addColumn<ConsultaFicha>("ficha");
+        QTest::addColumn<QStringList>("presentes");
+        QTest::addColumn<QStringList>("ausentes");
+        QTest::addColumn<QList<int>>("esqueletos");
+        QTest::addColumn<bool>("extracto");
+
+        ConsultaFicha anonima;
+        anonima.fila.consulta = 1;
+        anonima.antecedentes = u"  La compañía importó maquinaria en 2019.  "_s;
+        anonima.pregunta = u"   "_s;
+        QTest::newRow("sin referencia, consultante, pregunta ni absolución")
+            << anonima
+            << QStringList{u"Consulta absuelta"_s, u"Consultante no identificado"_s,
+                           u"1 párrafo · el caso que contó"_s}
+            << QStringList{u"BASE JURÍDICA"_s, u"SEGUIR EL HILO"_s} << QList<int>{2, 3} << false;
+
+        ConsultaFicha aduana;
+        aduana.fila.consulta = 2;
+        aduana.fila.referencia = u"Clasificación arancelaria de repuestos"_s;
+        aduana.fila.consultante = u"Importadora Andina S.A."_s;
+        aduana.fila.entidad = u"SENAE"_s;
+        aduana.antecedentes = u"Uno.\n\n  Dos.\n   \nTres."_s;
+        aduana.pregunta = u"¿Qué partida corresponde?"_s;
+        aduana.absolucion = u"La partida 8431."_s;
+        aduana.baseJuridica = u"Art. 125 del Código Orgánico de la Producción"_s;
+        aduana.origenPdf = u"documentos/senae/extractos-2021.pdf"_s;
+        aduana.origenPagina = 7;
+        QTest::newRow("otra entidad, con base y extracto")
+            << aduana
+            << QStringList{u"Clasificación arancelaria de repuestos"_s,
+                           u"Importadora Andina S.A."_s,
+                           u"3 párrafos · el caso que contó"_s,
+                           u"Dos cosas distintas: lo que escribió el SENAE, y lo que de ahí se pudo resolver."_s,
+                           u"LO QUE CITÓ EL SENAE"_s,
+                           u"«Art. 125 del Código Orgánico de la Producción»"_s,
+                           u"Abrir el extracto publicado por el SENAE"_s}
+            << QStringList{u"no consta"_s, u"Consulta absuelta"_s} << QList<int>{} << true;
+
+        ConsultaFicha hiloSolo;
+        hiloSolo.fila.consulta = 3;
+        hiloSolo.norma = u"ley-de-regimen-tributario-interno"_s;
+        hiloSolo.articulo = u"9"_s;
+        hiloSolo.pregunta = u"¿Está exento?"_s;
+        hiloSolo.absolucion = u"Sí."_s;
+        QTest::newRow("artículo nombrado sin nada más: sin tarjeta de base")
+            << hiloSolo << QStringList{u"no consta"_s}
+            << QStringList{u"BASE JURÍDICA"_s, u"SEGUIR EL HILO"_s,
+                           u"Abrir el extracto publicado por el SRI"_s}
+            << QList<int>{} << false;
+    }
+    void seccionesDeLaConsulta() {
+        QFETCH(ConsultaFicha, ficha);
+        QFETCH(QStringList, presentes);
+        QFETCH(QStringList, ausentes);
+        QFETCH(QList<int>, esqueletos);
+        QFETCH(bool, extracto);
+        const ConsultaDada api(ficha);
+        ConsultaPage p(ficha.fila.consulta, api);
+        QVERIFY(QTest::qWaitFor([&] { return !p.cargando(); }, 5000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList textos = textosDe(&p);
+        for (const QString &t : presentes)
+            QVERIFY2(textos.contains(t), qPrintable(t));
+        for (const QString &t : ausentes)
+            QVERIFY2(!textos.contains(t), qPrintable(t));
+        QList<int> lineas;
+        for (const auto *e : p.findChildren<tavia::Esqueleto *>())
+            lineas.append(e->lineas());
+        std::sort(lineas.begin(), lineas.end());
+        QCOMPARE(lineas, esqueletos);
+        QCOMPARE(p.extracto() != nullptr, extracto);
     }
 
     void parrafos_data() {

@@ -1,4 +1,6 @@
 #include "entorno.h"
+#include "piezas/hoja.h"
+#include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
@@ -6,8 +8,10 @@
 #include "redaccion_page.h"
 #include "utilities/request_timeout.h"
 
+#include <QListView>
 #include <QPromise>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorofuture.h>
 
@@ -149,6 +153,45 @@ private Q_SLOTS:
         QCOMPARE(api.pendientes[0].a, 2);
         QCOMPARE(api.pendientes[0].b, elegida);
         api.responder(elegida, std::nullopt);
+    }
+
+    // The picker offers the other wordings in timeline order (sorted as text, their day-first
+    // periods would come out of time order), and the one chosen is compared next.
+    void elegirEnOrdenDeLaLinea() {
+        ComparacionAMano api;
+        LineaDeTiempo l;
+        l.versiones = {
+            redaccion(1, u"2005-03-15"_s, u"2010-06-19"_s), redaccion(2, u"2010-06-20"_s, u"2012-01-04"_s),
+            redaccion(3, u"2012-01-05"_s, u"2014-12-31"_s), redaccion(4, u"2015-01-01"_s, std::nullopt)};
+        QWidget ventana;
+        auto *capa = new QVBoxLayout(&ventana);
+        capa->setContentsMargins(0, 0, 0, 0);
+        auto *nav = new tavia::Navegador(new QWidget, &ventana);
+        capa->addWidget(nav);
+        auto *c = new Comparador(l, l.versiones[1], api, std::nullopt);
+        (void)nav->abrir(c);
+        ventana.resize(390, 844);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        api.responder(4, entre(2, 4));
+        c->cambiar();
+        auto *hoja = nav->findChild<tavia::Hoja *>();
+        QVERIFY(hoja);
+        QCOMPARE(hoja->titulo(), u"Comparar con"_s);
+        auto *filas = hoja->findChild<QListView *>();
+        QVERIFY(filas);
+        QStringList textos;
+        for (int i = 0; i < filas->model()->rowCount(); ++i)
+            textos.append(filas->model()->index(i, 0).data().toString());
+        QCOMPARE(textos, (QStringList{u"15/03/2005 → 19/06/2010"_s, u"05/01/2012 → 31/12/2014"_s,
+                                      u"01/01/2015 →"_s}));
+        QTest::mouseClick(filas->viewport(), Qt::LeftButton, {},
+                          filas->visualRect(filas->model()->index(1, 0)).center());
+        QVERIFY(QTest::qWaitFor([&] { return api.pendientes.size() == 1; }, 5000));
+        QCOMPARE(api.pendientes[0].a, 2);
+        QCOMPARE(api.pendientes[0].b, 3);
+        QCOMPARE(c->elegida(), std::optional<qint64>(3));
+        api.responder(3, entre(2, 3));
     }
 
     // Changing the other wording twice quickly shows only the latest comparison, whichever
