@@ -1,6 +1,7 @@
 // A norm of 1,000 articles (about 1 MB, with a table and an OCR passage every fifty) given to the
-// legal-text view: cutting it into pieces and painting its first screen, against laying the whole
-// text out once in a detached QTextDocument at the same width.
+// legal-text view: cutting it into pieces and painting its first screen (with the layout that
+// drawing it asks for), against laying the whole text out once in a detached QTextDocument at the
+// same width.
 #include "comun.h"
 
 #include "plataforma/apariencia.h"
@@ -66,13 +67,13 @@ int main(int argc, char **argv) {
         pagina.resize(kAncho, 832);
         pagina.show();
         pagina.repaint();
+        // A piece drawn for the first time corrects its estimated height: that layout and the paint
+        // after it belong to the first screen too.
+        QCoreApplication::sendPostedEvents();
+        pagina.repaint();
     };
-    qint64 piso = bench::mejor(3, bare);
-    const qint64 medido = bench::mejor(3, vista);
-    piso = std::min(piso, bench::mejor(3, bare));
-    const double razon = double(medido) / double(piso);
-    bench::informar("texto de 1.000 artículos, primera pantalla", medido, piso);
-    std::printf("meta: <= %.2f de maquetar todo el texto; medido %.2f: %s\n", kMeta, razon,
-                razon <= kMeta ? "cumple" : "NO CUMPLE");
-    return razon <= kMeta ? 0 : 1;
+    const bench::Par par = bench::mejoresEnTurnos(3, bare, vista);
+    bench::informar("texto de 1.000 artículos, primera pantalla, veces maquetar todo el texto", par.medido,
+                    par.piso, kMeta);
+    return bench::resultado();
 }

@@ -48,8 +48,6 @@ int main(int argc, char **argv) {
     documento.load(&bytes);
     std::printf("documento: %d páginas, %lld bytes\n", documento.pageCount(),
                 static_cast<long long>(bytes.size()));
-    bool todo = true;
-
     for (const int dpi : {96, 192}) {
         const qreal zoom = dpi / 96.0;
         const auto bare = [&] {
@@ -73,14 +71,9 @@ int main(int argc, char **argv) {
                 esperar([&] { return v.pendientes() == 0; });
             }
         };
-        qint64 piso = bench::mejor(3, bare);
-        const qint64 medido = bench::mejor(3, vista);
-        piso = std::min(piso, bench::mejor(3, bare));
-        const double razon = double(medido) / double(piso);
-        bench::informar(qPrintable(u"páginas a %1 dpi"_s.arg(dpi)), medido, piso);
-        std::printf("meta: <= %.2f del render directo; medido %.2f: %s\n", kMetaRender, razon,
-                    razon <= kMetaRender ? "cumple" : "NO CUMPLE");
-        todo = todo && razon <= kMetaRender;
+        const bench::Par par = bench::mejoresEnTurnos(3, bare, vista);
+        bench::informar(qPrintable(u"páginas a %1 dpi, veces el render directo"_s.arg(dpi)), par.medido,
+                        par.piso, kMetaRender);
     }
 
     const QString patron = normativa::patronDeBusqueda(u"accion"_s);
@@ -104,16 +97,13 @@ int main(int argc, char **argv) {
         esperar([&] { return !b.buscando(); });
         delBuscador = b.coincidencias().size();
     };
-    qint64 piso = bench::mejor(3, bare);
-    const qint64 medido = bench::mejor(3, buscador);
-    piso = std::min(piso, bench::mejor(3, bare));
-    if (halladas != delBuscador)
-        std::printf("AVISO: el buscador halló %lld y la lectura directa %lld\n",
+    const bench::Par par = bench::mejoresEnTurnos(3, bare, buscador);
+    bench::informar("búsqueda en todo el documento, veces leer y buscar directamente", par.medido, par.piso,
+                    kMetaBusqueda);
+    if (halladas != delBuscador) {
+        std::printf("el buscador halló %lld y la lectura directa %lld: NO CUMPLE\n",
                     static_cast<long long>(delBuscador), static_cast<long long>(halladas));
-    const double razon = double(medido) / double(piso);
-    bench::informar("búsqueda en todo el documento", medido, piso);
-    std::printf("meta: <= %.2f de leer y buscar directamente; medido %.2f: %s\n", kMetaBusqueda, razon,
-                razon <= kMetaBusqueda ? "cumple" : "NO CUMPLE");
-    todo = todo && razon <= kMetaBusqueda && halladas == delBuscador;
-    return todo ? 0 : 1;
+        bench::algunaFalla() = true;
+    }
+    return bench::resultado();
 }

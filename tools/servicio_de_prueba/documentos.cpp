@@ -64,6 +64,16 @@ Respuesta documento(ServicioDePrueba &s, const Peticion &p, const QString &carpe
         r.cabeceras.append({"Content-Disposition", "attachment; filename=\"" + archivo.toUtf8() + "\""});
         return r;
     }
+    if (carpeta == u"escaneos" && base == u"registro-oficial-con-clave") {
+        // Locked with the password "clave": a reader that is not given it cannot open it.
+        Respuesta r;
+        r.tipo = "application/pdf";
+        r.cuerpo =
+            pdfConClave(u"Registro Oficial con clave"_s,
+                        {{u"Este ejemplar del servicio de prueba solo se abre con su clave."_s}}, "clave");
+        r.cabeceras.append({"Content-Disposition", "attachment; filename=\"" + archivo.toUtf8() + "\""});
+        return r;
+    }
     const QString titular = titularDe(s, carpeta, base);
     if (titular.isEmpty())
         return html(404, u"No encontramos el documento."_s);
@@ -88,7 +98,7 @@ Respuesta documento(ServicioDePrueba &s, const Peticion &p, const QString &carpe
 
 void registrarDocumentos(ServicioDePrueba &s) {
     // Norms, court rulings, gazette issues and consultation extracts; "escaneos" holds the long
-    // scanned gazette.
+    // scanned gazette and one locked with a password.
     s.ruta(Base::sitio, "GET", u"/documentos/{carpeta}/{archivo}"_s, [&s](const Peticion &p) {
         return documento(s, p, p.parametro(u"carpeta"_s), p.parametro(u"archivo"_s));
     });

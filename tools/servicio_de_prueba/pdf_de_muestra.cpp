@@ -2,6 +2,10 @@
 // every offset is exact and no real document is ever copied.
 #include "pdf_de_muestra.h"
 
+#include <QCryptographicHash>
+
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace prueba {
@@ -46,6 +50,63 @@ QStringList partir(const QString &parrafo, int ancho) {
     return lineas;
 }
 
+// RC4, the cipher of the standard security handler's revision 2.
+QByteArray rc4(const QByteArray &clave, const QByteArray &datos) {
+    std::array<quint8, 256> e{};
+    for (int i = 0; i < 256; ++i)
+        e[i] = quint8(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + e[i] + quint8(clave[i % clave.size()])) & 0xFF;
+        std::swap(e[i], e[j]);
+    }
+    QByteArray r(datos.size(), Qt::Uninitialized);
+    for (qsizetype k = 0, i = 0, j = 0; k < datos.size(); ++k) {
+        i = (i + 1) & 0xFF;
+        j = (j + e[i]) & 0xFF;
+        std::swap(e[i], e[j]);
+        r[k] = char(quint8(datos[k]) ^ e[(e[i] + e[j]) & 0xFF]);
+    }
+    return r;
+}
+
+QByteArray md5(const QByteArray &b) {
+    return QCryptographicHash::hash(b, QCryptographicHash::Md5);
+}
+
+// What the standard security handler needs to lock a file with a password (revision 2, 40-bit
+// keys): the /Encrypt dictionary, the file's /ID, and the key of each object's streams.
+struct Cerrojo {
+    QByteArray diccionario;
+    QByteArray id;
+    QByteArray clave;
+
+    explicit Cerrojo(const QByteArray &usuario, const QByteArray &dueno) {
+        static const QByteArray relleno =
+            QByteArray::fromHex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
+        const auto rellenar = [](const QByteArray &c) { return QByteArray(c + relleno).left(32); };
+        const QByteArray o = rc4(md5(rellenar(dueno)).left(5), rellenar(usuario));
+        // Printing allowed, nothing else; the top bits set as the format asks.
+        const qint32 permisos = qint32(0xFFFFFFC4u);
+        QByteArray p(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            p[i] = char((quint32(permisos) >> (8 * i)) & 0xFF);
+        id = md5("documento protegido del servicio de prueba");
+        clave = md5(rellenar(usuario) + o + p + id).left(5);
+        const QByteArray u = rc4(clave, relleno);
+        diccionario = "<< /Filter /Standard /V 1 /R 2 /Length 40 /O <" + o.toHex() + "> /U <" + u.toHex() +
+                      "> /P " + QByteArray::number(permisos) + " >>";
+    }
+    QByteArray cifrar(qsizetype objeto, const QByteArray &datos) const {
+        QByteArray k = clave;
+        k.append(char(objeto & 0xFF)).append(char((objeto >> 8) & 0xFF)).append(char((objeto >> 16) & 0xFF));
+        k.append('\0').append('\0');
+        return rc4(md5(k).left(10), datos);
+    }
+};
+
+QByteArray escribir(const QString &titulo, const QList<QStringList> &paginas, bool espaciarParrafos,
+                    const QList<int> &sinTexto, const Cerrojo *cerrojo);
+
 } // namespace
 
 QByteArray pdfDeMuestra(const QString &titulo, const QList<QStringList> &paginas, bool espaciarParrafos) {
@@ -54,11 +115,28 @@ QByteArray pdfDeMuestra(const QString &titulo, const QList<QStringList> &paginas
 
 QByteArray pdfConPaginasSinTexto(const QString &titulo, const QList<QStringList> &paginas,
                                  bool espaciarParrafos, const QList<int> &sinTexto) {
+    return escribir(titulo, paginas, espaciarParrafos, sinTexto, nullptr);
+}
+
+QByteArray pdfConClave(const QString &titulo, const QList<QStringList> &paginas, const QByteArray &clave) {
+    const Cerrojo cerrojo(clave, clave + "-dueno");
+    return escribir(titulo, paginas, true, {}, &cerrojo);
+}
+
+namespace {
+
+QByteArray escribir(const QString &titulo, const QList<QStringList> &paginas, bool espaciarParrafos,
+                    const QList<int> &sinTexto, const Cerrojo *cerrojo) {
     QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     QList<qsizetype> desplazamientos;
     auto objeto = [&](const QByteArray &cuerpo) {
         desplazamientos.append(pdf.size());
         pdf += QByteArray::number(desplazamientos.size()) + " 0 obj\n" + cuerpo + "\nendobj\n";
+    };
+    // A content stream, locked with its object's key when the file has a password.
+    auto flujo = [&](const QByteArray &contenido) {
+        const QByteArray datos = cerrojo ? cerrojo->cifrar(desplazamientos.size() + 1, contenido) : contenido;
+        objeto("<< /Length " + QByteArray::number(datos.size()) + " >>\nstream\n" + datos + "\nendstream");
     };
     const qsizetype n = paginas.size();
     QByteArray hijos;
@@ -73,9 +151,7 @@ QByteArray pdfConPaginasSinTexto(const QString &titulo, const QList<QStringList>
                QByteArray::number(5 + 2 * i) + " 0 R >>");
         if (sinTexto.contains(int(i))) {
             // A scanned page without its text: only a grey frame where the picture would be.
-            const QByteArray marco = "0.85 g 56 120 483 640 re f";
-            objeto("<< /Length " + QByteArray::number(marco.size()) + " >>\nstream\n" + marco +
-                   "\nendstream");
+            flujo("0.85 g 56 120 483 640 re f");
             continue;
         }
         QByteArray contenido =
@@ -90,17 +166,24 @@ QByteArray pdfConPaginasSinTexto(const QString &titulo, const QList<QStringList>
             "ET /F1 8 Tf BT 56 40 Td (" +
             enPdf(u"Página %1 de %2 — documento de muestra del servicio de prueba"_s.arg(i + 1).arg(n)) +
             ") Tj ET";
-        objeto("<< /Length " + QByteArray::number(contenido.size()) + " >>\nstream\n" + contenido +
-               "\nendstream");
+        flujo(contenido);
+    }
+    QByteArray cifrado;
+    if (cerrojo) {
+        objeto(cerrojo->diccionario);
+        cifrado = " /Encrypt " + QByteArray::number(desplazamientos.size()) + " 0 R /ID [<" +
+                  cerrojo->id.toHex() + "> <" + cerrojo->id.toHex() + ">]";
     }
     const qsizetype xref = pdf.size();
     pdf += "xref\n0 " + QByteArray::number(desplazamientos.size() + 1) + "\n0000000000 65535 f \n";
     for (const qsizetype d : desplazamientos)
         pdf += QByteArray::number(d).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(desplazamientos.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(desplazamientos.size() + 1) + " /Root 1 0 R" + cifrado +
+           " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
+
+} // namespace
 
 QByteArray pdfLargo() {
     static const QByteArray hecho = [] {

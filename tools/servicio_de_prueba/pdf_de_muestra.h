@@ -18,6 +18,10 @@ QByteArray pdfDeMuestra(const QString &titulo, const QList<QStringList> &paginas
 QByteArray pdfConPaginasSinTexto(const QString &titulo, const QList<QStringList> &paginas,
                                  bool espaciarParrafos, const QList<int> &sinTexto);
 
+// The same pages locked with a user password (the standard security handler, 40-bit RC4): a reader
+// opens it only when given `clave`.
+QByteArray pdfConClave(const QString &titulo, const QList<QStringList> &paginas, const QByteArray &clave);
+
 // A 300-page gazette in Spanish (accents, "ñ", phrases that run over a line break), seven of
 // whose pages have no text. Made once per process.
 QByteArray pdfLargo();

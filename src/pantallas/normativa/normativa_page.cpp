@@ -1,4 +1,5 @@
 #include "normativa_page.h"
+#include "common/intentar.h"
 
 #include "marca/iconos.h"
 #include "marca/marca.h"
@@ -221,7 +222,9 @@ QCoro::Task<> NormativaPage::_consultar(bool mas) {
     _pintarCuerpo();
     QPointer<NormativaPage> yo(this);
     const NormativaApi &api = _api;
-    std::exception_ptr fallo;
+    // Both outcomes live at function scope: GCC 12 may free a block's locals twice across a co_await.
+    svc::Intento<svc::ResponseModel<ConsultasResultado>> deConsultas;
+    svc::Intento<svc::ResponseModel<NormativaResultado>> deNormas;
     if (_esConsultas()) {
         const QString clave = _claveDeConsultas();
         // "More" continues only the rows of the query on screen.
@@ -235,25 +238,20 @@ QCoro::Task<> NormativaPage::_consultar(bool mas) {
         filtros.entidad = _filtros.entidadDeConsultas;
         filtros.desde = seguir ? _consultas->siguiente.value_or(0) : 0;
         const std::optional<QString> norma = _filtros.norma;
-        std::optional<svc::ResponseModel<ConsultasResultado>> r;
-        try {
-            r = co_await api.consultas(norma, kPorPagina, filtros);
-        } catch (...) {
-            fallo = std::current_exception();
-        }
+        deConsultas = co_await svc::intentar(api.consultas(norma, kPorPagina, filtros));
+        const auto &r = deConsultas;
         if (!yo || pedido != _pedido)
             co_return;
-        if (fallo) {
-            svc::Errores::anotar(fallo);
+        if (!r.valor) {
             _error = kNoSePudo;
-        } else if (!r->data) {
-            _error = loQueDijo(r->messages, kNoSePudo);
+        } else if (!r.valor->data) {
+            _error = loQueDijo(r.valor->messages, kNoSePudo);
         } else if (seguir) {
-            ConsultasResultado junto = *r->data;
-            junto.filas = _consultas->filas + r->data->filas;
+            ConsultasResultado junto = *r.valor->data;
+            junto.filas = _consultas->filas + r.valor->data->filas;
             _consultas = std::move(junto);
         } else {
-            _consultas = *r->data;
+            _consultas = *r.valor->data;
             _consultasResponden = clave;
         }
     } else {
@@ -269,25 +267,20 @@ QCoro::Task<> NormativaPage::_consultar(bool mas) {
         opciones.deEscaneo = _filtros.marca == u"escaneo"_s;
         opciones.desde = seguir ? _normas->siguiente.value_or(0) : 0;
         const QString texto = _texto;
-        std::optional<svc::ResponseModel<NormativaResultado>> r;
-        try {
-            r = co_await api.buscar(texto, kPorPagina, opciones);
-        } catch (...) {
-            fallo = std::current_exception();
-        }
+        deNormas = co_await svc::intentar(api.buscar(texto, kPorPagina, opciones));
+        const auto &r = deNormas;
         if (!yo || pedido != _pedido)
             co_return;
-        if (fallo) {
-            svc::Errores::anotar(fallo);
+        if (!r.valor) {
             _error = kNoSePudo;
-        } else if (!r->data) {
-            _error = loQueDijo(r->messages, kNoSePudo);
+        } else if (!r.valor->data) {
+            _error = loQueDijo(r.valor->messages, kNoSePudo);
         } else if (seguir) {
-            NormativaResultado junto = *r->data;
-            junto.filas = _normas->filas + r->data->filas;
+            NormativaResultado junto = *r.valor->data;
+            junto.filas = _normas->filas + r.valor->data->filas;
             _normas = std::move(junto);
         } else {
-            _normas = *r->data;
+            _normas = *r.valor->data;
             _normasResponden = clave;
         }
     }

@@ -6,13 +6,18 @@
 #include "tema/tema.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QtMath>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -343,6 +348,13 @@ std::optional<QColor> fondoDe(const std::optional<QString> &que) {
 
 } // namespace
 
+namespace {
+
+// Longer wrapped texts wait to be drawn before they are built and laid out.
+constexpr qsizetype kLargoPerezoso = 16 * 1024;
+
+} // namespace
+
 TextoMarcado::TextoMarcado(QList<TramoComparado> tramos, const Estilo &estilo, bool envolver, QWidget *padre)
     : QWidget(padre), _tramos(std::move(tramos)), _estilo(estilo), _envolver(envolver) {
     _doc.setDocumentMargin(0);
@@ -351,6 +363,23 @@ TextoMarcado::TextoMarcado(QList<TramoComparado> tramos, const Estilo &estilo, b
     opcion.setWrapMode(envolver ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     _doc.setDefaultTextOption(opcion);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    qsizetype largo = 0;
+    for (const auto &t : _tramos)
+        largo += t.texto.size();
+    _perezoso = envolver && largo > kLargoPerezoso;
+    if (_perezoso) {
+        int linea = 0;
+        for (const auto &t : _tramos)
+            for (const QChar c : t.texto) {
+                if (c == u'\n') {
+                    _largos.append(linea);
+                    linea = 0;
+                } else if (c != u'\r') {
+                    ++linea;
+                }
+            }
+        _largos.append(linea);
+    }
     _construir();
     seguirAlTema(this, [this] { _construir(); });
     setAccessibleName(texto());
@@ -364,6 +393,38 @@ QString TextoMarcado::texto() const {
 }
 
 void TextoMarcado::_construir() {
+    _ideal.reset();
+    _lleno = false;
+    if (!_perezoso || _visto)
+        _llenar();
+    updateGeometry();
+    update();
+}
+
+const QTextDocument &TextoMarcado::documento() const {
+    if (!_lleno)
+        _llenar();
+    return _doc;
+}
+
+void TextoMarcado::_ancho(qreal ancho) const {
+    // Setting the same width again would lay the whole document out again.
+    if (_doc.textWidth() != ancho)
+        _doc.setTextWidth(ancho);
+}
+
+int TextoMarcado::_altoEstimado(int ancho) const {
+    const QFontMetricsF m(_estilo.fuente);
+    const qreal alto = _estilo.alto ? _estilo.altoDeLinea() : m.lineSpacing();
+    const qreal porLinea = std::max(1.0, std::floor(ancho / std::max(1.0, m.averageCharWidth())));
+    qint64 lineas = 0;
+    for (const int largo : _largos)
+        lineas += std::max<qint64>(1, qCeil(largo / porLinea));
+    return qCeil(lineas * alto);
+}
+
+void TextoMarcado::_llenar() const {
+    _lleno = true;
     const Colores &c = Colores::de();
     const qreal ancho = _doc.textWidth();
     _doc.clear();
@@ -386,24 +447,36 @@ void TextoMarcado::_construir() {
         cursor.insertText(limpio, f);
     }
     _doc.setTextWidth(_envolver ? ancho : -1);
-    updateGeometry();
-    update();
 }
 
 int TextoMarcado::heightForWidth(int w) const {
+    if (estimado())
+        return _altoEstimado(w);
+    if (!_lleno)
+        _llenar();
     if (_envolver)
-        _doc.setTextWidth(w);
+        _ancho(w);
     return qCeil(_doc.size().height());
 }
 
 QSize TextoMarcado::sizeHint() const {
+    if (estimado()) {
+        const QFontMetricsF m(_estilo.fuente);
+        const int mas = _largos.isEmpty() ? 0 : *std::max_element(_largos.cbegin(), _largos.cend());
+        return QSize(qCeil(mas * m.averageCharWidth()), _altoEstimado(std::numeric_limits<int>::max()));
+    }
+    if (!_lleno)
+        _llenar();
     if (!_envolver)
         return QSize(qCeil(_doc.idealWidth()), qCeil(_doc.size().height()));
-    _doc.setTextWidth(-1);
-    const QSize s(qCeil(_doc.idealWidth()), qCeil(_doc.size().height()));
+    // Unwrapped, then back to the width it is drawn at: two layouts, so kept until the text changes.
+    if (!_ideal) {
+        _ancho(-1);
+        _ideal = QSize(qCeil(_doc.idealWidth()), qCeil(_doc.size().height()));
+    }
     if (width() > 0)
-        _doc.setTextWidth(width());
-    return s;
+        _ancho(width());
+    return *_ideal;
 }
 
 QSize TextoMarcado::minimumSizeHint() const {
@@ -412,12 +485,20 @@ QSize TextoMarcado::minimumSizeHint() const {
     return QSize(0, qCeil(_estilo.altoDeLinea()));
 }
 
-void TextoMarcado::paintEvent(QPaintEvent *) {
+void TextoMarcado::paintEvent(QPaintEvent *e) {
+    if (!_lleno)
+        _llenar();
+    if (_envolver)
+        _ancho(width());
+    if (estimado()) {
+        // Drawn for the first time: from now on its height is the real one.
+        _visto = true;
+        if (qCeil(_doc.size().height()) != height())
+            updateGeometry();
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    if (_envolver)
-        _doc.setTextWidth(width());
-    _doc.drawContents(&p);
+    _doc.drawContents(&p, e->rect());
 }
 
 namespace {

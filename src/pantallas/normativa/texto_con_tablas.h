@@ -49,6 +49,8 @@ int queLePasa(const QList<TramoComparado> &tramos, const QString &texto, qsizety
 
 // Text in one style with marked spans, drawn from a read-only document built with character
 // formats (nothing in it is read as markup). Without wrapping it is as wide as its longest line.
+// A long wrapped text is neither built nor laid out until it is first drawn: until then its height
+// is estimated from its length, so a long norm shows its first screen without laying out the rest.
 class TextoMarcado : public QWidget {
     Q_OBJECT
 public:
@@ -57,7 +59,9 @@ public:
 
     const QList<TramoComparado> &tramos() const { return _tramos; }
     QString texto() const;
-    const QTextDocument &documento() const { return _doc; }
+    const QTextDocument &documento() const;
+    // Whether its height is still the estimate of a long text not yet drawn.
+    bool estimado() const { return _perezoso && !_visto; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -69,10 +73,18 @@ protected:
 
 private:
     void _construir();
+    void _llenar() const;
+    void _ancho(qreal ancho) const;
+    int _altoEstimado(int ancho) const;
 
     QList<TramoComparado> _tramos;
     Estilo _estilo;
     bool _envolver;
+    bool _perezoso = false;
+    bool _visto = false;
+    QList<int> _largos; // of each line, for the estimate
+    mutable bool _lleno = false;
+    mutable std::optional<QSize> _ideal;
     mutable QTextDocument _doc;
 };
 

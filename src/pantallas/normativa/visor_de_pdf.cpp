@@ -214,6 +214,13 @@ qint64 VistaDePdf::_clave(int pagina, QSize tamano) {
     return (qint64(pagina) << 40) ^ (qint64(tamano.width()) << 20) ^ qint64(tamano.height());
 }
 
+QList<std::pair<int, QSize>> VistaDePdf::imagenes() const {
+    QList<std::pair<int, QSize>> r;
+    for (const qint64 clave : _imagenes.keys())
+        r.append({int(clave >> 40), QSize(int((clave >> 20) & 0xFFFFF), int(clave & 0xFFFFF))});
+    return r;
+}
+
 qreal VistaDePdf::_escala() const {
     return _zoom * kPuntoAPixel;
 }
@@ -375,10 +382,17 @@ void VistaDePdf::_alRenderizar(int pagina, QSize tamano, const QImage &imagen, q
     if (pagina >= _paginas.size() ||
         (_paginas[pagina].size() * viewport()->devicePixelRatioF()).toSize() != tamano)
         return;
+    const QRectF visible(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
+                         viewport()->height());
+    const bool seVe = _paginas[pagina].intersects(visible);
     auto *copia = new QImage(imagen);
-    copia->setDevicePixelRatio(viewport()->devicePixelRatioF());
+    // Setting the ratio copies the pixels, which on a plain screen is work for nothing.
+    if (const qreal dpr = viewport()->devicePixelRatioF(); dpr != copia->devicePixelRatio())
+        copia->setDevicePixelRatio(dpr);
     _imagenes.insert(_clave(pagina, tamano), copia, int(std::max<qint64>(1, copia->sizeInBytes() / 1024)));
-    viewport()->update();
+    // A neighbour rendered ahead is drawn when it scrolls in; painting now would redraw the same.
+    if (seVe)
+        viewport()->update(_paginas[pagina].translated(-visible.topLeft()).toAlignedRect());
 }
 
 QRect VistaDePdf::cajaDelPulgar() const {
@@ -390,6 +404,8 @@ QRect VistaDePdf::cajaDelPulgar() const {
 }
 
 void VistaDePdf::paintEvent(QPaintEvent *) {
+    // Asked before painting, so the renderer's thread works while this one paints.
+    _pedirVisibles();
     QPainter p(viewport());
     const Colores &c = Colores::de();
     p.fillRect(viewport()->rect(), c.hundido);
@@ -403,8 +419,10 @@ void VistaDePdf::paintEvent(QPaintEvent *) {
             break;
         const QRectF caja = _paginas[i].translated(-desplazamiento);
         p.fillRect(caja, Qt::white);
+        // The picture is drawn pixel for pixel at the page's corner: stretching it over the page's
+        // fractional size would resample every pixel on every paint.
         if (const QImage *imagen = _imagenes.object(_clave(i, (_paginas[i].size() * dpr).toSize())))
-            p.drawImage(caja, *imagen);
+            p.drawImage(caja.topLeft(), *imagen);
         if (_buscador) {
             for (const auto &[r, actual] : _buscador->cajasDe(i)) {
                 QColor color = kMagenta;
@@ -432,7 +450,6 @@ void VistaDePdf::paintEvent(QPaintEvent *) {
         p.setPen(c.tintaMedia);
         p.drawText(pulgar, Qt::AlignCenter, QString::number(paginaActual() + 1));
     }
-    _pedirVisibles();
 }
 
 void VistaDePdf::wheelEvent(QWheelEvent *e) {

@@ -72,6 +72,8 @@ public:
     void irAPagina(int i);
     // Pages whose image is waiting for the renderer.
     int pendientes() const { return int(_pedidos.size()); }
+    // The pictures held, each by its page and its size in device pixels.
+    QList<std::pair<int, QSize>> imagenes() const;
     QRect cajaDelPulgar() const;
 
 protected:

@@ -2,7 +2,9 @@
 #include "texto_con_tablas.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTest>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 using namespace tavia::normativa;
@@ -221,6 +223,34 @@ private Q_SLOTS:
         QCOMPARE(hueco(3), 5);  // table, then a provenance note
         QCOMPARE(hueco(4), 14); // provenance, then a quote
         QCOMPARE(qobject_cast<TextoMarcado *>(vista.vistaDe(3))->texto(), u"(Reformado)"_s);
+    }
+
+    // A long norm shows its first screen before the rest is laid out: a long plain piece below
+    // the screen has an estimated height, and takes its real one once it is scrolled into view.
+    void largoAlMostrarse() {
+        QString corrido;
+        for (int i = 1; i <= 300; ++i)
+            corrido += u"Art. %1.- El sujeto pasivo deberá llevar los registros contables que exija la ley y "
+                       u"conservar los comprobantes durante el plazo de prescripción.\n\n"_s.arg(i);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *vista =
+            new TextoConTablas(corrido + u"**Cuadro**\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"_s + corrido,
+                               TextoConTablas::Parrafo{});
+        area.setWidget(vista);
+        area.resize(600, 500);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto *primera = qobject_cast<TextoMarcado *>(vista->vistaDe(0));
+        auto *ultima = qobject_cast<TextoMarcado *>(vista->vistaDe(int(vista->piezas().size()) - 1));
+        QVERIFY(primera && ultima && primera != ultima);
+        QTRY_VERIFY(!primera->estimado());
+        QVERIFY(ultima->estimado());
+        const auto exacto = [](TextoMarcado *t) { return qCeil(t->documento().size().height()); };
+        QTRY_COMPARE(primera->height(), exacto(primera));
+        area.ensureWidgetVisible(ultima, 0, 0);
+        QTRY_VERIFY(!ultima->estimado());
+        QTRY_COMPARE(ultima->height(), exacto(ultima));
     }
 };
 

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPdfDocument>
+#include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <qcoro/qcorotimer.h>
@@ -221,6 +223,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QByteArray>>("bytes");
         QTest::newRow("nada") << std::optional<QByteArray>();
         QTest::newRow("ilegible") << std::optional<QByteArray>("%PDF-1.7\nesto no es un documento\n"_ba);
+        QTest::newRow("con clave") << std::optional<QByteArray>(
+            prueba::pdfConClave(u"Gaceta"_s, {{u"Reservado."_s}}, "clave"));
     }
     void fallo() {
         QFETCH(std::optional<QByteArray>, bytes);
@@ -238,6 +242,109 @@ private Q_SLOTS:
         visor.botonReintentar()->pulsar();
         QCOMPARE(llamadas, 2);
         QVERIFY(QTest::qWaitFor([&] { return visor.estado() == VisorDePdf::Estado::fallido; }, 2000));
+    }
+
+    // The locked sample is a real locked file: the engine refuses it without its password and
+    // reads its text with it. The fake site's copy shows the failure view, not a blank document.
+    void documentoConClave() {
+        const QByteArray bytes = prueba::pdfConClave(u"Gaceta"_s, {{u"Texto reservado."_s}}, "clave");
+        {
+            QBuffer b;
+            b.setData(bytes);
+            b.open(QIODevice::ReadOnly);
+            QPdfDocument pdf;
+            pdf.load(&b);
+            QCOMPARE(pdf.error(), QPdfDocument::Error::IncorrectPassword);
+            QCOMPARE(pdf.pageCount(), 0);
+        }
+        {
+            QBuffer b;
+            b.setData(bytes);
+            b.open(QIODevice::ReadOnly);
+            QPdfDocument pdf;
+            pdf.setPassword(u"clave"_s);
+            pdf.load(&b);
+            QCOMPARE(pdf.status(), QPdfDocument::Status::Ready);
+            QVERIFY(pdf.getAllText(0).text().contains(u"Texto reservado."_s));
+        }
+        pruebas::Entorno e;
+        e.iniciarSesion();
+        {
+            VisorDePdf visor(
+                u"Registro Oficial con clave"_s,
+                [] {
+                    return PdfDelServidor::delSitio(u"documentos/escaneos/registro-oficial-con-clave.pdf"_s);
+                },
+                std::nullopt);
+            QVERIFY(QTest::qWaitFor([&] { return visor.estado() == VisorDePdf::Estado::fallido; }, 10000));
+            QVERIFY(visor.botonReintentar());
+            QVERIFY(!visor.botonCompartir()->isVisibleTo(&visor));
+        }
+        QVERIFY(QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000));
+    }
+
+    // Only the pages on screen and one on either side are rendered, at first and after a jump.
+    void soloLoVisible() {
+        VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), 150);
+        visor.resize(820, 1180);
+        visor.show();
+        QVERIFY(QTest::qWaitFor([&] { return visor.estado() == VisorDePdf::Estado::documento; }, 5000));
+        QVERIFY(QTest::qWaitForWindowExposed(&visor));
+        VistaDePdf *v = visor.vista();
+        const auto alrededor = [v] {
+            const qreal arriba = v->verticalScrollBar()->value();
+            const qreal abajo = arriba + v->viewport()->height();
+            QSet<int> r;
+            for (int i = 0; i < 300; ++i) {
+                const QRectF caja = v->cajaDePagina(i);
+                if (caja.bottom() >= arriba && caja.top() <= abajo)
+                    r.unite({std::max(0, i - 1), i, std::min(299, i + 1)});
+            }
+            return r;
+        };
+        const auto enCache = [v] {
+            QSet<int> r;
+            for (const auto &[pagina, tamano] : v->imagenes())
+                r.insert(pagina);
+            return r;
+        };
+        const QSet<int> primero = alrededor();
+        QVERIFY(primero.contains(149) && primero.size() <= 4);
+        QVERIFY(QTest::qWaitFor([&] { return enCache() == primero; }, 5000));
+        v->irAPagina(9);
+        const QSet<int> despues = alrededor();
+        QVERIFY(despues.contains(9) && !despues.intersects(primero));
+        QVERIFY(QTest::qWaitFor([&] { return enCache() == (primero | despues); }, 5000));
+        QTest::qWait(50);
+        QCOMPARE(v->pendientes(), 0);
+        QCOMPARE(enCache(), primero | despues);
+    }
+
+    // The renderer cannot cancel: what was asked at a zoom that another replaced before it arrived
+    // is dropped, so no picture of that size is ever held.
+    void zoomDescartaLoViejo() {
+        Documento d;
+        VistaDePdf v(&d.pdf, 20);
+        v.resize(820, 1000);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QVERIFY(QTest::qWaitFor([&] { return !v.imagenes().isEmpty() && v.pendientes() == 0; }, 5000));
+        const qreal dpr = v.viewport()->devicePixelRatioF();
+        const auto tamano = [&](int pagina) { return (v.cajaDePagina(pagina).size() * dpr).toSize(); };
+        v.setZoom(v.zoom() * 1.5);
+        v.viewport()->repaint();
+        QVERIFY(v.pendientes() > 0);
+        QList<QSize> superados;
+        for (int i = 0; i < d.pdf.pageCount(); ++i)
+            superados.append(tamano(i));
+        v.setZoom(v.zoom() * 1.5);
+        v.viewport()->repaint();
+        QVERIFY(QTest::qWaitFor([&] { return v.pendientes() == 0; }, 5000));
+        QTest::qWait(50);
+        const int actual = v.paginaActual();
+        QVERIFY(v.imagenes().contains(std::pair{actual, tamano(actual)}));
+        for (const auto &[pagina, t] : v.imagenes())
+            QVERIFY2(t != superados[pagina], qPrintable(u"página %1"_s.arg(pagina + 1)));
     }
 
     // The answer of an older fetch that arrives last is dropped.
