@@ -14,6 +14,8 @@
 #include "security/session.h"
 #include "servicio.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,6 +63,22 @@ QWidget *vacia() {
 QWidget *respuesta() {
     QWidget *caja = nullptr;
     conRespuesta(caja);
+    return caja;
+}
+
+// The same answer from its top, where its table is: the list follows the end of a turn, so it is
+// scrolled back as a person would drag it, again whenever the page lays the list out anew.
+QWidget *respuestaDesdeArriba() {
+    QWidget *caja = nullptr;
+    ChatPage *p = conRespuesta(caja);
+    const QString id = p->turno().mensajes().last().id;
+    QScrollBar *barra = p->lista()->verticalScrollBar();
+    const auto subir = [p, id, barra] {
+        if (ChatRespuesta *r = p->respuesta(id))
+            barra->setSliderPosition(r->mapTo(p->lista()->widget(), QPoint()).y());
+    };
+    QObject::connect(barra, &QScrollBar::rangeChanged, p, subir);
+    QTimer::singleShot(0, p, subir);
     return caja;
 }
 
@@ -144,6 +162,7 @@ QWidget *estados() {
 capturas::Registrar registrar({
     {u"chat-vacio"_s, vacia, false},
     {u"chat-respuesta"_s, respuesta, false},
+    {u"chat-respuesta-arriba"_s, respuestaDesdeArriba, false},
     {u"chat-historial"_s, historial, false},
     {u"chat-reporte"_s, reporte, false},
     {u"chat-estados"_s, estados},

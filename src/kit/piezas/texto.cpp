@@ -146,6 +146,9 @@ int Texto::lineas() const {
 }
 
 int Texto::heightForWidth(int w) const {
+    // A layout pass asks again and again for the width the text already has: its layout answers.
+    if (_cache.layout && _cache.ancho == qMax<qreal>(w, 1))
+        return qCeil(_cache.alto);
     // Measuring at another width must not disturb the layout being painted.
     Maqueta guardada = std::move(_cache);
     _cache = {};

@@ -169,7 +169,10 @@ LoComprobado::LoComprobado(const QString &texto, const QList<EnlaceComprobado> &
                 continue;
             if (QStringView(texto).sliced(p.inicio, p.fin - p.inicio) != e->cita)
                 continue;
-            _pares[e->cita].append({destino, *it});
+            // The first link given for an occurrence is the one it leads to.
+            QHash<int, DestinoCitado> &deLaCita = _pares[e->cita];
+            if (!deLaCita.contains(*it))
+                deLaCita.insert(*it, destino);
         }
 }
 
@@ -177,10 +180,10 @@ std::optional<DestinoCitado> LoComprobado::destinoDe(const QString &cita, int k)
     const auto it = _pares.constFind(cita);
     if (it == _pares.cend())
         return std::nullopt;
-    for (const auto &[destino, n] : *it)
-        if (n == k)
-            return destino;
-    return std::nullopt;
+    const auto d = it->constFind(k);
+    if (d == it->cend())
+        return std::nullopt;
+    return *d;
 }
 
 CuentaDeCitas LoComprobado::cuenta(const Vistas &inicio) const {
@@ -407,6 +410,7 @@ QList<DestinoCitado> destinosDeLoComprobado(const QList<EnlaceComprobado> &enlac
     for (const EnlaceComprobado &e : enlaces)
         if (e.tipo == u"articulo"_s && e.norma)
             normasConArticulos.insert(*e.norma);
+    // Each link's first occurrence, worked out once: a link may list thousands of them.
     const auto primera = [](const EnlaceComprobado &e) -> std::optional<qint64> {
         std::optional<qint64> r;
         for (const PosicionDeLaCita &p : e.posiciones)
@@ -414,19 +418,18 @@ QList<DestinoCitado> destinosDeLoComprobado(const QList<EnlaceComprobado> &enlac
                 r = p.inicio;
         return r;
     };
-    QList<const EnlaceComprobado *> orden;
+    QList<std::pair<std::optional<qint64>, const EnlaceComprobado *>> orden;
     for (const EnlaceComprobado &e : enlaces)
-        orden.append(&e);
-    std::stable_sort(orden.begin(), orden.end(), [&](const EnlaceComprobado *a, const EnlaceComprobado *b) {
-        const auto pa = primera(*a);
-        const auto pb = primera(*b);
-        if (!pb)
-            return pa.has_value();
-        return pa && *pa < *pb;
+        orden.append({primera(e), &e});
+    std::stable_sort(orden.begin(), orden.end(), [](const auto &a, const auto &b) {
+        if (!b.first)
+            return a.first.has_value();
+        return a.first && *a.first < *b.first;
     });
     QList<DestinoCitado> r;
     QSet<QString> tomadas;
-    for (const EnlaceComprobado *e : orden) {
+    for (const auto &par : orden) {
+        const EnlaceComprobado *e = par.second;
         if (e->tipo == u"norma"_s && e->norma && normasConArticulos.contains(*e->norma))
             continue;
         std::optional<DestinoCitado> d = destinoDeEnlace(*e);

@@ -67,7 +67,9 @@ public:
 
 private:
     QStringList _citas;
-    QHash<QString, QList<std::pair<DestinoCitado, int>>> _pares;
+    // Per citation, the destination of each occurrence number that has one: a citation may occur
+    // thousands of times, and every occurrence drawn asks for its own.
+    QHash<QString, QHash<int, DestinoCitado>> _pares;
 };
 
 // A running count of the verified citations met in the drawn text.

@@ -1,5 +1,8 @@
 #include "citas.h"
 
+#include <algorithm>
+#include <limits>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +191,56 @@ private Q_SLOTS:
             describir(cuenta.partir(texto)),
             u"El art. 5 manda; el [art. 5→art:ley-x:5] prohíbe; el [art. 5 del CT→art:ct:5] calla; el art. 5."_s);
         QCOMPARE(cuenta.vistas().value(cita), 3);
+    }
+
+    // A citation that occurs tens of thousands of times: each occurrence finds its own link at once,
+    // so drawing an answer takes time in proportion to its length.
+    void unaCitaMilesDeVeces() {
+        const QString cita = u"art. 7"_s;
+        // Even occurrences lead to one law, odd ones to another.
+        const auto enlacesDe = [&](int n) {
+            QList<PosicionDeLaCita> pares;
+            QList<PosicionDeLaCita> nones;
+            for (int k = 0; k < n; ++k)
+                (k % 2 ? nones : pares).append({qint64(k) * 8, qint64(k) * 8 + 6});
+            return QList<EnlaceComprobado>{articulo(cita, u"ley-a"_s, u"7"_s, pares),
+                                           articulo(cita, u"ley-b"_s, u"7"_s, nones)};
+        };
+        const auto textoDe = [&](int n) { return QString(cita + u"; "_s).repeated(n); };
+
+        const int n = 4000;
+        const LoComprobado c(textoDe(n), enlacesDe(n));
+        CuentaDeCitas cuenta = c.cuenta();
+        const QList<Corrida> corridas = cuenta.partir(textoDe(n));
+        QCOMPARE(corridas.size(), 2 * n); // each link, then its "; "
+        QCOMPARE(corridas.at(2 * (n - 2)).destino->clave, u"art:ley-a:7"_s);
+        QCOMPARE(corridas.at(2 * (n - 1)).destino->clave, u"art:ley-b:7"_s);
+        QCOMPARE(destinosDeLoComprobado(enlacesDe(n)).size(), 2);
+
+        // Every occurrence of a long answer looked up costs about what copying its destination out
+        // of a plain list does, taken in turns, the best of three: not a walk through all the others.
+        const int muchas = 8 * n;
+        const LoComprobado grande(textoDe(muchas), enlacesDe(muchas));
+        const QList<DestinoCitado> lista(muchas, *grande.destinoDe(cita, 0));
+        qint64 buscar = std::numeric_limits<qint64>::max();
+        qint64 copiar = std::numeric_limits<qint64>::max();
+        for (int vez = 0; vez < 3; ++vez) {
+            QElapsedTimer reloj;
+            reloj.start();
+            int copiadas = 0;
+            for (int k = 0; k < muchas; ++k)
+                copiadas += std::optional<DestinoCitado>(lista.at(k)).has_value();
+            copiar = std::min(copiar, reloj.nsecsElapsed());
+            reloj.restart();
+            int halladas = 0;
+            for (int k = 0; k < muchas; ++k)
+                halladas += grande.destinoDe(cita, k).has_value();
+            buscar = std::min(buscar, reloj.nsecsElapsed());
+            QCOMPARE(halladas, muchas);
+            QCOMPARE(copiadas, muchas);
+        }
+        const double razon = double(buscar) / double(std::max<qint64>(1, copiar));
+        QVERIFY2(razon < 10, qPrintable(u"%1 veces copiar"_s.arg(razon, 0, 'f', 1)));
     }
 
     void listaVaciaNoEnlazaNada() {
