@@ -45,6 +45,7 @@ void PruebaJson::busqueda_data() {
     QTest::addColumn<QString>("esperado"); // serialized value, or "ausente"
     QTest::newRow("exacta") << QByteArray(R"({"Data": 1, "data": 2})") << u"1"_s;
     QTest::newRow("sin caso") << QByteArray(R"({"data": 5})") << u"5"_s;
+    QTest::newRow("exacta tras una sin caso") << QByteArray(R"({"data": 1, "Data": 2})") << u"2"_s;
     QTest::newRow("primera sin caso") << QByteArray(R"({"DATA": 1, "data": 2})") << u"1"_s;
     QTest::newRow("exacta nula gana") << QByteArray(R"({"Data": null, "data": 5})") << u"null"_s;
     QTest::newRow("ausente") << QByteArray(R"({"Otra": 5})") << u"ausente"_s;
@@ -67,6 +68,10 @@ void PruebaJson::busquedaNoAscii_data() {
     QTest::newRow("sin caso") << QByteArray(R"({"AÑO": 3})") << u"año"_s << u"3"_s;
     QTest::newRow("guardada no ascii, buscada ascii")
         << QByteArray("{\"\xe2\x84\xaa\x65y\": 4}") << u"key"_s << u"4"_s;
+    QTest::newRow("kelvin antes de una sin caso")
+        << QByteArray("{\"\xe2\x84\xaa\x65y\": 1, \"KEY\": 2}") << u"key"_s << u"1"_s;
+    QTest::newRow("kelvin tras una sin caso")
+        << QByteArray("{\"KEY\": 2, \"\xe2\x84\xaa\x65y\": 1}") << u"key"_s << u"2"_s;
     QTest::newRow("mas larga antes") << QByteArray(R"({"Añob": 1, "AÑO": 5})") << u"año"_s << u"5"_s;
     QTest::newRow("parecida") << QByteArray(R"({"Ano": 1, "Anyo": 2})") << u"Año"_s << u"ausente"_s;
     QTest::newRow("ascii de otra longitud")

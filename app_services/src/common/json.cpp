@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace svc {
@@ -45,9 +46,8 @@ const boost::json::value &objetoVacio() {
     return vacio;
 }
 
-// Keys are ASCII in practice, and so are the keys the records look up: those are compared byte-wise
-// whatever their length. Any other pair is compared by decoding the UTF-8 on the fly, so that no
-// lookup allocates (case folding can match keys of different lengths, e.g. the Kelvin sign and "k").
+// Keys are ASCII in practice, and so are the keys the records look up: those are compared byte-wise.
+// Any other pair is compared by decoding the UTF-8 on the fly, so that no lookup allocates.
 bool esAscii(QStringView t) {
     for (const QChar c : t)
         if (c.unicode() >= 0x80)
@@ -55,9 +55,18 @@ bool esAscii(QStringView t) {
     return true;
 }
 
+// Eight bytes at a time: this runs over the keys of a record each time one of its fields is absent.
 bool esAscii(const boost::json::string_view t) {
-    for (const char c : t)
-        if (static_cast<unsigned char>(c) >= 0x80)
+    const char *p = t.data();
+    size_t n = t.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t ocho;
+        std::memcpy(&ocho, p, 8);
+        if (ocho & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (static_cast<unsigned char>(*p) >= 0x80)
             return false;
     return true;
 }
@@ -66,28 +75,32 @@ QUtf8StringView comoUtf8(const boost::json::string_view t) {
     return QUtf8StringView(t.data(), static_cast<qsizetype>(t.size()));
 }
 
-bool igualesExactas(const boost::json::string_view a, QStringView b, bool bAscii) {
-    if (!bAscii)
-        return QAnyStringView::equal(comoUtf8(a), b);
-    // The UTF-8 of an ASCII text is as long as its UTF-16; a longer key holds another character.
-    if (static_cast<qsizetype>(a.size()) != b.size())
-        return false;
+// Both as long as `b`, which is ASCII.
+bool igualesExactas(const boost::json::string_view a, QStringView b) {
     for (qsizetype i = 0; i < b.size(); ++i)
         if (static_cast<unsigned char>(a[static_cast<size_t>(i)]) != b[i].unicode())
             return false;
     return true;
 }
 
-bool igualesSinCaso(const boost::json::string_view a, QStringView b, bool bAscii) {
-    if (!bAscii || !esAscii(a))
-        return QAnyStringView::compare(comoUtf8(a), b, Qt::CaseInsensitive) == 0;
-    if (static_cast<qsizetype>(a.size()) != b.size())
-        return false;
+bool igualesSinCaso(const boost::json::string_view a, QStringView b) {
     const auto bajo = [](unsigned x) { return x >= 'A' && x <= 'Z' ? x + 32 : x; };
     for (qsizetype i = 0; i < b.size(); ++i)
         if (bajo(static_cast<unsigned char>(a[static_cast<size_t>(i)])) != bajo(b[i].unicode()))
             return false;
     return true;
+}
+
+// The key as written wins wherever it is; else the first that differs only in case.
+const boost::json::value *buscarNoAscii(const boost::json::object &objeto, QStringView clave) {
+    const boost::json::value *sinCaso = nullptr;
+    for (const auto &e : objeto) {
+        if (QAnyStringView::equal(comoUtf8(e.key()), clave))
+            return &e.value();
+        if (!sinCaso && QAnyStringView::compare(comoUtf8(e.key()), clave, Qt::CaseInsensitive) == 0)
+            sinCaso = &e.value();
+    }
+    return sinCaso;
 }
 
 } // namespace
@@ -197,14 +210,37 @@ Json Json::decode(const QByteArray &utf8) {
 
 const boost::json::value *Json::crudo(QStringView clave) const {
     const auto &objeto = _valor->get_object();
-    const bool ascii = esAscii(clave);
-    for (const auto &e : objeto)
-        if (igualesExactas(e.key(), clave, ascii))
+    if (!esAscii(clave))
+        return buscarNoAscii(objeto, clave);
+    // The key as written wins wherever it is; else the first that differs only in case. The UTF-8
+    // of an ASCII text is as long as the text, and case folding maps character to character, one
+    // outside ASCII taking two bytes or more: so one pass over the keys as long as `clave` finds the
+    // key as written and the first that differs in the case of ASCII letters only.
+    const qsizetype n = clave.size();
+    const boost::json::key_value_pair *sinCaso = nullptr;
+    bool largas = false;
+    for (const auto &e : objeto) {
+        const auto largo = static_cast<qsizetype>(e.key().size());
+        if (largo != n) {
+            largas |= largo > n;
+            continue;
+        }
+        if (igualesExactas(e.key(), clave))
             return &e.value();
-    for (const auto &e : objeto)
-        if (igualesSinCaso(e.key(), clave, ascii))
-            return &e.value();
-    return nullptr;
+        if (!sinCaso && igualesSinCaso(e.key(), clave))
+            sinCaso = &e;
+    }
+    // A longer key can still fold to `clave` through a character outside ASCII (the Kelvin sign
+    // folds to "k"); only such keys, and only those before the match found, are decoded.
+    if (largas)
+        for (const auto &e : objeto) {
+            if (&e == sinCaso)
+                break;
+            if (static_cast<qsizetype>(e.key().size()) > n && !esAscii(e.key()) &&
+                QAnyStringView::compare(comoUtf8(e.key()), clave, Qt::CaseInsensitive) == 0)
+                return &e.value();
+        }
+    return sinCaso ? &sinCaso->value() : nullptr;
 }
 
 JsonValor Json::operator[](QStringView clave) const {

@@ -1,6 +1,8 @@
 #include "tema/sombra.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <QCache>
 #include <QImage>
 #include <QPaintDevice>
@@ -62,14 +64,11 @@ void cajaVertical(const std::vector<float> &de, std::vector<float> &a, int w, in
     }
 }
 
-QImage sombraDe(QSizeF caja, qreal radio, const Sombra &s, qreal dpr) {
-    const qreal sigma = sigmaDe(s.desenfoque) * dpr;
-    const int margen = int(std::ceil(sigma * 3));
-    const QSizeF cajaPx = (caja + QSizeF(2 * s.extension, 2 * s.extension)) * dpr;
+// The blurred shadow of a box of `cajaPx` device pixels with corners of `radioPx`, on an image with
+// `margen` pixels of room on each side.
+QImage desenfocar(QSizeF cajaPx, qreal radioPx, qreal sigma, int margen, const QColor &c, qreal dpr) {
     const int w = int(std::ceil(cajaPx.width())) + 2 * margen;
     const int h = int(std::ceil(cajaPx.height())) + 2 * margen;
-    if (w <= 0 || h <= 0 || w > 8000 || h > 8000)
-        return {};
     QImage mascara(w, h, QImage::Format_Alpha8);
     mascara.fill(0);
     {
@@ -77,8 +76,7 @@ QImage sombraDe(QSizeF caja, qreal radio, const Sombra &s, qreal dpr) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        const qreal r = (radio + s.extension) * dpr;
-        p.drawRoundedRect(QRectF(margen, margen, cajaPx.width(), cajaPx.height()), r, r);
+        p.drawRoundedRect(QRectF(margen, margen, cajaPx.width(), cajaPx.height()), radioPx, radioPx);
     }
     std::vector<float> a(size_t(w) * size_t(h)), b(a.size());
     for (int y = 0; y < h; ++y) {
@@ -93,7 +91,6 @@ QImage sombraDe(QSizeF caja, qreal radio, const Sombra &s, qreal dpr) {
             cajaVertical(b, a, w, h, r);
         }
     QImage r(w, h, QImage::Format_ARGB32_Premultiplied);
-    const QColor c = s.color;
     for (int y = 0; y < h; ++y) {
         auto *fila = reinterpret_cast<QRgb *>(r.scanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -105,12 +102,99 @@ QImage sombraDe(QSizeF caja, qreal radio, const Sombra &s, qreal dpr) {
     return r;
 }
 
-QCache<QString, QImage> &guardadas() {
-    static QCache<QString, QImage> cache(kBytesParaSombras);
+// How far in from a box's edge its shadow still differs from that of a straight edge: the rounded
+// corner, a pixel of antialiasing, and the reach of the three box blurs, with a pixel to spare.
+int bandaDe(qreal radioPx, qreal sigma) {
+    int alcance = 0;
+    if (sigma > 0)
+        for (int caja : cajasParaGauss(sigma))
+            alcance += (caja - 1) / 2;
+    return int(std::ceil(radioPx)) + alcance + 2;
+}
+
+// Along a side longer than two bands, every line of the shadow between the bands is the same: the
+// shadow of a long box is that of a short one with the middle line repeated. So only the short one
+// is blurred, and a window resized through many widths blurs it once. Returns the short side's
+// length, with the same fraction of a pixel, and how many lines it lacks.
+qreal recortar(qreal largo, int banda, int &faltan) {
+    faltan = std::max(0, int(std::ceil(largo)) - (2 * banda + 1));
+    return largo - faltan;
+}
+
+// `base` with its line `medio` repeated `faltanX` more times across and its row `medio` `faltanY`
+// more times down.
+QImage ampliar(const QImage &base, int medio, int faltanX, int faltanY) {
+    if (faltanX == 0 && faltanY == 0)
+        return base;
+    const int w = base.width() + faltanX, h = base.height() + faltanY;
+    QImage r(w, h, base.format());
+    r.setDevicePixelRatio(base.devicePixelRatio());
+    const size_t izquierda = size_t(std::min(medio + 1, base.width()));
+    const size_t derecha = size_t(base.width()) - izquierda;
+    for (int y = 0; y < h; ++y) {
+        auto *a = reinterpret_cast<QRgb *>(r.scanLine(y));
+        if (y > medio && y <= medio + faltanY) {
+            std::memcpy(a, r.constScanLine(y - 1), size_t(w) * sizeof(QRgb));
+            continue;
+        }
+        const auto *de = reinterpret_cast<const QRgb *>(base.constScanLine(y > medio ? y - faltanY : y));
+        std::memcpy(a, de, izquierda * sizeof(QRgb));
+        std::fill(a + izquierda, a + izquierda + faltanX, de[izquierda - 1]);
+        std::memcpy(a + izquierda + faltanX, de + izquierda, derecha * sizeof(QRgb));
+    }
+    return r;
+}
+
+// Shadows are kept at two stages: the blurred short shadows, whatever the widths a window goes
+// through, and the last shadows built at full size, so that a page repainting its cards copies no
+// pixel. Each gets half the budget.
+QCache<QString, QImage> &cortas() {
+    static QCache<QString, QImage> cache(kBytesParaSombras / 2);
     return cache;
 }
 
+QCache<QString, QImage> &guardadas() {
+    static QCache<QString, QImage> cache(kBytesParaSombras / 2);
+    return cache;
+}
+
+void guardar(QCache<QString, QImage> &cache, const QString &clave, const QImage &img) {
+    const qsizetype bytes = qMax<qsizetype>(img.sizeInBytes(), 1);
+    if (bytes <= cache.maxCost())
+        cache.insert(clave, new QImage(img), bytes);
+}
+
+QImage sombraDe(QSizeF caja, qreal radio, const Sombra &s, qreal dpr) {
+    const qreal sigma = sigmaDe(s.desenfoque) * dpr;
+    const int margen = int(std::ceil(sigma * 3));
+    const QSizeF cajaPx = (caja + QSizeF(2 * s.extension, 2 * s.extension)) * dpr;
+    const int w = int(std::ceil(cajaPx.width())) + 2 * margen;
+    const int h = int(std::ceil(cajaPx.height())) + 2 * margen;
+    if (w <= 0 || h <= 0 || w > 8000 || h > 8000)
+        return {};
+    const qreal radioPx = (radio + s.extension) * dpr;
+    const int banda = bandaDe(radioPx, sigma);
+    int faltanX = 0, faltanY = 0;
+    const QSizeF corta(recortar(cajaPx.width(), banda, faltanX), recortar(cajaPx.height(), banda, faltanY));
+    const QString clave = QString::asprintf("%.3f/%.3f/%.3f/%.3f/%08x/%.2f", corta.width(), corta.height(),
+                                            radioPx, sigma, s.color.rgba(), dpr);
+    QImage base;
+    if (const QImage *guardada = cortas().object(clave)) {
+        base = *guardada;
+    } else {
+        base = desenfocar(corta, radioPx, sigma, margen, s.color, dpr);
+        guardar(cortas(), clave, base);
+    }
+    return ampliar(base, margen + banda, faltanX, faltanY);
+}
+
 } // namespace
+
+QImage sombraSinAtajos(QSizeF caja, qreal radio, const Sombra &s, qreal dpr) {
+    const qreal sigma = sigmaDe(s.desenfoque) * dpr;
+    return desenfocar((caja + QSizeF(2 * s.extension, 2 * s.extension)) * dpr, (radio + s.extension) * dpr,
+                      sigma, int(std::ceil(sigma * 3)), s.color, dpr);
+}
 
 qreal alcanceDeSombra(const Sombra &s) {
     return std::ceil(sigmaDe(s.desenfoque) * 3) + s.extension +
@@ -123,16 +207,12 @@ void pintarSombra(QPainter &p, const QRectF &caja, qreal radio, const Sombra &s)
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QString clave = QString::asprintf("%.2f/%.2f/%.2f/%.2f/%.2f/%08x/%.2f", caja.width(), caja.height(),
                                             radio, s.desenfoque, s.extension, s.color.rgba(), dpr);
-    // Every width a card passes through while the window is resized makes a new image, so what is
-    // kept is bounded by bytes rather than by count.
     QImage img;
     if (const QImage *guardada = guardadas().object(clave)) {
         img = *guardada;
     } else {
         img = sombraDe(caja.size(), radio, s, dpr);
-        const qsizetype bytes = qMax<qsizetype>(img.sizeInBytes(), 1);
-        if (bytes <= kBytesParaSombras)
-            guardadas().insert(clave, new QImage(img), bytes);
+        guardar(guardadas(), clave, img);
     }
     if (img.isNull())
         return;
@@ -141,7 +221,7 @@ void pintarSombra(QPainter &p, const QRectF &caja, qreal radio, const Sombra &s)
 }
 
 qsizetype bytesDeSombrasGuardadas() {
-    return guardadas().totalCost();
+    return cortas().totalCost() + guardadas().totalCost();
 }
 
 } // namespace tavia

@@ -2,6 +2,7 @@
 
 #include "tema/colores.h"
 
+#include <QImage>
 #include <QRectF>
 #include <QtGlobal>
 
@@ -18,8 +19,12 @@ qreal alcanceDeSombra(const Sombra &s);
 
 // Blurred shadows are kept for reuse up to this many bytes in all, the least recently painted
 // going first; a shadow bigger than that on its own is painted and dropped.
-inline constexpr qsizetype kBytesParaSombras = 16 * 1024 * 1024;
+inline constexpr qsizetype kBytesParaSombras = 8 * 1024 * 1024;
 // What the kept shadows take now.
 qsizetype bytesDeSombrasGuardadas();
+
+// The shadow as one blur of the whole box, with no part of it reused: what `pintarSombra` draws,
+// for tests to hold it to.
+QImage sombraSinAtajos(QSizeF caja, qreal radio, const Sombra &s, qreal dpr = 1);
 
 } // namespace tavia

@@ -133,8 +133,7 @@ protected:
     void currentChanged(const QModelIndex &actual, const QModelIndex &anterior) override;
     void resizeEvent(QResizeEvent *e) override;
     bool viewportEvent(QEvent *e) override;
-
-private:
+    // Takes the height of all the rows.
     void _medir();
 };
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <QAbstractListModel>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
 
@@ -72,6 +73,10 @@ private:
 };
 
 // Draws each case as its card; no row is a widget. Heights are kept per row and width.
+//
+// A long list is not laid out card by card before it shows: a row not yet measured at a width
+// takes the height of the first row measured there, and the list measures the rows as they come
+// into view. A short list is measured whole, as that costs little.
 class DelegadoDeCausa : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -88,12 +93,23 @@ public:
     // Forgets what was measured: the rows are other ones.
     void olvidar();
 
+    // Lists longer than this estimate the rows out of view.
+    static constexpr int kFilasMedidasEnteras = 60;
+    bool estima(const QAbstractItemModel *modelo) const;
+    // The height of a row at a width as the view knows it (measured, or estimated).
+    int alto(const QModelIndex &i, int ancho) const;
+    // Measures a row that was only estimated; returns how much taller than its estimate it is.
+    int medir(const QModelIndex &i, int ancho) const;
+
 private:
+    int _medida(const QModelIndex &i, int ancho) const;
+
     // The layout of a row at a width, kept while it is near the screen.
     std::shared_ptr<const void> _maqueta(const QModelIndex &i, int ancho) const;
 
     bool _telefono = false;
     mutable QHash<quint64, int> _altos;
+    mutable QHash<int, int> _estimados; // width -> height of a row not yet measured there
     mutable QHash<quint64, std::shared_ptr<const void>> _maquetas;
 };
 
@@ -108,6 +124,7 @@ public:
     DelegadoDeCausa *delegado() const { return _delegado; }
     void setAlAbrir(std::function<void(int fila)> f) { _alAbrir = std::move(f); }
     void setAlAlternar(std::function<void(const QString &id)> f) { _alAlternar = std::move(f); }
+    int heightForWidth(int ancho) const override;
     // What a tap at `punto` (viewport coordinates) does.
     void tocar(const QPoint &punto);
 
@@ -117,14 +134,23 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void _medirClase();
+    int _anchoDeFilas() const;
+    // Measures the rows in `zona` (viewport coordinates) that were only estimated and lays the rows
+    // out again when one differs; returns how much the rows that start above `zona` grew.
+    int _medirZona(const QRect &zona);
+    void _alDesplazar();
 
     ModeloDeCausas *_modelo;
     DelegadoDeCausa *_delegado;
     std::function<void(int)> _alAbrir;
     std::function<void(const QString &)> _alAlternar;
+    QPointer<QAbstractScrollArea> _pagina;
+    QMetaObject::Connection _desplazamiento;
+    bool _corrigiendo = false;
 };
 
 } // namespace tavia

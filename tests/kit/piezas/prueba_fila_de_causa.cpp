@@ -2,8 +2,11 @@
 #include "piezas/fila_de_causa.h"
 
 #include <QAbstractItemModelTester>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void modeloAgregaYMarcaEnSuSitio();
     void disposicionPorClase_data();
     void disposicionPorClase();
+    void listaLargaMideAlVer();
 };
 
 void PruebaFilaDeCausa::etiquetaYFecha_data() {
@@ -213,6 +217,92 @@ void PruebaFilaDeCausa::disposicionPorClase() {
     lista->setCurrentIndex(modelo.index(1));
     QTest::keyClick(lista, Qt::Key_Return);
     QCOMPARE(abiertas.last(), u"2"_s);
+}
+
+// A long list shows without laying out every card: a row takes an estimate until it comes into
+// view, the rows in view have their own heights, and one measured as it comes in at the top of the
+// page does not move what is under it.
+void PruebaFilaDeCausa::listaLargaMideAlVer() {
+    QList<CausaFila> filas;
+    for (int i = 0; i < 400; ++i) {
+        CausaFila c = causa(QString::number(i));
+        // Every third card says at some length why it is there: it is taller than the first one.
+        if (i % 3 == 1)
+            c.porQueAparece =
+                u"el despido se produjo sin el visto bueno del inspector del trabajo "_s.repeated(1 + i % 4);
+        filas.append(c);
+    }
+    QWidget w;
+    w.resize(390, 844);
+    auto *modelo = new ModeloDeCausas(&w);
+    modelo->poner(filas, {});
+    auto *lista = new ListaDeCausas(modelo);
+    auto *cabecera = new QWidget;
+    cabecera->setFixedHeight(120);
+    auto *pagina = new ListaConBuscadorFijo(nullptr, cabecera, new QWidget, lista);
+    auto *capa = new QVBoxLayout(&w);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(pagina);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QScrollBar *barra = pagina->vista()->verticalScrollBar();
+    QWidget *ventanilla = pagina->vista()->viewport();
+
+    // The height of a card on its own at the list's width.
+    const auto propia = [&](int fila) {
+        ModeloDeCausas sola;
+        sola.poner({filas[fila]}, {});
+        DelegadoDeCausa d;
+        d.setTelefono(lista->delegado()->telefono());
+        QStyleOptionViewItem o;
+        o.rect = QRect(0, 0, lista->viewport()->width(), 0);
+        return d.sizeHint(o, sola.index(0)).height();
+    };
+    const auto arribaDe = [&](int fila) {
+        return lista->viewport()->mapTo(ventanilla, lista->visualRect(modelo->index(fila)).topLeft()).y();
+    };
+    const auto comprobarLasVistas = [&] {
+        QCoreApplication::processEvents();
+        int vistas = 0;
+        for (int i = 0; i < modelo->rowCount(); ++i) {
+            const int y = arribaDe(i);
+            const int alto = lista->visualRect(modelo->index(i)).height();
+            if (y + alto <= 0 || y >= ventanilla->height())
+                continue;
+            ++vistas;
+            QVERIFY2(alto == propia(i), qPrintable(QStringLiteral("fila %1 y %2 alto %3 propia %4 valor %5")
+                                                       .arg(i)
+                                                       .arg(y)
+                                                       .arg(alto)
+                                                       .arg(propia(i))
+                                                       .arg(barra->value())));
+        }
+        QVERIFY(vistas > 1);
+        QCOMPARE(lista->height(), lista->visualRect(modelo->index(modelo->rowCount() - 1)).bottom() + 1);
+    };
+
+    comprobarLasVistas();
+    if (QTest::currentTestFailed())
+        return;
+    // Far below, a taller card still has the estimate.
+    QVERIFY(lista->visualRect(modelo->index(301)).height() < propia(301));
+
+    // A jump to the middle, then steps up: each card that comes in at the top is measured, and the
+    // card in the middle of the page moves by the step and no more.
+    barra->setValue(barra->maximum() / 2);
+    comprobarLasVistas();
+    if (QTest::currentTestFailed())
+        return;
+    for (int paso = 0; paso < 30; ++paso) {
+        const int fila =
+            lista->indexAt(lista->viewport()->mapFrom(ventanilla, ventanilla->rect().center())).row();
+        QVERIFY(fila >= 0);
+        const int antes = arribaDe(fila);
+        barra->setValue(barra->value() - 40);
+        QCoreApplication::processEvents();
+        QCOMPARE(arribaDe(fila), antes + 40);
+    }
+    comprobarLasVistas();
 }
 
 QTEST_MAIN(PruebaFilaDeCausa)
