@@ -149,6 +149,7 @@ void Interruptor::poner(bool valor, std::function<void(bool)> alCambiar) {
         });
     else
         setAlPulsar({});
+    const bool estabaActivo = isEnabled();
     if (valor != _valor) {
         _valor = valor;
         _paso.stop();
@@ -158,9 +159,11 @@ void Interruptor::poner(bool valor, std::function<void(bool)> alCambiar) {
             _paso.start();
         else
             _posicion = valor ? 1 : 0;
+        update();
     }
     _accesible();
-    update();
+    if (estabaActivo != isEnabled())
+        update();
 }
 
 void Interruptor::_accesible() {
@@ -249,12 +252,19 @@ BotonDelRadar::BotonDelRadar(const QString &t, std::function<void()> alPulsar, O
 }
 
 void BotonDelRadar::poner(const QString &t, std::function<void()> alPulsar) {
-    _texto = t;
-    setEtiqueta(t);
+    // The board gives its button again on every read: only a new text is laid out again, and only
+    // a change is repainted, or each poll would lay out the whole board.
+    const bool otroTexto = t != _texto;
+    const bool teniaAccion = tieneAccion();
     setAlPulsar(std::move(alPulsar));
     setFocusPolicy(tieneAccion() ? Qt::StrongFocus : Qt::NoFocus);
-    updateGeometry();
-    update();
+    if (otroTexto) {
+        _texto = t;
+        setEtiqueta(t);
+        updateGeometry();
+    }
+    if (otroTexto || teniaAccion != tieneAccion())
+        update();
 }
 
 QSize BotonDelRadar::sizeHint() const {
