@@ -305,30 +305,6 @@ void BotonDelRadar::paintEvent(QPaintEvent *) {
                fm.elidedText(_texto, Qt::ElideRight, anchoTexto + 1));
 }
 
-BotonSecundario::BotonSecundario(const QString &t, std::function<void()> alPulsar, QWidget *padre)
-    : Pulsable(nullptr, std::move(alPulsar), t, 44, padre), _texto(t) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setRadioDelFoco(9);
-    seguirAlTema(this);
-}
-
-QSize BotonSecundario::sizeHint() const {
-    const Estilo e = Letra::manrope(12, {.peso = 600});
-    return QSize(qCeil(anchoDe(_texto, e) + 18), std::max(44, qCeil(e.altoDeLinea() + 18)));
-}
-
-void BotonSecundario::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Aspecto{.relleno = Tinta(&Colores::acentoTenue), .borde = Tinta(&Colores::borde), .radio = 9}.pintar(
-        p, QRectF(rect()), c);
-    const Estilo e = Letra::manrope(12, {.peso = 600});
-    p.setFont(e.fuente);
-    p.setPen(c.tinta);
-    p.drawText(QRectF(rect()), Qt::AlignCenter, _texto);
-}
-
 // ---- Headline figures ---------------------------------------------------------------------------
 
 Indicadores::Indicadores(QWidget *padre) : QWidget(padre) {
@@ -421,7 +397,11 @@ Confirmar::Confirmar(const QString &numero, const std::optional<QString> &altaEs
     auto *fb = filaEn(botones, 7);
     _seguir = new BotonDelRadar(ocupado ? u"Añadiendo…"_s : u"Seguir esta causa"_s,
                                 ocupado ? std::function<void()>() : std::move(alSeguir), {.compacto = true});
-    _descartar = new BotonSecundario(u"No es ésta"_s, std::move(alDescartar));
+    _descartar = new BotonPlano(
+        u"No es ésta"_s,
+        Aspecto{.relleno = Tinta(&Colores::acentoTenue), .borde = Tinta(&Colores::borde), .radio = 9},
+        Letra::manrope(12, {.color = &Colores::tinta, .peso = 600}), std::move(alDescartar));
+    _descartar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     fb->addWidget(_seguir, 1);
     fb->addWidget(_descartar, 1);
     col->addSpacing(4);
