@@ -32,10 +32,10 @@ constexpr int kLecturas = 10;
 constexpr double kMetaDeLectura = 0.3;
 constexpr double kMetaDeMemoria = 1.02;
 
-QByteArray tablero() {
+QByteArray tablero(int n) {
     boost::json::object t;
-    boost::json::array causas = prueba::causasDeMuestra(kCausas, QDate::currentDate());
-    t["EnSeguimiento"] = kCausas;
+    boost::json::array causas = prueba::causasDeMuestra(n, QDate::currentDate());
+    t["EnSeguimiento"] = n;
     t["SeMovieron"] = 23;
     t["Quietas"] = 40;
     t["ComoSeRecoge"] =
@@ -51,18 +51,29 @@ QByteArray tablero() {
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-// The service as the poll meets it: the same bytes every time, read as the client reads them.
+// The service as the poll meets it: the same bytes every time, read as the client reads them. It
+// answers at once, so the page's own read at set-up would already build every card: until it is
+// told to fill up, it answers with the board of no cases.
 class RadarDeBytes : public Radar {
 public:
-    explicit RadarDeBytes(QByteArray bytes) : _bytes(std::move(bytes)) {}
+    RadarDeBytes(QByteArray vacio, QByteArray lleno) : _vacio(std::move(vacio)), _lleno(std::move(lleno)) {}
+    void llenar() { _listo = true; }
     QCoro::Task<svc::ResponseModel<RadarTablero>> tablero() const override {
-        co_return svc::ResponseModel<RadarTablero>::fromJson(svc::Json::decode(_bytes));
+        co_return svc::ResponseModel<RadarTablero>::fromJson(svc::Json::decode(_listo ? _lleno : _vacio));
     }
     QCoro::Task<svc::ResponseModel<RadarAvisos>> avisos() const override { co_return {}; }
 
 private:
-    QByteArray _bytes;
+    QByteArray _vacio;
+    QByteArray _lleno;
+    bool _listo = false;
 };
+
+// Lets every layout and paint that the last step asked for happen, as the next frame would.
+void asentar() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
 
 qint64 residente() {
     QFile f(u"/proc/self/statm"_s);
@@ -81,8 +92,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
     instalarAspecto(app);
-    const QByteArray bytes = tablero();
-    const RadarDeBytes radar(bytes);
+    const QByteArray bytes = tablero(kCausas);
+    RadarDeBytes radar(tablero(0), bytes);
     const QSize ventana(1280, 832);
 
     // The floor: a bare parse of the bytes and the 200 cards built once, laid out in a column.
@@ -97,22 +108,27 @@ int main(int argc, char **argv) {
             col->addWidget(new TarjetaDeCausa(c, QDate::currentDate(), {}));
         caja.resize(ventana);
         caja.show();
-        QCoreApplication::processEvents();
+        asentar();
     });
 
     Contador refresco;
     auto pagina = std::make_unique<RadarPage>(radar, refresco, [](bool) {});
     pagina->resize(ventana);
     pagina->show();
-    QCoreApplication::processEvents();
+    asentar();
+    if (!pagina->controlador().tablero() || !pagina->tarjetasVisibles().isEmpty()) {
+        std::printf("el tablero no empezó vacío\n");
+        return 2;
+    }
 
+    radar.llenar();
     QList<qint64> tiempos;
     qint64 memoriaTras2 = 0;
     for (int i = 0; i < kLecturas; ++i) {
         QElapsedTimer t;
         t.start();
         pagina->controlador().consultar();
-        QCoreApplication::processEvents();
+        asentar();
         tiempos.append(t.nsecsElapsed());
         if (i == 1)
             memoriaTras2 = residente();
@@ -131,6 +147,14 @@ int main(int argc, char **argv) {
     qint64 peor = 0;
     for (int i = 1; i < kLecturas; ++i)
         peor = std::max(peor, tiempos[i]);
+    // What of a later read is the client's parse of the answer, which no board can skip.
+    const qint64 lectura = bench::mejor(3, [&] {
+        if (!svc::ResponseModel<RadarTablero>::fromJson(svc::Json::decode(bytes)).data)
+            std::abort();
+    });
+    std::printf(
+        "tablero de %d causas / lectura del cliente sola: %.3f ms, %.2f x de la peor lectura posterior\n",
+        kCausas, lectura / 1e6, double(lectura) / double(peor));
     std::snprintf(detalle, sizeof detalle, "[peor %.3f ms, primera %.3f ms]", peor / 1e6, tiempos[0] / 1e6);
     bench::cifra("tablero de 200 causas / lecturas 2 a 10 frente a la primera",
                  double(peor) / double(tiempos[0]), kMetaDeLectura, "x", detalle);

@@ -69,7 +69,8 @@ public:
         : Pulsable(nullptr, elegida ? std::function<void()>() : std::move(alPulsar), hora, 0), _hora(hora),
           _elegida(elegida) {
         setFocusPolicy(elegida ? Qt::NoFocus : Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Every hour gets the same share of the bar, whatever its text's width.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setRadioDelFoco(7);
         if (elegida)
             setAccessibleDescription(u"Elegida"_s);
@@ -245,7 +246,7 @@ AvisosPage::AvisosPage(const Radar &radar, QWidget *padre) : QWidget(padre), _ra
     auto *hora = new QWidget;
     auto *ch = columnaEn(hora);
     ch->addWidget(new Rotulo(u"A qué hora"_s, Rotulo::Opciones{.color = Tinta(&Colores::apagado)}));
-    ch->addSpacing(12);
+    ch->addSpacing(5);
     ch->addWidget(texto(
         u"Antes de empezar el día, no durante. Un aviso a media mañana interrumpe; a las siete, organiza."_s,
         Letra::manrope(10.5, {.alto = 1.5, .color = &Colores::apagado})));
@@ -426,10 +427,12 @@ void AvisosPage::_redibujarHoras() {
         delete i;
     }
     for (const QString &h : horas)
-        _capaDeHoras->addWidget(new Hora(h, h == elegida, [this, h] {
-            if (_avisos)
-                cambiar(_avisos->con({.hora = h}), true);
-        }));
+        _capaDeHoras->addWidget(new Hora(h, h == elegida,
+                                         [this, h] {
+                                             if (_avisos)
+                                                 cambiar(_avisos->con({.hora = h}), true);
+                                         }),
+                                1);
 }
 
 void AvisosPage::_redibujarSilenciadas() {

@@ -149,6 +149,7 @@ void Interruptor::poner(bool valor, std::function<void(bool)> alCambiar) {
         });
     else
         setAlPulsar({});
+    const bool estabaActivo = isEnabled();
     if (valor != _valor) {
         _valor = valor;
         _paso.stop();
@@ -158,9 +159,11 @@ void Interruptor::poner(bool valor, std::function<void(bool)> alCambiar) {
             _paso.start();
         else
             _posicion = valor ? 1 : 0;
+        update();
     }
     _accesible();
-    update();
+    if (estabaActivo != isEnabled())
+        update();
 }
 
 void Interruptor::_accesible() {
@@ -249,12 +252,19 @@ BotonDelRadar::BotonDelRadar(const QString &t, std::function<void()> alPulsar, O
 }
 
 void BotonDelRadar::poner(const QString &t, std::function<void()> alPulsar) {
-    _texto = t;
-    setEtiqueta(t);
+    // The board gives its button again on every read: only a new text is laid out again, and only
+    // a change is repainted, or each poll would lay out the whole board.
+    const bool otroTexto = t != _texto;
+    const bool teniaAccion = tieneAccion();
     setAlPulsar(std::move(alPulsar));
     setFocusPolicy(tieneAccion() ? Qt::StrongFocus : Qt::NoFocus);
-    updateGeometry();
-    update();
+    if (otroTexto) {
+        _texto = t;
+        setEtiqueta(t);
+        updateGeometry();
+    }
+    if (otroTexto || teniaAccion != tieneAccion())
+        update();
 }
 
 QSize BotonDelRadar::sizeHint() const {
@@ -293,30 +303,6 @@ void BotonDelRadar::paintEvent(QPaintEvent *) {
     const QFontMetricsF fm(e.fuente);
     p.drawText(QPointF(x, (height() - e.altoDeLinea()) / 2 + e.lineaBase()),
                fm.elidedText(_texto, Qt::ElideRight, anchoTexto + 1));
-}
-
-BotonSecundario::BotonSecundario(const QString &t, std::function<void()> alPulsar, QWidget *padre)
-    : Pulsable(nullptr, std::move(alPulsar), t, 44, padre), _texto(t) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setRadioDelFoco(9);
-    seguirAlTema(this);
-}
-
-QSize BotonSecundario::sizeHint() const {
-    const Estilo e = Letra::manrope(12, {.peso = 600});
-    return QSize(qCeil(anchoDe(_texto, e) + 18), std::max(44, qCeil(e.altoDeLinea() + 18)));
-}
-
-void BotonSecundario::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Aspecto{.relleno = Tinta(&Colores::acentoTenue), .borde = Tinta(&Colores::borde), .radio = 9}.pintar(
-        p, QRectF(rect()), c);
-    const Estilo e = Letra::manrope(12, {.peso = 600});
-    p.setFont(e.fuente);
-    p.setPen(c.tinta);
-    p.drawText(QRectF(rect()), Qt::AlignCenter, _texto);
 }
 
 // ---- Headline figures ---------------------------------------------------------------------------
@@ -411,7 +397,11 @@ Confirmar::Confirmar(const QString &numero, const std::optional<QString> &altaEs
     auto *fb = filaEn(botones, 7);
     _seguir = new BotonDelRadar(ocupado ? u"Añadiendo…"_s : u"Seguir esta causa"_s,
                                 ocupado ? std::function<void()>() : std::move(alSeguir), {.compacto = true});
-    _descartar = new BotonSecundario(u"No es ésta"_s, std::move(alDescartar));
+    _descartar = new BotonPlano(
+        u"No es ésta"_s,
+        Aspecto{.relleno = Tinta(&Colores::acentoTenue), .borde = Tinta(&Colores::borde), .radio = 9},
+        Letra::manrope(12, {.color = &Colores::tinta, .peso = 600}), std::move(alDescartar));
+    _descartar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     fb->addWidget(_seguir, 1);
     fb->addWidget(_descartar, 1);
     col->addSpacing(4);

@@ -8,6 +8,7 @@
 #include "piezas/caja.h"
 #include "piezas/chips.h"
 #include "piezas/detalle.h"
+#include "piezas/hoja_de_decision.h"
 #include "piezas/pulsable.h"
 #include "proxy/radar.h"
 #include "tema/letra.h"
@@ -139,22 +140,6 @@ private:
     Estilo _estilo;
 };
 
-// The board's secondary button.
-class BotonSecundario : public Pulsable {
-    Q_OBJECT
-public:
-    BotonSecundario(const QString &texto, std::function<void()> alPulsar, QWidget *padre = nullptr);
-    QString texto() const { return _texto; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString _texto;
-};
-
 // The three headline figures, from the service's counters.
 class Indicadores : public QWidget {
     Q_OBJECT
@@ -178,11 +163,11 @@ public:
     Confirmar(const QString &numero, const std::optional<QString> &altaEs, bool ocupado,
               std::function<void()> alSeguir, std::function<void()> alDescartar, QWidget *padre = nullptr);
     BotonDelRadar *seguir() const { return _seguir; }
-    BotonSecundario *descartar() const { return _descartar; }
+    BotonPlano *descartar() const { return _descartar; }
 
 private:
     BotonDelRadar *_seguir;
-    BotonSecundario *_descartar;
+    BotonPlano *_descartar;
 };
 
 // The card of a board without cases.

@@ -75,6 +75,11 @@ void PruebaAvisos::cargaYVistaPrevia() {
     QTRY_VERIFY(pagina->avisos() && pagina->correo());
     QVERIFY(pagina->opcion(0)->isVisible());
     QCOMPARE(pagina->horas().size(), 6);
+    // The bar is shared out evenly, whatever each hour's text.
+    const QList<QWidget *> horas = pagina->horas();
+    QTRY_COMPARE(horas.last()->geometry().right(), horas.last()->parentWidget()->width() - 1);
+    for (QWidget *hora : horas)
+        QVERIFY2(qAbs(hora->width() - horas.first()->width()) <= 1, qPrintable(hora->accessibleName()));
     QCOMPARE(pagina->correo()->causas.size(), 2);
     // Tapping the chosen hour sends nothing; another hour saves and reloads the preview.
     static_cast<Pulsable *>(pagina->horas()[1])->pulsar(); // 07:30, the chosen one

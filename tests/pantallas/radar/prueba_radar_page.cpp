@@ -30,6 +30,19 @@ QWidget *paginaQueNombra(const QString &nombre) {
     return w;
 }
 
+// Counts the layouts asked of the widget it watches.
+class Disposiciones : public QObject {
+public:
+    int veces = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::LayoutRequest)
+            ++veces;
+        return false;
+    }
+};
+
 } // namespace
 
 class PruebaRadarPage : public QObject {
@@ -92,9 +105,26 @@ void PruebaRadarPage::tarjetasQueSeConservan() {
     TarjetaDeCausa *quieta = _pagina->tarjeta(u"01371202101234"_s);
     QCOMPARE(movida->construcciones(), 1);
 
+    // A read that brings nothing new lays nothing out again: the poll runs every 10 s over boards
+    // of hundreds of cards.
+    Disposiciones disposiciones;
+    _pagina->lista()->widget()->installEventFilter(&disposiciones);
+    // The first reads' own layouts settle first.
+    QTRY_VERIFY(svc::RequestTimeout::temporizadoresVivos() == 0);
+    (void)QTest::qWaitFor(
+        [&disposiciones] {
+            const int antes = disposiciones.veces;
+            QTest::qWait(150);
+            return disposiciones.veces == antes;
+        },
+        5000);
+    disposiciones.veces = 0;
     QTest::keyClick(_pagina, Qt::Key_F5);
     QVERIFY(_pagina->refrescando());
     QTRY_VERIFY(!_pagina->refrescando());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(disposiciones.veces, 0);
+    _pagina->lista()->widget()->removeEventFilter(&disposiciones);
     QCOMPARE(_pagina->tarjeta(kMovida), movida);
     QCOMPARE(movida->construcciones(), 1);
 
