@@ -40,20 +40,22 @@ class Burbujas : public QObject, public QTextObjectInterface {
 public:
     Burbujas(const QList<Trozo> &trozos, QObject *padre) : QObject(padre), _trozos(trozos) {}
 
+    // An object stands on the line's baseline: it is measured only down to the pill's own text
+    // baseline, and the pill's lower part is drawn below it, as the descenders of a word would be.
     QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &f) override {
         const std::optional<AspectoDeBurbuja> a = aspecto(f);
         if (!a)
             return {};
         const Estilo e = a->estilo();
-        return QSizeF(anchoDe(a->texto, e) + 2 * a->rellenoHorizontal,
-                      e.altoDeLinea() + 2 * a->rellenoVertical);
+        return QSizeF(anchoDe(a->texto, e) + 2 * a->rellenoHorizontal, a->rellenoVertical + e.lineaBase());
     }
 
     void drawObject(QPainter *p, const QRectF &caja, QTextDocument *, int, const QTextFormat &f) override {
         if (const std::optional<AspectoDeBurbuja> a = aspecto(f)) {
             p->save();
             p->setRenderHint(QPainter::Antialiasing);
-            pintarBurbuja(*p, caja, *a, Colores::de());
+            const qreal alto = a->estilo().altoDeLinea() + 2 * a->rellenoVertical;
+            pintarBurbuja(*p, QRectF(caja.topLeft(), QSizeF(caja.width(), alto)), *a, Colores::de());
             p->restore();
         }
     }
@@ -214,9 +216,6 @@ void Parrafo::_construir() {
             QTextCharFormat f;
             f.setObjectType(kBurbuja);
             f.setProperty(kTrozo, int(i));
-            f.setFont(t.burbuja->estilo().fuente);
-            // Its text's baseline on the line's, as a word of the line would stand.
-            f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
             continue;
         }
