@@ -7,6 +7,7 @@
 #include "security/session.h"
 #include "servicio.h"
 
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -46,12 +47,21 @@ QWidget *fichaDe(const Abrir &a) {
     return ventana;
 }
 
-// Scrolls the card so that the first piece with that name is at the top.
+// Scrolls the card so that the first piece with that name is at the top. A body just rebuilt
+// settles its nested layouts over several passes, and until the scrolled content has its full
+// height the bar cannot reach the piece: lay out until the piece stands where it was sent.
 void irA(ficha::FichaPage *p, const QString &nombre) {
     QTimer::singleShot(0, p, [p, nombre] {
-        if (QWidget *w = p->cuerpo()->findChild<QWidget *>(nombre)) {
-            const QPoint y = w->mapTo(p->desplazable()->widget(), QPoint(0, 0));
-            p->desplazable()->verticalScrollBar()->setValue(y.y() - 12);
+        QScrollBar *barra = p->desplazable()->verticalScrollBar();
+        for (int vez = 0; vez < 20; ++vez) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QWidget *w = p->cuerpo()->findChild<QWidget *>(nombre);
+            if (!w)
+                return;
+            const int y = w->mapTo(p->desplazable()->widget(), QPoint(0, 0)).y() - 12;
+            barra->setValue(y);
+            if (barra->value() == y && w->mapTo(p->desplazable()->viewport(), QPoint(0, 0)).y() == 12)
+                return;
         }
     });
 }

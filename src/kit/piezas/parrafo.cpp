@@ -2,6 +2,7 @@
 
 #include "piezas/boton_magenta.h"
 #include "piezas/texto.h"
+#include "piezas/trazos.h"
 #include "tema/tema.h"
 
 #include <QGraphicsOpacityEffect>
@@ -17,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextObjectInterface>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +29,49 @@ namespace {
 // Marks the runs whose dashed underline the paragraph draws itself: QTextCharFormat's own
 // dashed underline follows the font's metrics and vanishes at small sizes.
 constexpr int kDiscontinuo = QTextFormat::UserProperty + 1;
+// A pill piece stands in the text as one object that names its piece.
+constexpr int kBurbuja = QTextFormat::UserObject + 1;
+constexpr int kTrozo = QTextFormat::UserProperty + 2;
+
+// Measures and paints the pill pieces of one paragraph, read from the paragraph's own pieces.
+class Burbujas : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    Burbujas(const QList<Trozo> &trozos, QObject *padre) : QObject(padre), _trozos(trozos) {}
+
+    // An object stands on the line's baseline: it is measured only down to the pill's own text
+    // baseline, and the pill's lower part is drawn below it, as the descenders of a word would be.
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &f) override {
+        const std::optional<AspectoDeBurbuja> a = aspecto(f);
+        if (!a)
+            return {};
+        const Estilo e = a->estilo();
+        return QSizeF(anchoDe(a->texto, e) + 2 * a->rellenoHorizontal, a->rellenoVertical + e.lineaBase());
+    }
+
+    void drawObject(QPainter *p, const QRectF &caja, QTextDocument *, int, const QTextFormat &f) override {
+        if (const std::optional<AspectoDeBurbuja> a = aspecto(f)) {
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            const qreal alto = a->estilo().altoDeLinea() + 2 * a->rellenoVertical;
+            pintarBurbuja(*p, QRectF(caja.topLeft(), QSizeF(caja.width(), alto)), *a, Colores::de());
+            p->restore();
+        }
+    }
+
+private:
+    std::optional<AspectoDeBurbuja> aspecto(const QTextFormat &f) const {
+        const int i = f.intProperty(kTrozo);
+        if (i < 0 || i >= _trozos.size() || !_trozos.at(i).burbuja)
+            return std::nullopt;
+        AspectoDeBurbuja a = *_trozos.at(i).burbuja;
+        a.texto = _trozos.at(i).texto;
+        return a;
+    }
+
+    const QList<Trozo> &_trozos;
+};
 
 // A region that assistive technology reads out when it changes.
 class DeAviso : public QAccessibleWidget {
@@ -161,7 +206,19 @@ void Parrafo::_construir() {
         bloque.setLineHeight(_estilo.altoDeLinea(), QTextBlockFormat::FixedHeight);
     cursor.setBlockFormat(bloque);
     int enlace = 0;
-    for (const Trozo &t : _trozos) {
+    for (qsizetype i = 0; i < _trozos.size(); ++i) {
+        const Trozo &t = _trozos.at(i);
+        if (t.burbuja) {
+            if (!_burbujas) {
+                _burbujas = new Burbujas(_trozos, this);
+                _doc.documentLayout()->registerHandler(kBurbuja, _burbujas);
+            }
+            QTextCharFormat f;
+            f.setObjectType(kBurbuja);
+            f.setProperty(kTrozo, int(i));
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+            continue;
+        }
         QTextCharFormat f;
         f.setFont(_estilo.fuente);
         f.setForeground(t.color ? t.color->en(c) : base);
@@ -180,6 +237,23 @@ void Parrafo::_construir() {
     if (ancho > 0)
         _doc.setTextWidth(ancho);
     updateGeometry();
+}
+
+QString Parrafo::texto() const {
+    QString r = _doc.toPlainText();
+    if (!_burbujas)
+        return r;
+    qsizetype desde = 0;
+    for (const Trozo &t : _trozos) {
+        if (!t.burbuja)
+            continue;
+        const qsizetype i = r.indexOf(QChar::ObjectReplacementCharacter, desde);
+        if (i < 0)
+            break;
+        r.replace(i, 1, t.texto);
+        desde = i + t.texto.size();
+    }
+    return r;
 }
 
 QStringList Parrafo::enlaces() const {
@@ -267,3 +341,5 @@ int Parrafo::enlaceEn(const QPointF &p) const {
 }
 
 } // namespace tavia
+
+#include "parrafo.moc"

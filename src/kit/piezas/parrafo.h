@@ -1,5 +1,6 @@
 #pragma once
 
+#include "piezas/chips.h"
 #include "piezas/enlaces_al_puntero.h"
 #include "piezas/pulsable.h"
 #include "tema/letra.h"
@@ -24,6 +25,9 @@ struct Trozo {
     std::function<void()> alPulsar;
     bool discontinuo = false; // a dashed underline in the piece's colour, drawn by the paragraph
     bool cursiva = false;
+    // Drawn as a pill of this look holding the piece's text, inside the line (its own text is
+    // ignored); the paragraph's text still reads the piece's text there.
+    std::optional<AspectoDeBurbuja> burbuja;
 };
 
 // A paragraph of pieces in one style, wrapped as one text, whose link pieces can be tapped. Built
@@ -33,7 +37,7 @@ class Parrafo : public EnlacesAlPuntero {
 public:
     Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre = nullptr);
 
-    QString texto() const { return _doc.toPlainText(); }
+    QString texto() const;
     void setTrozos(QList<Trozo> trozos);
     void setAlineacion(Qt::Alignment a);
     // The link pieces' texts, in order, and a tap on one of them (assistive technology and tests).
@@ -57,6 +61,7 @@ private:
     Estilo _estilo;
     Qt::Alignment _alineacion = Qt::AlignLeft;
     mutable QTextDocument _doc;
+    QObject *_burbujas = nullptr; // draws the pill pieces, made for the first one
 };
 
 class BotonMagenta;

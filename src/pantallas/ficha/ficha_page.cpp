@@ -1,5 +1,6 @@
 #include "ficha_page.h"
 
+#include "common/intentar.h"
 #include "marca/iconos.h"
 #include "piezas/abrir.h"
 #include "piezas/caja.h"
@@ -10,21 +11,23 @@
 #include "piezas/ir_arriba.h"
 #include "piezas/navegacion.h"
 #include "piezas/pulsable.h"
+#include "piezas/recortado.h"
 #include "piezas/rutas.h"
 #include "piezas/seleccion.h"
 #include "piezas/texto.h"
 #include "piezas/trazos.h"
 #include "proxy/compendio.h"
-#include "runtime/errores.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorofuture.h>
@@ -69,12 +72,29 @@ private:
     bool _anterior;
 };
 
-// A chevron that points down when closed and up when open.
+// A chevron that points down when closed and up when open. Built for a ruling just toggled, it
+// turns from where the previous one stood, unless the platform asks for less motion.
 class Chevron : public QWidget {
 public:
-    explicit Chevron(bool abierta) : _abierta(abierta) {
+    Chevron(bool abierta, bool girar) : _giro(abierta ? 180 : 0) {
+        setObjectName(u"chevron"_s);
         setFixedSize(20, 20);
         seguirAlTema(this, [this] { update(); });
+        if (girar && !Tema::instancia().menosMovimiento()) {
+            const qreal fin = _giro;
+            _giro = 180.0 - fin;
+            _animacion.setStartValue(_giro);
+            _animacion.setEndValue(fin);
+            _animacion.setDuration(150);
+            _animacion.setEasingCurve(QEasingCurve::OutCubic);
+            QObject::connect(&_animacion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                _giro = v.toReal();
+                setProperty("giro", _giro);
+                update();
+            });
+            _animacion.start();
+        }
+        setProperty("giro", _giro);
     }
 
 protected:
@@ -82,13 +102,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(width() / 2.0, height() / 2.0);
-        if (_abierta)
-            p.rotate(180);
+        p.rotate(_giro);
         trazos::pintar(p, QRectF(-8, -8, 16, 16), iconoSvg(u"chevron_abajo"), Colores::de().apagado);
     }
 
 private:
-    bool _abierta;
+    qreal _giro;
+    QVariantAnimation _animacion;
 };
 
 class PuntoDeEtapa : public QWidget {
@@ -136,7 +156,6 @@ Cabecera::Cabecera(const QString &numero, const Pasos &pasos, std::function<void
         if (n && n->paginas() >= 2 && n->rutaActual() && n->rutaActual()->isAncestorOf(this))
             n->cerrar();
     });
-    _vuelta->setMaximumWidth(110 + 22);
     capa->addWidget(_vuelta);
     auto *n = new Texto(numero, Letra::mono(12.5, {.color = &Colores::tinta, .peso = 700}));
     n->setMaximoDeLineas(1);
@@ -154,7 +173,7 @@ Cabecera::Cabecera(const QString &numero, const Pasos &pasos, std::function<void
 }
 
 QString Cabecera::etiqueta() const {
-    return _vuelta->texto();
+    return _etiqueta;
 }
 
 bool Cabecera::event(QEvent *e) {
@@ -165,8 +184,13 @@ bool Cabecera::event(QEvent *e) {
 
 void Cabecera::_leerEtiqueta() {
     const QString etiqueta = DeDonde::de(this).value_or(u"Compendio"_s);
-    if (etiqueta != _vuelta->texto() || _vuelta->etiqueta().isEmpty())
-        _vuelta->setTexto(etiqueta);
+    if (etiqueta == _etiqueta && !_vuelta->etiqueta().isEmpty())
+        return;
+    _etiqueta = etiqueta;
+    // A long label is cut with an ellipsis; assistive technology still reads it whole.
+    const QFontMetricsF medida(Letra::manrope(12, {.peso = 600}).fuente);
+    _vuelta->setTexto(medida.elidedText(etiqueta, Qt::ElideRight, 110));
+    _vuelta->setEtiqueta(u"Volver a "_s + etiqueta);
 }
 
 void Cabecera::paintEvent(QPaintEvent *) {
@@ -177,7 +201,8 @@ void Cabecera::paintEvent(QPaintEvent *) {
 // ---- Accordion --------------------------------------------------------------------------------
 
 Acordeon::Acordeon(const Resolucion &r, bool abierta, bool tableta, std::function<void()> alAlternar,
-                   std::function<void()> alPedirPdf, const QList<QWidget *> &contenido, QWidget *padre)
+                   std::function<void()> alPedirPdf, const QList<QWidget *> &contenido, bool girar,
+                   QWidget *padre)
     : QWidget(padre), _abierta(abierta), _bordeAbierto(bordeAbierto(etapaDe(r), Colores::de())),
       _tableta(tableta), _titulo(tituloDelAcordeon(r)) {
     const Etapa etapa = etapaDe(r);
@@ -241,7 +266,7 @@ Acordeon::Acordeon(const Resolucion &r, bool abierta, bool tableta, std::functio
         if (_documento)
             h->addWidget(_documento, 0, Qt::AlignVCenter);
         auto *chevron = new Pulsable(nullptr, alAlternar, etiqueta, 44);
-        dentroDe(chevron, new Chevron(abierta));
+        dentroDe(chevron, new Chevron(abierta, girar));
         chevron->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         h->addWidget(chevron, 0, Qt::AlignVCenter);
         capa->addWidget(fila);
@@ -261,7 +286,7 @@ Acordeon::Acordeon(const Resolucion &r, bool abierta, bool tableta, std::functio
         ph->setSpacing(10);
         ph->addWidget(punto, 0, Qt::AlignVCenter);
         ph->addWidget(bloqueDeTitulo, 1);
-        ph->addWidget(new Chevron(abierta), 0, Qt::AlignVCenter);
+        ph->addWidget(new Chevron(abierta, girar), 0, Qt::AlignVCenter);
         _alternador = new Pulsable(nullptr, alAlternar, etiqueta, 44);
         dentroDe(_alternador, principal);
         capa->addWidget(_alternador);
@@ -359,25 +384,17 @@ QCoro::Task<> FichaPage::_cargar() {
     const std::shared_ptr<const compendio::CompendioCausa> api = _api;
     const QString id = _idCausa;
     ++_enVuelo;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<Causa>> r;
-    try {
-        r = co_await api->causa(id);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    svc::Intento<svc::ResponseModel<Causa>> r = co_await svc::intentar(api->causa(id));
     if (!yo)
         co_return;
     --_enVuelo;
-    if (fallo) {
+    if (!r.valor) {
         _error = kNoSePudo;
-    } else if (r->hasErrors() || !r->data) {
-        _error = loQueDijo(r->messages, kNoSePudo);
+    } else if (r.valor->hasErrors() || !r.valor->data) {
+        _error = loQueDijo(r.valor->messages, kNoSePudo);
     } else {
-        _abiertas = abiertasAlCargar(*r->data);
-        _causa = std::move(*r->data);
+        _abiertas = abiertasAlCargar(*r.valor->data);
+        _causa = std::move(*r.valor->data);
     }
     _redibujar();
 }
@@ -386,20 +403,12 @@ QCoro::Task<> FichaPage::_mirarSiEsFavorita() {
     QPointer<FichaPage> yo(this);
     const compendio::Compendio &compendio = _compendio;
     ++_enVuelo;
-    std::exception_ptr fallo;
-    std::optional<QStringList> favoritas;
-    try {
-        favoritas = co_await compendio.favoritos();
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    const svc::Intento<std::optional<QStringList>> favoritas = co_await svc::intentar(compendio.favoritos());
     if (!yo)
         co_return;
     --_enVuelo;
-    if (favoritas) {
-        _esFavorita = favoritas->contains(_idCausa);
+    if (favoritas.valor && *favoritas.valor) {
+        _esFavorita = (*favoritas.valor)->contains(_idCausa);
         _ponerAcciones();
     }
 }
@@ -417,20 +426,12 @@ QCoro::Task<> FichaPage::_alternarFavorita() {
     const compendio::Compendio &compendio = _compendio;
     const QString id = _idCausa;
     ++_enVuelo;
-    std::exception_ptr fallo;
-    std::optional<bool> ahora;
-    try {
-        ahora = co_await compendio.alternarFavorito(id);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (fallo)
-        svc::Errores::anotar(fallo);
+    const svc::Intento<std::optional<bool>> ahora = co_await svc::intentar(compendio.alternarFavorito(id));
     if (!yo)
         co_return;
     --_enVuelo;
-    if (ahora)
-        _esFavorita = *ahora;
+    if (ahora.valor && *ahora.valor)
+        _esFavorita = **ahora.valor;
     _cambiandoFavorita = false;
     _ponerAcciones();
 }
@@ -458,25 +459,19 @@ QCoro::Task<> FichaPage::_abrirSentencia(Resolucion r) {
     QPointer<FichaPage> yo(this);
     const std::shared_ptr<const compendio::CompendioCausa> api = _api;
     ++_enVuelo;
-    std::exception_ptr fallo;
-    std::optional<svc::ResponseModel<QString>> respuesta;
-    try {
-        respuesta = co_await api->documento(r.idActuacion);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
+    const svc::Intento<svc::ResponseModel<QString>> respuesta =
+        co_await svc::intentar(api->documento(r.idActuacion));
     // Every local lives at the coroutine's own scope: GCC 12 destroys block-scoped locals that span
     // a co_await twice.
     std::optional<QString> ruta;
-    if (!fallo && respuesta->data && !respuesta->data->trimmed().isEmpty())
-        ruta = respuesta->data;
+    if (respuesta.valor && !recortado(respuesta.valor->data).isEmpty())
+        ruta = respuesta.valor->data;
     QFuture<void> visor;
-    if (fallo) {
-        co_await svc::Errores::avisar(fallo);
-    } else if (yo && !ruta) {
-        _aviso = siHay(loQueDijo(respuesta->messages, {}));
+    // A failed lookup was logged on the way and shows no notice.
+    if (yo && respuesta.valor && !ruta) {
+        _aviso = siHay(loQueDijo(respuesta.valor->messages, {}));
         _ponerAviso();
-    } else if (yo) {
+    } else if (yo && ruta) {
         // The public site's document: joined to the site's base without session or identity, so
         // that no address from the service can move the request to another host.
         visor = verPdf(
@@ -510,9 +505,11 @@ void FichaPage::alternar(int posicion) {
         return;
     const Clave k = claveDe(*_causa, posicion);
     _abiertas.insert(k, !_abiertas.value(k, false));
+    _recienAlternada = k;
     QWidget *foco = QApplication::focusWidget();
     const bool conFoco = foco && _cuerpo && _cuerpo->isAncestorOf(foco);
     _redibujar();
+    _recienAlternada.reset();
     // The toggled ruling keeps the keyboard focus across the rebuild.
     if (conFoco)
         for (Acordeon *a : acordeones())
@@ -567,7 +564,7 @@ QList<QWidget *> FichaPage::_vueltas(bool conContenido) {
                     if (yo)
                         yo->alternar(i);
                 },
-                pdf, conContenido ? contenido : QList<QWidget *>{});
+                pdf, conContenido ? contenido : QList<QWidget *>{}, _recienAlternada == claveDe(c, i));
             acordeon->setProperty("posicion", i);
             items << acordeon;
             if (!conContenido)
@@ -636,7 +633,7 @@ QList<QWidget *> FichaPage::_sinSentencia() {
     QStringList vistas;
     QList<QWidget *> insignias;
     for (const auto &t : {c.entidad, e.materia, e.tipoAccion}) {
-        const QString v = t.value_or(QString()).trimmed().toUpper();
+        const QString v = recortado(t).toUpper();
         if (v.isEmpty() || vistas.contains(v))
             continue;
         vistas << v;

@@ -93,6 +93,7 @@ private:
     std::optional<Causa> _causa;
     std::optional<QString> _error;
     QHash<Clave, bool> _abiertas;
+    std::optional<Clave> _recienAlternada; // its chevron turns in the next build
     std::optional<bool> _esFavorita;
     bool _cambiandoFavorita = false;
     bool _pidiendoPdf = false;
@@ -127,6 +128,7 @@ protected:
 
 private:
     void _leerEtiqueta();
+    QString _etiqueta;
     EnlaceDeVuelta *_vuelta;
     Pulsable *_anterior = nullptr;
     Pulsable *_siguiente = nullptr;
@@ -138,7 +140,8 @@ class Acordeon : public QWidget {
     Q_OBJECT
 public:
     Acordeon(const Resolucion &r, bool abierta, bool tableta, std::function<void()> alAlternar,
-             std::function<void()> alPedirPdf, const QList<QWidget *> &contenido, QWidget *padre = nullptr);
+             std::function<void()> alPedirPdf, const QList<QWidget *> &contenido, bool girar = false,
+             QWidget *padre = nullptr);
     bool abierta() const { return _abierta; }
     Pulsable *alternador() const { return _alternador; }
     Pulsable *documento() const { return _documento; }

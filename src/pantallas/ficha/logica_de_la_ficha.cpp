@@ -2,6 +2,7 @@
 
 #include "piezas/chips.h"
 #include "piezas/formato.h"
+#include "piezas/recortado.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -11,14 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tavia::ficha {
-
-namespace {
-
-bool vacio(const std::optional<QString> &t) {
-    return !t || t->trimmed().isEmpty();
-}
-
-} // namespace
 
 Etapa etapaDe(const Resolucion &r) {
     if (r.etapa == u"casación")
@@ -256,8 +249,8 @@ QList<Apartado> porApartado(const QList<compendio::Fundamento> &fundamentos) {
     std::optional<QString> anterior;
     for (int i = 0; i < fundamentos.size(); ++i) {
         std::optional<QString> lugar;
-        if (!vacio(fundamentos.at(i).ubicacion))
-            lugar = fundamentos.at(i).ubicacion->trimmed();
+        if (const QString l = recortado(fundamentos.at(i).ubicacion); !l.isEmpty())
+            lugar = l;
         if (lugar && anterior == lugar && !grupos.isEmpty())
             grupos.last().indices.append(i);
         else
@@ -311,8 +304,8 @@ QList<Votos> votosSeparados(const std::optional<compendio::Lectura> &lectura) {
             } else {
                 porNumero[i].append(v);
             }
-            if (v.literal && !v.literal->trimmed().isEmpty() && !literales.contains(v.literal->trimmed()))
-                literales.append(v.literal->trimmed());
+            if (const QString l = recortado(v.literal); !l.isEmpty() && !literales.contains(l))
+                literales.append(l);
         }
         if (numeros.isEmpty())
             continue;
@@ -323,8 +316,8 @@ QList<Votos> votosSeparados(const std::optional<compendio::Lectura> &lectura) {
             for (const auto &v : grupo)
                 if (v.juez)
                     g.jueces.append(*v.juez);
-            if (literales.size() != 1 && grupo.first().literal && !grupo.first().literal->trimmed().isEmpty())
-                g.literal = grupo.first().literal->trimmed();
+            if (const QString l = recortado(grupo.first().literal); literales.size() != 1 && !l.isEmpty())
+                g.literal = l;
             b.grupos.append(g);
         }
         if (literales.size() == 1)

@@ -11,6 +11,7 @@
 #include "piezas/espera.h"
 #include "piezas/formato.h"
 #include "piezas/pulsable.h"
+#include "piezas/recortado.h"
 #include "piezas/rejilla_auto.h"
 #include "piezas/texto.h"
 #include "piezas/texto_largo.h"
@@ -45,7 +46,7 @@ Trozo llano(const QString &t) {
 
 // A paragraph of the reading; nothing for a blank text.
 QWidget *parrafoDe(const std::optional<QString> &texto, bool principal = false) {
-    if (!texto || texto->trimmed().isEmpty())
+    if (recortado(texto).isEmpty())
         return nullptr;
     return parrafo({llano(*texto)},
                    principal ? Letra::manrope(13, {.alto = 1.6, .color = &Colores::tinta, .peso = 500})
@@ -54,7 +55,7 @@ QWidget *parrafoDe(const std::optional<QString> &texto, bool principal = false) 
 
 QWidget *enlazado(const Donde &d, const std::optional<QString> &texto, const QList<compendio::Tramo> &tramos,
                   bool principal) {
-    if (!texto || texto->trimmed().isEmpty())
+    if (recortado(texto).isEmpty())
         return nullptr;
     if (tramos.isEmpty())
         return parrafoDe(texto, principal);
@@ -219,8 +220,16 @@ QWidget *pruebasDeUnLado(const QString &titulo, const QList<compendio::Prueba> &
     QList<QWidget *> filas_{new Texto(titulo, Letra::manrope(12, {.color = &Colores::tinta, .peso = 700}))};
     for (const compendio::Prueba &p : lista) {
         QList<Trozo> t{llano(u"•  "_s + p.prueba)};
-        if (p.practicada && !p.practicada->trimmed().isEmpty())
-            t << Trozo{u" "_s + p.practicada->trimmed(), {}, Tinta(&Colores::apagado), false, {}};
+        if (const QString practicada = recortado(p.practicada); !practicada.isEmpty())
+            t << llano(u" "_s)
+              << Trozo{.texto = practicada,
+                       .burbuja = AspectoDeBurbuja{.colorDeTexto = &Colores::apagado,
+                                                   .tamano = 10,
+                                                   .colorDeBorde = Tinta(&Colores::borde),
+                                                   .peso = 400,
+                                                   .rellenoVertical = 1,
+                                                   .rellenoHorizontal = 7,
+                                                   .mono = true}};
         if (p.motivo)
             t << llano(u" — "_s + *p.motivo);
         filas_ << parrafo(t, Letra::manrope(12.5, {.alto = 1.55, .color = &Colores::tintaMedia}));
@@ -414,9 +423,8 @@ QWidget *tarjetaDePunto(const Donde &d, const compendio::Fundamento &f, int indi
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(0);
     const QString numero = QString::number(indice + 1).rightJustified(2, u'0');
-    const std::optional<QString> lugar = f.ubicacion && !f.ubicacion->trimmed().isEmpty()
-                                             ? std::optional(f.ubicacion->trimmed())
-                                             : std::nullopt;
+    const QString recortada = recortado(f.ubicacion);
+    const std::optional<QString> lugar = recortada.isEmpty() ? std::nullopt : std::optional(recortada);
     if (casacion) {
         auto *fila = new QWidget;
         auto *h = new QHBoxLayout(fila);
@@ -663,12 +671,8 @@ QWidget *resolucion(const Donde &d, const std::optional<QString> &resultado, boo
     QWidget *contenido = nullptr;
     if (constitucional) {
         QList<Trozo> t;
-        if (decisionDeLaCorte && !decisionDeLaCorte->trimmed().isEmpty())
-            t << Trozo{formato::conMayuscula(decisionDeLaCorte->trimmed()) + u". "_s,
-                       700,
-                       Tinta(&Colores::tinta),
-                       false,
-                       {}};
+        if (const QString decision = recortado(decisionDeLaCorte); !decision.isEmpty())
+            t << Trozo{formato::conMayuscula(decision) + u". "_s, 700, Tinta(&Colores::tinta), false, {}};
         if (texto)
             t << llano(*texto);
         if (!t.isEmpty())

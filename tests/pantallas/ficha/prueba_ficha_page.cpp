@@ -10,8 +10,11 @@
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
 #include "proxy/compendio.h"
+#include "tema/letra.h"
+#include "tema/tema.h"
 #include "utilities/request_timeout.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +49,10 @@ private Q_SLOTS:
     void seccionesSegunElTamano();
     void alternarUnaSinId();
     void pasosConservanLaEtiqueta();
+    void etiquetaLargaSeRecorta_data();
+    void etiquetaLargaSeRecorta();
+    void chevronGira_data();
+    void chevronGira();
     void favorita();
     void documentoUnoALaVez();
     void avisoDelDocumento();
@@ -199,6 +206,56 @@ void PruebaFichaPage::pasosConservanLaEtiqueta() {
     QVERIFY(QTest::qWaitFor([&] { return _nav->paginas() == 1; }, 5000));
 }
 
+void PruebaFichaPage::etiquetaLargaSeRecorta_data() {
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<bool>("cabe");
+    QTest::newRow("corta") << u"Compendio"_s << true;
+    QTest::newRow("larga") << u"Sentencias de la Corte Nacional sobre impuestos"_s << false;
+}
+
+void PruebaFichaPage::etiquetaLargaSeRecorta() {
+    QFETCH(QString, desde);
+    QFETCH(bool, cabe);
+    _nav = std::make_unique<Navegador>(new QWidget);
+    _nav->resize(390, 844);
+    _nav->show();
+    (void)rutas::abrir(_nav.get(), rutas::Ficha{kTresVueltas, {}, true}, {.desde = desde});
+    FichaPage *p = arriba();
+    QVERIFY(p);
+    esperar(p);
+    EnlaceDeVuelta *v = p->cabecera()->vuelta();
+    // The label is cut to 110 px past the chevron; what it says to assistive technology is whole.
+    QCOMPARE(v->etiqueta(), u"Volver a "_s + desde);
+    QVERIFY(v->width() <= 16 + 4 + 110 + 1);
+    QCOMPARE(v->width() <
+                 16 + 4 + QFontMetricsF(Letra::manrope(12, {.peso = 600}).fuente).horizontalAdvance(desde),
+             !cabe);
+}
+
+void PruebaFichaPage::chevronGira_data() {
+    QTest::addColumn<bool>("menosMovimiento");
+    QTest::newRow("con movimiento") << false;
+    QTest::newRow("menos movimiento") << true;
+}
+
+void PruebaFichaPage::chevronGira() {
+    QFETCH(bool, menosMovimiento);
+    Tema &tema = Tema::instancia();
+    const bool antes = tema.menosMovimiento();
+    tema.seguir(tema.oscuro(), menosMovimiento);
+    FichaPage *p = abrir(kTresVueltas);
+    QVERIFY(p);
+    p->alternar(0);
+    const auto giro = [p] {
+        return p->acordeones().at(0)->findChild<QWidget *>(u"chevron"_s)->property("giro");
+    };
+    // Only the toggled ruling's chevron turns, over 150 ms, or at once when asked for less motion.
+    QCOMPARE(giro().toReal() == 180.0, menosMovimiento);
+    QCOMPARE(p->acordeones().at(6)->findChild<QWidget *>(u"chevron"_s)->property("giro").toReal(), 180.0);
+    QVERIFY(QTest::qWaitFor([&] { return giro().toReal() == 180.0; }, 1000));
+    tema.seguir(tema.oscuro(), antes);
+}
+
 void PruebaFichaPage::favorita() {
     FichaPage *p = abrir(kTresVueltas, {}, {1280, 832});
     QVERIFY(p);
@@ -273,6 +330,14 @@ void PruebaFichaPage::documentoUnoALaVez() {
 void PruebaFichaPage::avisoDelDocumento() {
     FichaPage *p = abrir(kTresVueltas, {}, {1280, 832});
     QVERIFY(p);
+    // A failed lookup shows no notice and frees the buttons.
+    _e->servicio().fallar(u"/api/compendio/documento/7707"_s, {Falla::error500});
+    p->abrirSentencia(6);
+    esperar(p);
+    QVERIFY(!p->aviso());
+    QVERIFY(!p->pidiendoPdf());
+    QVERIFY(p->acordeones().at(6)->documento()->tieneAccion());
+    QVERIFY(_pdfs.isEmpty());
     _e->servicio().fallar(u"/api/compendio/documento/7707"_s, {Falla::sobreConErrores});
     p->abrirSentencia(6);
     esperar(p);
