@@ -79,7 +79,9 @@ QString revisarParada(QWidget *w) {
     const QString quien = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
     if (!w->isVisible())
         return u"parada invisible: "_s + quien;
-    if (qobject_cast<QScrollArea *>(w))
+    // The one scroll area that is a stop on purpose: a table wider than the answer, whose arrows
+    // scroll it sideways.
+    if (qobject_cast<QScrollArea *>(w) && w->objectName() != u"franjaDeLaTabla")
         return u"parada en un área de desplazamiento: "_s + quien;
     if (nombreAccesible(w).isEmpty())
         return u"parada sin nombre accesible: "_s + quien;

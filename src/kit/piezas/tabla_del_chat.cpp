@@ -563,6 +563,8 @@ TablaComoLaDelChat::TablaComoLaDelChat(QList<QStringList> filas, EstilosDeTabla 
     _franja->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _franja->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _franja->setFocusPolicy(Qt::NoFocus);
+    _franja->setObjectName(u"franjaDeLaTabla"_s);
+    _franja->setAccessibleName(u"Tabla desplazable con las flechas"_s);
     _franja->setAutoFillBackground(false);
     _franja->viewport()->setAutoFillBackground(false);
     // The table grows at its bottom while an answer is written: the rows above stay as painted (the

@@ -8,9 +8,12 @@
 #include "piezas/para_pruebas.h"
 #include "piezas/rutas.h"
 #include "piezas/tabla_del_chat.h"
+
 #include "plataforma/apariencia.h"
 #include "proxy/normativa.h"
 #include "tema/tema.h"
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QApplication>
 #include <QTest>
@@ -270,6 +273,36 @@ private Q_SLOTS:
         const QRectF caja = ultimo->cajaDelEnlace(0);
         QTest::mouseClick(ultimo, Qt::LeftButton, {}, caja.center().toPoint());
         QCOMPARE(abiertos.size(), 4);
+    }
+
+    // On a narrow answer a wide table's strip is a stop of its own, met in reading order, and its
+    // arrows scroll it; then come the table's links and the text after it.
+    void unaTablaAnchaEsUnaParada() {
+        Escena e({.texto = u"El art. 5 rige.\n\n| Norma | Primera columna larga | Segunda columna larga | "
+                           u"Tercera columna larga | Cuarta |\n|---|---|---|---|---|\n| art. 7 | "
+                           u"uno dos tres cuatro | cinco seis siete | ocho nueve diez | once |\n\n"
+                           u"Y el art. 9."_s,
+                  .destinos = {destinoDeArticulo(u"ley-x"_s, u"5"_s), destinoDeArticulo(u"ley-x"_s, u"7"_s),
+                               destinoDeArticulo(u"ley-x"_s, u"9"_s)}},
+                 300);
+        auto *primero = qobject_cast<LienzoConEnlaces *>(e.texto->bloque(0));
+        auto *tabla = qobject_cast<TablaComoLaDelChat *>(e.texto->bloque(1));
+        auto *ultimo = qobject_cast<LienzoConEnlaces *>(e.texto->bloque(2));
+        QVERIFY(primero && tabla && ultimo);
+        QVERIFY(tabla->lienzo()->width() > tabla->width());
+        primero->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tabla->franja());
+        QVERIFY(!tabla->franja()->accessibleName().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(tabla->franja()->horizontalScrollBar()->value() > 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tabla->lienzo());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ultimo);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), tabla->franja());
     }
 
     void unEnlaceAbreSuPagina_data() {
