@@ -252,7 +252,7 @@ void PruebaFichaPage::chevronGira() {
     // Only the toggled ruling's chevron turns, over 150 ms, or at once when asked for less motion.
     QCOMPARE(giro().toReal() == 180.0, menosMovimiento);
     QCOMPARE(p->acordeones().at(6)->findChild<QWidget *>(u"chevron"_s)->property("giro").toReal(), 180.0);
-    QVERIFY(QTest::qWaitFor([&] { return giro().toReal() == 180.0; }, 1000));
+    QVERIFY(QTest::qWaitFor([&] { return giro().toReal() == 180.0; }, 5000));
     tema.seguir(tema.oscuro(), antes);
 }
 

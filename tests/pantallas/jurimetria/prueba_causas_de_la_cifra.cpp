@@ -153,6 +153,9 @@ void PruebaCausasDeLaCifra::reintentarTrasElTope() {
     QVERIFY(QTest::qWaitFor([&espera] { return espera && espera->vencida(); }, 5000));
     QVERIFY(espera->botonReintentar()->isVisibleTo(_p.get()));
     QVERIFY(_p->cargando() && !_p->resultado());
+    // The late request has reached the fake before its record is cleared (a slow build may take
+    // longer than the limit to send it).
+    QTRY_COMPARE(_e->servicio().registroDe(kCausas).size(), 1);
 
     _e->servicio().sinFallas();
     _e->servicio().limpiarRegistro();
