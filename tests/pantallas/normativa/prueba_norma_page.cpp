@@ -1,3 +1,4 @@
+#include "a_mano.h"
 #include "articulo_page.h"
 #include "consulta_page.h"
 #include "entorno.h"
@@ -43,11 +44,7 @@ public:
 
     QCoro::Task<svc::ResponseModel<Articulado>> buscarEnNorma(QString, QString texto,
                                                               qint64 desde) const override {
-        auto promesa = std::make_shared<QPromise<svc::ResponseModel<Articulado>>>();
-        promesa->start();
-        pendientes.append({texto, desde, promesa});
-        QFuture<svc::ResponseModel<Articulado>> futuro = promesa->future();
-        co_return co_await futuro;
+        return pruebas::aguardar<Articulado>(pendientes, texto, desde);
     }
 
     // Answers the pending search for `texto` with one article whose epigraph is that text.
@@ -55,7 +52,6 @@ public:
         for (qsizetype i = 0; i < pendientes.size(); ++i) {
             if (pendientes[i].texto != texto)
                 continue;
-            svc::ResponseModel<Articulado> r;
             Articulado a;
             a.total = total;
             a.siguiente = siguiente;
@@ -64,11 +60,7 @@ public:
             fila.numero = u"1"_s;
             fila.epigrafe = texto;
             a.articulos.append(fila);
-            r.data = a;
-            auto promesa = pendientes[i].promesa;
-            pendientes.removeAt(i);
-            promesa->addResult(r);
-            promesa->finish();
+            pruebas::entregar(pendientes, i, a);
             return;
         }
         QFAIL("no search is pending for that text");
@@ -95,11 +87,7 @@ public:
     };
 
     QCoro::Task<svc::ResponseModel<Articulado>> articulado(QString, qint64 desde) const override {
-        auto promesa = std::make_shared<QPromise<svc::ResponseModel<Articulado>>>();
-        promesa->start();
-        pendientes.append({desde, promesa});
-        QFuture<svc::ResponseModel<Articulado>> futuro = promesa->future();
-        co_return co_await futuro;
+        return pruebas::aguardar<Articulado>(pendientes, desde);
     }
 
     void responder(qint64 desde) {
@@ -115,12 +103,7 @@ public:
                 fila.numero = QString::number(n);
                 a.articulos.append(fila);
             }
-            svc::ResponseModel<Articulado> r;
-            r.data = a;
-            auto promesa = pendientes[i].promesa;
-            pendientes.removeAt(i);
-            promesa->addResult(r);
-            promesa->finish();
+            pruebas::entregar(pendientes, i, a);
             return;
         }
         QFAIL("no index page is pending from that offset");

@@ -1,3 +1,4 @@
+#include "a_mano.h"
 #include "entorno.h"
 #include "piezas/hoja.h"
 #include "piezas/navegacion.h"
@@ -55,23 +56,14 @@ public:
     };
 
     QCoro::Task<svc::ResponseModel<Comparacion>> comparar(qint64 a, qint64 b) const override {
-        auto promesa = std::make_shared<QPromise<svc::ResponseModel<Comparacion>>>();
-        promesa->start();
-        pendientes.append({a, b, promesa});
-        QFuture<svc::ResponseModel<Comparacion>> futuro = promesa->future();
-        co_return co_await futuro;
+        return pruebas::aguardar<Comparacion>(pendientes, a, b);
     }
 
     void responder(qint64 otra, std::optional<Comparacion> c) {
         for (qsizetype i = 0; i < pendientes.size(); ++i) {
             if (pendientes[i].b != otra)
                 continue;
-            svc::ResponseModel<Comparacion> r;
-            r.data = c;
-            auto promesa = pendientes[i].promesa;
-            pendientes.removeAt(i);
-            promesa->addResult(r);
-            promesa->finish();
+            pruebas::entregar(pendientes, i, c);
             return;
         }
         QFAIL("no comparison is pending for that wording");
