@@ -2,6 +2,7 @@
 // bare QListView over the same cases as one line of text each: the time to show the first frame, and
 // the repaint of one scroll step. Both windows are shown on the (offscreen) screen and paint through
 // the event loop, the way a step paints for the user.
+#include "causas_de_muestra.h"
 #include "comun.h"
 
 #include "piezas/busqueda.h"
@@ -26,50 +27,6 @@ constexpr int kFilas = 2000;
 constexpr int kPaso = 40;   // pixels per scroll step
 constexpr int kPasos = 200; // steps per measured run
 const QSize kVentana(390, 844);
-
-QList<CausaFila> causas() {
-    const QStringList actores{u"Carlos Andrés Vera Zambrano"_s, u"María Fernanda Cedeño Ortiz"_s,
-                              u"José Luis Paredes Chávez"_s};
-    const QStringList demandados{u"Exportadora Bananera del Pacífico S.A."_s,
-                                 u"Instituto Ecuatoriano de Seguridad Social"_s,
-                                 u"Distribuidora Andina S.A."_s};
-    const QStringList materias{u"Laboral"_s, u"Civil"_s, u"Penal"_s, u"Tributario"_s};
-    QList<CausaFila> r;
-    r.reserve(kFilas);
-    for (int i = 0; i < kFilas; ++i) {
-        CausaFila c;
-        c.causa = u"17230-2024-%1"_s.arg(i, 5, 10, QLatin1Char('0'));
-        c.materia = materias[i % materias.size()];
-        c.tribunalCorto = u"UJ Quito"_s;
-        c.tribunal = u"Unidad Judicial de Trabajo con sede en el cantón Quito"_s;
-        c.tipoAccion = u"Procedimiento sumario"_s;
-        c.actor = actores[i % actores.size()];
-        c.demandado = demandados[i % demandados.size()];
-        c.categorias = {u"Despido intempestivo"_s, u"Jubilación patronal"_s};
-        c.afinidad = 0.4 + (i % 50) / 100.0;
-        c.resultadoDeLaDemanda = i % 3 ? u"acepta-demanda"_s : u"niega-demanda"_s;
-        c.estadoDeCasacion = u"en plazo"_s;
-        c.cuantiaValor = 1000.0 + i * 13.5;
-        c.fechaUltima = QDateTime(QDate(2015 + i % 9, 1 + i % 12, 1 + i % 28), QTime(10, 0));
-        c.porQueAparece = u"el despido se produjo sin el visto bueno del inspector del trabajo"_s;
-        c.resoluciones = {{.etapa = u"instancia"_s,
-                           .vuelta = 1,
-                           .fecha = c.fechaUltima,
-                           .casoElTexto = true,
-                           .decisionDeLaCorte = std::nullopt}};
-        r.append(c);
-    }
-    return r;
-}
-
-// What the bare list shows of each case: one line.
-QStringList textos(const QList<CausaFila> &filas) {
-    QStringList r;
-    r.reserve(filas.size());
-    for (const auto &c : filas)
-        r.append(c.causa + u" · "_s + *c.actor + u" vs. "_s + *c.demandado);
-    return r;
-}
 
 // Counts the paints of widgets, to know when the event loop has painted what a step marked dirty.
 class ContarPintadas : public QObject {
@@ -159,8 +116,9 @@ int main(int argc, char **argv) {
     plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
     plataforma::seguirAlEscritorio();
     instalarAspecto(app);
-    const QList<CausaFila> todas = causas();
-    QStringListModel modelo(textos(todas));
+    const QList<CausaFila> todas =
+        bench::causasDeMuestra(kFilas, {u"Laboral"_s, u"Civil"_s, u"Penal"_s, u"Tributario"_s});
+    QStringListModel modelo(bench::textosDeMuestra(todas));
 
     const qint64 pisoMostrar = bench::mejor(15, [&] {
         Ventana v = desnuda(modelo);

@@ -1,5 +1,6 @@
 // The case-law result list: 300 case cards under a pinned search block, appended 30 at a time and
 // then scrolled from end to end, against a bare QListView over the same strings doing the same.
+#include "causas_de_muestra.h"
 #include "comun.h"
 
 #include "piezas/busqueda.h"
@@ -25,46 +26,6 @@ constexpr int kPagina = 30;
 constexpr int kPaso = 40; // pixels per scroll step
 constexpr double kMeta = 1.5;
 const QSize kVentana(1280, 832);
-
-QList<CausaFila> causas() {
-    const QStringList actores{u"Carlos Andrés Vera Zambrano"_s, u"María Fernanda Cedeño Ortiz"_s,
-                              u"José Luis Paredes Chávez"_s};
-    const QStringList demandados{u"Exportadora Bananera del Pacífico S.A."_s,
-                                 u"Instituto Ecuatoriano de Seguridad Social"_s,
-                                 u"Distribuidora Andina S.A."_s};
-    QList<CausaFila> r;
-    for (int i = 0; i < kFilas; ++i) {
-        CausaFila c;
-        c.causa = u"0933220%1"_s.arg(1900000 + i * 37, 7, 10, QLatin1Char('0'));
-        c.materia = u"Laboral"_s;
-        c.tribunalCorto = u"CNJ Laboral"_s;
-        c.tribunal = u"Sala de lo Laboral de la Corte Nacional de Justicia"_s;
-        c.tipoAccion = u"Procedimiento sumario laboral"_s;
-        c.actor = actores[i % actores.size()];
-        c.demandado = demandados[i % demandados.size()];
-        c.categorias = {u"Despido intempestivo"_s, u"Jubilación patronal"_s};
-        c.afinidad = 0.4 + (i % 50) / 100.0;
-        c.resultadoDeLaDemanda = i % 3 ? u"acepta-demanda"_s : u"niega-demanda"_s;
-        c.estadoDeCasacion = u"en plazo"_s;
-        c.cuantiaValor = 1000.0 + i * 13.5;
-        c.fechaUltima = QDateTime(QDate(2015 + i % 9, 1 + i % 12, 1 + i % 28), QTime(10, 0));
-        c.porQueAparece = u"el despido se produjo sin el visto bueno del inspector del trabajo"_s;
-        c.resoluciones = {{.etapa = u"instancia"_s,
-                           .vuelta = 1,
-                           .fecha = c.fechaUltima,
-                           .casoElTexto = true,
-                           .decisionDeLaCorte = std::nullopt}};
-        r.append(c);
-    }
-    return r;
-}
-
-QStringList textos(const QList<CausaFila> &filas) {
-    QStringList r;
-    for (const auto &c : filas)
-        r.append(c.causa + u" · "_s + *c.actor + u" vs. "_s + *c.demandado);
-    return r;
-}
 
 struct Ventana {
     std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
@@ -144,8 +105,8 @@ int main(int argc, char **argv) {
     plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
     plataforma::seguirAlEscritorio();
     instalarAspecto(app);
-    const QList<CausaFila> todas = causas();
-    const QStringList comoTexto = textos(todas);
+    const QList<CausaFila> todas = bench::causasDeMuestra(kFilas, {u"Laboral"_s});
+    const QStringList comoTexto = bench::textosDeMuestra(todas);
 
     const qint64 pisoMostrar = bench::mejor(7, [&] {
         Ventana v = desnuda(comoTexto);
