@@ -3,9 +3,11 @@
 // work in each turn of its event loop (a frame) is timed. The fake runs on a thread of its own, so
 // its work is not counted.
 // The floor is laying out the whole final text once in a detached QTextDocument: at the 95th
-// percentile a frame should cost at most a fifth of it, and none more than twice it. Then 20
-// conversations are opened one after another: resident memory after the 20th should stay within
-// 5 % of what it was after the 2nd.
+// percentile a frame should cost at most a fifth of it, and none more than twice it. Frames and
+// floor are timed as the main thread's own processor time: on a shared machine the wall time of a
+// single frame also holds whatever other processes ran meanwhile, which a best-of floor does not.
+// The wall times are printed beside. Then 20 conversations are opened one after another: resident
+// memory after the 20th should stay within 5 % of what it was after the 2nd.
 #include "comun.h"
 
 #include "chat_page.h"
@@ -33,6 +35,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +50,29 @@ constexpr double kMetaMemoria = 1.05;
 constexpr int kConversaciones = 20;
 constexpr int kAnchoDelTexto = 680; // the chat's column on a desktop, less the isotype
 const QString kUsuario = u"ana.torres@torresasociados.ec"_s;
+
+// Processor time of the calling thread, in nanoseconds.
+qint64 tiempoDelHilo() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Best of n of the processor time of `f` on this thread.
+qint64 mejorDelHilo(int veces, const std::function<void()> &f) {
+    qint64 mejor = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < veces; ++i) {
+        const qint64 antes = tiempoDelHilo();
+        f();
+        mejor = std::min(mejor, tiempoDelHilo() - antes);
+    }
+    return mejor;
+}
+
+qint64 percentil95(QList<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v[qsizetype(double(v.size() - 1) * 0.95)];
+}
 
 qint64 rssKb() {
     QFile f(u"/proc/self/status"_s);
@@ -81,23 +108,30 @@ bool esperar(const std::function<bool()> &listo, int ms) {
 
 // The main thread's work per turn of its event loop: every event it delivers is timed (the
 // outermost only, so nested deliveries count once), and what was delivered between two waits of
-// the loop is one frame.
+// the loop is one frame. Events of other threads (the fake's) pass untimed.
 class Aplicacion : public QApplication {
 public:
     using QApplication::QApplication;
 
-    QList<qint64> tramos;
+    // Per frame: the main thread's processor time and the wall time.
+    QList<qint64> cuadros;
+    QList<qint64> cuadrosEnElReloj;
     bool midiendo = false;
 
     void vigilar() {
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (midiendo && _tramo > 0)
-                tramos.append(_tramo);
-            _tramo = 0;
+            if (midiendo && _reloj > 0) {
+                cuadros.append(_hilo);
+                cuadrosEnElReloj.append(_reloj);
+            }
+            _hilo = 0;
+            _reloj = 0;
         });
     }
 
     bool notify(QObject *o, QEvent *e) override {
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(o, e);
         if (_hondura++ > 0) {
             const bool r = QApplication::notify(o, e);
             --_hondura;
@@ -105,15 +139,18 @@ public:
         }
         QElapsedTimer t;
         t.start();
+        const qint64 antes = tiempoDelHilo();
         const bool r = QApplication::notify(o, e);
-        _tramo += t.nsecsElapsed();
+        _hilo += tiempoDelHilo() - antes;
+        _reloj += t.nsecsElapsed();
         --_hondura;
         return r;
     }
 
 private:
     int _hondura = 0;
-    qint64 _tramo = 0;
+    qint64 _hilo = 0;
+    qint64 _reloj = 0;
 };
 
 } // namespace
@@ -195,20 +232,25 @@ int main(int argc, char **argv) {
         if (doc.size().height() <= 0)
             std::abort();
     };
-    const qint64 piso = bench::mejor(9, maquetar);
+    const qint64 piso = mejorDelHilo(9, maquetar);
 
-    QList<qint64> tramos = app.tramos;
-    if (tramos.isEmpty())
+    if (app.cuadros.isEmpty())
         return 1;
-    std::sort(tramos.begin(), tramos.end());
-    const qint64 p95 = tramos[qsizetype(double(tramos.size() - 1) * 0.95)];
-    const qint64 maximo = tramos.last();
+    const qint64 p95 = percentil95(app.cuadros);
+    const qint64 maximo = *std::max_element(app.cuadros.cbegin(), app.cuadros.cend());
     std::printf("turno: %lld palabras, %lld cuadros\n",
                 static_cast<long long>(texto.split(u' ', Qt::SkipEmptyParts).size()),
-                static_cast<long long>(tramos.size()));
-    bench::informar("turno en la página: cuadro p95 / maquetar el texto entero", p95, piso, kMetaP95);
-    bench::informar("turno en la página: cuadro más largo / maquetar el texto entero", maximo, piso,
-                    kMetaMaximo);
+                static_cast<long long>(app.cuadros.size()));
+    const auto informar = [piso](const char *nombre, qint64 medido, qint64 enElReloj, double meta) {
+        char detalle[128];
+        std::snprintf(detalle, sizeof detalle, "[medido %.3f ms, piso %.3f ms; en el reloj %.3f ms]",
+                      double(medido) / 1e6, double(piso) / 1e6, double(enElReloj) / 1e6);
+        bench::cifra(nombre, double(medido) / double(piso), meta, "x", detalle);
+    };
+    informar("turno en la página: cuadro p95 / maquetar el texto entero", p95,
+             percentil95(app.cuadrosEnElReloj), kMetaP95);
+    informar("turno en la página: cuadro más largo / maquetar el texto entero", maximo,
+             *std::max_element(app.cuadrosEnElReloj.cbegin(), app.cuadrosEnElReloj.cend()), kMetaMaximo);
 
     // Twenty conversations, then each opened in turn.
     enElServicio(&ancla, [&] {
