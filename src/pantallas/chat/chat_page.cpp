@@ -419,9 +419,16 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     }
     _aviso->setAlineacion(Qt::AlignHCenter);
     auto *cuerpo = new QWidget;
+    // An answer grows the list at its bottom many times a second while the list follows its end.
+    // An opaque list is scrolled by moving its pixels, and static contents grow by painting only
+    // the new strip; otherwise every new line would paint the whole visible list again.
+    cuerpo->setAutoFillBackground(true);
     auto *capaDelCuerpo = new QVBoxLayout(cuerpo);
     capaDelCuerpo->setContentsMargins(0, 0, 0, 0);
-    capaDelCuerpo->addWidget(new Columna(_contenido, kAnchoDelColumnaDeLaLista));
+    auto *columnaDeLaLista = new Columna(_contenido, kAnchoDelColumnaDeLaLista);
+    for (QWidget *w : {cuerpo, static_cast<QWidget *>(columnaDeLaLista), _contenido})
+        w->setAttribute(Qt::WA_StaticContents);
+    capaDelCuerpo->addWidget(columnaDeLaLista);
     capaDelCuerpo->addStretch(1);
     _lista = new QScrollArea;
     _lista->setWidget(cuerpo);
@@ -432,10 +439,7 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     sinParadaDelTabulador(_lista);
     QScrollBar *barra = _lista->verticalScrollBar();
     connect(barra, &QScrollBar::actionTriggered, this, [this] { _alDesplazarElUsuario(); });
-    connect(barra, &QScrollBar::rangeChanged, this, [this] {
-        if (_pegado)
-            _lista->verticalScrollBar()->setValue(_lista->verticalScrollBar()->maximum());
-    });
+    connect(barra, &QScrollBar::rangeChanged, this, &ChatPage::_bajar);
     columna->addWidget(new ConIrAbajo(_lista, _lista, 10.6,
                                       [this] {
                                           _pegado = true;
@@ -860,11 +864,29 @@ void ChatPage::_alDesplazarElUsuario() {
     _pegado = barra->sliderPosition() >= barra->maximum() - kCercaDelFinal;
 }
 
+namespace {
+
+const QEvent::Type kBajada = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
+
 void ChatPage::_bajar() {
-    QTimer::singleShot(0, this, [this] {
-        if (_pegado)
-            _lista->verticalScrollBar()->setValue(_lista->verticalScrollBar()->maximum());
-    });
+    if (_bajadaPendiente)
+        return;
+    _bajadaPendiente = true;
+    // Queued behind the repaint of what the frame changed (which Qt posts at low priority too):
+    // scrolling a list whose changes are not yet painted repaints all of it, scrolling one that is
+    // painted only moves its pixels and paints the new strip at the bottom.
+    QCoreApplication::postEvent(this, new QEvent(kBajada), Qt::LowEventPriority);
+}
+
+bool ChatPage::event(QEvent *e) {
+    if (e->type() != kBajada)
+        return QWidget::event(e);
+    _bajadaPendiente = false;
+    if (_pegado)
+        _lista->verticalScrollBar()->setValue(_lista->verticalScrollBar()->maximum());
+    return true;
 }
 
 void ChatPage::_alFinal() {

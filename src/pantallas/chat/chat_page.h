@@ -88,6 +88,7 @@ public:
     void fijar(bool fijo);
 
 protected:
+    bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
@@ -123,6 +124,7 @@ private:
     bool _cajon = false;
     std::optional<qreal> _ancho;
     bool _pegado = true;
+    bool _bajadaPendiente = false;
     qreal _anchoAlEmpezar = 0;
 
     QWidget *_conversacion;

@@ -492,6 +492,9 @@ ChatRespuesta::ChatRespuesta(const Chat &chat, Configuracion c, QWidget *padre)
     _isotipo = new IsotipoQueGira(false);
     fila->addWidget(_isotipo, 0, Qt::AlignTop);
     auto *cuerpo = new QWidget;
+    // The answer grows at its bottom while it is written: growing must not repaint what is above.
+    setAttribute(Qt::WA_StaticContents);
+    cuerpo->setAttribute(Qt::WA_StaticContents);
     _columna = new QVBoxLayout(cuerpo);
     _columna->setContentsMargins(0, 0, 0, 0);
     _columna->setSpacing(0);
