@@ -817,8 +817,8 @@ void ChatRespuesta::_mostrar() {
             _columna->addWidget(w);
             w->show();
         }
+        updateGeometry();
     }
-    updateGeometry();
 }
 
 } // namespace tavia::chat
