@@ -7,6 +7,7 @@
 #include "busqueda_en_pdf.h"
 #include "pdf_de_muestra.h"
 #include "plataforma/apariencia.h"
+#include "runtime/memoria.h"
 #include "tema/tema.h"
 #include "visor_de_pdf.h"
 
@@ -34,6 +35,9 @@ void esperar(const std::function<bool()> &listo) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program starts: a page's picture is a block of several MB, made and freed page after
+    // page, and how glibc hands such blocks back decides much of what a render costs.
+    svc::memoria::guardarLosBloquesGrandes();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -50,10 +54,12 @@ int main(int argc, char **argv) {
                 static_cast<long long>(bytes.size()));
     for (const int dpi : {96, 192}) {
         const qreal zoom = dpi / 96.0;
+        // The same pages at the same size and with the same flags as the view asks for.
+        const QPdfDocumentRenderOptions opciones = VistaDePdf::opcionesDeRender();
         const auto bare = [&] {
             for (int i = 0; i < kPaginas; ++i) {
                 const QSize s = (documento.pagePointSize(i) * dpi / 72.0).toSize();
-                if (documento.render(i, s).isNull())
+                if (documento.render(i, s, opciones).isNull())
                     std::abort();
             }
         };

@@ -333,7 +333,9 @@ public:
         for (size_t f = 0; f < _vivas; ++f)
             for (int col = 0; col < n; ++col) {
                 const auto &fila = _celdas[f];
-                _columnas[col].minimo = qMax(_columnas[col].minimo, fila[size_t(col)].medidas.minimo);
+                const tabla::Medidas &m = fila[size_t(col)].medidas;
+                _columnas[col].minimo = qMax(_columnas[col].minimo,
+                                             f == 0 && _opciones.cabeceraEnUnaLinea ? m.unaLinea : m.minimo);
                 _columnas[col].unaLinea = qMax(_columnas[col].unaLinea, fila[size_t(col)].medidas.unaLinea);
             }
         _medida = Medida{};

@@ -94,6 +94,9 @@ public:
         qreal anchoMinimo = 124;
         Escritor escribir;      // empty: the text with its marks, never a link
         bool conEnlaces = true; // the writer may make links (false spares looking for them)
+        // Every column at least as wide as its header on one line: a table narrower than its
+        // place then scrolls sideways with its headers whole instead of wrapping them.
+        bool cabeceraEnUnaLinea = false;
     };
 
     explicit TablaComoLaDelChat(QList<QStringList> filas, EstilosDeTabla estilos = {},

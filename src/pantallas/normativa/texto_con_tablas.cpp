@@ -664,7 +664,11 @@ void TextoConTablas::_construir() {
             }
             if (!_tramos)
                 estilos.clear();
-            vista = new TablaComoLaDelChat(filas, estilos);
+            // A narrow column (one side of a comparison) scrolls the table sideways; a header
+            // wrapped there to two or three lines would leave an empty band under the others.
+            TablaComoLaDelChat::Opciones opciones;
+            opciones.cabeceraEnUnaLinea = true;
+            vista = new TablaComoLaDelChat(filas, estilos, opciones);
             break;
         }
         case ClaseDePieza::ocr:

@@ -221,6 +221,16 @@ QList<std::pair<int, QSize>> VistaDePdf::imagenes() const {
     return r;
 }
 
+QPdfDocumentRenderOptions VistaDePdf::opcionesDeRender() {
+    QPdfDocumentRenderOptions opciones;
+    opciones.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    return opciones;
+}
+
+bool VistaDePdf::_cerca(int pagina) const {
+    return pagina >= _cercanas.first && pagina <= _cercanas.second;
+}
+
 qreal VistaDePdf::_escala() const {
     return _zoom * kPuntoAPixel;
 }
@@ -228,9 +238,17 @@ qreal VistaDePdf::_escala() const {
 void VistaDePdf::_medir() {
     _paginas.clear();
     const int n = _documento ? _documento->pageCount() : 0;
+    // Every size asked of the document waits on the engine's one lock, which the renderer holds
+    // while it draws: the sizes are read once, not at every resize or zoom.
+    if (_tamanos.size() != n) {
+        _tamanos.clear();
+        _tamanos.reserve(n);
+        for (int i = 0; i < n; ++i)
+            _tamanos.append(_documento->pagePointSize(i));
+    }
     qreal anchoMaximo = 0;
-    for (int i = 0; i < n; ++i)
-        anchoMaximo = std::max(anchoMaximo, _documento->pagePointSize(i).width());
+    for (const QSizeF &s : std::as_const(_tamanos))
+        anchoMaximo = std::max(anchoMaximo, s.width());
     if (_ajustarAlAncho && anchoMaximo > 0 && viewport()->width() > 0)
         _zoom = std::clamp((viewport()->width() - 2.0 * kEntrePaginas) / (anchoMaximo * kPuntoAPixel),
                            kZoomMinimo, 1.5);
@@ -238,7 +256,7 @@ void VistaDePdf::_medir() {
     const qreal ancho = std::max<qreal>(viewport()->width(), anchoMaximo * escala + 2 * kEntrePaginas);
     qreal y = kEntrePaginas;
     for (int i = 0; i < n; ++i) {
-        const QSizeF s = _documento->pagePointSize(i) * escala;
+        const QSizeF s = _tamanos[i] * escala;
         _paginas.append(QRectF(QPointF(std::round((ancho - s.width()) / 2), std::round(y)), s));
         y += s.height() + kEntrePaginas;
     }
@@ -360,8 +378,16 @@ void VistaDePdf::_pedirVisibles() {
     }
     if (primera < 0)
         return;
-    QPdfDocumentRenderOptions opciones;
-    opciones.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    _cercanas = {primera - kGuardadas, ultima + kGuardadas};
+    // A picture far from the view, or of another zoom, is let go at once: a page is drawn again in
+    // less time than the fresh memory for one more held picture costs, and the blocks let go are
+    // the ones the next pictures are made in.
+    for (const qint64 clave : _imagenes.keys()) {
+        const int pagina = int(clave >> 40);
+        if (!_cerca(pagina) || clave != _clave(pagina, (_paginas[pagina].size() * dpr).toSize()))
+            _imagenes.remove(clave);
+    }
+    const QPdfDocumentRenderOptions opciones = opcionesDeRender();
     for (int i = std::max(0, primera - 1); i <= std::min(int(_paginas.size()) - 1, ultima + 1); ++i) {
         const QSize tamano = (_paginas[i].size() * dpr).toSize();
         if (_imagenes.contains(_clave(i, tamano)))
@@ -379,7 +405,7 @@ void VistaDePdf::_alRenderizar(int pagina, QSize tamano, const QImage &imagen, q
     if (pedido == _pedidos.cend() || pedido->id != id)
         return;
     _pedidos.erase(pedido);
-    if (pagina >= _paginas.size() ||
+    if (pagina >= _paginas.size() || !_cerca(pagina) ||
         (_paginas[pagina].size() * viewport()->devicePixelRatioF()).toSize() != tamano)
         return;
     const QRectF visible(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),

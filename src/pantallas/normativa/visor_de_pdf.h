@@ -7,6 +7,7 @@
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QPdfDocumentRenderOptions>
 #include <QPointer>
 #include <QWidget>
 
@@ -58,6 +59,8 @@ class VistaDePdf : public QAbstractScrollArea {
 public:
     static constexpr int kEntrePaginas = 12;
     static constexpr qint64 kBytesEnCache = 160ll * 1024 * 1024;
+    // Pictures are held for the pages on screen and this many on either side: the ones asked for.
+    static constexpr int kGuardadas = 1;
 
     explicit VistaDePdf(QPdfDocument *documento, int primeraPagina = 1, QWidget *padre = nullptr);
     ~VistaDePdf() override;
@@ -74,6 +77,8 @@ public:
     int pendientes() const { return int(_pedidos.size()); }
     // The pictures held, each by its page and its size in device pixels.
     QList<std::pair<int, QSize>> imagenes() const;
+    // How pages are asked of the engine: annotations and forms drawn.
+    static QPdfDocumentRenderOptions opcionesDeRender();
     QRect cajaDelPulgar() const;
 
 protected:
@@ -93,11 +98,13 @@ private:
     void _pedirVisibles();
     void _alRenderizar(int pagina, QSize tamano, const QImage &imagen, quint64 id);
     qreal _escala() const; // document pixels per page point
+    bool _cerca(int pagina) const;
     static qint64 _clave(int pagina, QSize tamano);
 
     QPointer<QPdfDocument> _documento;
     QPdfPageRenderer *_renderer;
     QPointer<BuscadorDePdf> _buscador;
+    QList<QSizeF> _tamanos; // of each page, in points
     QList<QRectF> _paginas; // in document pixels at the current zoom
     QSizeF _total;
     qreal _zoom = 1;
@@ -105,6 +112,7 @@ private:
     int _primera = 0;
     bool _colocada = false;
     QHash<int, Pedido> _pedidos;
+    std::pair<int, int> _cercanas{0, -1}; // the pages whose pictures are kept
     QCache<qint64, QImage> _imagenes;
     bool _arrastrandoPulgar = false;
     int _desdeDelPulgar = 0;

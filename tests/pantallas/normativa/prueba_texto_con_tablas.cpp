@@ -225,6 +225,32 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<TextoMarcado *>(vista.vistaDe(3))->texto(), u"(Reformado)"_s);
     }
 
+    // A table wider than its column scrolls sideways; there a header of several words keeps to one
+    // line, as tall as a header of one word, so no empty band opens under its neighbours.
+    void cabeceraEnUnaLinea_data() {
+        QTest::addColumn<QString>("cabecera");
+        QTest::addColumn<int>("ancho");
+        QTest::newRow("tres palabras, columna estrecha") << u"Tipo de contribuyente"_s << 170;
+        QTest::newRow("en negrita") << u"**Base imponible desde**"_s << 170;
+        QTest::newRow("larga, columna de teléfono")
+            << u"Fracción excedente hasta el límite superior"_s << 300;
+    }
+
+    void cabeceraEnUnaLinea() {
+        QFETCH(QString, cabecera);
+        QFETCH(int, ancho);
+        const auto alto = [ancho](const QString &primera) {
+            TextoConTablas vista(u"| "_s + primera +
+                                     u" | Tarifa | Año |\n|---|---|---|\n| Sociedades | 25 % | 2024 |\n"_s,
+                                 TextoConTablas::Parrafo{});
+            auto *tabla = qobject_cast<tavia::TablaComoLaDelChat *>(vista.vistaDe(0));
+            return tabla ? tabla->heightForWidth(ancho) : -1;
+        };
+        const int deUnaPalabra = alto(u"Tipo"_s);
+        QVERIFY(deUnaPalabra > 0);
+        QCOMPARE(alto(cabecera), deUnaPalabra);
+    }
+
     // A long norm shows its first screen before the rest is laid out: a long plain piece below
     // the screen has an estimated height, and takes its real one once it is scrolled into view.
     void largoAlMostrarse() {

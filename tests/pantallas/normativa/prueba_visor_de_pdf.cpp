@@ -283,7 +283,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000));
     }
 
-    // Only the pages on screen and one on either side are rendered, at first and after a jump.
+    // Only the pages on screen and one on either side are rendered, at first and after a jump;
+    // the pictures of the pages left behind are let go.
     void soloLoVisible() {
         VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), 150);
         visor.resize(820, 1180);
@@ -314,10 +315,10 @@ private Q_SLOTS:
         v->irAPagina(9);
         const QSet<int> despues = alrededor();
         QVERIFY(despues.contains(9) && !despues.intersects(primero));
-        QVERIFY(QTest::qWaitFor([&] { return enCache() == (primero | despues); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return enCache() == despues; }, 5000));
         QTest::qWait(50);
         QCOMPARE(v->pendientes(), 0);
-        QCOMPARE(enCache(), primero | despues);
+        QCOMPARE(enCache(), despues);
     }
 
     // The renderer cannot cancel: what was asked at a zoom that another replaced before it arrived
