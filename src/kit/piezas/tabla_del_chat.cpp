@@ -406,13 +406,20 @@ public:
         _dispuesto = disponible;
         const Medida &m = medir(disponible);
         const int n = columnas();
+        // The rows above the first one made or moved since they were placed keep their pills where
+        // they stand.
+        size_t quietas = 0;
+        if (m.anchos == _anchosPintados)
+            while (quietas < _vivas && int(quietas) < _cambiada && quietas < size_t(_altosPintados.size()) &&
+                   m.altos[qsizetype(quietas)] == _altosPintados[qsizetype(quietas)])
+                ++quietas;
         qreal y = 0;
         for (size_t f = 0; f < _vivas; ++f) {
             qreal x = 0;
             for (int c = 0; c < n; ++c) {
                 Celda &celda = _celdas[f][size_t(c)];
                 celda.origen = QPointF(x + izquierda(c), y + vertical(int(f)));
-                if (celda.pildora) {
+                if (celda.pildora && f >= quietas) {
                     const QSize s = celda.tamanoDePildora;
                     const qreal derechaDeLaCelda = x + m.anchos[c] - derecha(c, n);
                     celda.pildora->setGeometry(qRound(derechaDeLaCelda - s.width()),
