@@ -1,4 +1,5 @@
-// The answer markup and the finding of citations on any text: the blocks, the texts the drawing
+// The answer markup and the finding of citations on any text: the blocks (also as a reveal parses
+// them, a part at a time), the texts the drawing
 // counts through, the fallback links, the cited article numbers and the verified links. Citations
 // are cut from the input itself (six characters at its start, four at its middle), so that they
 // occur in it.
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 using namespace tavia::chat;
@@ -36,6 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t lar
     }
     const LoComprobado comprobado(texto, enlaces);
     CuentaDeCitas cuenta = comprobado.cuenta();
+
+    // Parsed as a reveal does, in three steps, the blocks are those of the whole text at once.
+    TrozosQueCrecen creciente;
+    creciente.trozos(texto.left(texto.size() / 3));
+    creciente.trozos(texto.left(texto.size() * 2 / 3));
+    if (creciente.trozos(texto) != trozos(texto.split(u'\n')))
+        std::abort();
 
     for (const bool escribiendo : {true, false}) {
         const QString visto = escribiendo ? sinMarcaAbierta(texto) : texto;

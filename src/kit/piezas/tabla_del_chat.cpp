@@ -82,12 +82,24 @@ Estilo estiloDe(Medida m) {
 
 qreal medirConLasFuentes(const QString &texto, Medida m) {
     // One metrics object per style for the whole run: measuring is done for every cell of every
-    // table at every change.
-    static QHash<int, QFontMetricsF> metricas;
-    auto it = metricas.find(int(m));
-    if (it == metricas.end())
-        it = metricas.insert(int(m), QFontMetricsF(estiloDe(m).fuente));
-    return it->horizontalAdvance(texto);
+    // table at every change. The words of a table come again and again (its rows are written one
+    // by one while an answer comes), and each measure shapes its text: each is measured once.
+    struct Fuente {
+        QFontMetricsF metricas;
+        QHash<QString, qreal> anchos;
+    };
+    static QHash<int, Fuente> fuentes;
+    auto it = fuentes.find(int(m));
+    if (it == fuentes.end())
+        it = fuentes.insert(int(m), Fuente{QFontMetricsF(estiloDe(m).fuente), {}});
+    if (const auto a = it->anchos.constFind(texto); a != it->anchos.cend())
+        return *a;
+    // Bounded: the texts of a long session are not all kept.
+    if (it->anchos.size() >= 4096)
+        it->anchos.clear();
+    const qreal ancho = it->metricas.horizontalAdvance(texto);
+    it->anchos.insert(texto, ancho);
+    return ancho;
 }
 
 Medidas medirCelda(const QString &celda, bool cabecera, bool resultado, qreal escala, const Medidor &medir) {
@@ -396,13 +408,20 @@ public:
         _dispuesto = disponible;
         const Medida &m = medir(disponible);
         const int n = columnas();
+        // The rows above the first one made or moved since they were placed keep their pills where
+        // they stand.
+        size_t quietas = 0;
+        if (m.anchos == _anchosPintados)
+            while (quietas < _vivas && int(quietas) < _cambiada && quietas < size_t(_altosPintados.size()) &&
+                   m.altos[qsizetype(quietas)] == _altosPintados[qsizetype(quietas)])
+                ++quietas;
         qreal y = 0;
         for (size_t f = 0; f < _vivas; ++f) {
             qreal x = 0;
             for (int c = 0; c < n; ++c) {
                 Celda &celda = _celdas[f][size_t(c)];
                 celda.origen = QPointF(x + izquierda(c), y + vertical(int(f)));
-                if (celda.pildora) {
+                if (celda.pildora && f >= quietas) {
                     const QSize s = celda.tamanoDePildora;
                     const qreal derechaDeLaCelda = x + m.anchos[c] - derecha(c, n);
                     celda.pildora->setGeometry(qRound(derechaDeLaCelda - s.width()),
@@ -479,16 +498,17 @@ protected:
 private:
     void _hacer(Celda &celda, int f, int col, const Colores &c) {
         const QString texto = col < _filas[f].size() ? _filas[f][col] : QString();
-        const QString limpio = tabla::textoLimpio(texto);
         const bool resultado = _resultado.value(col);
+        const std::optional<EstiloDeCelda> estilo = estiloDeLaCelda(_estilos, f, col);
+        // The kind follows from the row, the text and the column: every cell is looked at again at
+        // each row that comes, and most are as they were.
+        const bool hecha = celda.doc || celda.pildora;
+        if (hecha && celda.texto == texto && celda.resultado == resultado && celda.estilo == estilo)
+            return;
+        const QString limpio = tabla::textoLimpio(texto);
         const Clase clase = f == 0                           ? Clase::cabecera
                             : resultado && !limpio.isEmpty() ? Clase::pildora
                                                              : Clase::texto;
-        const std::optional<EstiloDeCelda> estilo = estiloDeLaCelda(_estilos, f, col);
-        const bool hecha = celda.doc || celda.pildora;
-        if (hecha && celda.texto == texto && celda.clase == clase && celda.resultado == resultado &&
-            celda.estilo == estilo)
-            return;
         _cambiada = qMin(_cambiada, f);
         celda.texto = texto;
         celda.clase = clase;

@@ -208,6 +208,33 @@ QList<Trozo> trozos(const QStringList &lineas) {
     return r;
 }
 
+QList<Trozo> TrozosQueCrecen::trozos(const QString &texto) {
+    if (!texto.startsWith(_hecho)) {
+        _hecho.clear();
+        _trozos.clear();
+    }
+    const QStringView cola = QStringView(texto).sliced(_hecho.size());
+    // Past the last blank line that is not the last line, which may still grow.
+    qsizetype corte = 0;
+    for (qsizetype fin = cola.lastIndexOf(u'\n'); fin >= 0;) {
+        const qsizetype inicio = fin == 0 ? 0 : cola.lastIndexOf(u'\n', fin - 1) + 1;
+        if (ecma::enBlanco(cola.sliced(inicio, fin - inicio))) {
+            corte = fin + 1;
+            break;
+        }
+        fin = inicio - 1;
+    }
+    QList<Trozo> r = _trozos;
+    if (corte > 0) {
+        const QList<Trozo> cerrados = chat::trozos(cola.first(corte - 1).toString().split(u'\n'));
+        _hecho += cola.first(corte);
+        _trozos += cerrados;
+        r += cerrados;
+    }
+    r += chat::trozos(cola.sliced(corte).toString().split(u'\n'));
+    return r;
+}
+
 QString sinMarcaAbierta(const QString &texto) {
     qsizetype cuantas = 0;
     qsizetype ultima = -1;

@@ -27,6 +27,20 @@ struct Trozo {
 // The blocks of the given lines.
 QList<Trozo> trozos(const QStringList &lineas);
 
+// The blocks of a text that is written at its end, the same as trozos(texto.split('\n')), parsing
+// again only what follows the last blank line it had already seen end: a blank line closes every
+// block open before it, so nothing written after it changes the blocks before it. A text that is
+// not the one before with more at its end is parsed whole.
+class TrozosQueCrecen {
+public:
+    QList<Trozo> trozos(const QString &texto);
+
+private:
+    // The start of the last text, whole lines up to and with a blank one, and its blocks.
+    QString _hecho;
+    QList<Trozo> _trozos;
+};
+
 // The cells of a table row: trimmed, one bar taken off each end, cut at the bars, each trimmed.
 QStringList celdasDeLaFila(const QString &linea);
 

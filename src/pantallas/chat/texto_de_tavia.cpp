@@ -127,6 +127,13 @@ bool mismoTramo(const TramoConFicha &a, const TramoConFicha &b) {
     return a.ficha == b.ficha && a.tramo == b.tramo;
 }
 
+// A document being written is laid out again at every step and painted in between: its blocks keep
+// their shaped text, which painting and finding a line in it would otherwise shape again.
+void guardarLasFormas(QTextBlock desde) {
+    for (QTextBlock b = desde; b.isValid(); b = b.next())
+        b.layout()->setCacheEnabled(true);
+}
+
 // Writes `tramos` over what the document holds, keeping the runs they share with what it held: the
 // layout then redoes only the paragraph where the first change is. Gives where that change is.
 qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConFicha> &tramos, bool conCursor,
@@ -164,6 +171,7 @@ qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConF
     escribir(cursor, tramos.sliced(siguiente), escrito.formato, escrito.estilo, c);
     if (conCursor)
         ponerCursor(cursor, escrito.formato);
+    guardarLasFormas(doc->findBlock(int(desde)));
     cursor.endEditBlock();
     doc->setProperty(kCursorVisible, conCursor);
     escrito.tramos = tramos;
@@ -193,8 +201,10 @@ std::unique_ptr<QTextDocument> documento(const Estilo &base) {
 // right width.
 std::pair<std::unique_ptr<QTextDocument>, Escrito> hojaDe(QList<TramoConFicha> tramos, const Estilo &estilo,
                                                           bool conCursor, qreal ancho, bool cursiva,
-                                                          const Colores &col) {
+                                                          bool escribiendo, const Colores &col) {
     std::unique_ptr<QTextDocument> doc = documento(estilo);
+    if (escribiendo)
+        guardarLasFormas(doc->begin());
     if (ancho > 0)
         doc->setTextWidth(ancho);
     QTextCursor cursor(doc.get());
@@ -207,6 +217,8 @@ std::pair<std::unique_ptr<QTextDocument>, Escrito> hojaDe(QList<TramoConFicha> t
     escribir(cursor, escrito.tramos, escrito.formato, estilo, col);
     if (conCursor)
         ponerCursor(cursor, escrito.formato);
+    if (escribiendo)
+        guardarLasFormas(doc->begin().next());
     return {std::move(doc), std::move(escrito)};
 }
 
@@ -329,7 +341,7 @@ public:
             const QString marcador = marcadores.value(i);
             const qreal ancho = qMax<qreal>(0, width() - anchoDelMarcador(marcador) - 12);
             auto [doc, escrito] =
-                hojaDe(tramos[i], estiloDelItem(), conCursor && i == ultimo, ancho, false, c);
+                hojaDe(tramos[i], estiloDelItem(), conCursor && i == ultimo, ancho, false, true, c);
             anadir(std::move(doc), marcador, std::move(escrito));
             cambio = qMin(cambio, _alto);
         }
@@ -551,7 +563,7 @@ void TextoDeTavia::_construir() {
             contexto.comprobado.emplace(c.texto, *c.enlaces);
     }
     const QString texto = c.escribiendo ? sinMarcaAbierta(c.texto) : c.texto;
-    QList<Trozo> ts = trozos(texto.split(u'\n'));
+    QList<Trozo> ts = _trozos.trozos(texto);
     const bool soloElCursor = ts.isEmpty() && c.cursor;
     if (soloElCursor)
         ts.append(Trozo{.clase = Clase::parrafo});
@@ -670,7 +682,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
     // One document of text in `estilo`, with the cursor after it when asked.
     const auto hoja = [&](const QString &texto, const Estilo &estilo, bool conCursor, qreal ancho,
                           bool cursiva = false) {
-        return hojaDe(tramos(texto), estilo, conCursor, ancho, cursiva, col);
+        return hojaDe(tramos(texto), estilo, conCursor, ancho, cursiva, contexto.escribiendo, col);
     };
     const auto documentoDe = [&](auto hecha) { return std::move(hecha.first); };
 
@@ -748,6 +760,8 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
                      escribiendo ? fichar(tramosEnLinea(texto, true, {}, nullptr), ninguno)
                                  : celdas->celdas.value({f, c}),
                      formato, base, Colores::de());
+            if (escribiendo)
+                guardarLasFormas(cursor.document()->begin());
         };
         auto *t = new TablaComoLaDelChat(trozo.filas, {}, opciones);
         b->w = t;

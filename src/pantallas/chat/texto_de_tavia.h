@@ -20,10 +20,10 @@ namespace tavia::chat {
 // The text of one assistant answer, drawn from the service's markup: paragraphs, headings, lists,
 // quotes and tables with their inline marks, and the citations as links once the answer is
 // complete. While the answer is written it shows a cursor after the last word. Every build parses
-// the whole text again but makes anew only the blocks whose kind, text or context changed, so that
-// a word-by-word reveal costs about one block per step. Nothing of the text is ever read as HTML or
-// Markdown by Qt: the documents are written run by run, and a link's anchor is a token into the
-// block's own list of destinations.
+// again what follows the last closed block and makes anew only the blocks whose kind, text or
+// context changed, so that a word-by-word reveal costs about one block per step. Nothing of the text is ever
+// read as HTML or Markdown by Qt: the documents are written run by run, and a link's anchor is a token into
+// the block's own list of destinations.
 class TextoDeTavia : public QWidget {
     Q_OBJECT
 public:
@@ -82,6 +82,8 @@ private:
 
     Configuracion _config;
     std::function<void(const DestinoCitado &)> _alAbrir;
+    // A reveal adds a few words at a time: the blocks it closed are not parsed again.
+    TrozosQueCrecen _trozos;
     std::vector<std::unique_ptr<Bloque>> _bloques;
     // A text block's widget that went, kept hidden for the next block to take.
     std::unique_ptr<Bloque> _sobrante;

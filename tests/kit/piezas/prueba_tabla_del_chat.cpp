@@ -320,6 +320,42 @@ private Q_SLOTS:
         QCOMPARE(t.textoDeCelda(2, 1), u"Casa"_s);
         QCOMPARE(t.heightForWidth(400), TablaComoLaDelChat(filas(u"A|B\n1|2\n5|Casa"_s)).heightForWidth(400));
     }
+
+    // Pills stand where a table made at once puts them, row after row as an answer writes them: a
+    // wider outcome that widens its column, a row that comes and goes, and another width.
+    void lasPildorasSiguenALasFilas() {
+        const auto pildoras = [](const TablaComoLaDelChat &t) {
+            QStringList r;
+            for (const PildoraDelChat *p : t.findChildren<PildoraDelChat *>())
+                if (p->isVisibleTo(&t)) {
+                    const QRect g = p->geometry();
+                    r.append(u"%1 %2,%3 %4x%5"_s.arg(p->aspecto().texto)
+                                 .arg(g.x())
+                                 .arg(g.y())
+                                 .arg(g.width())
+                                 .arg(g.height()));
+                }
+            r.sort();
+            return r;
+        };
+        const QStringList pasos{
+            u"Causa|Resultado\n1|Casa"_s, u"Causa|Resultado\n1|Casa\n2|No casa"_s,
+            u"Causa|Resultado\n1|Casa\n2|No casa\n3 con un texto largo|Parcialmente aceptada"_s,
+            u"Causa|Resultado\n1|Casa\n2|No casa"_s, u"Causa|Resultado\n1|Casa\n2|No casa\n4|Rechazada"_s};
+        TablaComoLaDelChat t(filas(pasos.first()));
+        t.resize(300, 100);
+        t.show();
+        for (const QString &paso : pasos) {
+            t.poner(filas(paso));
+            for (const int ancho : {300, 520, 300}) {
+                t.resize(ancho, 100);
+                TablaComoLaDelChat entera(filas(paso));
+                entera.resize(ancho, 100);
+                entera.show();
+                QCOMPARE(pildoras(t), pildoras(entera));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(PruebaTablaDelChat)

@@ -105,6 +105,37 @@ private Q_SLOTS:
         QCOMPARE(describir(trozos(texto.split(u'\n'))), bloques);
     }
 
+    // A text written a character at a time, parsed at every step by one parser that keeps the
+    // blocks a blank line closed, gives at every step the blocks of the whole text parsed at once.
+    void aMedidaQueCrece_data() { bloques_data(); }
+    void aMedidaQueCrece() {
+        QFETCH(QString, texto);
+        const QString largo = texto + u"\n\n"_s + texto + u"\n\n\n| x |\n|---|\n| 1 |\n\n- a\n\n"_s + texto;
+        TrozosQueCrecen parser;
+        for (qsizetype n = 0; n <= largo.size(); ++n) {
+            const QString parte = largo.left(n);
+            QCOMPARE(describir(parser.trozos(parte)), describir(trozos(parte.split(u'\n'))));
+        }
+    }
+
+    // A text that is not the last one with more at its end (a stop, a retry, an open bold mark
+    // closed) is parsed whole, not on top of what the parser kept.
+    void textoQueNoCrece_data() {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("ahora");
+        QTest::newRow("más corto") << u"uno\n\ndos\n\ntres"_s << u"uno\n\nd"_s;
+        QTest::newRow("otro comienzo") << u"uno\n\ndos\n\n"_s << u"| a |\n|---|\n\ndos"_s;
+        QTest::newRow("cambio antes del blanco") << u"- uno\n\ndos\n\n"_s << u"- unos\n\ndos\n\n"_s;
+        QTest::newRow("vacío") << u"uno\n\ndos"_s << QString();
+    }
+    void textoQueNoCrece() {
+        QFETCH(QString, antes);
+        QFETCH(QString, ahora);
+        TrozosQueCrecen parser;
+        parser.trozos(antes);
+        QCOMPARE(describir(parser.trozos(ahora)), describir(trozos(ahora.split(u'\n'))));
+    }
+
     void celdas_data() {
         QTest::addColumn<QString>("fila");
         QTest::addColumn<QStringList>("celdas");
