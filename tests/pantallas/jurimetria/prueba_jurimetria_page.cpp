@@ -14,7 +14,9 @@
 #include "sesion/para_pruebas.h"
 #include "utilities/request_timeout.h"
 
+#include <QApplication>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void cadaFilaYCeldaCuentaSusCausas();
     void anchosDeLasCifras_data();
     void anchosDeLasCifras();
+    void laMateriaTardiaDejaAlUsuarioDondeEsta();
 
 private:
     JurimetriaPage *abrir(const QString &materia) {
@@ -422,6 +425,41 @@ void PruebaJurimetriaPage::anchosDeLasCifras() {
         }
         arriba = fila.first()->geometry().bottom() + 1 + 9;
     }
+}
+
+// The subject's facets and categories come after its figures: a focus and a scroll position the
+// user reached before them are where they were after.
+void PruebaJurimetriaPage::laMateriaTardiaDejaAlUsuarioDondeEsta() {
+    QVERIFY(!_e->servicio().fallarSegun(u"/api/compendio/categorias"_s, u"retraso:800"_s));
+    QVERIFY(!_e->servicio().fallarSegun(kCausas, u"retraso:800"_s)); // the facets
+    elegirMateria(u"36"_s);
+    _pagina = new JurimetriaPage(_jurimetria, _compendio);
+    _nav = std::make_unique<Navegador>(_pagina);
+    _nav->resize(1280, 832);
+    _nav->show();
+    _nav->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
+    const auto *c = _pagina->controlador();
+    QVERIFY(QTest::qWaitFor([c] { return !c->cargando(); }, 10000));
+    QVERIFY(c->categorias().isEmpty());
+
+    QScrollBar *barra = _pagina->pagina()->vista()->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor([barra] { return barra->maximum() > 0; }));
+    barra->setValue(barra->maximum() / 2);
+    const int lugar = barra->value();
+    FilaDeBarras *fila = _pagina->global()->lista()->filas().first();
+    fila->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), fila);
+
+    QVERIFY(QTest::qWaitFor(
+        [c] {
+            return !c->categorias().isEmpty() && !c->facetas().judicatura.isEmpty() &&
+                   svc::RequestTimeout::temporizadoresVivos() == 0;
+        },
+        10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), fila);
+    QCOMPARE(barra->value(), lugar);
 }
 
 QTEST_MAIN(PruebaJurimetriaPage)
