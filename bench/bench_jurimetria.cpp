@@ -154,9 +154,11 @@ int main(int argc, char **argv) {
     const auto fixture = prueba::ServicioDePrueba::fixture(u"jurimetria/observatorio.json"_s);
     const std::string texto = boost::json::serialize(fixture.at("PorMateria").at("36"));
     const QByteArray bytes(texto.data(), qsizetype(texto.size()));
-    const qint64 piso = bench::mejor(7, [&] { pintarLaTabla(bytes); });
-    const qint64 pagina = bench::mejor(7, [&] { pintarLaPagina(bytes); });
-    bench::informar("jurimetría, respuesta entera a la página pintada / lectura + QTableView", pagina, piso);
+    // In turns, so that a change in the machine's load falls on both sides alike.
+    const auto pagina = bench::mejoresEnTurnos(
+        9, [&] { pintarLaTabla(bytes); }, [&] { pintarLaPagina(bytes); });
+    bench::informar("jurimetría, respuesta entera a la página pintada / lectura + QTableView", pagina.medido,
+                    pagina.piso);
 
     // 300 rapporteurs, all shown, scrolled end to end a step at a time.
     const QByteArray grandes = ponentesComoJson();
@@ -172,9 +174,10 @@ int main(int argc, char **argv) {
     desnuda->show();
     QCoreApplication::sendPostedEvents();
     int pasosNuestra = 1, pasosDesnuda = 1;
-    const qint64 pisoPaso = bench::mejor(5, [&] { pasosDesnuda = desplazar(desnuda.get()); });
-    const qint64 paso = bench::mejor(5, [&] { pasosNuestra = desplazar(nuestra.get()); });
+    const auto paso = bench::mejoresEnTurnos(
+        7, [&] { pasosDesnuda = desplazar(desnuda.get()); },
+        [&] { pasosNuestra = desplazar(nuestra.get()); });
     bench::informar("jurimetría, mapa de 300 ponentes: paso de desplazamiento / QTableView",
-                    paso / pasosNuestra, pisoPaso / pasosDesnuda);
+                    paso.medido / pasosNuestra, paso.piso / pasosDesnuda);
     return bench::resultado();
 }

@@ -674,9 +674,6 @@ void PruebaTeclado::recorrerLaJurimetria() {
     QVERIFY(pagina);
     const auto *c = pagina->controlador();
     QTRY_VERIFY(!c->cargando() && c->resultado() && c->favoritas());
-    // The subject's facets and categories come after the figures and draw the page again, which
-    // would take away a focus reached before them.
-    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 
     QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Ver las causas de Comparables"_s); }));
     tecla(Qt::Key_Return);

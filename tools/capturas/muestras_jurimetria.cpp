@@ -56,21 +56,22 @@ QWidget *pagina(const QString &materia, double bajar = 0) {
     return ventana;
 }
 
+// The cases behind one year of the trend, opened from the page as Ana would: the header says the
+// fake's own count.
 QWidget *causas() {
-    QWidget *ventana = nullptr;
-    CausasDeLaCifra *p = nullptr;
-    ventanaCon(ventana, [&] {
-        jurimetria::JurimetriaFiltro f;
-        f.puestos.materia = u"36"_s;
-        svc::CuerpoJson extras;
-        extras.poner("Anio", 2021);
-        const Clientes clientes;
-        p = new CausasDeLaCifra(u"Año 2021"_s, u"233 causas"_s,
-                                jurimetria::FiltroDeLaCifra::deLaJurimetria(f, extras, {}),
-                                clientes.compendio);
-        return p;
+    QWidget *ventana = pagina(u"36"_s);
+    auto *p = ventana->findChild<JurimetriaPage *>();
+    Pulsable *anio = nullptr;
+    for (Pulsable *b : p->tendencia()->grafico()->blancos())
+        if (b->etiqueta().startsWith(u"2021 · ver las"_s))
+            anio = b;
+    if (!anio)
+        return ventana;
+    anio->pulsar();
+    capturas::esperarA([ventana] {
+        auto *c = ventana->findChild<CausasDeLaCifra *>();
+        return c && !c->cargando();
     });
-    capturas::esperarA([p] { return !p->cargando(); });
     return ventana;
 }
 

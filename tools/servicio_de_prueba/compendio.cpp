@@ -138,7 +138,8 @@ bool coincide(const boost::json::object &fila, const boost::json::object &cuerpo
                           "ResultadoDelRecurso", "ResultadoDeLaApelacion"})
         if (distinto(k))
             return false;
-    if (const auto c = pedido("Categoria"); !c.isEmpty()) {
+    // The statistics name a category under its mother as "mother.category".
+    if (const auto c = pedido("Categoria").section(u'.', -1); !c.isEmpty()) {
         if (pedidoSi(cuerpo, "CategoriaSinRamas") ? !tieneLaCategoriaPropia(fila, c)
                                                   : !tieneLaCategoria(fila, c))
             return false;

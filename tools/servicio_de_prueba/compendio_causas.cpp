@@ -40,6 +40,25 @@ constexpr std::array tribunales{
     TribunalDePrueba{"17741", "Sala de lo Contencioso Administrativo de la Corte Nacional de Justicia",
                      "CNJ Administrativo", "casación"},
     TribunalDePrueba{"17000", "Corte Constitucional del Ecuador", "Corte Constitucional", "constitucional"},
+    TribunalDePrueba{"01333", "Unidad Judicial de Trabajo con sede en Cuenca", "UJ Trabajo Cuenca",
+                     "instancia"},
+    TribunalDePrueba{"13284", "Unidad Judicial Multicompetente con sede en Portoviejo", "UJ Portoviejo",
+                     "instancia"},
+    TribunalDePrueba{"07333", "Unidad Judicial de Trabajo con sede en Machala", "UJ Trabajo Machala",
+                     "instancia"},
+    TribunalDePrueba{"18331", "Unidad Judicial de Trabajo con sede en Ambato", "UJ Trabajo Ambato",
+                     "instancia"},
+    TribunalDePrueba{"11333", "Unidad Judicial de Trabajo con sede en Loja", "UJ Trabajo Loja", "instancia"},
+    TribunalDePrueba{"23331", "Unidad Judicial de Trabajo con sede en Santo Domingo", "UJ Santo Domingo",
+                     "instancia"},
+    TribunalDePrueba{"10332", "Unidad Judicial de Trabajo con sede en Ibarra", "UJ Trabajo Ibarra",
+                     "instancia"},
+    TribunalDePrueba{"08331", "Unidad Judicial de Trabajo con sede en Esmeraldas", "UJ Trabajo Esmeraldas",
+                     "instancia"},
+    TribunalDePrueba{"06331", "Unidad Judicial de Trabajo con sede en Riobamba", "UJ Trabajo Riobamba",
+                     "instancia"},
+    TribunalDePrueba{"01133", "Sala Laboral de la Corte Provincial de Justicia del Azuay",
+                     "CPJ Azuay Laboral", "apelación"},
 };
 
 struct PonenteDePrueba {
@@ -95,6 +114,9 @@ struct MateriaDePrueba {
     int cuantas;
     std::array<const char *, 3> acciones;
     std::array<const char *, 3> instancias; // tribunal codes by stage: instance, appeal, cassation
+    int desde;                              // the number of the group's first case within its subject
+    int apelan;                             // how many in a hundred are appealed
+    bool hastaLaCorte; // every case goes through cassation and then to the Constitutional Court
 };
 
 // Labour passes the ceiling of the count on its own, so the "más de" wording is reachable.
@@ -104,23 +126,55 @@ constexpr std::array materias{
         "Laboral",
         215,
         {"Procedimiento sumario laboral", "Procedimiento ordinario laboral", "Jubilación patronal"},
-        {"09332", "17133", "17711"}},
+        {"09332", "17133", "17711"},
+        0,
+        70,
+        false},
     MateriaDePrueba{"37",
                     "Civil",
                     52,
                     {"Procedimiento ordinario", "Procedimiento sumario", "Prescripción adquisitiva"},
-                    {"17230", "01113", "17712"}},
+                    {"17230", "01113", "17712"},
+                    0,
+                    70,
+                    false},
     MateriaDePrueba{"38",
                     "Contencioso administrativo",
                     46,
                     {"Acción subjetiva", "Acción objetiva", "Acción de plena jurisdicción"},
-                    {"17811", "", "17741"}},
+                    {"17811", "", "17741"},
+                    0,
+                    70,
+                    false},
     MateriaDePrueba{
         "100",
         "Corte Constitucional",
         24,
         {"Acción extraordinaria de protección", "Acción de protección", "Acción de incumplimiento"},
-        {"17000", "", ""}},
+        {"17000", "", ""},
+        0,
+        70,
+        false},
+};
+
+constexpr std::array laborales{"Procedimiento sumario laboral", "Procedimiento ordinario laboral",
+                               "Jubilación patronal"};
+
+// Labour cases of the other courts of the country, seldom appealed, so that each court decides
+// enough of them on the merits to rank; one court with too few, and a few cases that end before
+// the Constitutional Court.
+constexpr std::array otrasJudicaturas{
+    MateriaDePrueba{"36", "Laboral", 16, laborales, {"17371", "17133", "17711"}, 215, 20, false},
+    MateriaDePrueba{"36", "Laboral", 14, laborales, {"01333", "01133", "17711"}, 231, 20, false},
+    MateriaDePrueba{"36", "Laboral", 12, laborales, {"13284", "09133", "17711"}, 245, 20, false},
+    MateriaDePrueba{"36", "Laboral", 12, laborales, {"07333", "09133", "17711"}, 257, 20, false},
+    MateriaDePrueba{"36", "Laboral", 12, laborales, {"18331", "17133", "17711"}, 269, 20, false},
+    MateriaDePrueba{"36", "Laboral", 12, laborales, {"11333", "01133", "17711"}, 281, 20, false},
+    MateriaDePrueba{"36", "Laboral", 12, laborales, {"23331", "17133", "17711"}, 293, 20, false},
+    MateriaDePrueba{"36", "Laboral", 12, laborales, {"10332", "17133", "17711"}, 305, 20, false},
+    MateriaDePrueba{"36", "Laboral", 12, laborales, {"08331", "09133", "17711"}, 317, 20, false},
+    MateriaDePrueba{"36", "Laboral", 3, laborales, {"06331", "17133", "17711"}, 329, 20, false},
+    MateriaDePrueba{"36", "Laboral", 8, laborales, {"09332", "17133", "17711"}, 332, 100, true},
 };
 
 // A fixed sequence, so every run builds the same corpus.
@@ -259,7 +313,7 @@ boost::json::object generada(const MateriaDePrueba &m, int i, const boost::json:
         const bool conPorEtapa = d.una(75);
         if (conPorEtapa)
             porEtapa.push_back(resultado("instancia", 1, resultadoDemanda, resultadoDemanda));
-        const bool apela = m.instancias[1][0] != 0 && d.una(70);
+        const bool apela = m.instancias[1][0] != 0 && (d.una(m.apelan) || m.hastaLaCorte);
         if (apela) {
             ultima = ultima.addDays(120 + d.hasta(300));
             static const std::array apelaciones{"confirma", "reforma", "revoca"};
@@ -270,7 +324,7 @@ boost::json::object generada(const MateriaDePrueba &m, int i, const boost::json:
                 porEtapa.push_back(
                     resultado("apelación", 1, formatoDeApelacion(resultadoApelacion), resultadoApelacion));
         }
-        const bool casa = (apela || administrativo) && d.una(45);
+        const bool casa = (apela || administrativo) && (d.una(45) || m.hastaLaCorte);
         if (casa) {
             ultima = ultima.addDays(200 + d.hasta(400));
             static const std::array recursos{"no-casa", "no-casa", "casa", "casa-parcial"};
@@ -296,6 +350,19 @@ boost::json::object generada(const MateriaDePrueba &m, int i, const boost::json:
         } else {
             static const std::array estados{"en plazo", "sin recurso", "pendiente", "no admitido"};
             estadoDeCasacion = QString::fromLatin1(d.de(estados));
+        }
+        if (m.hastaLaCorte) {
+            ultima = ultima.addDays(240 + d.hasta(300));
+            const bool acepta = d.una(40);
+            resoluciones.push_back(resolucion("constitucional", 1, ultima, false,
+                                              acepta
+                                                  ? u"Acepta la acción extraordinaria de protección"_s
+                                                  : u"Desestima la acción extraordinaria de protección"_s));
+            if (conPorEtapa)
+                porEtapa.push_back(resultado("constitucional", 1,
+                                             acepta ? u"Acepta la acción"_s : u"Desestima la acción"_s,
+                                             acepta ? u"acepta"_s : u"desestima"_s));
+            tribunal = u"17000"_s;
         }
     }
     const auto *t = tribunalDePrueba(tribunal);
@@ -364,9 +431,13 @@ const boost::json::array &causasDelCompendio() {
     static const boost::json::array todas = [] {
         boost::json::array a = ServicioDePrueba::fixture(u"compendio/causas.json"_s).at("Filas").as_array();
         const auto categorias = ServicioDePrueba::fixture(u"compendio/categorias.json"_s).as_object();
-        for (const auto &m : materias)
-            for (int i = 0; i < m.cuantas; ++i)
-                a.push_back(generada(m, i, categorias));
+        const auto generar = [&](const auto &grupos) {
+            for (const auto &m : grupos)
+                for (int i = 0; i < m.cuantas; ++i)
+                    a.push_back(generada(m, m.desde + i, categorias));
+        };
+        generar(materias);
+        generar(otrasJudicaturas);
         return a;
     }();
     return todas;

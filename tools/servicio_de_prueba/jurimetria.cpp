@@ -1,13 +1,15 @@
-// The statistics of how the courts decide, by subject. The fixture holds each subject's answer:
-// its shape, wording and lists. The figures that open cases (the headline figures, each year of
-// the trend, the global result and the cassation result) are counted over the case-law corpus
-// with the case search's own rule, so each count is the number of cases its drill-down lists.
-// A filter that names a row of a list (a year, a category, a tribunal, a rapporteur, a result)
-// keeps only that row, and the lists' counts shrink by the share of the corpus the filters keep.
+// The statistics of how the courts decide, by subject. The fixture gives each subject's answer its
+// shape and wording: which figures apply and why not, the years of the trend, the senses of the
+// results. Every count, and every list that names tribunals, rapporteurs or categories, is taken
+// from the case-law corpus: the cases that answer the body, counted with the case search's own
+// rule, so each number is the number of cases its drill-down lists.
 #include "compendio_causas.h"
 #include "servicio.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -45,24 +47,15 @@ void acotar(boost::json::object &o, const char *k,
     *lista = std::move(nueva);
 }
 
-// Every count below `v` (Cuantas, Base, Total, Comparables) times `f`; percentages stay.
-void escalar(boost::json::value &v, double f) {
-    if (v.is_array()) {
-        for (auto &e : v.as_array())
-            escalar(e, f);
-        return;
-    }
-    if (!v.is_object())
-        return;
-    for (auto &[k, x] : v.as_object()) {
-        if ((k == "Cuantas" || k == "Base" || k == "Total" || k == "Comparables") && x.is_int64())
-            x = std::llround(double(x.as_int64()) * f);
-        else if (k != "RotulosPorMateria" && k != "Categorias" && k != "Ramas")
-            escalar(x, f);
-    }
-}
-
 using Filas = std::vector<const boost::json::object *>;
+
+Filas acotadas(const Filas &filas, const boost::json::object &claves) {
+    Filas r;
+    for (const auto *f : filas)
+        if (casaConLaBusqueda(*f, claves))
+            r.push_back(f);
+    return r;
+}
 
 Filas casan(const boost::json::object &cuerpo) {
     Filas r;
@@ -81,10 +74,14 @@ qint64 contar(const Filas &filas, const boost::json::object &claves) {
 
 // The keys a drill-down adds for a figure's unit: cases count every case, any other unit only
 // the judgments.
-boost::json::object universoDe(const boost::json::object &cifra, const char *k = "Unidad") {
-    if (pedido(cifra, k) == u"causas"_s)
+boost::json::object universoDe(const QString &unidad) {
+    if (unidad == u"causas"_s)
         return {};
     return {{"EsSentencia", true}};
+}
+
+boost::json::object universoDe(const boost::json::object &cifra, const char *k = "Unidad") {
+    return universoDe(pedido(cifra, k));
 }
 
 boost::json::object con(boost::json::object a, const boost::json::object &b) {
@@ -186,6 +183,265 @@ void contarLasCifras(boost::json::object &o, const Filas &filas) {
     contarGrupos(o, "EnCasacion", filas, "EstadoDeCasacion", true);
 }
 
+// The request keys of a list of result codes, as the client builds them for a drill-down.
+boost::json::object filtroDeLosCodigos(const QStringList &codigos) {
+    if (codigos.size() == 1)
+        return {{"ResultadoDeLaDemanda", texto(codigos.front())}};
+    boost::json::array lista;
+    for (const QString &c : codigos)
+        lista.push_back(texto(c));
+    return {{"ResultadosDeLaDemanda", lista}};
+}
+
+boost::json::array comoLista(const QStringList &l) {
+    boost::json::array a;
+    for (const QString &x : l)
+        a.push_back(texto(x));
+    return a;
+}
+
+// Below this many rulings on the merits a court's or a rapporteur's rate tells nothing.
+constexpr qint64 kFondoMinimo = 5;
+
+// The favourable rulings of one row of a list (a tribunal, a rapporteur): `claves` name the row.
+boost::json::object favorablesDeLaFila(const Filas &filas, const QString &unidad,
+                                       const boost::json::object &claves) {
+    const auto universo = con(universoDe(unidad), claves);
+    const qint64 total = contar(filas, universo);
+    const qint64 base = contar(
+        filas,
+        con(universo, {{"ResultadosDeLaDemanda", boost::json::array{"acepta-demanda", "niega-demanda"}}}));
+    const qint64 cuantas = contar(filas, con(universo, {{"ResultadoDeLaDemanda", "acepta-demanda"}}));
+    const bool fiable = base >= kFondoMinimo;
+    boost::json::object f;
+    f["Porciento"] = fiable ? unDecimal(double(cuantas) * 100.0 / double(base)) : boost::json::value(nullptr);
+    f["Cuantas"] = fiable ? boost::json::value(cuantas) : boost::json::value(nullptr);
+    f["Base"] = base;
+    f["Total"] = total;
+    f["Unidad"] = texto(unidad);
+    f["Aplica"] = true;
+    f["Codigos"] = boost::json::array{"acepta-demanda", "acepta-parcial"};
+    if (!fiable)
+        f["PorQueNoHayPorciento"] = "Menos de cinco sentencias de fondo: el porcentaje no sería fiable.";
+    return f;
+}
+
+// The distinct values of one key of the cases, in the order they are first met.
+QStringList valoresDe(const Filas &filas, const char *k) {
+    QStringList r;
+    for (const auto *f : filas)
+        if (const QString v = pedido(*f, k); !v.isEmpty() && !r.contains(v))
+            r.append(v);
+    return r;
+}
+
+boost::json::array tribunalesDe(const Filas &filas, const QString &unidad) {
+    static const QHash<QString, QString> etapas{{u"instancia"_s, u"Primera instancia"_s},
+                                                {u"apelación"_s, u"Apelación"_s},
+                                                {u"casación"_s, u"Casación"_s},
+                                                {u"constitucional"_s, u"Corte Constitucional"_s}};
+    boost::json::array r;
+    for (const QString &codigo : valoresDe(filas, "Judicatura")) {
+        const auto *t = tribunalDePrueba(codigo);
+        if (!t)
+            continue;
+        const QString etapa = QString::fromUtf8(t->etapa);
+        const boost::json::object claves{{"Judicatura", texto(codigo)}, {"Etapa", texto(etapa)}};
+        const Filas suyas = acotadas(filas, claves);
+        const QString nombre = QString::fromUtf8(t->nombre);
+        const qsizetype sede = nombre.indexOf(u"con sede en "_s);
+        boost::json::object o;
+        o["Judicatura"] = texto(codigo);
+        o["Etiqueta"] = texto(nombre);
+        o["Corto"] = t->corto;
+        o["Etapa"] = texto(etapa);
+        o["EtapaEs"] = texto(etapas.value(etapa, etapa));
+        o["CantonNombre"] = sede < 0 ? boost::json::value(nullptr) : texto(nombre.mid(sede + 12));
+        o["Favorables"] = favorablesDeLaFila(suyas, unidad, claves);
+        r.push_back(o);
+    }
+    return r;
+}
+
+// A column of a heat table: the sense, the code it sorts by and the result codes it opens.
+struct Columna {
+    const char *sentido;
+    const char *codigo;
+    QStringList codigos;
+};
+
+QList<Columna> columnasDePonentes(bool corte) {
+    if (corte)
+        return {{"Acepta la acción", "cc-acepta", {u"acepta"_s}},
+                {"Desestima la acción", "cc-desestima", {u"desestima"_s}}};
+    return {{"favorable", "acepta-demanda", {u"acepta-demanda"_s, u"acepta-parcial"_s}},
+            {"desfavorable", "niega-demanda", {u"niega-demanda"_s}}};
+}
+
+QList<Columna> columnasDeCriterio(bool corte) {
+    if (corte)
+        return columnasDePonentes(true);
+    return {{"favorable", "acepta-demanda", {u"acepta-demanda"_s}},
+            {"parcial", "acepta-parcial", {u"acepta-parcial"_s}},
+            {"desfavorable", "niega-demanda", {u"niega-demanda"_s}}};
+}
+
+boost::json::object celda(const Columna &c, qint64 cuantas) {
+    boost::json::object o;
+    o["Sentido"] = c.sentido;
+    o["Codigo"] = c.codigo;
+    o["Codigos"] = comoLista(c.codigos);
+    o["Cuantas"] = cuantas;
+    return o;
+}
+
+// The rapporteurs, as a list and as a heat table by sense.
+void ponerLosPonentes(boost::json::object &o, const Filas &filas, const QString &unidad, bool corte) {
+    boost::json::array lista, mapa;
+    for (const QString &codigo : valoresDe(filas, "Ponente")) {
+        const boost::json::object claves{{"Ponente", texto(codigo)}};
+        const Filas suyas = acotadas(filas, claves);
+        const auto universo = con(universoDe(unidad), claves);
+        const QString nombre = nombreDelPonente(codigo);
+        boost::json::object p;
+        p["Codigo"] = texto(codigo);
+        p["Etiqueta"] = texto(nombre);
+        p["Cuantas"] = contar(suyas, universo);
+        p["Unidad"] = texto(unidad);
+        p["Favorables"] = favorablesDeLaFila(suyas, unidad, claves);
+        lista.push_back(p);
+        for (const Columna &c : columnasDePonentes(corte))
+            if (const qint64 n = contar(suyas, con(universo, filtroDeLosCodigos(c.codigos))); n > 0) {
+                boost::json::object x = celda(c, n);
+                x["Ponente"] = texto(codigo);
+                x["Etiqueta"] = texto(nombre);
+                x["Unidad"] = texto(unidad);
+                mapa.push_back(x);
+            }
+    }
+    o["PorPonente"] = lista;
+    o["MapaDePonentes"] = mapa;
+}
+
+// The subject's categories as the statistics name them: a category under a mother as
+// "mother.category" with the mother's name, the mothers themselves among the branches; and the
+// heat table of each by sense.
+void ponerLasCategorias(boost::json::object &o, const Filas &filas, const QString &materia,
+                        const QString &unidad, bool corte) {
+    boost::json::array categorias, ramas, mapa, mapaDeRamas;
+    const auto *todas = categoriasDelCompendio().if_contains(materia.toStdString());
+    const boost::json::array sinNinguna;
+    const auto &lista = todas ? todas->as_array() : sinNinguna;
+    auto nombreDe = [&lista](const QString &valor) {
+        for (const auto &c : lista)
+            if (desdeJson(c.as_object().at("Valor")) == valor)
+                return desdeJson(c.as_object().at("Etiqueta"));
+        return valor;
+    };
+    auto tieneHijas = [&lista](const QString &valor) {
+        return std::any_of(lista.begin(), lista.end(), [&valor](const boost::json::value &c) {
+            return pedido(c.as_object(), "Madre") == valor;
+        });
+    };
+    const boost::json::object sentencias{{"EsSentencia", true}};
+    for (const auto &v : lista) {
+        const auto &c = v.as_object();
+        const QString valor = desdeJson(c.at("Valor"));
+        const QString madre = pedido(c, "Madre");
+        const QString etiqueta = desdeJson(c.at("Etiqueta"));
+        const bool esRama = madre.isEmpty() && tieneHijas(valor);
+        const QString codigo = madre.isEmpty() ? valor : madre + u'.' + valor;
+        // A category without children opens as judgments, whatever the unit.
+        const bool sola = madre.isEmpty() && !esRama;
+        const boost::json::object deLaCategoria{{"Categoria", texto(codigo)}};
+        const qint64 cuantas = contar(filas, con(sola ? sentencias : universoDe(unidad), deLaCategoria));
+        if (cuantas <= 0)
+            continue;
+        boost::json::object g;
+        g["Codigo"] = texto(codigo);
+        g["Valor"] = texto(codigo);
+        g["Etiqueta"] = texto(etiqueta);
+        if (!madre.isEmpty())
+            g["Madre"] = texto(nombreDe(madre));
+        g["Cuantas"] = cuantas;
+        g["Unidad"] = texto(sola ? u"sentencias"_s : unidad);
+        (esRama ? ramas : categorias).push_back(g);
+
+        // A child's own cell leaves out its siblings; a branch's cell counts all its children.
+        boost::json::object claves = con(sentencias, deLaCategoria);
+        if (!madre.isEmpty())
+            claves["CategoriaSinRamas"] = true;
+        const Filas suyas = acotadas(filas, claves);
+        for (const Columna &col : columnasDeCriterio(corte))
+            if (const qint64 n = contar(suyas, filtroDeLosCodigos(col.codigos)); n > 0) {
+                boost::json::object x = celda(col, n);
+                x["Categoria"] = texto(codigo);
+                x["Etiqueta"] = texto(etiqueta);
+                (esRama ? mapaDeRamas : mapa).push_back(x);
+            }
+    }
+    o["Categorias"] = categorias;
+    o["Ramas"] = ramas;
+    o["Mapa"] = mapa;
+    o["MapaDeRamas"] = mapaDeRamas;
+}
+
+QString conMiles(qint64 n) {
+    QString s = QString::number(n);
+    for (qsizetype i = s.size() - 3; i > 0; i -= 3)
+        s.insert(i, u'.');
+    return s;
+}
+
+// The sentence above the figures: how many cases of the subject they count, over which years.
+void ponerLaCabecera(boost::json::object &o, const Filas &filas, const QString &materia) {
+    struct Cabecera {
+        const char *materia, *una, *varias;
+    };
+    static constexpr std::array cabeceras{
+        Cabecera{"36", "causa laboral resuelta", "causas laborales resueltas"},
+        Cabecera{"37", "causa civil resuelta", "causas civiles resueltas"},
+        Cabecera{"38", "causa contencioso administrativa resuelta",
+                 "causas contencioso administrativas resueltas"},
+        Cabecera{"100", "sentencia de la Corte Constitucional dictada",
+                 "sentencias de la Corte Constitucional dictadas"},
+    };
+    const Filas comparables = acotadas(filas, universoDe(o, "ComparablesUnidad"));
+    const auto n = qint64(comparables.size());
+    if (n == 0) {
+        o.erase("CabeceraEs");
+        return;
+    }
+    int desde = 0, hasta = 0;
+    for (const auto *f : comparables) {
+        const int anio = pedido(*f, "FechaUltima").left(4).toInt();
+        desde = desde == 0 ? anio : std::min(desde, anio);
+        hasta = std::max(hasta, anio);
+    }
+    QString que = n == 1 ? u"causa de %1 resuelta"_s : u"causas de %1 resueltas"_s;
+    que = que.arg(nombreDeLaMateria(materia).toLower());
+    for (const auto &c : cabeceras)
+        if (materia == QLatin1String(c.materia))
+            que = QString::fromUtf8(n == 1 ? c.una : c.varias);
+    const QString cuando = desde == hasta ? u"en %1"_s.arg(desde) : u"entre %1 y %2"_s.arg(desde).arg(hasta);
+    o["CabeceraEs"] = texto(u"%1 %2 %3"_s.arg(conMiles(n), que, cuando));
+}
+
+// Whom a favourable ruling favours: the subject's claimant, as its wording names it.
+void ponerAQuienFavorecen(boost::json::object &o, const QString &materia) {
+    const auto *favorables = o.if_contains("Favorables");
+    const auto *aplica =
+        favorables && favorables->is_object() ? favorables->as_object().if_contains("Aplica") : nullptr;
+    const auto todos = ServicioDePrueba::fixture(u"compendio/rotulos.json"_s).as_object();
+    const auto *r = todos.if_contains(materia.toStdString());
+    const QString actora = r ? pedido(r->as_object(), "ParteActora") : QString();
+    if (!favorables || (aplica && aplica->is_bool() && !aplica->as_bool()) || actora.isEmpty()) {
+        o.erase("FavorablesA");
+        return;
+    }
+    o["FavorablesA"] = texto(u"al "_s + actora.toLower());
+}
+
 // The observatory's favourites switch names the user's own list, which the case search takes as
 // the cases it may answer with.
 boost::json::object conLasFavoritas(ServicioDePrueba &s, boost::json::object cuerpo, const QString &usuario) {
@@ -230,54 +486,19 @@ void registrarJurimetria(ServicioDePrueba &s) {
             o["RotulosPorMateria"] = rotulos;
         }
 
+        // The trend keeps its years; a year asked for leaves only that one.
         if (const QString anio = pedido(cuerpo, "Anio"); !anio.isEmpty())
             acotar(o, "PorAnio", [&](const auto &x) { return QString::number(entero(x, "Anio")) == anio; });
-        if (const QString cat = pedido(cuerpo, "Categoria"); !cat.isEmpty()) {
-            auto esDe = [&](const boost::json::object &x, const char *k) {
-                const QString c = pedido(x, k);
-                return c == cat || c.startsWith(QString(cat + u'.'));
-            };
-            acotar(o, "Categorias", [&](const auto &x) { return esDe(x, "Codigo"); });
-            acotar(o, "Ramas", [&](const auto &x) { return esDe(x, "Codigo"); });
-            acotar(o, "Mapa", [&](const auto &x) { return esDe(x, "Categoria"); });
-            acotar(o, "MapaDeRamas", [&](const auto &x) { return esDe(x, "Categoria"); });
-        }
-        if (const QString j = pedido(cuerpo, "Judicatura"); !j.isEmpty())
-            acotar(o, "PorTribunal", [&](const auto &x) { return pedido(x, "Judicatura") == j; });
-        if (const QString ponente = pedido(cuerpo, "Ponente"); !ponente.isEmpty()) {
-            acotar(o, "PorPonente", [&](const auto &x) { return pedido(x, "Codigo") == ponente; });
-            acotar(o, "MapaDePonentes", [&](const auto &x) { return pedido(x, "Ponente") == ponente; });
-        }
-        if (const QString r = pedido(cuerpo, "ResultadoDeLaDemanda"); !r.isEmpty())
-            acotar(o, "Resultado", [&](const auto &x) { return pedido(x, "Codigo") == r; });
-        // The lists shrink by the share of the subject's cases that the filters keep.
-        const auto delCuerpo = conLasFavoritas(s, cuerpo, sesion.usuario);
-        const Filas filas = casan(delCuerpo);
-        boost::json::object deLaMateria;
-        if (const auto *m = delCuerpo.if_contains("Materia"))
-            deLaMateria["Materia"] = *m;
-        const qint64 todas = contar(casan(deLaMateria), {});
-        const double parte = todas > 0 ? double(filas.size()) / double(todas) : 0;
-
-        // The categories are shares of the comparable cases: they follow the counted total, each
-        // kept at one case at least so that no category of the subject drops out of the list.
-        if (const qint64 delFixture = entero(o, "Comparables"); delFixture > 0) {
-            const double f = double(contar(filas, universoDe(o, "ComparablesUnidad"))) / double(delFixture);
-            for (const char *k : {"Categorias", "Ramas"})
-                if (auto *lista = o.if_contains(k); lista && lista->is_array())
-                    for (auto &g : lista->as_array())
-                        if (auto *c = g.as_object().if_contains("Cuantas");
-                            c && c->is_int64() && c->as_int64() > 0)
-                            *c = std::max<qint64>(1, std::llround(double(c->as_int64()) * f));
-        }
-        if (parte < 1) {
-            boost::json::value v = std::move(o);
-            escalar(v, parte);
-            o = std::move(v.as_object());
-            // The sentence above the figures counted the whole subject.
-            o.erase("CabeceraEs");
-        }
+        const Filas filas = casan(conLasFavoritas(s, cuerpo, sesion.usuario));
+        const bool corte = materia == u"100"_s;
+        const QString unidad = pedido(o, "ComparablesUnidad");
+        o["PorTribunal"] = tribunalesDe(filas, pedido(o.at("Favorables").as_object(), "Unidad"));
+        ponerLosPonentes(o, filas, u"sentencias"_s, corte);
+        ponerLasCategorias(o, filas, materia, unidad, corte);
+        ponerLaCabecera(o, filas, materia);
+        ponerAQuienFavorecen(o, materia);
         contarLasCifras(o, filas);
+        contarGrupos(o, "ResultadoDeLaApelacion", filas, "ResultadoDeLaApelacion", false);
         return Respuesta::sobre(o);
     });
 }

@@ -103,7 +103,7 @@ void ControladorDeJurimetria::_pedirLoDeLaMateria() {
     _pedirFacetas(materia);
     if (materia.isEmpty()) {
         _categorias.clear();
-        Q_EMIT cambio();
+        Q_EMIT cambioDeLaFila();
     } else {
         _pedirCategorias(materia);
     }
@@ -118,7 +118,7 @@ QCoro::Task<> ControladorDeJurimetria::_pedirFacetas(QString materia) {
     if (!yo || _materiaPedida != materia || !r.valor || !r.valor->data)
         co_return;
     _facetas = r.valor->data->facetas;
-    Q_EMIT cambio();
+    Q_EMIT cambioDeLaFila();
 }
 
 QCoro::Task<> ControladorDeJurimetria::_pedirCategorias(QString materia) {
@@ -128,7 +128,7 @@ QCoro::Task<> ControladorDeJurimetria::_pedirCategorias(QString materia) {
     if (!yo || _materiaPedida != materia || !r.valor)
         co_return;
     _categorias = *r.valor;
-    Q_EMIT cambio();
+    Q_EMIT cambioDeLaFila();
 }
 
 QCoro::Task<> ControladorDeJurimetria::_pedirFavoritas() {
@@ -138,7 +138,7 @@ QCoro::Task<> ControladorDeJurimetria::_pedirFavoritas() {
     if (!yo || !r.valor || !*r.valor)
         co_return;
     _favoritas = QSet<QString>((*r.valor)->cbegin(), (*r.valor)->cend());
-    Q_EMIT cambio();
+    Q_EMIT cambioDeLaFila();
 }
 
 void ControladorDeJurimetria::cambiar(const JurimetriaFiltro &nuevo, bool arriba) {

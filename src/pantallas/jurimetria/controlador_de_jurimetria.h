@@ -54,6 +54,9 @@ public:
 
 Q_SIGNALS:
     void cambio();
+    // Only the subject's facets and categories, or the favourite ids, changed: what the filter row
+    // offers, not the figures.
+    void cambioDeLaFila();
     void alPrincipio();
 
 private:

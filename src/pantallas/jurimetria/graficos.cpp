@@ -399,6 +399,7 @@ TablaDeCalor::TablaDeCalor(Abrir abrir, std::function<void(const QString &)> alt
 void TablaDeCalor::poner(const MapaDeCalor &mapa) {
     _mapa = mapa;
     _alfas.clear();
+    _formas.clear();
     for (const auto &f : _mapa.filas) {
         QList<double> fila;
         for (const auto &celda : f.celdas)
@@ -456,6 +457,34 @@ void TablaDeCalor::paintEvent(QPaintEvent *e) {
         std::min(int(_mapa.filas.size()), int((e->rect().bottom() - _altoDeCabecera) / kAltoDeFila) + 1);
     const QFontMetricsF fmNombre(estiloDeNombreDeFila().fuente);
     QColor magenta = marca::magenta();
+    // The tinted shapes first, copied in device pixels when the painter only moves; then the names
+    // and counts over them.
+    const QTransform enDispositivo = p.deviceTransform();
+    if (enDispositivo.type() <= QTransform::TxScale && enDispositivo.m11() == enDispositivo.m22()) {
+        const double escala = enDispositivo.m11();
+        const QTransform alReves = enDispositivo.inverted();
+        for (int i = desde; i < hasta; ++i) {
+            const auto &f = _mapa.filas[i];
+            for (qsizetype s = 0; s < f.celdas.size(); ++s) {
+                const QRectF caja = enDispositivo.mapRect(_caja(i, int(s)).adjusted(1.5, 1.5, -1.5, -1.5));
+                const QPointF esquina(std::floor(caja.left()), std::floor(caja.top()));
+                magenta.setAlphaF(float(_alfas[i][s]));
+                p.drawImage(alReves.map(esquina), _forma(magenta, caja.size(), caja.topLeft() - esquina,
+                                                         (f.hija ? 4 : 6) * escala, escala));
+            }
+        }
+    } else {
+        for (int i = desde; i < hasta; ++i) {
+            const auto &f = _mapa.filas[i];
+            for (qsizetype s = 0; s < f.celdas.size(); ++s) {
+                magenta.setAlphaF(float(_alfas[i][s]));
+                p.setPen(Qt::NoPen);
+                p.setBrush(magenta);
+                const double radio = f.hija ? 4 : 6;
+                p.drawRoundedRect(_caja(i, int(s)).adjusted(1.5, 1.5, -1.5, -1.5), radio, radio);
+            }
+        }
+    }
     for (int i = desde; i < hasta; ++i) {
         const auto &f = _mapa.filas[i];
         QRectF nombre = _caja(i, -1).adjusted(f.hija ? 14 : 0, 0, -8, 0);
@@ -471,11 +500,6 @@ void TablaDeCalor::paintEvent(QPaintEvent *e) {
                    fmNombre.elidedText(f.nombre, Qt::ElideRight, nombre.width()));
         for (qsizetype s = 0; s < f.celdas.size(); ++s) {
             const QRectF caja = _caja(i, int(s)).adjusted(1.5, 1.5, -1.5, -1.5);
-            magenta.setAlphaF(float(_alfas[i][s]));
-            p.setPen(Qt::NoPen);
-            p.setBrush(magenta);
-            const double radio = f.hija ? 4 : 6;
-            p.drawRoundedRect(caja, radio, radio);
             if (f.celdas[s].cuantas > 0)
                 escribir(p, estiloDeCuenta(), c.tintaInversa, caja, Qt::AlignCenter,
                          QString::number(f.celdas[s].cuantas));
@@ -486,6 +510,29 @@ void TablaDeCalor::paintEvent(QPaintEvent *e) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(_caja(_fila, _columna).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
+}
+
+const QImage &TablaDeCalor::_forma(const QColor &color, QSizeF enDispositivo, QPointF fase, double radio,
+                                   double escala) {
+    // The cells of one table share their size; a place between pixels is kept to a 64th.
+    const auto clave = quint64(color.rgba64().alpha()) | quint64(std::lround(fase.x() * 64)) << 16 |
+                       quint64(std::lround(fase.y() * 64)) << 24 | quint64(std::lround(radio * 4)) << 32 |
+                       quint64(std::lround(escala * 8)) << 40;
+    auto it = _formas.find(clave);
+    if (it != _formas.end() && it->size() == QSize(int(std::ceil(enDispositivo.width() + fase.x())),
+                                                   int(std::ceil(enDispositivo.height() + fase.y()))))
+        return *it;
+    QImage forma(int(std::ceil(enDispositivo.width() + fase.x())),
+                 int(std::ceil(enDispositivo.height() + fase.y())), QImage::Format_ARGB32_Premultiplied);
+    forma.fill(Qt::transparent);
+    QPainter p(&forma);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(fase, enDispositivo), radio, radio);
+    p.end();
+    forma.setDevicePixelRatio(escala);
+    return *_formas.insert(clave, forma);
 }
 
 void TablaDeCalor::irA(int fila, int columna) {

@@ -8,6 +8,8 @@
 #include "tema/colores.h"
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -133,6 +135,11 @@ private:
     std::function<void(const QString &)> _alternar;
     MapaDeCalor _mapa;
     QList<QList<double>> _alfas; // per row and column, worked out once per answer
+    // A cell's tinted shape, rasterised once per tint, corner and place on the pixel grid: painting
+    // a cell is then a copy instead of filling a rounded outline again.
+    QHash<quint64, QImage> _formas;
+    const QImage &_forma(const QColor &color, QSizeF enDispositivo, QPointF fase, double radio,
+                         double escala);
     double _primera = 140;
     double _altoDeCabecera = 20;
     bool _telefono = false;

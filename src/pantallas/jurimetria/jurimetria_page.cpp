@@ -108,6 +108,9 @@ JurimetriaPage::JurimetriaPage(const Jurimetria &jurimetria, const compendio::Co
     todo->addWidget(_pagina);
 
     connect(_controlador, &ControladorDeJurimetria::cambio, this, &JurimetriaPage::_mostrar);
+    // The subject's facets arrive after its figures: drawing the blocks again would take away the
+    // keyboard focus and the place the user already reached in them.
+    connect(_controlador, &ControladorDeJurimetria::cambioDeLaFila, this, &JurimetriaPage::_ponerLaFila);
     connect(_controlador, &ControladorDeJurimetria::alPrincipio, this,
             [this] { alPrincipio(_desplazamiento); });
     _mostrar();
@@ -142,21 +145,7 @@ void JurimetriaPage::_mostrar() {
             u"Explora cómo resuelve el contencioso tributario del Ecuador: tendencias, distribución por "
             u"tribunal y categoría, y el análisis predictivo de tu propio caso."_s);
 
-    const LoQueAplica aplica = loQueAplicaALaMateria(r);
-    DatosDeLaFila datos;
-    const JurimetriaFiltro enCurso = c.filtroEnCurso();
-    datos.filtros = enCurso.puestos;
-    datos.facetas = c.facetas();
-    datos.categorias = c.categorias();
-    datos.nombreDeCategoria = [cats = c.categorias()](const QString &v) {
-        return nombreDeCategoria(cats, v);
-    };
-    datos.favoritos = enCurso.favoritas;
-    datos.soloFavoritas = enCurso.favoritas;
-    datos.noAplican = aplica.noAplican;
-    datos.resultados = aplica.resultados;
-    datos.apelacion = aplica.apelacion;
-    _filtros->poner(datos);
+    _ponerLaFila();
 
     const bool cargando = c.cargando();
     if (cargando && !_espera) {
@@ -221,6 +210,25 @@ void JurimetriaPage::_mostrar() {
     }
     _mapaDeCriterio->poner(o);
     _mapaDeCriterio->show();
+}
+
+void JurimetriaPage::_ponerLaFila() {
+    const ControladorDeJurimetria &c = *_controlador;
+    const LoQueAplica aplica = loQueAplicaALaMateria(c.resultado());
+    DatosDeLaFila datos;
+    const JurimetriaFiltro enCurso = c.filtroEnCurso();
+    datos.filtros = enCurso.puestos;
+    datos.facetas = c.facetas();
+    datos.categorias = c.categorias();
+    datos.nombreDeCategoria = [cats = c.categorias()](const QString &v) {
+        return nombreDeCategoria(cats, v);
+    };
+    datos.favoritos = enCurso.favoritas;
+    datos.soloFavoritas = enCurso.favoritas;
+    datos.noAplican = aplica.noAplican;
+    datos.resultados = aplica.resultados;
+    datos.apelacion = aplica.apelacion;
+    _filtros->poner(datos);
 }
 
 } // namespace tavia

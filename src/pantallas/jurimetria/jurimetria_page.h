@@ -60,6 +60,7 @@ public:
 
 private:
     void _mostrar();
+    void _ponerLaFila();
 
     jurimetria::ControladorDeJurimetria *_controlador;
     const compendio::Compendio &_compendio;

@@ -14,7 +14,9 @@
 #include "sesion/para_pruebas.h"
 #include "utilities/request_timeout.h"
 
+#include <QApplication>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -53,8 +55,11 @@ private Q_SLOTS:
     void ningunaCausa();
     void cadaCifraCuentaSusCausas_data();
     void cadaCifraCuentaSusCausas();
+    void cadaFilaYCeldaCuentaSusCausas_data() { cadaCifraCuentaSusCausas_data(); }
+    void cadaFilaYCeldaCuentaSusCausas();
     void anchosDeLasCifras_data();
     void anchosDeLasCifras();
+    void laMateriaTardiaDejaAlUsuarioDondeEsta();
 
 private:
     JurimetriaPage *abrir(const QString &materia) {
@@ -132,11 +137,11 @@ void PruebaJurimetriaPage::bloquesDeLaMateria_data() {
     QTest::addColumn<QString>("tendencia");
     QTest::addColumn<bool>("tribunales");
     QTest::addColumn<bool>("casacion");
-    QTest::addColumn<int>("filasDePonentes");
+    QTest::addColumn<QString>("todosLosPonentes");
     QTest::newRow("laboral") << u"36"_s << 4 << u"Tendencia de fallos favorables · 2017–2023"_s << true
-                             << true << 5;
+                             << true << u"Ver los 13 ponentes"_s;
     QTest::newRow("corte") << u"100"_s << 2 << u"Tendencia de aceptadas · 2018–2023"_s << false << false
-                           << 10;
+                           << u"Ver los 13 ponentes"_s;
 }
 
 void PruebaJurimetriaPage::bloquesDeLaMateria() {
@@ -145,7 +150,7 @@ void PruebaJurimetriaPage::bloquesDeLaMateria() {
     QFETCH(QString, tendencia);
     QFETCH(bool, tribunales);
     QFETCH(bool, casacion);
-    QFETCH(int, filasDePonentes);
+    QFETCH(QString, todosLosPonentes);
     JurimetriaPage *p = abrir(materia);
     QCOMPARE(p->cifras()->cajas().size(), cifras);
     QVERIFY(p->tendencia()->isVisibleTo(p));
@@ -153,7 +158,8 @@ void PruebaJurimetriaPage::bloquesDeLaMateria() {
     QCOMPARE(p->tribunales()->isVisibleTo(p), tribunales);
     QCOMPARE(p->casacion()->isVisibleTo(p), casacion);
     QVERIFY(p->mapaDePonentes()->isVisibleTo(p) && !p->ponentes()->isVisibleTo(p));
-    QCOMPARE(p->mapaDePonentes()->tabla()->mapa().filas.size(), filasDePonentes);
+    QCOMPARE(p->mapaDePonentes()->tabla()->mapa().filas.size(), 10);
+    QCOMPARE(p->mapaDePonentes()->todas()->enlace()->etiqueta(), todosLosPonentes);
     QVERIFY(p->mapaDeCriterio()->isVisibleTo(p));
     QVERIFY(p->error().isEmpty() && p->ningunaCausa().isEmpty());
     // Every year and value of the chart is a named target.
@@ -165,7 +171,7 @@ void PruebaJurimetriaPage::cadaCifraAbreSusCausas() {
     JurimetriaPage *p = abrir(u"36"_s);
     // A year of the trend: that year, over the page's filters.
     Pulsable *anio = p->tendencia()->grafico()->blancos().first();
-    QCOMPARE(anio->etiqueta(), u"2017 · ver las 18 causas"_s);
+    QCOMPARE(anio->etiqueta(), u"2017 · ver las 34 causas"_s);
     CausasDeLaCifra *c = abrirCon([anio] { anio->pulsar(); });
     QVERIFY(c);
     auto cuerpo = ultimoCuerpo(*_e);
@@ -212,6 +218,7 @@ void PruebaJurimetriaPage::losBloquesGuardanSuEstado() {
     const int cerradas = int(cats->lista()->filas().size());
     FilaDeBarras *madre = cats->lista()->filas().first();
     QVERIFY(madre->fila().clave);
+    const QString clave = *madre->fila().clave;
     madre->pulsar();
     const int abiertas = int(cats->lista()->filas().size());
     QVERIFY(abiertas > cerradas);
@@ -223,13 +230,16 @@ void PruebaJurimetriaPage::losBloquesGuardanSuEstado() {
     enlaces.first()->pulsar();
     QCOMPARE(p->tribunales()->listas().first()->filas().size(), 12);
 
-    // A new query hides the blocks while it runs, and they come back as the user left them.
-    p->controlador()->buscar(u"despido"_s);
+    // A new query hides the blocks while it runs, and they come back as the user left them. Every
+    // labour case answers this one, so every tribunal is still there.
+    p->controlador()->buscar(u"laboral"_s);
     QVERIFY(!cats->isVisibleTo(p));
     esperar();
     QVERIFY(cats->isVisibleTo(p));
-    QVERIFY(cats->lista()->filas().first()->fila().abierta.value_or(false));
-    QCOMPARE(cats->lista()->filas().size(), abiertas);
+    const auto filas = cats->lista()->filas();
+    QVERIFY(std::any_of(filas.begin(), filas.end(), [&clave](FilaDeBarras *f) {
+        return f->fila().clave == clave && f->fila().abierta.value_or(false);
+    }));
     QCOMPARE(p->tribunales()->listas().first()->filas().size(), 12);
 }
 
@@ -296,6 +306,68 @@ void PruebaJurimetriaPage::cadaCifraCuentaSusCausas() {
     QVERIFY(vistas >= 5);
 }
 
+// The rows of the rankings and the cells of the heat tables list as many cases as they count.
+void PruebaJurimetriaPage::cadaFilaYCeldaCuentaSusCausas() {
+    QFETCH(QString, materia);
+    QFETCH(QString, acotada);
+    JurimetriaPage *p = abrir(materia);
+    if (!acotada.isEmpty()) {
+        p->controlador()->buscar(acotada);
+        esperar();
+    }
+    int vistas = 0;
+    auto cuenta = [&](const std::optional<Apertura> &a, qint64 cuantas) {
+        if (!a)
+            return;
+        QCOMPARE(causasDetras([p, a] { p->abrirCifra(*a); }), cuantas);
+        ++vistas;
+    };
+    auto porSuSubtitulo = [&](FilaDeBarras *f) {
+        for (const auto &a : {f->fila().abrir, f->fila().abrirBase})
+            if (a)
+                cuenta(a, primerNumero(a->subtitulo));
+    };
+
+    // Categories, with the children of the first branch.
+    BloqueDeCategorias *cats = p->categorias();
+    for (FilaDeBarras *f : cats->lista()->filas())
+        if (f->fila().clave) {
+            f->pulsar();
+            break;
+        }
+    for (FilaDeBarras *f : cats->lista()->filas())
+        porSuSubtitulo(f);
+    QVERIFY(!QTest::currentTestFailed());
+    // The first and last tribunal of each stage, and the cassation results.
+    if (p->tribunales()->isVisibleTo(p))
+        for (ListaDeBarras *lista : p->tribunales()->listas()) {
+            porSuSubtitulo(lista->filas().first());
+            porSuSubtitulo(lista->filas().last());
+        }
+    if (p->casacion()->isVisibleTo(p))
+        for (FilaDeBarras *f : p->casacion()->lista()->filas())
+            porSuSubtitulo(f);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // The first two rapporteurs, and the first branch of the criteria with its first child.
+    const MapaDeCalor &ponentes = p->mapaDePonentes()->tabla()->mapa();
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, ponentes.filas.size()); ++i)
+        for (const auto &c : ponentes.filas[i].celdas)
+            cuenta(c.apertura, c.cuantas);
+    TablaDeCalor *criterio = p->mapaDeCriterio()->tabla();
+    int rama = 0;
+    while (rama < criterio->mapa().filas.size() && !criterio->mapa().filas[rama].abierta)
+        ++rama;
+    QVERIFY(rama < criterio->mapa().filas.size());
+    criterio->irA(rama, -1);
+    criterio->activar();
+    QVERIFY(criterio->mapa().filas.value(rama + 1).hija);
+    for (int i : {rama, rama + 1})
+        for (const auto &c : criterio->mapa().filas[i].celdas)
+            cuenta(c.apertura, c.cuantas);
+    QVERIFY(vistas >= 10);
+}
+
 void PruebaJurimetriaPage::anchosDeLasCifras_data() {
     QTest::addColumn<int>("ancho");
     QTest::addColumn<QByteArray>("respuesta");
@@ -353,6 +425,41 @@ void PruebaJurimetriaPage::anchosDeLasCifras() {
         }
         arriba = fila.first()->geometry().bottom() + 1 + 9;
     }
+}
+
+// The subject's facets and categories come after its figures: a focus and a scroll position the
+// user reached before them are where they were after.
+void PruebaJurimetriaPage::laMateriaTardiaDejaAlUsuarioDondeEsta() {
+    QVERIFY(!_e->servicio().fallarSegun(u"/api/compendio/categorias"_s, u"retraso:800"_s));
+    QVERIFY(!_e->servicio().fallarSegun(kCausas, u"retraso:800"_s)); // the facets
+    elegirMateria(u"36"_s);
+    _pagina = new JurimetriaPage(_jurimetria, _compendio);
+    _nav = std::make_unique<Navegador>(_pagina);
+    _nav->resize(1280, 832);
+    _nav->show();
+    _nav->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
+    const auto *c = _pagina->controlador();
+    QVERIFY(QTest::qWaitFor([c] { return !c->cargando(); }, 10000));
+    QVERIFY(c->categorias().isEmpty());
+
+    QScrollBar *barra = _pagina->pagina()->vista()->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor([barra] { return barra->maximum() > 0; }));
+    barra->setValue(barra->maximum() / 2);
+    const int lugar = barra->value();
+    FilaDeBarras *fila = _pagina->global()->lista()->filas().first();
+    fila->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), fila);
+
+    QVERIFY(QTest::qWaitFor(
+        [c] {
+            return !c->categorias().isEmpty() && !c->facetas().judicatura.isEmpty() &&
+                   svc::RequestTimeout::temporizadoresVivos() == 0;
+        },
+        10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), fila);
+    QCOMPARE(barra->value(), lugar);
 }
 
 QTEST_MAIN(PruebaJurimetriaPage)
