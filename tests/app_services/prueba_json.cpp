@@ -22,6 +22,7 @@ private Q_SLOTS:
     void lecturas();
     void utf8Roto();
     void lectoresGuardados();
+    void textosCortosRepetidos();
     void sobre();
     void cuerpoEnOrden();
     void iso8601_data();
@@ -191,6 +192,32 @@ void PruebaJson::lectoresGuardados() {
     const Json malo = Json::decode(QByteArray(R"({"Filas": [{}, 1]})"));
     QVERIFY_THROWS_EXCEPTION(svc::TypeError, malo.porCadaObjeto(u"Filas", [&](const Json &) { ++vistos; }));
     QCOMPARE(vistos, 0);
+}
+
+void PruebaJson::textosCortosRepetidos() {
+    // Short values are shared between reads: thousands of distinct ones, read twice in turns so
+    // that many meet in the same place, come back exactly, and a copy changed by its holder leaves
+    // the next read untouched.
+    QByteArray cuerpo = "{\"Valores\": [";
+    QStringList esperados;
+    for (int i = 0; i < 3000; ++i) {
+        const QString v = i % 3 == 0   ? u"código %1"_s.arg(i)
+                          : i % 3 == 1 ? u"%1"_s.arg(i, 24, 10, QLatin1Char('0'))
+                                       : u"ñ%1"_s.arg(i % 97);
+        esperados.append(v);
+        cuerpo += (i ? ",\"" : "\"") + v.toUtf8() + "\"";
+    }
+    cuerpo += "]}";
+    const Json j = Json::decode(cuerpo);
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        QStringList leidos;
+        for (const auto &v : j[u"Valores"].comoLista())
+            leidos.append(v.comoTexto());
+        QCOMPARE(leidos, esperados);
+    }
+    QString cambiado = j[u"Valores"].comoLista().value(2).comoTexto();
+    cambiado[0] = u'x';
+    QCOMPARE(j[u"Valores"].comoLista().value(2).comoTexto(), u"ñ2"_s);
 }
 
 void PruebaJson::utf8Roto() {

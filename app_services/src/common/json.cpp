@@ -6,6 +6,7 @@
 #include <QUtf8StringView>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -49,8 +50,17 @@ const boost::json::value &objetoVacio() {
 // Keys are ASCII in practice, and so are the keys the records look up: those are compared byte-wise.
 // Any other pair is compared by decoding the UTF-8 on the fly, so that no lookup allocates.
 bool esAscii(QStringView t) {
-    for (const QChar c : t)
-        if (c.unicode() >= 0x80)
+    // Four characters at a time: every lookup asks this of its key.
+    const char16_t *p = t.utf16();
+    qsizetype n = t.size();
+    for (; n >= 4; p += 4, n -= 4) {
+        std::uint64_t cuatro;
+        std::memcpy(&cuatro, p, 8);
+        if (cuatro & 0xFF80FF80FF80FF80ULL)
+            return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (*p >= 0x80)
             return false;
     return true;
 }
@@ -106,7 +116,29 @@ const boost::json::value *buscarNoAscii(const boost::json::object &objeto, QStri
 } // namespace
 
 QString desdeJson(const boost::json::string &texto) {
-    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+    // Answers repeat their short values (kinds, units, codes, senses, dates) record after record: the
+    // last ones decoded are kept, so a repeat costs a shared copy instead of an allocation and a
+    // decode. Longer texts rarely repeat and are decoded each time.
+    constexpr size_t kLargoMaximo = 24;
+    const size_t n = texto.size();
+    if (n == 0 || n > kLargoMaximo)
+        return QString::fromUtf8(texto.data(), static_cast<qsizetype>(n));
+    struct Guardado {
+        std::array<char, kLargoMaximo> bytes{};
+        size_t largo = 0;
+        QString valor;
+    };
+    thread_local std::array<Guardado, 512> guardados;
+    std::uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ static_cast<unsigned char>(texto[i])) * 16777619u;
+    Guardado &g = guardados[(h ^ (h >> 16)) & 511];
+    if (g.largo != n || std::memcmp(g.bytes.data(), texto.data(), n) != 0) {
+        std::memcpy(g.bytes.data(), texto.data(), n);
+        g.largo = n;
+        g.valor = QString::fromUtf8(texto.data(), static_cast<qsizetype>(n));
+    }
+    return g.valor;
 }
 
 boost::json::value aJson(const QString &texto) {

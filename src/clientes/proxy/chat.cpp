@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -206,27 +207,62 @@ QByteArray comoUtf8(const QByteArray &cuerpo, const std::optional<QByteArray> &c
     return texto.toUtf8();
 }
 
-// `lector` is the answer's one parser; `doc` holds the document of the event read, and is taken
-// again for the next one unless that event kept a share of it.
-std::optional<ChatEvento> eventoDeLaLinea(boost::json::parser &lector,
-                                          std::shared_ptr<boost::json::value> &doc,
-                                          const boost::json::storage_ptr &memoria, const char *inicio,
-                                          const char *fin) {
+// The events of one second carry the same date text, one after another: a stream keeps the last
+// one read with its value, so a repeat is not parsed again.
+struct UltimaFecha {
+    std::string crudo;
+    std::optional<QDateTime> valor;
+    bool hay = false;
+};
+
+ChatEvento leerEvento(const svc::Json &j, UltimaFecha &ultima) {
+    ChatEvento e;
+    e.n = j.enteroO(u"n");
+    e.tipo = j.textoO(u"tipo");
+    e.contenido = j.texto(u"contenido");
+    const boost::json::value *f = j.crudo(u"fecha");
+    if (f && f->is_string() && ultima.hay && f->get_string() == std::string_view(ultima.crudo)) {
+        e.fecha = ultima.valor;
+    } else {
+        e.fecha = leer::fechaHora(j, u"fecha");
+        if (f && f->is_string()) {
+            ultima.crudo.assign(f->get_string().data(), f->get_string().size());
+            ultima.valor = e.fecha;
+            ultima.hay = true;
+        }
+    }
+    return e;
+}
+
+// `lector` is the answer's one parser. An event's document lives only while its record is read:
+// `ChatEvento` keeps Qt values, never a share of the document, so the arena it was parsed into is
+// emptied for the next line and every event is read in the same few kilobytes.
+// The event is written into `destino`, the list's next place, rather than moved there.
+bool eventoDeLaLinea(boost::json::parser &lector, boost::json::monotonic_resource &arena, UltimaFecha &ultima,
+                     const char *inicio, const char *fin, ChatEvento &destino) {
+    static_assert(std::is_same_v<decltype(ChatEvento::tipo), QString> &&
+                      std::is_same_v<decltype(ChatEvento::contenido), std::optional<QString>> &&
+                      std::is_same_v<decltype(ChatEvento::fecha), std::optional<QDateTime>>,
+                  "an event must not keep a share of the document it was read from");
+    struct Vaciar {
+        boost::json::monotonic_resource &arena;
+        ~Vaciar() { arena.release(); }
+    } vaciar{arena};
     boost::json::error_code ec;
-    lector.reset(memoria);
+    lector.reset(boost::json::storage_ptr(&arena));
     lector.write(inicio, static_cast<size_t>(fin - inicio), ec);
     if (ec)
-        return std::nullopt;
-    if (!doc || doc.use_count() > 1)
-        doc = std::make_shared<boost::json::value>(memoria);
-    // Both sides use the same memory resource, so this moves the parsed value in without a copy.
-    *doc = lector.release();
-    if (!doc->is_object())
-        return std::nullopt;
+        return false;
+    const boost::json::value valor = lector.release();
+    if (!valor.is_object())
+        return false;
+    // Nothing outlives this call, so the record shares no ownership of the value.
+    const std::shared_ptr<const boost::json::value> doc(std::shared_ptr<const void>(), &valor);
     try {
-        return ChatEvento::fromJson(svc::Json(doc, doc.get()));
+        destino = leerEvento(svc::Json(doc, &valor), ultima);
+        return true;
     } catch (const svc::Error &) {
-        return std::nullopt;
+        return false;
     }
 }
 
@@ -392,25 +428,8 @@ ChatConversacion ChatConversacion::fromJson(const svc::Json &j, const QDateTime 
 }
 
 ChatEvento ChatEvento::fromJson(const svc::Json &j) {
-    ChatEvento e;
-    e.n = j.enteroO(u"n");
-    // A stream repeats a handful of kinds, event after event: the kind read last is shared by the
-    // next event of the same kind instead of being decoded again.
-    thread_local std::string tipoCrudo;
-    thread_local QString tipo;
-    const boost::json::value *t = j.crudo(u"tipo");
-    if (t && t->is_string() && !tipoCrudo.empty() && t->get_string() == std::string_view(tipoCrudo)) {
-        e.tipo = tipo;
-    } else {
-        e.tipo = j.textoO(u"tipo");
-        if (t && t->is_string()) {
-            tipoCrudo.assign(t->get_string().data(), t->get_string().size());
-            tipo = e.tipo;
-        }
-    }
-    e.contenido = j.texto(u"contenido");
-    e.fecha = leer::fechaHora(j, u"fecha");
-    return e;
+    UltimaFecha ninguna;
+    return leerEvento(j, ninguna);
 }
 
 ChatLectura ChatLectura::deLaReferencia(const svc::Json &referencia) {
@@ -585,12 +604,11 @@ ChatMensaje ChatMensaje::conEvento(const ChatEvento &e) const {
 QList<ChatEvento> leerEventos(const QByteArray &cuerpo, const std::optional<QByteArray> &tipoDeContenido) {
     const QByteArray utf8 = comoUtf8(cuerpo, tipoDeContenido);
     QList<ChatEvento> eventos;
-    // One parser for the whole answer rather than one per event.
+    // One parser and one small arena for the whole answer rather than one per event.
     boost::json::parser lector;
-    // The events' documents go into one arena that lives as long as the last of them.
-    const boost::json::storage_ptr memoria =
-        boost::json::make_shared_resource<boost::json::monotonic_resource>();
-    std::shared_ptr<boost::json::value> doc;
+    alignas(std::max_align_t) unsigned char tampon[16 * 1024];
+    boost::json::monotonic_resource arena(tampon, sizeof tampon);
+    UltimaFecha ultima;
     // Room for every event up front (each takes a line and a blank one), rather than regrowing.
     eventos.reserve(static_cast<qsizetype>(std::count(utf8.cbegin(), utf8.cend(), '\n') / 2 + 1));
     const char *p = utf8.constData();
@@ -611,8 +629,9 @@ QList<ChatEvento> leerEventos(const QByteArray &cuerpo, const std::optional<QByt
         const char *const finDeLinea = std::min(lf, cr);
         if (static_cast<size_t>(finDeLinea - p) >= prefijo.size() &&
             std::memcmp(p, prefijo.data(), prefijo.size()) == 0) {
-            if (auto e = eventoDeLaLinea(lector, doc, memoria, p + prefijo.size(), finDeLinea))
-                eventos.append(std::move(*e));
+            if (!eventoDeLaLinea(lector, arena, ultima, p + prefijo.size(), finDeLinea,
+                                 eventos.emplaceBack()))
+                eventos.removeLast();
         }
         // LF, CR LF or CR ends a line.
         p = finDeLinea;
