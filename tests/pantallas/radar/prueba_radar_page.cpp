@@ -9,10 +9,12 @@
 #include "piezas/rutas.h"
 #include "piezas_del_radar.h"
 #include "proxy/radar.h"
+#include "radar_muestras.h"
 #include "radar_page.h"
 #include "utilities/request_timeout.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void tarjetasQueSeConservan();
+    void unTableroLargo_data();
+    void unTableroLargo();
     void campoDeSeguir();
     void enlaces_data();
     void enlaces();
@@ -146,6 +150,47 @@ void PruebaRadarPage::tarjetasQueSeConservan() {
     _pagina->filtros()->chip(Filtro::quietas)->pulsar();
     QCOMPARE(_pagina->tarjetasVisibles(),
              (QList<TarjetaDeCausa *>{quieta, _pagina->tarjeta(u"17731202400452"_s)}));
+}
+
+void PruebaRadarPage::unTableroLargo_data() {
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("teléfono") << QSize(390, 844);
+    QTest::newRow("tableta") << QSize(820, 1180);
+    QTest::newRow("tableta apaisada") << QSize(1180, 820);
+    QTest::newRow("escritorio") << QSize(1280, 832);
+}
+
+// A board of 200 cases at every size: each card fits the list's width, the list scrolls down to
+// the last card, and each group shows only its cases, down to its last one.
+void PruebaRadarPage::unTableroLargo() {
+    QFETCH(QSize, tamano);
+    prueba::llenarElRadar(_e->servicio(), 200);
+    crear(tamano);
+    QTRY_COMPARE(_pagina->tarjetasVisibles().size(), 200);
+    QWidget *vista = _pagina->lista()->viewport();
+    const auto dentro = [vista](QWidget *w) {
+        const QRect r(w->mapTo(vista, QPoint(0, 0)), w->size());
+        return r.left() >= 0 && r.right() < vista->width() && r.top() >= 0 && r.bottom() < vista->height();
+    };
+    QScrollBar *barra = _pagina->lista()->verticalScrollBar();
+    QTRY_VERIFY(barra->maximum() > 0);
+    for (TarjetaDeCausa *t : _pagina->tarjetasVisibles())
+        QVERIFY(t->mapTo(vista, QPoint(t->width(), 0)).x() <= vista->width());
+    barra->setValue(barra->maximum());
+    QTRY_VERIFY(dentro(_pagina->tarjetasVisibles().last()));
+
+    for (const Filtro f : {Filtro::movieron, Filtro::nuevas, Filtro::quietas}) {
+        ChipDeGrupo *chip = _pagina->filtros()->chip(f);
+        barra->setValue(0);
+        QTRY_VERIFY(chip->isVisible());
+        chip->pulsar();
+        const auto causas = _pagina->controlador().causasDelFiltro();
+        QVERIFY(!causas.isEmpty());
+        QCOMPARE(_pagina->tarjetasVisibles().size(), causas.size());
+        QCOMPARE(_pagina->tarjetasVisibles().first(), _pagina->tarjeta(causas.first().idJuicio));
+        barra->setValue(barra->maximum());
+        QTRY_VERIFY(dentro(_pagina->tarjetasVisibles().last()));
+    }
 }
 
 // The field keeps digits only, in 5-4-5 form; the button acts with 14 digits, and the number goes
