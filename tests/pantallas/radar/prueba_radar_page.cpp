@@ -1,6 +1,7 @@
 // The radar board on screen against the local fake: its cards, the follow box, refreshing, radar
 // links and what it does when the pages it opened close.
 #include "entorno.h"
+#include "esperar.h"
 
 #include "piezas/destinos.h"
 #include "piezas/enlace_pendiente.h"
@@ -20,6 +21,7 @@
 using namespace Qt::StringLiterals;
 using namespace tavia;
 using namespace tavia::radar;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void unTableroLargo_data();
     void unTableroLargo();
     void campoDeSeguir();
+    void laEsperaSigueTrasOtraPestana();
     void enlaces_data();
     void enlaces();
     void alCerrarseLasPaginas();
@@ -88,6 +91,7 @@ void PruebaRadarPage::cleanup() {
     _e.reset();
     paraPruebas::olvidarRutas();
     paraPruebas::reiniciarEnlacePendiente();
+    ControladorDelTablero::fijarEsperas(0ms, 0ms);
 }
 
 void PruebaRadarPage::crear(QSize tamano) {
@@ -223,6 +227,19 @@ void PruebaRadarPage::campoDeSeguir() {
     QCOMPARE(enviados.size(), 1);
     QVERIFY(enviados.first().cuerpo.contains("\"09332-2025-00997\""));
     QTRY_VERIFY(_pagina->tarjeta(u"09332202500997"_s));
+}
+
+// The board stays alive behind another tab, hidden: the wait for a new case's first load goes on
+// there until the case has loaded.
+void PruebaRadarPage::laEsperaSigueTrasOtraPestana() {
+    ControladorDelTablero::fijarEsperas(50ms, 5000ms);
+    crear();
+    QTRY_VERIFY(_pagina->controlador().tablero());
+    pruebas::esperar(_pagina->controlador().seguir(u"09332-2025-00999"_s));
+    QCOMPARE(_pagina->controlador().esperado(), std::optional(u"09332202500999"_s));
+    _navegador->hide();
+    QTRY_VERIFY(!_pagina->controlador().esperado());
+    QVERIFY(_pagina->tarjeta(u"09332202500999"_s)->causa().ultima);
 }
 
 void PruebaRadarPage::enlaces_data() {
