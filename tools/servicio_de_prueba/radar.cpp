@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -45,6 +46,24 @@ constexpr int kLecturasDeUnaCausaNueva = 2;
 boost::json::object *causaSeguida(boost::json::object &e, const QString &id);
 void alargarElExpediente(boost::json::object &e);
 
+// The notice of a silenced case names the day it was silenced, which moved with the others.
+void fecharLosSilencios(boost::json::object &e) {
+    const auto fechar = [](boost::json::object &c) {
+        const auto *desde = c.if_contains("SilenciadaDesde");
+        if (!desde || !c.contains("AvisoDelSilencio"))
+            return;
+        const QDate d = QDate::fromString(desdeJson(*desde).left(10), u"yyyy-MM-dd"_s);
+        if (d.isValid())
+            c["AvisoDelSilencio"] =
+                texto(u"No recibe el correo diario de esta causa desde el "_s +
+                      QLocale(QLocale::Spanish).toString(d, u"d 'de' MMMM 'de' yyyy"_s) + u"."_s);
+    };
+    for (auto &c : e["Causas"].as_array())
+        fechar(c.as_object());
+    for (auto &f : e["Fichas"].as_object())
+        fechar(f.value().as_object());
+}
+
 boost::json::object &radar(ServicioDePrueba &s) {
     auto &e = s.estado(u"radar"_s);
     if (e.empty()) {
@@ -52,6 +71,7 @@ boost::json::object &radar(ServicioDePrueba &s) {
         const QDate dia = QDate::fromString(desdeJson(datos.at("Hoy")), u"yyyy-MM-dd"_s);
         moverFechas(datos, dia.daysTo(QDate::currentDate()));
         e = std::move(datos.as_object());
+        fecharLosSilencios(e);
         alargarElExpediente(e);
         // The fixture's newest case is still loading: its first movements arrive after a few reads.
         e["Cargando"] = boost::json::object{{kCargando, kLecturasHastaCargar}};
