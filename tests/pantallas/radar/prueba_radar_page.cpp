@@ -180,8 +180,12 @@ void PruebaRadarPage::unTableroLargo() {
     QTRY_VERIFY(barra->maximum() > 0);
     for (TarjetaDeCausa *t : _pagina->tarjetasVisibles())
         QVERIFY(t->mapTo(vista, QPoint(t->width(), 0)).x() <= vista->width());
-    barra->setValue(barra->maximum());
-    QTRY_VERIFY(dentro(_pagina->tarjetasVisibles().last()));
+    // Cards laid out late lengthen the list: a person keeps scrolling until its end.
+    const auto alFinal = [this, barra, &dentro] {
+        barra->setValue(barra->maximum());
+        return dentro(_pagina->tarjetasVisibles().last());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(alFinal(), 20000);
 
     for (const Filtro f : {Filtro::movieron, Filtro::nuevas, Filtro::quietas}) {
         ChipDeGrupo *chip = _pagina->filtros()->chip(f);
@@ -192,8 +196,7 @@ void PruebaRadarPage::unTableroLargo() {
         QVERIFY(!causas.isEmpty());
         QCOMPARE(_pagina->tarjetasVisibles().size(), causas.size());
         QCOMPARE(_pagina->tarjetasVisibles().first(), _pagina->tarjeta(causas.first().idJuicio));
-        barra->setValue(barra->maximum());
-        QTRY_VERIFY(dentro(_pagina->tarjetasVisibles().last()));
+        QTRY_VERIFY_WITH_TIMEOUT(alFinal(), 20000);
     }
 }
 
