@@ -1,7 +1,7 @@
-// The radar board with 200 followed cases read ten times, as the poll reads it: the first read
-// builds every card, each later one only compares and keeps them. Against a bare parse of the same
-// bytes plus building the cards once, and the resident memory after the tenth read against the
-// second.
+// The radar board with the local fake's 200 followed cases read ten times, as the poll reads it:
+// the first read builds every card, each later one only compares and keeps them. Against a bare
+// parse of the same bytes plus building the cards once, and the resident memory after the tenth
+// read against the second.
 #include "comun.h"
 
 #include "common/json.h"
@@ -13,6 +13,7 @@
 #include "radar_muestras.h"
 #include "radar_page.h"
 #include "runtime/memoria.h"
+#include "servicio.h"
 #include "tema/tema.h"
 
 #include <QApplication>
@@ -32,18 +33,16 @@ constexpr int kLecturas = 10;
 constexpr double kMetaDeLectura = 0.3;
 constexpr double kMetaDeMemoria = 1.02;
 
+// The board the local fake serves when it follows `n` cases, in its envelope; with `n` zero, the
+// same board emptied.
 QByteArray tablero(int n) {
-    boost::json::object t;
-    boost::json::array causas = prueba::causasDeMuestra(n, QDate::currentDate());
-    t["EnSeguimiento"] = n;
-    t["SeMovieron"] = 23;
-    t["Quietas"] = 40;
-    t["ComoSeRecoge"] =
-        "Los datos se toman del expediente electrónico público de la Función Judicial del Ecuador.";
-    t["Avisos"] =
-        boost::json::array{"El expediente electrónico de la Corte Provincial de Manabí no respondió en la "
-                           "ronda de las 07:00; lo intentaremos de nuevo a las 11:00."};
-    t["Causas"] = std::move(causas);
+    prueba::ServicioDePrueba servicio;
+    prueba::llenarElRadar(servicio, n);
+    boost::json::value t = prueba::leerElTablero(servicio);
+    if (n == 0) {
+        t.as_object()["Causas"] = boost::json::array();
+        t.as_object()["EnSeguimiento"] = 0;
+    }
     boost::json::object sobre;
     sobre["Messages"] = boost::json::array();
     sobre["Data"] = std::move(t);

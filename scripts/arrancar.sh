@@ -9,7 +9,8 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev --target tavia servicio_de_prueba
 
 puerto="${TAVIA_PUERTO_DE_PRUEBA:-8765}"
-build/dev/tools/servicio_de_prueba/servicio_de_prueba --puerto "$puerto" &
+build/dev/tools/servicio_de_prueba/servicio_de_prueba --puerto "$puerto" \
+  ${TAVIA_CAUSAS_DEL_RADAR:+--causas-del-radar "$TAVIA_CAUSAS_DEL_RADAR"} &
 servicio=$!
 trap 'kill "$servicio" 2>/dev/null || true' EXIT
 for _ in $(seq 1 50); do

@@ -1,12 +1,16 @@
 // The radar: the board with its figures and cards, the follow box waiting for confirmation, the
-// empty board, a long case file and the alert settings with the e-mail preview.
+// empty board, a long case file and the alert settings with the e-mail preview; the follow box
+// sending, refused and awaiting a new case; a board of 200 cases; and the parts of each screen
+// below the fold.
 #include "muestras.h"
 
 #include "avisos_page.h"
 #include "expediente_page.h"
 #include "lectura.h"
 #include "piezas/destinos.h"
+#include "piezas/detalle.h"
 #include "piezas/navegacion.h"
+#include "piezas_del_radar.h"
 #include "proxy/causa.h"
 #include "proxy/radar.h"
 #include "radar_muestras.h"
@@ -15,6 +19,9 @@
 #include "servicio.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -74,12 +81,108 @@ QWidget *avisos() {
     });
 }
 
+// The window takes each size after the sample is built: the place is set again whenever the
+// scrolled height changes. With a piece, it stands 12 under the top (or the list ends there);
+// without one, the list goes down by that share of its length.
+void bajar(QScrollArea *vista, QWidget *pieza, double parte = 0) {
+    QScrollBar *barra = vista->verticalScrollBar();
+    QObject::connect(barra, &QScrollBar::rangeChanged, barra,
+                     [vista, barra, pieza = QPointer<QWidget>(pieza), parte](int, int maximo) {
+                         if (pieza)
+                             barra->setValue(pieza->mapTo(vista->widget(), QPoint(0, 0)).y() - 12);
+                         else
+                             barra->setValue(int(maximo * parte));
+                     });
+}
+
+// The follow box after the user confirmed `numero`: still sending (the service never answers),
+// refused, or taken and awaiting the case's first load.
+QWidget *alta(const QString &numero, bool colgar) {
+    return conServicio([numero, colgar](prueba::ServicioDePrueba &s) -> QWidget * {
+        if (colgar)
+            s.fallar(u"/api/radar/seguir"_s, prueba::Falla{prueba::Falla::colgar});
+        auto *p = new RadarPage(cliente(), refresco(), [](bool) {});
+        capturas::esperarA([p] { return p->controlador().tablero() && p->controlador().avisos(); });
+        p->campo()->setText(lectura::conFormaDeJuicio(numero));
+        p->controlador().proponer(p->campo()->text());
+        p->confirmar()->seguir()->pulsar();
+        if (colgar)
+            capturas::esperarA([p] { return p->controlador().ocupado(); });
+        else
+            capturas::esperarA([p] {
+                const auto &c = p->controlador();
+                return !c.ocupado() && !c.cargando() && (c.esperado() || c.aviso());
+            });
+        // The awaited case's card comes last on the board.
+        if (const auto &esperado = p->controlador().esperado())
+            bajar(p->lista(), p->tarjeta(*esperado));
+        return p;
+    });
+}
+
+// The board of a busy office, 200 cases: a group chosen, or all of them half way down.
+QWidget *despacho(std::optional<Filtro> grupo) {
+    return conServicio([grupo](prueba::ServicioDePrueba &s) -> QWidget * {
+        prueba::llenarElRadar(s, 200);
+        auto *p = new RadarPage(cliente(), refresco(), [](bool) {});
+        capturas::esperarA([p] { return p->controlador().tablero() && p->controlador().avisos(); });
+        if (grupo) {
+            p->filtros()->chip(*grupo)->pulsar();
+            bajar(p->lista(), p->filtros());
+        } else {
+            bajar(p->lista(), nullptr, 0.5);
+        }
+        return p;
+    });
+}
+
+// The board's end: where its data come from, the alert channels and the service's last notices.
+QWidget *tableroAbajo() {
+    return conServicio([](prueba::ServicioDePrueba &) -> QWidget * {
+        auto *p = new RadarPage(cliente(), refresco(), [](bool) {});
+        capturas::esperarA([p] { return p->controlador().tablero() && p->controlador().avisos(); });
+        bajar(p->lista(), nullptr, 1);
+        return p;
+    });
+}
+
+// The long case file further down: half way, and at its end (route, data and parties).
+QWidget *expedienteAbajo(double parte) {
+    return conServicio([parte](prueba::ServicioDePrueba &) -> QWidget * {
+        auto *p =
+            new ExpedientePage(u"17731202400452"_s, cliente(), std::make_shared<compendio::CompendioCausa>());
+        capturas::esperarA([p] { return !p->cargando() && p->enElCompendio().has_value(); });
+        bajar(p->pantalla()->cuerpo()->vista(), nullptr, parte);
+        return p;
+    });
+}
+
+// The alert settings from the silenced cases down, and from the e-mail preview down.
+QWidget *avisosAbajo(bool correo) {
+    return conServicio([correo](prueba::ServicioDePrueba &) -> QWidget * {
+        auto *p = new AvisosPage(cliente());
+        capturas::esperarA([p] { return p->avisos() && p->correo(); });
+        bajar(p->pantalla()->cuerpo()->vista(), correo ? p->vistaPrevia() : p->silenciadas());
+        return p;
+    });
+}
+
 const capturas::Registrar registrar({
     {u"radar-tablero"_s, [] { return tablero(false, false); }, false},
     {u"radar-seguir"_s, [] { return tablero(false, true); }, false},
     {u"radar-vacio"_s, [] { return tablero(true, false); }, false},
     {u"radar-expediente"_s, expediente, false},
     {u"radar-avisos"_s, avisos, false},
+    {u"radar-seguir-enviando"_s, [] { return alta(u"17456202403821"_s, true); }, false},
+    {u"radar-seguir-rechazada"_s, [] { return alta(u"09332203100999"_s, false); }, false},
+    {u"radar-seguir-esperando"_s, [] { return alta(u"17456202403821"_s, false); }, false},
+    {u"radar-tablero-abajo"_s, tableroAbajo, false},
+    {u"radar-despacho"_s, [] { return despacho(std::nullopt); }, false},
+    {u"radar-despacho-quietas"_s, [] { return despacho(Filtro::quietas); }, false},
+    {u"radar-expediente-medio"_s, [] { return expedienteAbajo(0.5); }, false},
+    {u"radar-expediente-final"_s, [] { return expedienteAbajo(1); }, false},
+    {u"radar-avisos-silenciadas"_s, [] { return avisosAbajo(false); }, false},
+    {u"radar-avisos-correo"_s, [] { return avisosAbajo(true); }, false},
 });
 
 } // namespace

@@ -1,6 +1,7 @@
 // The local fake of the service, for running the client by hand:
-//   servicio_de_prueba [--puerto P] [--fallo RUTA=FALLA]...
+//   servicio_de_prueba [--puerto P] [--causas-del-radar N] [--fallo RUTA=FALLA]...
 // The API listens on P, the server directory on P+1 and the public site on P+2, all on 127.0.0.1.
+#include "radar_muestras.h"
 #include "servicio.h"
 
 #include <QCommandLineParser>
@@ -42,9 +43,21 @@ int main(int argc, char **argv) {
                         u"P"_s, u"8765"_s});
     opciones.addOption(
         {u"fallo"_s, u"Enciende una falla en una ruta, p. ej. /api/radar/tablero=500."_s, u"RUTA=FALLA"_s});
+    opciones.addOption(
+        {u"causas-del-radar"_s,
+         u"Causas que sigue el radar: las 6 de muestra y otras generadas hasta N (p. ej. 200)."_s, u"N"_s});
     opciones.process(app);
 
     prueba::ServicioDePrueba servicio;
+    if (opciones.isSet(u"causas-del-radar"_s)) {
+        bool numero = false;
+        const int causas = opciones.value(u"causas-del-radar"_s).toInt(&numero);
+        if (!numero || causas < 0) {
+            QTextStream(stderr) << "--causas-del-radar espera un número de causas.\n";
+            return 2;
+        }
+        prueba::llenarElRadar(servicio, causas);
+    }
     for (const QString &orden : opciones.values(u"fallo"_s)) {
         // The path may hold "=", a fault's name never does.
         const qsizetype igual = orden.lastIndexOf(u'=');

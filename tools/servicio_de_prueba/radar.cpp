@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -45,6 +46,24 @@ constexpr int kLecturasDeUnaCausaNueva = 2;
 boost::json::object *causaSeguida(boost::json::object &e, const QString &id);
 void alargarElExpediente(boost::json::object &e);
 
+// The notice of a silenced case names the day it was silenced, which moved with the others.
+void fecharLosSilencios(boost::json::object &e) {
+    const auto fechar = [](boost::json::object &c) {
+        const auto *desde = c.if_contains("SilenciadaDesde");
+        if (!desde || !c.contains("AvisoDelSilencio"))
+            return;
+        const QDate d = QDate::fromString(desdeJson(*desde).left(10), u"yyyy-MM-dd"_s);
+        if (d.isValid())
+            c["AvisoDelSilencio"] =
+                texto(u"No recibe el correo diario de esta causa desde el "_s +
+                      QLocale(QLocale::Spanish).toString(d, u"d 'de' MMMM 'de' yyyy"_s) + u"."_s);
+    };
+    for (auto &c : e["Causas"].as_array())
+        fechar(c.as_object());
+    for (auto &f : e["Fichas"].as_object())
+        fechar(f.value().as_object());
+}
+
 boost::json::object &radar(ServicioDePrueba &s) {
     auto &e = s.estado(u"radar"_s);
     if (e.empty()) {
@@ -52,6 +71,7 @@ boost::json::object &radar(ServicioDePrueba &s) {
         const QDate dia = QDate::fromString(desdeJson(datos.at("Hoy")), u"yyyy-MM-dd"_s);
         moverFechas(datos, dia.daysTo(QDate::currentDate()));
         e = std::move(datos.as_object());
+        fecharLosSilencios(e);
         alargarElExpediente(e);
         // The fixture's newest case is still loading: its first movements arrive after a few reads.
         e["Cargando"] = boost::json::object{{kCargando, kLecturasHastaCargar}};
@@ -166,13 +186,70 @@ boost::json::object &estadoDelRadar(ServicioDePrueba &s) {
     return radar(s);
 }
 
+boost::json::value leerElTablero(ServicioDePrueba &s) {
+    auto &e = radar(s);
+    avanzarLasCargas(e);
+    return tablero(e);
+}
+
+void llenarElRadar(ServicioDePrueba &s, int total) {
+    auto &e = radar(s);
+    auto &causas = e["Causas"].as_array();
+    const qsizetype faltan = total - qsizetype(causas.size());
+    if (faltan <= 0)
+        return;
+    const QDate hoy = QDate::currentDate();
+    auto &cargando = e["Cargando"].as_object();
+    auto &silenciadas = e["Avisos"].as_object()["Silenciadas"].as_array();
+    int nuevas = 0;
+    // Twice as many as needed leaves room for a generated number the fixture already follows.
+    for (auto &v : causasDeMuestra(int(faltan) * 2, hoy)) {
+        if (qsizetype(causas.size()) >= total)
+            break;
+        auto &c = v.as_object();
+        const QString id = desdeJson(c.at("IdJuicio"));
+        if (causaSeguida(e, id))
+            continue;
+        if (c.contains("CargaEs"))
+            cargando[id.toStdString()] = kLecturasHastaCargar + ++nuevas;
+        if (const auto *desde = c.if_contains("SilenciadaDesde")) {
+            boost::json::object o;
+            o["IdJuicio"] = texto(id);
+            o["SilenciadaDesde"] = *desde;
+            silenciadas.push_back(o);
+        }
+        causas.push_back(std::move(v));
+    }
+
+    // The day's e-mail tells the cases that moved today, of those not silenced.
+    const QString dia = hoy.toString(u"yyyy-MM-dd"_s);
+    boost::json::array enElCorreo;
+    for (const auto &v : causas) {
+        const auto &c = v.as_object();
+        const auto *u = c.if_contains("Ultima");
+        if (!u || !u->is_object() || c.contains("SilenciadaDesde") ||
+            !desdeJson(u->as_object().at("DetectadaEl")).startsWith(dia))
+            continue;
+        boost::json::object o;
+        o["IdJuicio"] = c.at("IdJuicio");
+        if (const auto *p = c.if_contains("Partes"))
+            o["Partes"] = *p;
+        o["Movimientos"] = boost::json::array{*u};
+        enElCorreo.push_back(std::move(o));
+    }
+    auto &correo = e["AsiLlega"].as_object();
+    const QString cuantas = QString::number(enElCorreo.size());
+    correo["AsuntoEs"] = texto(u"Radar TavIA: "_s + cuantas + u" causas se movieron hoy"_s);
+    correo["NovedadesEs"] = texto(u"Desde el correo de ayer se movieron "_s + cuantas + u" de sus "_s +
+                                  QString::number(causas.size()) + u" causas en seguimiento."_s);
+    correo["Causas"] = std::move(enElCorreo);
+}
+
 void registrarRadar(ServicioDePrueba &s) {
     s.ruta(Base::api, "GET", u"/api/radar/tablero"_s, [&s](const Peticion &p) {
         if (auto r = s.exigirSesion(p))
             return *r;
-        auto &e = radar(s);
-        avanzarLasCargas(e);
-        return Respuesta::sobre(tablero(e));
+        return Respuesta::sobre(leerElTablero(s));
     });
 
     s.ruta(Base::api, "POST", u"/api/radar/seguir"_s, [&s](const Peticion &p) {
@@ -248,8 +325,12 @@ void registrarRadar(ServicioDePrueba &s) {
             return *r;
         auto &e = radar(s);
         const QString id = normalizado(p.parametro(u"id"_s));
-        const auto *f = e["Fichas"].as_object().if_contains(id.toStdString());
         const auto *c = causaSeguida(e, id);
+        auto &fichas = e["Fichas"].as_object();
+        // A generated case gets its case file when it is first opened.
+        if (c && !fichas.contains(id.toStdString()))
+            fichas[id.toStdString()] = fichaDeMuestra(*c);
+        const auto *f = fichas.if_contains(id.toStdString());
         if (!f || !c)
             return Respuesta::rechazo(u"No sigue la causa "_s + p.parametro(u"id"_s) + u"."_s, 404);
         boost::json::object ficha = f->as_object();

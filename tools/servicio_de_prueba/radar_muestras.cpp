@@ -3,6 +3,8 @@
 #include "servicio.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,10 @@ const Materia kMaterias[] = {
      "13284"},
     {"Contencioso administrativo", "Recurso subjetivo o de plena jurisdicción",
      "Tribunal Distrital de lo Contencioso Administrativo con sede en Guayaquil", "09802"},
+    {"Inquilinato", "Terminación de contrato de arrendamiento - procedimiento sumario",
+     "Unidad Judicial Civil con sede en el cantón Ambato", "18334"},
+    {"Laboral", "Visto bueno - impugnación", "Unidad Judicial de Trabajo con sede en el cantón Machala",
+     "07371"},
 };
 
 const char *const kActores[] = {"MARÍA FERNANDA ALVARADO RUIZ",
@@ -38,13 +44,28 @@ const char *const kActores[] = {"MARÍA FERNANDA ALVARADO RUIZ",
                                 "EXPORTADORA BANANERA DEL PACÍFICO EXBAPAC S.A.",
                                 "JOSÉ LUIS PAREDES CHÁVEZ",
                                 "ROSA ELENA QUISPE GUAMÁN",
-                                "COMERCIAL ANDINA CIA. LTDA."};
+                                "COMERCIAL ANDINA CIA. LTDA.",
+                                "DIANA CAROLINA MOREIRA INTRIAGO",
+                                "PEDRO JAVIER SALAZAR ORTIZ",
+                                "CAMARONERA EL ORO CAMAROSA S.A.",
+                                "FRANKLIN RAMIRO TOAPANTA CHILUISA",
+                                "ANA LUCÍA BENÍTEZ CARRIÓN",
+                                "TRANSPORTES PESADOS DEL LITORAL S.A."};
 const char *const kDemandados[] = {"INMOBILIARIA LOS CEIBOS S.A.",
                                    "INSTITUTO ECUATORIANO DE SEGURIDAD SOCIAL",
                                    "DIRECTOR ZONAL 9 DEL SERVICIO DE RENTAS INTERNAS",
                                    "DISTRIBUIDORA DEL AUSTRO S.A.",
                                    "GOBIERNO AUTÓNOMO DESCENTRALIZADO DE MANTA",
-                                   "LUIS ALBERTO MENDOZA CEDEÑO"};
+                                   "LUIS ALBERTO MENDOZA CEDEÑO",
+                                   "BANCO DEL AUSTRO S.A.",
+                                   "SEGUROS LA UNIÓN DEL SUR S.A.",
+                                   "MARTHA CECILIA ORELLANA VACA",
+                                   "EMPRESA ELÉCTRICA REGIONAL EL ORO S.A.",
+                                   "HOSPITAL CLÍNICA SAN AGUSTÍN CIA. LTDA."};
+
+const char *const kPonentes[] = {"Dra. Verónica Game Salazar", "Dr. Fabián Ortiz Jaramillo",
+                                 "Ab. Lorena Chiriboga Pazmiño", "Dr. Santiago Mejía Cueva",
+                                 "Dra. Gabriela Sandoval Ruales"};
 
 struct Actuacion {
     const char *tipo;
@@ -73,6 +94,9 @@ const Actuacion kActuaciones[] = {
     {"SENTENCIA", "Se acepta parcialmente la demanda y se ordena el pago de los valores liquidados en esta "
                   "sentencia, con intereses."},
 };
+
+constexpr const char *kRonda = "El radar revisa el expediente electrónico de la Función Judicial cuatro "
+                               "veces al día: 07:00, 11:00, 15:00 y 19:00.";
 
 QString fecha(QDate d, int hora, int minuto) {
     return QDateTime(d, QTime(hora, minuto)).toString(u"yyyy-MM-dd'T'HH:mm:ss"_s);
@@ -132,13 +156,14 @@ boost::json::array causasDeMuestra(int n, QDate hoy) {
         c["Judicatura"] = j;
         boost::json::array partes;
         partes.push_back(parte("ACTOR", kActores[i % std::size(kActores)], true, "Ab. Ana Torres Villacís"));
-        partes.push_back(parte("DEMANDADO", kDemandados[(i / 2) % std::size(kDemandados)], false, nullptr));
+        partes.push_back(parte("DEMANDADO", kDemandados[i % std::size(kDemandados)], false, nullptr));
         c["Partes"] = partes;
         c["Estado"] = i % 4 == 0 ? "En trámite" : (i % 4 == 1 ? "Audiencia convocada" : "Con sentencia");
         c["SeSigueDesde"] = texto(fecha(hoy.addDays(-150 - i), 9, 10));
         c["VigilanciaEs"] = "Vigilamos esta causa en el expediente electrónico de la Función Judicial.";
         c["SilencioEs"] =
             "Si silencia la causa, no aparecerá en el correo diario; seguirá viendo sus movimientos aquí.";
+        c["RondaEs"] = kRonda;
         if (i % 37 == 36) {
             // Still loading: no movement yet.
             c["CuantasActuaciones"] = 0;
@@ -161,6 +186,46 @@ boost::json::array causasDeMuestra(int n, QDate hoy) {
         r.push_back(c);
     }
     return r;
+}
+
+boost::json::object fichaDeMuestra(const boost::json::object &causa) {
+    boost::json::object f = causa;
+    boost::json::array movimientos, recorrido, sorteos;
+    const auto *ultima = causa.if_contains("Ultima");
+    if (ultima && ultima->is_object()) {
+        const QDate dia =
+            QDate::fromString(desdeJson(ultima->as_object().at("Fecha")).left(10), u"yyyy-MM-dd"_s);
+        const auto *cuantas = causa.if_contains("CuantasActuaciones");
+        const int n = std::clamp(cuantas && cuantas->is_int64() ? int(cuantas->as_int64()) : 1, 1, 9);
+        movimientos = movimientosDeMuestra(n, dia.addDays(1));
+        movimientos[0] = *ultima;
+        boost::json::object paso;
+        if (const auto *j = causa.if_contains("Judicatura"))
+            paso["Judicatura"] = *j;
+        if (const auto *d = causa.if_contains("FechaIngreso")) {
+            paso["Desde"] = *d;
+            boost::json::object sorteo;
+            sorteo["Fecha"] = *d;
+            const QString id = desdeJson(causa.at("IdJuicio"));
+            const int cifra = id.isEmpty() ? 0 : std::max(0, id.back().digitValue());
+            sorteo["Ponente"] = kPonentes[size_t(cifra) % std::size(kPonentes)];
+            sorteos.push_back(sorteo);
+        }
+        paso["Actuaciones"] = cuantas ? *cuantas : boost::json::value(n);
+        recorrido.push_back(paso);
+        f["JuezEs"] = "Juez de la unidad judicial, designado por sorteo.";
+    } else {
+        f["JuezEs"] = nullptr;
+    }
+    f["Movimientos"] = std::move(movimientos);
+    f["Recorrido"] = std::move(recorrido);
+    f["Sorteos"] = std::move(sorteos);
+    f["ComoSeRecoge"] =
+        "Los datos se toman del expediente electrónico público de la Función Judicial del Ecuador.";
+    f["ConstanciaEs"] =
+        "Tomado del expediente electrónico de la Función Judicial; la constancia oficial es la "
+        "del sistema judicial.";
+    return f;
 }
 
 } // namespace prueba

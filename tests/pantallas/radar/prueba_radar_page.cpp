@@ -1,6 +1,7 @@
 // The radar board on screen against the local fake: its cards, the follow box, refreshing, radar
 // links and what it does when the pages it opened close.
 #include "entorno.h"
+#include "esperar.h"
 
 #include "piezas/destinos.h"
 #include "piezas/enlace_pendiente.h"
@@ -9,15 +10,18 @@
 #include "piezas/rutas.h"
 #include "piezas_del_radar.h"
 #include "proxy/radar.h"
+#include "radar_muestras.h"
 #include "radar_page.h"
 #include "utilities/request_timeout.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
 using namespace tavia::radar;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,7 +55,10 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void tarjetasQueSeConservan();
+    void unTableroLargo_data();
+    void unTableroLargo();
     void campoDeSeguir();
+    void laEsperaSigueTrasOtraPestana();
     void enlaces_data();
     void enlaces();
     void alCerrarseLasPaginas();
@@ -84,6 +91,7 @@ void PruebaRadarPage::cleanup() {
     _e.reset();
     paraPruebas::olvidarRutas();
     paraPruebas::reiniciarEnlacePendiente();
+    ControladorDelTablero::fijarEsperas(0ms, 0ms);
 }
 
 void PruebaRadarPage::crear(QSize tamano) {
@@ -148,6 +156,50 @@ void PruebaRadarPage::tarjetasQueSeConservan() {
              (QList<TarjetaDeCausa *>{quieta, _pagina->tarjeta(u"17731202400452"_s)}));
 }
 
+void PruebaRadarPage::unTableroLargo_data() {
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("teléfono") << QSize(390, 844);
+    QTest::newRow("tableta") << QSize(820, 1180);
+    QTest::newRow("tableta apaisada") << QSize(1180, 820);
+    QTest::newRow("escritorio") << QSize(1280, 832);
+}
+
+// A board of 200 cases at every size: each card fits the list's width, the list scrolls down to
+// the last card, and each group shows only its cases, down to its last one.
+void PruebaRadarPage::unTableroLargo() {
+    QFETCH(QSize, tamano);
+    prueba::llenarElRadar(_e->servicio(), 200);
+    crear(tamano);
+    QTRY_COMPARE(_pagina->tarjetasVisibles().size(), 200);
+    QWidget *vista = _pagina->lista()->viewport();
+    const auto dentro = [vista](QWidget *w) {
+        const QRect r(w->mapTo(vista, QPoint(0, 0)), w->size());
+        return r.left() >= 0 && r.right() < vista->width() && r.top() >= 0 && r.bottom() < vista->height();
+    };
+    QScrollBar *barra = _pagina->lista()->verticalScrollBar();
+    QTRY_VERIFY(barra->maximum() > 0);
+    for (TarjetaDeCausa *t : _pagina->tarjetasVisibles())
+        QVERIFY(t->mapTo(vista, QPoint(t->width(), 0)).x() <= vista->width());
+    // Cards laid out late lengthen the list: a person keeps scrolling until its end.
+    const auto alFinal = [this, barra, &dentro] {
+        barra->setValue(barra->maximum());
+        return dentro(_pagina->tarjetasVisibles().last());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(alFinal(), 20000);
+
+    for (const Filtro f : {Filtro::movieron, Filtro::nuevas, Filtro::quietas}) {
+        ChipDeGrupo *chip = _pagina->filtros()->chip(f);
+        barra->setValue(0);
+        QTRY_VERIFY(chip->isVisible());
+        chip->pulsar();
+        const auto causas = _pagina->controlador().causasDelFiltro();
+        QVERIFY(!causas.isEmpty());
+        QCOMPARE(_pagina->tarjetasVisibles().size(), causas.size());
+        QCOMPARE(_pagina->tarjetasVisibles().first(), _pagina->tarjeta(causas.first().idJuicio));
+        QTRY_VERIFY_WITH_TIMEOUT(alFinal(), 20000);
+    }
+}
+
 // The field keeps digits only, in 5-4-5 form; the button acts with 14 digits, and the number goes
 // to the service as the field shows it.
 void PruebaRadarPage::campoDeSeguir() {
@@ -178,6 +230,19 @@ void PruebaRadarPage::campoDeSeguir() {
     QCOMPARE(enviados.size(), 1);
     QVERIFY(enviados.first().cuerpo.contains("\"09332-2025-00997\""));
     QTRY_VERIFY(_pagina->tarjeta(u"09332202500997"_s));
+}
+
+// The board stays alive behind another tab, hidden: the wait for a new case's first load goes on
+// there until the case has loaded.
+void PruebaRadarPage::laEsperaSigueTrasOtraPestana() {
+    ControladorDelTablero::fijarEsperas(50ms, 5000ms);
+    crear();
+    QTRY_VERIFY(_pagina->controlador().tablero());
+    pruebas::esperar(_pagina->controlador().seguir(u"09332-2025-00999"_s));
+    QCOMPARE(_pagina->controlador().esperado(), std::optional(u"09332202500999"_s));
+    _navegador->hide();
+    QTRY_VERIFY(!_pagina->controlador().esperado());
+    QVERIFY(_pagina->tarjeta(u"09332202500999"_s)->causa().ultima);
 }
 
 void PruebaRadarPage::enlaces_data() {

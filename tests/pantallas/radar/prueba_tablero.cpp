@@ -3,6 +3,7 @@
 
 #include "controlador_del_tablero.h"
 #include "proxy/radar.h"
+#include "radar_muestras.h"
 #include "utilities/request_timeout.h"
 
 #include <QSignalSpy>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void lecturaYGrupos();
+    void elTableroDeUnDespacho();
     void seguir_data();
     void seguir();
     void esperaDeLaPrimeraCarga();
@@ -104,6 +106,70 @@ void PruebaTablero::lecturaYGrupos() {
     QVERIFY(_c->tablero());
     QCOMPARE(_c->error(), std::optional(u"No se pudo consultar el radar en este momento."_s));
     QCOMPARE(dicho.size(), 1);
+}
+
+// The fake's board of 200 followed cases: every group has cases and agrees with the figures, the
+// silenced cases are the alert settings' list, a loading case loads after a few reads, a case opens
+// on a file whose newest movement is the board's, and the day's e-mail tells the cases moved today.
+void PruebaTablero::elTableroDeUnDespacho() {
+    prueba::llenarElRadar(_e->servicio(), 200);
+    const auto leido = pruebas::esperar(_c->consultar());
+    QVERIFY(leido);
+    QCOMPARE(leido->causas.size(), 200);
+    QCOMPARE(leido->enSeguimiento, 200);
+    const QDate hoy = QDate::currentDate();
+    QStringList cargando, silenciadas, movidas;
+    int sinRevisar = 0;
+    for (const auto &c : leido->causas) {
+        if (!c.ultima)
+            cargando.append(c.idJuicio);
+        if (c.silenciadaDesde)
+            silenciadas.append(c.idJuicio);
+        if (esDelGrupo(c, Filtro::movieron, hoy) && !c.silenciadaDesde)
+            movidas.append(c.idJuicio);
+        sinRevisar += c.sinRevisar;
+    }
+    QVERIFY(sinRevisar > 1);
+    QVERIFY(silenciadas.size() > 1);
+    for (const Filtro f : {Filtro::movieron, Filtro::nuevas, Filtro::quietas}) {
+        _c->elegir(f);
+        QVERIFY2(!_c->causasDelFiltro().isEmpty(), qPrintable(etiquetaDe(f)));
+    }
+    _c->elegir(Filtro::movieron);
+    QCOMPARE(_c->causasDelFiltro().size(), leido->seMovieron);
+    _c->elegir(Filtro::quietas);
+    QCOMPARE(_c->causasDelFiltro().size(), leido->quietas);
+
+    const auto avisos = pruebas::esperar(_radar.avisos());
+    QVERIFY(avisos.data);
+    QStringList enAvisos;
+    for (const auto &x : avisos.data->silenciadas)
+        enAvisos.append(x.idJuicio);
+    QCOMPARE(enAvisos, silenciadas);
+
+    const auto correo = pruebas::esperar(_radar.asiLlega());
+    QVERIFY(correo.data);
+    QStringList enElCorreo;
+    for (const auto &x : correo.data->causas)
+        enElCorreo.append(x.idJuicio);
+    QCOMPARE(enElCorreo, movidas);
+    QVERIFY(correo.data->novedadesEs->contains(u"de sus 200 causas"_s));
+
+    const RadarCausa &generada = leido->causas.last();
+    QVERIFY(generada.ultima);
+    const auto ficha = pruebas::esperar(_radar.causa(generada.idJuicio));
+    QVERIFY(ficha.data);
+    QVERIFY(ficha.data->movimientos.size() > 1);
+    QCOMPARE(ficha.data->movimientosPorFecha().first(), *generada.ultima);
+    QCOMPARE(ficha.data->recorrido.size(), 1);
+
+    // Loading cases load within a bounded number of reads, the newest last.
+    QVERIFY(cargando.size() > 1);
+    _c->elegir(Filtro::nuevas);
+    for (int i = 0; i < 20 && !_c->causasDelFiltro().isEmpty(); ++i)
+        QVERIFY(pruebas::esperar(_c->consultar()));
+    QVERIFY(_c->causasDelFiltro().isEmpty());
+    QVERIFY(causa(*_c, cargando.last())->ultima);
 }
 
 void PruebaTablero::seguir_data() {
