@@ -172,18 +172,17 @@ void PruebaRadarPage::unTableroLargo() {
     crear(tamano);
     QTRY_COMPARE(_pagina->tarjetasVisibles().size(), 200);
     QWidget *vista = _pagina->lista()->viewport();
-    const auto dentro = [vista](QWidget *w) {
-        const QRect r(w->mapTo(vista, QPoint(0, 0)), w->size());
-        return r.left() >= 0 && r.right() < vista->width() && r.top() >= 0 && r.bottom() < vista->height();
-    };
     QScrollBar *barra = _pagina->lista()->verticalScrollBar();
     QTRY_VERIFY(barra->maximum() > 0);
     for (TarjetaDeCausa *t : _pagina->tarjetasVisibles())
         QVERIFY(t->mapTo(vista, QPoint(t->width(), 0)).x() <= vista->width());
-    // Cards laid out late lengthen the list: a person keeps scrolling until its end.
-    const auto alFinal = [this, barra, &dentro] {
+    // Cards laid out late lengthen the list: a person keeps scrolling until its end, where the last
+    // card's foot is in view (on a phone, what follows the list can leave its head above the top).
+    const auto alFinal = [this, barra, vista] {
         barra->setValue(barra->maximum());
-        return dentro(_pagina->tarjetasVisibles().last());
+        const QWidget *ultima = _pagina->tarjetasVisibles().last();
+        const int pie = ultima->mapTo(vista, QPoint(0, ultima->height() - 1)).y();
+        return pie >= 0 && pie < vista->height();
     };
     QTRY_VERIFY_WITH_TIMEOUT(alFinal(), 20000);
 
