@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -20,22 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-qint64 rssKb() {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
 // Ends the process at the first paint of the watched widget, reporting the memory then.
 class AlPintar : public QObject {
 public:
     bool eventFilter(QObject *o, QEvent *e) override {
         if (e->type() == QEvent::Paint && o->inherits(_clase)) {
-            std::printf("pintado %lld\n", static_cast<long long>(rssKb()));
+            std::printf("pintado %lld\n", static_cast<long long>(bench::rssKb()));
             std::fflush(stdout);
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

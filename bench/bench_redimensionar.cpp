@@ -19,7 +19,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QScrollArea>
@@ -40,16 +39,6 @@ const QSize kInicial(1280, 832);
 constexpr int kAnchoMinimo = 390;
 constexpr int kPaso = 10; // pixels of width per step, as a drag of the window's edge gives them
 constexpr int kPasosDeMemoria = 100;
-
-qint64 rssKb() {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
 
 // Counts the paints of widgets, to know when the event loop has painted what a step marked dirty.
 class ContarPintadas : public QObject {
@@ -182,7 +171,7 @@ int hijo(int argc, char **argv, bool principal) {
         app.installEventFilter(&cuenta);
         w.show();
         pintarLoPendiente();
-        std::printf("memoria %lld\n", static_cast<long long>(rssKb()));
+        std::printf("memoria %lld\n", static_cast<long long>(bench::rssKb()));
         return 0;
     }
     prepararLaAplicacion(app);
@@ -190,13 +179,13 @@ int hijo(int argc, char **argv, bool principal) {
     auto w = ventanaPrincipal(s.sesion);
     w->show();
     pintarLoPendiente();
-    std::printf("mostrada %lld\n", static_cast<long long>(rssKb()));
+    std::printf("mostrada %lld\n", static_cast<long long>(bench::rssKb()));
     const std::vector<int> a = anchos();
     for (int i = 0; i < kPasosDeMemoria; ++i) {
         w->resize(a[size_t(i) % a.size()], kInicial.height());
         pintarLoPendiente();
     }
-    std::printf("memoria %lld\n", static_cast<long long>(rssKb()));
+    std::printf("memoria %lld\n", static_cast<long long>(bench::rssKb()));
     return 0;
 }
 

@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -72,16 +71,6 @@ qint64 mejorDelHilo(int veces, const std::function<void()> &f) {
 qint64 percentil95(QList<qint64> v) {
     std::sort(v.begin(), v.end());
     return v[qsizetype(double(v.size() - 1) * 0.95)];
-}
-
-qint64 rssKb() {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
 }
 
 // Runs `f` on the fake's thread and waits for it.
@@ -285,9 +274,9 @@ int main(int argc, char **argv) {
         esperar([] { return false; }, 300);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (i == 1)
-            trasLaSegunda = rssKb();
+            trasLaSegunda = bench::rssKb();
         if (i == ids.size() - 1)
-            trasLaUltima = rssKb();
+            trasLaUltima = bench::rssKb();
     }
     const double razonMemoria = double(trasLaUltima) / double(std::max<qint64>(1, trasLaSegunda));
     char detalle[96];

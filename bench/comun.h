@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +10,17 @@
 #include <limits>
 
 namespace bench {
+
+// The process's resident memory in kB, as the kernel reports it; 0 where it cannot be read.
+inline qint64 rssKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
 
 // Best-of-n wall time in nanoseconds: the floor and the measured code run in the same process,
 // back to back, so the ratio holds across machines.
