@@ -2,20 +2,15 @@
 // against a bare Qt window linking the same libraries, each in a fresh process. The program runs
 // its real start-up (settings, single instance, splash, fonts, window, session, root) with fresh
 // settings, no stored log-in data and no service address, so the welcome page follows at once.
-//   bench_arranque            runs both several times and prints the ratios
+//   bench_arranque            runs both several times, in turns, and prints the ratios
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
 #include "arrancar.h"
 #include "comun.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <cstdio>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,8 +19,7 @@ class AlPintar : public QObject {
 public:
     bool eventFilter(QObject *o, QEvent *e) override {
         if (e->type() == QEvent::Paint && o->inherits(_clase)) {
-            std::printf("pintado %lld\n", static_cast<long long>(bench::rssKb()));
-            std::fflush(stdout);
+            bench::anotarMemoria("pintado");
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         }
@@ -47,65 +41,36 @@ int hijo(int argc, char **argv, bool programa) {
     QApplication app(argc, argv);
     AlPintar alPintar("QWidget");
     app.installEventFilter(&alPintar);
-    QWidget w;
-    w.resize(1280, 832);
-    w.show();
+    const auto w = bench::ventanaVacia();
     return app.exec();
-}
-
-struct Medida {
-    qint64 ns = 0;
-    qint64 kb = 0;
-};
-
-Medida unaVez(const QString &yo, const QString &modo, const QString &config) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_CONFIG_HOME"_s, config);
-    env.insert(u"TAVIA_ALMACEN"_s, u"memoria"_s);
-    for (const QString &v : {u"TAVIA_DIRECTORIO"_s, u"TAVIA_CODIGO_DE_VALIDACION"_s, u"TAVIA_CLIENT_SECRET"_s,
-                             u"TAVIA_SITIO"_s, u"TAVIA_ACTUALIZACIONES"_s})
-        env.remove(v);
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start(yo, {u"--hijo"_s, modo});
-    p.waitForFinished(30000);
-    Medida m;
-    m.ns = t.nsecsElapsed();
-    const QByteArray salida = p.readAllStandardOutput();
-    const qsizetype i = salida.indexOf("pintado ");
-    if (i >= 0)
-        m.kb = salida.mid(i + 8).trimmed().toLongLong();
-    return m;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc >= 3 && qstrcmp(argv[1], "--hijo") == 0)
-        return hijo(argc, argv, qstrcmp(argv[2], "programa") == 0);
+    if (const char *modo = bench::modoDeHijo(argc, argv))
+        return hijo(argc, argv, qstrcmp(modo, "programa") == 0);
     QCoreApplication app(argc, argv);
     QTemporaryDir config;
-    const QString yo = QCoreApplication::applicationFilePath();
-    Medida piso{std::numeric_limits<qint64>::max(), 0}, programa{std::numeric_limits<qint64>::max(), 0};
-    for (int i = 0; i < 5; ++i) {
-        const Medida a = unaVez(yo, u"piso"_s, config.path());
-        const Medida b = unaVez(yo, u"programa"_s, config.path());
-        if (a.kb == 0 || b.kb == 0) {
-            std::fprintf(stderr, "un arranque no llegó a pintar\n");
-            return 1;
-        }
-        if (a.ns < piso.ns)
-            piso = a;
-        if (b.ns < programa.ns)
-            programa = b;
+    bench::sinServicioNiDatosGuardados(config.path());
+    // The least resident memory each side had at its first paint; a start that did not paint
+    // leaves zero.
+    qint64 kbPiso = std::numeric_limits<qint64>::max();
+    qint64 kbPrograma = kbPiso;
+    const auto arrancar = [](const char *modo, qint64 &kb) {
+        kb = std::min(kb, bench::valorDe(bench::correrHijo(modo, 30000), "pintado"));
+    };
+    const bench::Par par = bench::mejoresEnTurnos(
+        5, [&] { arrancar("piso", kbPiso); }, [&] { arrancar("programa", kbPrograma); });
+    if (kbPiso == 0 || kbPrograma == 0) {
+        std::fprintf(stderr, "un arranque no llegó a pintar\n");
+        return 1;
     }
-    bench::informar("arranque: bienvenida pintada / ventana vacía", programa.ns, piso.ns, 1.3);
+    bench::informar("arranque: bienvenida pintada / ventana vacía", par.medido, par.piso, 1.3);
     char detalle[96];
     std::snprintf(detalle, sizeof detalle, "[programa %lld kB, ventana vacía %lld kB]",
-                  static_cast<long long>(programa.kb), static_cast<long long>(piso.kb));
-    bench::cifra("arranque: memoria residente sobre la ventana vacía", double(programa.kb - piso.kb) / 1024.0,
+                  static_cast<long long>(kbPrograma), static_cast<long long>(kbPiso));
+    bench::cifra("arranque: memoria residente sobre la ventana vacía", double(kbPrograma - kbPiso) / 1024.0,
                  30, "MB", detalle);
     return bench::resultado();
 }

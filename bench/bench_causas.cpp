@@ -18,12 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray enSobre(boost::json::value data) {
-    boost::json::object sobre;
-    sobre["Messages"] = boost::json::array();
-    sobre["Data"] = std::move(data);
-    const std::string s = boost::json::serialize(sobre);
-    return QByteArray(s.data(), qsizetype(s.size()));
+QByteArray enSobre(const boost::json::value &data) {
+    return prueba::Respuesta::sobre(data).cuerpo;
 }
 
 // The fixture case with three full readings, its rulings repeated up to ten over four passes.

@@ -5,15 +5,10 @@
 #include "comun.h"
 
 #include "indice_de_articulos.h"
-#include "plataforma/apariencia.h"
-#include "tema/tema.h"
 
-#include <memory>
-#include <QApplication>
 #include <QListView>
 #include <QScrollArea>
 #include <QStringListModel>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -51,26 +46,8 @@ QList<ArticuloDelIndice> articulos() {
     return r;
 }
 
-class ContarPintadas : public QObject {
-public:
-    bool eventFilter(QObject *o, QEvent *e) override {
-        if (e->type() == QEvent::Paint && o->isWidgetType())
-            ++pintadas;
-        return false;
-    }
-    qint64 pintadas = 0;
-};
-ContarPintadas *contador = nullptr;
-
-void pintarLoPendiente() {
-    const qint64 antes = contador->pintadas;
-    for (int i = 0; i < 1000 && contador->pintadas == antes; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 struct Lado {
-    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> ventana;
     std::function<void(int desde)> agregar;
 };
 
@@ -83,9 +60,7 @@ Lado indice(const QList<ArticuloDelIndice> &todos, std::unique_ptr<ModeloDeArtic
     auto *area = new QScrollArea;
     area->setWidgetResizable(true);
     area->setWidget(lista);
-    auto *capa = new QVBoxLayout(l.ventana.get());
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(area);
+    l.ventana = bench::ventanaCon(area, kVentana);
     ModeloDeArticulos *m = modelo.get();
     l.agregar = [m, &todos](int desde) { m->agregar(todos.mid(desde, kPorPagina)); };
     return l;
@@ -98,9 +73,7 @@ Lado desnuda(const QStringList &textos, std::unique_ptr<QStringListModel> &model
     lista->setWordWrap(true);
     lista->setResizeMode(QListView::Adjust);
     lista->setModel(modelo.get());
-    auto *capa = new QVBoxLayout(l.ventana.get());
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(lista);
+    l.ventana = bench::ventanaCon(lista, kVentana);
     QStringListModel *m = modelo.get();
     l.agregar = [m, &textos](int desde) {
         const int n = std::min<int>(kPorPagina, int(textos.size()) - desde);
@@ -112,35 +85,24 @@ Lado desnuda(const QStringList &textos, std::unique_ptr<QStringListModel> &model
 }
 
 void cargar(Lado &l) {
-    l.ventana->resize(kVentana);
-    l.ventana->show();
-    pintarLoPendiente();
+    bench::mostrar(*l.ventana);
     for (int desde = 0; desde < kArticulos; desde += kPorPagina) {
         l.agregar(desde);
-        pintarLoPendiente();
+        bench::pintarLoPendiente();
     }
 }
 
 void redimensionar(Lado &l) {
-    for (int i = 0; i < kCambios; ++i) {
-        l.ventana->resize(i % 2 == 0 ? kEstrecha : kVentana);
-        pintarLoPendiente();
-    }
+    std::vector<QSize> cambios;
+    for (int i = 0; i < kCambios; ++i)
+        cambios.push_back(i % 2 == 0 ? kEstrecha : kVentana);
+    bench::redimensionarPorPasos(*l.ventana, cambios);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    QApplication app(argc, argv);
-    ContarPintadas cuenta;
-    contador = &cuenta;
-    app.installEventFilter(&cuenta);
-    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
-    plataforma::seguirAlEscritorio();
-    instalarAspecto(app);
+    const auto app = bench::aplicacion(argc, argv, bench::Pintado::sinDemora);
     const QList<ArticuloDelIndice> todos = articulos();
     QStringList textos;
     for (const ArticuloDelIndice &a : todos)

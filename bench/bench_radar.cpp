@@ -8,16 +8,12 @@
 #include "common/response_model.h"
 #include "piezas/destinos.h"
 #include "piezas_del_radar.h"
-#include "plataforma/apariencia.h"
 #include "proxy/radar.h"
 #include "radar_muestras.h"
 #include "radar_page.h"
 #include "runtime/memoria.h"
 #include "servicio.h"
-#include "tema/tema.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -43,11 +39,7 @@ QByteArray tablero(int n) {
         t.as_object()["Causas"] = boost::json::array();
         t.as_object()["EnSeguimiento"] = 0;
     }
-    boost::json::object sobre;
-    sobre["Messages"] = boost::json::array();
-    sobre["Data"] = std::move(t);
-    const std::string s = boost::json::serialize(sobre);
-    return QByteArray(s.data(), qsizetype(s.size()));
+    return prueba::Respuesta::sobre(t).cuerpo;
 }
 
 // The service as the poll meets it: the same bytes every time, read as the client reads them. It
@@ -74,23 +66,11 @@ void asentar() {
     QCoreApplication::processEvents();
 }
 
-qint64 residente() {
-    QFile f(u"/proc/self/statm"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> campos = f.readAll().split(' ');
-    return campos.size() > 1 ? campos[1].toLongLong() * 4096 : 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     svc::memoria::guardarLosBloquesGrandes();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
-    instalarAspecto(app);
+    const auto app = bench::aplicacion(argc, argv);
     const QByteArray bytes = tablero(kCausas);
     RadarDeBytes radar(tablero(0), bytes);
     const QSize ventana(1280, 832);
@@ -130,13 +110,13 @@ int main(int argc, char **argv) {
         asentar();
         tiempos.append(t.nsecsElapsed());
         if (i == 1)
-            memoriaTras2 = residente();
+            memoriaTras2 = bench::rssKb();
     }
     if (pagina->tarjetasVisibles().size() != kCausas) {
         std::printf("el tablero no muestra las %d causas\n", kCausas);
         return 2;
     }
-    const qint64 memoriaTras10 = residente();
+    const qint64 memoriaTras10 = bench::rssKb();
 
     char detalle[128];
     std::snprintf(detalle, sizeof detalle, "[primera %.3f ms, piso %.3f ms: %.2fx]", tiempos[0] / 1e6,
@@ -158,7 +138,7 @@ int main(int argc, char **argv) {
     bench::cifra("tablero de 200 causas / lecturas 2 a 10 frente a la primera",
                  double(peor) / double(tiempos[0]), kMetaDeLectura, "x", detalle);
     std::snprintf(detalle, sizeof detalle, "[tras la 2.ª %.1f MB, tras la 10.ª %.1f MB]",
-                  memoriaTras2 / 1048576.0, memoriaTras10 / 1048576.0);
+                  memoriaTras2 / 1024.0, memoriaTras10 / 1024.0);
     bench::cifra("tablero de 200 causas / memoria tras 10 lecturas frente a 2",
                  double(memoriaTras10) / double(memoriaTras2), kMetaDeMemoria, "x", detalle);
     return bench::resultado();

@@ -4,12 +4,9 @@
 // same width.
 #include "comun.h"
 
-#include "plataforma/apariencia.h"
 #include "tema/letra.h"
-#include "tema/tema.h"
 #include "texto_con_tablas.h"
 
-#include <QApplication>
 #include <QScrollArea>
 #include <QTextDocument>
 
@@ -41,12 +38,7 @@ QString norma() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
-    plataforma::seguirAlEscritorio();
-    instalarAspecto(app);
+    const auto app = bench::aplicacion(argc, argv);
     const QString texto = norma();
     std::printf("texto: %lld caracteres\n", static_cast<long long>(texto.size()));
     const Estilo cuerpo = Letra::manrope(13.5, {.alto = 1.6});

@@ -1,13 +1,30 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSize>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
+
+// The program's set-up of the toolkit, for the benches that link its layers.
+#if __has_include("plataforma/apariencia.h") && __has_include("tema/tema.h")
+#include "plataforma/apariencia.h"
+#include "tema/tema.h"
+#define TAVIA_BENCH_CON_ASPECTO 1
+#endif
 
 namespace bench {
 
@@ -82,6 +99,144 @@ inline bool informar(const char *nombre, qint64 medido, qint64 piso, double meta
     char detalle[96];
     std::snprintf(detalle, sizeof detalle, "[medido %.3f ms, piso %.3f ms]", medido / 1e6, piso / 1e6);
     return cifra(nombre, double(medido) / double(piso), meta, "x", detalle);
+}
+
+// ---- Windows painted through the event loop ----
+
+// The desktop size of the window benches, the one the program opens with.
+inline const QSize kEscritorio(1280, 832);
+
+namespace detalle {
+// Counts the paints of widgets, to know when the event loop has painted what a step marked dirty.
+class ContarPintadas : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType())
+            ++pintadas;
+        return false;
+    }
+    qint64 pintadas = 0;
+};
+
+// Watches the application from the first call on; it goes with the application.
+inline ContarPintadas &contador() {
+    static QPointer<ContarPintadas> c;
+    if (!c) {
+        c = new ContarPintadas(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(c);
+    }
+    return *c;
+}
+} // namespace detalle
+
+// Runs the event loop until it has painted: each window paints what it marked dirty, as it would on
+// screen, and nothing is repainted by force.
+inline void pintarLoPendiente() {
+    detalle::ContarPintadas &c = detalle::contador();
+    const qint64 antes = c.pintadas;
+    for (int i = 0; i < 1000 && c.pintadas == antes; ++i)
+        QCoreApplication::processEvents();
+    // The rest of the same frame (a second widget's paint) is delivered in the same pass.
+    QCoreApplication::processEvents();
+}
+
+// A top-level window at `tamano` holding `contenido` edge to edge; not shown yet.
+inline std::unique_ptr<QWidget> ventanaCon(QWidget *contenido, QSize tamano = kEscritorio) {
+    auto w = std::make_unique<QWidget>();
+    auto *capa = new QVBoxLayout(w.get());
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(contenido);
+    w->resize(tamano);
+    return w;
+}
+
+// The floor of start-up and memory: an empty window at the desktop size, shown.
+inline std::unique_ptr<QWidget> ventanaVacia() {
+    auto w = std::make_unique<QWidget>();
+    w->resize(kEscritorio);
+    w->show();
+    return w;
+}
+
+// Shows the window and lets it paint its first frame as the event loop would.
+inline void mostrar(QWidget &w) {
+    w.show();
+    pintarLoPendiente();
+}
+
+// Resizes the window through `tamanos`, each step painted before the next; the time of each step.
+inline std::vector<qint64> redimensionarPorPasos(QWidget &w, const std::vector<QSize> &tamanos) {
+    std::vector<qint64> r;
+    r.reserve(tamanos.size());
+    for (const QSize &t : tamanos) {
+        QElapsedTimer reloj;
+        reloj.start();
+        w.resize(t);
+        pintarLoPendiente();
+        r.push_back(reloj.nsecsElapsed());
+    }
+    return r;
+}
+
+// The toolkit as a bench of the program's pages needs it: off screen unless a platform is named,
+// and, with `sinDemora`, paints not held back by the platform's idle delay, so that a step costs
+// what it paints. Where the program's layers are linked, its look is installed too, as start-up
+// does (reduced motion, so that nothing animates while measured).
+enum class Pintado { comoLaPlataforma, sinDemora };
+inline std::unique_ptr<QApplication> aplicacion(int &argc, char **argv,
+                                                Pintado pintado = Pintado::comoLaPlataforma) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (pintado == Pintado::sinDemora)
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    auto app = std::make_unique<QApplication>(argc, argv);
+#ifdef TAVIA_BENCH_CON_ASPECTO
+    tavia::plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+    tavia::plataforma::seguirAlEscritorio();
+    tavia::instalarAspecto(*app);
+#endif
+    return app;
+}
+
+// ---- Children: one start or one memory figure per fresh process ----
+
+// What the program finds on a first start on a new machine: fresh settings under `config`, log-in
+// data kept in memory only, and no service address, so that nothing it asks for can reach a
+// service. Children started after this inherit it.
+inline void sinServicioNiDatosGuardados(const QString &config) {
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    qputenv("TAVIA_ALMACEN", "memoria");
+    for (const char *v : {"TAVIA_DIRECTORIO", "TAVIA_CODIGO_DE_VALIDACION", "TAVIA_CLIENT_SECRET",
+                          "TAVIA_SITIO", "TAVIA_ACTUALIZACIONES"})
+        qunsetenv(v);
+}
+
+// Whether this process is a child started by correrHijo: "--hijo <modo>" on its command line.
+inline const char *modoDeHijo(int argc, char **argv) {
+    return argc >= 3 && qstrcmp(argv[1], "--hijo") == 0 ? argv[2] : nullptr;
+}
+
+// Runs this program again as a child in `modo` and gives what it printed.
+inline QByteArray correrHijo(const char *modo, int esperaMs = 60000) {
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hijo"), QString::fromLatin1(modo)});
+    p.waitForFinished(esperaMs);
+    return p.readAllStandardOutput();
+}
+
+// The number after "<clave> " at the start of a line a child printed; 0 when it printed none.
+inline qint64 valorDe(const QByteArray &salida, QByteArrayView clave) {
+    for (const QByteArray &l : salida.split('\n'))
+        if (l.startsWith(clave) && l.size() > clave.size() && l[clave.size()] == ' ')
+            return l.mid(clave.size() + 1).trimmed().toLongLong();
+    return 0;
+}
+
+// The line a child prints for a memory figure: its resident memory now, in kB.
+inline void anotarMemoria(const char *clave) {
+    std::printf("%s %lld\n", clave, static_cast<long long>(rssKb()));
+    std::fflush(stdout);
 }
 
 } // namespace bench
