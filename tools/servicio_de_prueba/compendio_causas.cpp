@@ -119,46 +119,20 @@ struct MateriaDePrueba {
     bool hastaLaCorte; // every case goes through cassation and then to the Constitutional Court
 };
 
-// Labour passes the ceiling of the count on its own, so the "más de" wording is reachable.
-constexpr std::array materias{
-    MateriaDePrueba{
-        "36",
-        "Laboral",
-        215,
-        {"Procedimiento sumario laboral", "Procedimiento ordinario laboral", "Jubilación patronal"},
-        {"09332", "17133", "17711"},
-        0,
-        70,
-        false},
-    MateriaDePrueba{"37",
-                    "Civil",
-                    52,
-                    {"Procedimiento ordinario", "Procedimiento sumario", "Prescripción adquisitiva"},
-                    {"17230", "01113", "17712"},
-                    0,
-                    70,
-                    false},
-    MateriaDePrueba{"38",
-                    "Contencioso administrativo",
-                    46,
-                    {"Acción subjetiva", "Acción objetiva", "Acción de plena jurisdicción"},
-                    {"17811", "", "17741"},
-                    0,
-                    70,
-                    false},
-    MateriaDePrueba{
-        "100",
-        "Corte Constitucional",
-        24,
-        {"Acción extraordinaria de protección", "Acción de protección", "Acción de incumplimiento"},
-        {"17000", "", ""},
-        0,
-        70,
-        false},
-};
-
 constexpr std::array laborales{"Procedimiento sumario laboral", "Procedimiento ordinario laboral",
                                "Jubilación patronal"};
+constexpr std::array civiles{"Procedimiento ordinario", "Procedimiento sumario", "Prescripción adquisitiva"};
+constexpr std::array administrativas{"Acción subjetiva", "Acción objetiva", "Acción de plena jurisdicción"};
+constexpr std::array constitucionales{"Acción extraordinaria de protección", "Acción de protección",
+                                      "Acción de incumplimiento"};
+
+// Labour passes the ceiling of the count on its own, so the "más de" wording is reachable.
+constexpr std::array<MateriaDePrueba, 4> materias{{
+    {"36", "Laboral", 215, laborales, {"09332", "17133", "17711"}, 0, 70, false},
+    {"37", "Civil", 52, civiles, {"17230", "01113", "17712"}, 0, 70, false},
+    {"38", "Contencioso administrativo", 46, administrativas, {"17811", "", "17741"}, 0, 70, false},
+    {"100", "Corte Constitucional", 24, constitucionales, {"17000", "", ""}, 0, 70, false},
+}};
 
 // Labour cases of the other courts of the country, seldom appealed, so that each court decides
 // enough of them on the merits to rank; one court with too few, and a few cases that end before
@@ -221,6 +195,11 @@ QList<boost::json::object> hojasDe(const boost::json::object &categorias, const 
     return hojas;
 }
 
+// A text, or null where there is none.
+boost::json::value textoONulo(const QString &s) {
+    return s.isEmpty() ? boost::json::value(nullptr) : texto(s);
+}
+
 boost::json::object resolucion(const char *etapa, qint64 vuelta, const QDate &fecha, bool casoElTexto,
                                const QString &decision = {}) {
     boost::json::object r;
@@ -228,7 +207,7 @@ boost::json::object resolucion(const char *etapa, qint64 vuelta, const QDate &fe
     r["Vuelta"] = vuelta;
     r["Fecha"] = texto(fechaIso(fecha, 9 + int(fecha.day() % 7)));
     r["CasoElTexto"] = casoElTexto;
-    r["DecisionDeLaCorte"] = decision.isEmpty() ? boost::json::value(nullptr) : texto(decision);
+    r["DecisionDeLaCorte"] = textoONulo(decision);
     return r;
 }
 
@@ -265,7 +244,7 @@ boost::json::object generada(const MateriaDePrueba &m, int i, const boost::json:
         const auto &e = d.de(entidades);
         entidad = QString::fromUtf8(e.first);
     }
-    f["Entidad"] = entidad.isEmpty() ? boost::json::value(nullptr) : texto(entidad);
+    f["Entidad"] = textoONulo(entidad);
 
     QString actor = persona(d);
     QString demandado =
@@ -370,14 +349,11 @@ boost::json::object generada(const MateriaDePrueba &m, int i, const boost::json:
     f["TribunalCorto"] = t->corto;
     f["Judicatura"] = t->codigo;
     f["Ponente"] = d.de(ponentes).codigo;
-    f["EstadoDeCasacion"] =
-        estadoDeCasacion.isEmpty() ? boost::json::value(nullptr) : texto(estadoDeCasacion);
+    f["EstadoDeCasacion"] = textoONulo(estadoDeCasacion);
     f["Archivada"] = d.una(8);
-    f["ResultadoDelRecurso"] =
-        resultadoRecurso.isEmpty() ? boost::json::value(nullptr) : texto(resultadoRecurso);
+    f["ResultadoDelRecurso"] = textoONulo(resultadoRecurso);
     f["ResultadoDeLaDemanda"] = texto(resultadoDemanda);
-    f["ResultadoDeLaApelacion"] =
-        resultadoApelacion.isEmpty() ? boost::json::value(nullptr) : texto(resultadoApelacion);
+    f["ResultadoDeLaApelacion"] = textoONulo(resultadoApelacion);
     f["EsSentencia"] = !d.una(12);
     f["CuantiaValor"] = (!corte && d.una(70))
                             ? boost::json::value(double(1200 + d.hasta(95000)) + d.hasta(100) / 100.0)
