@@ -323,6 +323,8 @@ void PruebaTeclado::entrar() {
     }
     QTRY_VERIFY(p.principal());
     QVERIFY(svc::Session::current().authToken);
+    // Signed in, typing goes straight into the home page's question.
+    QTRY_VERIFY(llamado(foco(), u"consulta"_s));
 }
 
 // Signed in, at each size: the home page's stops, a question asked with Enter, every destination

@@ -328,6 +328,13 @@ void PrincipalPage::_preparar() {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &PrincipalPage::_alEstadoDeLaAplicacion);
     activarLasNotificaciones();
     mirarElRadar();
+    // Just signed in on the home page, typing goes to its first field: the question.
+    if (_puesto == Destino::inicio)
+        for (QWidget *w : accesible::controlesEnOrden(_ranuras->currentWidget()))
+            if (w->testAttribute(Qt::WA_InputMethodEnabled)) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
     // Signed in for this run only: the user hears it once, over the first page.
     if (_sesion.tomarAvisoDeDatosSinGuardar())
         explicarEnHoja(_pila(_puesto), kDatosSinGuardar, kTituloDeLosDatos);
