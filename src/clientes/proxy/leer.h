@@ -100,6 +100,9 @@ inline std::optional<QDateTime> fechaHora(const svc::Json &j, QStringView clave)
 // by T::fromJson, in order.
 template <typename T> QList<T> lista(const svc::Json &j, QStringView clave) {
     QList<T> r;
+    // Sized first: growing would move every record read so far.
+    if (const boost::json::value *v = j.crudo(clave); v && v->is_array())
+        r.reserve(static_cast<qsizetype>(v->get_array().size()));
     j.porCadaObjeto(clave, [&r](const svc::Json &e) { r.append(T::fromJson(e)); });
     return r;
 }
