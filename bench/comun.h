@@ -4,10 +4,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#if __has_include(<QScrollBar>)
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWidget>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace bench {
 
@@ -83,5 +92,40 @@ inline bool informar(const char *nombre, qint64 medido, qint64 piso, double meta
     std::snprintf(detalle, sizeof detalle, "[medido %.3f ms, piso %.3f ms]", medido / 1e6, piso / 1e6);
     return cifra(nombre, double(medido) / double(piso), meta, "x", detalle);
 }
+
+#if __has_include(<QScrollBar>)
+
+// The window of a result list for the list benchmarks, shown off screen at a size, with the
+// scroll area that moves its rows; a benchmark fills it its own way.
+struct VentanaDeLista {
+    std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
+    QAbstractScrollArea *vista = nullptr;
+
+    VentanaDeLista(QWidget *contenido, QSize tamano) {
+        auto *capa = new QVBoxLayout(w.get());
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(contenido);
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->resize(tamano);
+    }
+
+    // From the top to the end, `paso` pixels at a time, each step painted before the next; the
+    // steps taken.
+    int desplazar(int paso) {
+        QScrollBar *barra = vista->verticalScrollBar();
+        barra->setValue(0);
+        QCoreApplication::sendPostedEvents();
+        w->repaint();
+        int pasos = 0;
+        while (barra->value() < barra->maximum()) {
+            barra->setValue(barra->value() + paso);
+            w->repaint();
+            ++pasos;
+        }
+        return std::max(1, pasos);
+    }
+};
+
+#endif
 
 } // namespace bench
