@@ -327,13 +327,13 @@ Maqueta deNorma(const NormativaFila &f, int ancho) {
     if (f.estado && f.estado->vigencia) {
         const QSize s = tamanoDePastilla(f.estado, false);
         etiquetas.append(Elemento{s, [s](int) { return s.height(); },
-                          [estado = f.estado](const QRect &r, Maqueta &mm) {
-                              Trazo t;
-                              t.clase = Trazo::Clase::pastilla;
-                              t.caja = r;
-                              t.estado = estado;
-                              mm.trazos.append(t);
-                          }});
+                                  [estado = f.estado](const QRect &r, Maqueta &mm) {
+                                      Trazo t;
+                                      t.clase = Trazo::Clase::pastilla;
+                                      t.caja = r;
+                                      t.estado = estado;
+                                      mm.trazos.append(t);
+                                  }});
     }
     if (f.ultimaReforma)
         etiquetas.append(
@@ -341,8 +341,8 @@ Maqueta deNorma(const NormativaFila &f, int ancho) {
     if (!etiquetas.isEmpty())
         y += saltar(etiquetas, QRect(x, y, dentro, 0), 6, 5, Qt::AlignVCenter, m) + 6;
 
-    y += renglon(m, f.nombre, Letra::manrope(13.5, {.alto = 1.4, .color = &Colores::tinta, .peso = 700}), x, y,
-                 dentro);
+    y += renglon(m, f.nombre, Letra::manrope(13.5, {.alto = 1.4, .color = &Colores::tinta, .peso = 700}), x,
+                 y, dentro);
     QStringList cifras;
     if (f.articulos)
         cifras.append(miles(*f.articulos) + u" artículos"_s);
@@ -442,8 +442,8 @@ Maqueta deConsulta(const ConsultaFila &f, int ancho) {
     }
     if (f.referencia)
         y += 5 + renglon(m, *f.referencia,
-                         Letra::manrope(13.5, {.alto = 1.45, .color = &Colores::tinta, .peso = 600}), x, y + 5,
-                         dentro);
+                         Letra::manrope(13.5, {.alto = 1.45, .color = &Colores::tinta, .peso = 600}), x,
+                         y + 5, dentro);
     if (f.consultante)
         y += 3 + renglon(m, *f.consultante, Letra::manrope(11.5, {.alto = 1.45, .color = &Colores::apagado}),
                          x, y + 3, dentro);
@@ -492,7 +492,8 @@ Maqueta deConsulta(const ConsultaFila &f, int ancho) {
 }
 
 Maqueta maquetar(const ModeloDeNormativa &modelo, int fila, int ancho) {
-    return modelo.sonConsultas() ? deConsulta(modelo.consulta(fila), ancho) : deNorma(modelo.norma(fila), ancho);
+    return modelo.sonConsultas() ? deConsulta(modelo.consulta(fila), ancho)
+                                 : deNorma(modelo.norma(fila), ancho);
 }
 
 void pintarLetrero(QPainter &p, const QRect &caja, const Letrero &l, const Colores &c) {
