@@ -27,17 +27,9 @@ constexpr int kPaso = 40; // pixels per scroll step
 constexpr double kMeta = 1.5;
 const QSize kVentana(1280, 832);
 
-struct Ventana {
-    std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
-    QAbstractScrollArea *vista = nullptr;
+struct Ventana : bench::VentanaDeLista {
     std::function<void(int desde)> agregar;
-    explicit Ventana(QWidget *contenido) {
-        auto *capa = new QVBoxLayout(w.get());
-        capa->setContentsMargins(0, 0, 0, 0);
-        capa->addWidget(contenido);
-        w->setAttribute(Qt::WA_DontShowOnScreen);
-        w->resize(kVentana);
-    }
+    explicit Ventana(QWidget *contenido) : VentanaDeLista(contenido, kVentana) {}
     // Shows the window, then appends the pages one by one, each painted before the next.
     void mostrar() {
         w->show();
@@ -81,21 +73,6 @@ Ventana desnuda(const QStringList &todas) {
     return v;
 }
 
-// From the top to the end, a step at a time, each painted before the next; the steps taken.
-int desplazar(Ventana &v) {
-    QScrollBar *barra = v.vista->verticalScrollBar();
-    barra->setValue(0);
-    QCoreApplication::sendPostedEvents();
-    v.w->repaint();
-    int pasos = 0;
-    while (barra->value() < barra->maximum()) {
-        barra->setValue(barra->value() + kPaso);
-        v.w->repaint();
-        ++pasos;
-    }
-    return std::max(1, pasos);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -124,8 +101,8 @@ int main(int argc, char **argv) {
     Ventana paginaV = pagina(todas);
     paginaV.mostrar();
     int pasosDesnuda = 1, pasosPagina = 1;
-    const qint64 todoDesnuda = bench::mejor(5, [&] { pasosDesnuda = desplazar(desnudaV); });
-    const qint64 todoPagina = bench::mejor(5, [&] { pasosPagina = desplazar(paginaV); });
+    const qint64 todoDesnuda = bench::mejor(5, [&] { pasosDesnuda = desnudaV.desplazar(kPaso); });
+    const qint64 todoPagina = bench::mejor(5, [&] { pasosPagina = paginaV.desplazar(kPaso); });
     bench::informar("lista de causas, 300 filas: paso de desplazamiento / QListView",
                     todoPagina / pasosPagina, todoDesnuda / pasosDesnuda, kMeta);
     return bench::resultado();

@@ -1,4 +1,4 @@
-// The legislation tab's result list, whose rows are widgets: the first page and then "Cargar … más"
+// The legislation tab's result list, whose rows are painted: the first page and then "Cargar … más"
 // up to 120 rows and on to 300, each page painted before the next, then scrolled from end to end;
 // against a bare QListView over one line of each row doing the same. Also the cost of one more
 // page once many rows stand, and the memory the rows hold.
@@ -12,7 +12,6 @@
 
 #include <memory>
 #include <QApplication>
-#include <QFile>
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,26 +87,14 @@ void asentar() {
 }
 
 qint64 residente() {
-    QFile f(u"/proc/self/statm"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> campos = f.readAll().split(' ');
-    return campos.size() > 1 ? campos[1].toLongLong() * 4096 : 0;
+    return bench::rssKb() * 1024;
 }
 
-struct Ventana {
-    std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
-    QAbstractScrollArea *vista = nullptr;
+struct Ventana : bench::VentanaDeLista {
     std::function<void()> primera;
     std::function<void()> otra; // one more page, painted
     std::function<int()> filas;
-    explicit Ventana(QWidget *contenido) {
-        auto *capa = new QVBoxLayout(w.get());
-        capa->setContentsMargins(0, 0, 0, 0);
-        capa->addWidget(contenido);
-        w->setAttribute(Qt::WA_DontShowOnScreen);
-        w->resize(kVentana);
-    }
+    explicit Ventana(QWidget *contenido) : VentanaDeLista(contenido, kVentana) {}
     void hasta(int n) {
         while (filas() < n) {
             otra();
@@ -161,20 +148,6 @@ Ventana desnuda(const QStringList &todas) {
     return v;
 }
 
-int desplazar(Ventana &v) {
-    QScrollBar *barra = v.vista->verticalScrollBar();
-    barra->setValue(0);
-    QCoreApplication::sendPostedEvents();
-    v.w->repaint();
-    int pasos = 0;
-    while (barra->value() < barra->maximum()) {
-        barra->setValue(barra->value() + kPaso);
-        v.w->repaint();
-        ++pasos;
-    }
-    return std::max(1, pasos);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -212,10 +185,11 @@ int main(int argc, char **argv) {
                 kMedidas, con120 / 1048576.0, kFilas, con300 / 1048576.0, kFilas, deLaDesnuda / 1048576.0);
 
     int pasosDesnuda = 1, pasosPagina = 1;
-    const qint64 todoDesnuda = bench::mejor(3, [&] { pasosDesnuda = desplazar(desnudaV); });
-    const qint64 todoPagina = bench::mejor(3, [&] { pasosPagina = desplazar(paginaV); });
+    const bench::Par todo = bench::mejoresEnTurnos(
+        3, [&] { pasosDesnuda = desnudaV.desplazar(kPaso); },
+        [&] { pasosPagina = paginaV.desplazar(kPaso); });
     bench::informar("lista de normas, 300 filas: paso de desplazamiento / QListView",
-                    todoPagina / pasosPagina, todoDesnuda / pasosDesnuda, kMeta);
+                    todo.medido / pasosPagina, todo.piso / pasosDesnuda, kMeta);
 
     const auto hastaMedidas = [](Ventana v) {
         v.primera();
@@ -226,7 +200,7 @@ int main(int argc, char **argv) {
     bench::informar("lista de normas, 120 filas de 30 en 30: mostrar / QListView", mostrar.medido,
                     mostrar.piso, kMeta);
 
-    // One more page once many rows stand: every widget row is made again.
+    // One more page once many rows stand: only the new rows go in.
     const auto otraCon = [](Ventana v, int puestas) {
         v.primera();
         v.hasta(puestas);

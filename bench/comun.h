@@ -12,6 +12,14 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#if __has_include(<QScrollBar>)
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWidget>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -238,5 +246,39 @@ inline void anotarMemoria(const char *clave) {
     std::printf("%s %lld\n", clave, static_cast<long long>(rssKb()));
     std::fflush(stdout);
 }
+#if __has_include(<QScrollBar>)
+
+// The window of a result list for the list benchmarks, shown off screen at a size, with the
+// scroll area that moves its rows; a benchmark fills it its own way.
+struct VentanaDeLista {
+    std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
+    QAbstractScrollArea *vista = nullptr;
+
+    VentanaDeLista(QWidget *contenido, QSize tamano) {
+        auto *capa = new QVBoxLayout(w.get());
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(contenido);
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->resize(tamano);
+    }
+
+    // From the top to the end, `paso` pixels at a time, each step painted before the next; the
+    // steps taken.
+    int desplazar(int paso) {
+        QScrollBar *barra = vista->verticalScrollBar();
+        barra->setValue(0);
+        QCoreApplication::sendPostedEvents();
+        w->repaint();
+        int pasos = 0;
+        while (barra->value() < barra->maximum()) {
+            barra->setValue(barra->value() + paso);
+            w->repaint();
+            ++pasos;
+        }
+        return std::max(1, pasos);
+    }
+};
+
+#endif
 
 } // namespace bench

@@ -14,8 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QTextLayout>
 
 #include <cmath>
@@ -585,10 +583,6 @@ void pintarMaqueta(QPainter &p, const Maqueta &m, const Colores &c) {
     }
 }
 
-quint64 claveDeAlto(int fila, int ancho) {
-    return (quint64(quint32(fila)) << 32) | quint32(ancho);
-}
-
 // The star's state is part of what a card draws, so it is part of the key of its layout.
 quint64 claveDeMaqueta(int fila, int ancho, std::optional<bool> favorita) {
     const quint32 estrella = favorita ? (*favorita ? 2 : 1) : 0;
@@ -685,57 +679,19 @@ void DelegadoDeCausa::setTelefono(bool telefono) {
 }
 
 void DelegadoDeCausa::olvidar() {
-    _altos.clear();
-    _estimados.clear();
+    DelegadoConAltos::olvidar();
     _maquetas.clear();
 }
 
-bool DelegadoDeCausa::estima(const QAbstractItemModel *modelo) const {
-    return modelo && modelo->rowCount() > kFilasMedidasEnteras;
+bool DelegadoDeCausa::esSuyo(const QAbstractItemModel *modelo) const {
+    return qobject_cast<const ModeloDeCausas *>(modelo) != nullptr;
 }
 
-int DelegadoDeCausa::_medida(const QModelIndex &i, int ancho) const {
+int DelegadoDeCausa::medida(const QModelIndex &i, int ancho) const {
     const auto *m = static_cast<const ModeloDeCausas *>(i.model());
     const Maqueta maqueta = maquetar(m->causa(i.row()), m->rotulos(i.row()), m->favorita(i.row()),
                                      m->conEstrella(), _telefono, ancho);
-    const int alto = int(std::max<qreal>(44, maqueta.alto) + kEntreFilas);
-    _altos.insert(claveDeAlto(i.row(), ancho), alto);
-    return alto;
-}
-
-int DelegadoDeCausa::alto(const QModelIndex &i, int ancho) const {
-    if (const auto it = _altos.constFind(claveDeAlto(i.row(), ancho)); it != _altos.cend())
-        return *it;
-    if (!estima(i.model()))
-        return _medida(i, ancho);
-    if (const auto it = _estimados.constFind(ancho); it != _estimados.cend())
-        return *it;
-    const int alto = _medida(i, ancho);
-    _estimados.insert(ancho, alto);
-    return alto;
-}
-
-int DelegadoDeCausa::medir(const QModelIndex &i, int ancho) const {
-    if (!qobject_cast<const ModeloDeCausas *>(i.model()) || _altos.contains(claveDeAlto(i.row(), ancho)))
-        return 0;
-    const int antes = alto(i, ancho);
-    if (_altos.contains(claveDeAlto(i.row(), ancho)))
-        return 0; // it was the first one at this width: its height is the estimate
-    return _medida(i, ancho) - antes;
-}
-
-QSize DelegadoDeCausa::sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
-    const auto *m = qobject_cast<const ModeloDeCausas *>(i.model());
-    // A view asks for sizes without a rectangle: the rows take its whole width.
-    int ancho = opcion.rect.width();
-    if (ancho <= 0)
-        if (const auto *vista = qobject_cast<const QAbstractItemView *>(opcion.widget))
-            ancho = vista->viewport()->width();
-    if (ancho <= 0)
-        ancho = 600;
-    if (!m)
-        return QSize(ancho, 44);
-    return QSize(ancho, alto(i, ancho));
+    return int(std::max<qreal>(44, maqueta.alto) + kEntreFilas);
 }
 
 std::shared_ptr<const void> DelegadoDeCausa::_maqueta(const QModelIndex &i, int ancho) const {
@@ -789,11 +745,8 @@ void DelegadoDeCausa::paint(QPainter *p, const QStyleOptionViewItem &opcion, con
 // ---- List -----------------------------------------------------------------------------------------
 
 ListaDeCausas::ListaDeCausas(ModeloDeCausas *modelo, QWidget *padre)
-    : FilasDeLista(padre), _modelo(modelo), _delegado(new DelegadoDeCausa(this)) {
-    setUniformItemSizes(false);
-    // The rows' heights follow the width: they are laid out again when it changes.
-    setResizeMode(QListView::Adjust);
-    setItemDelegate(_delegado);
+    : FilasMedidas(new DelegadoDeCausa, padre), _modelo(modelo),
+      _delegado(static_cast<DelegadoDeCausa *>(itemDelegate())) {
     setModel(_modelo);
     setFocusPolicy(Qt::StrongFocus);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -815,93 +768,22 @@ void ListaDeCausas::_medirClase() {
     }
 }
 
-int ListaDeCausas::_anchoDeFilas() const {
-    // As the delegate takes it when the view asks for sizes without a rectangle.
-    const int ancho = viewport()->width();
-    return ancho > 0 ? ancho : 600;
-}
-
-int ListaDeCausas::heightForWidth(int) const {
-    // The sum the base class takes, without building an item option per row.
-    const int n = _modelo->rowCount();
-    const int ancho = _anchoDeFilas();
-    int total = 0;
-    for (int i = 0; i < n; ++i)
-        total += _delegado->alto(_modelo->index(i), ancho) + 2 * spacing();
-    return total;
-}
-
-int ListaDeCausas::_medirZona(const QRect &zona) {
-    if (zona.isEmpty() || !_delegado->estima(_modelo))
-        return 0;
-    int arriba = 0;
-    // A row measured taller pushes the next ones down, out of the zone; one measured shorter
-    // pulls more in, which are measured in the next round.
-    for (int vuelta = 0; vuelta < 16; ++vuelta) {
-        bool cambio = false;
-        QModelIndex i = indexAt(QPoint(viewport()->width() / 2, zona.top()));
-        for (; i.isValid(); i = i.siblingAtRow(i.row() + 1)) {
-            const QRect fila = visualRect(i);
-            if (fila.top() > zona.bottom())
-                break;
-            if (const int d = _delegado->medir(i, fila.width()); d != 0) {
-                cambio = true;
-                if (fila.top() < zona.top())
-                    arriba += d;
-            }
-        }
-        if (!cambio)
-            break;
-        doItemsLayout();
-        _medir();
-    }
-    return arriba;
-}
-
-void ListaDeCausas::_alDesplazar() {
-    if (_corrigiendo || !_pagina || !isVisible())
-        return;
-    QRect zona = viewport()->rect();
-    zona &= QRect(viewport()->mapFrom(_pagina->viewport(), QPoint(0, 0)), _pagina->viewport()->size());
-    const int arriba = _medirZona(zona);
-    if (arriba == 0)
-        return;
-    // The row cut by the top of the page grew or shrank: the page follows, so what the user is
-    // reading stays where it was.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QScopedValueRollback corrigiendo(_corrigiendo, true);
-    QScrollBar *barra = _pagina->verticalScrollBar();
-    barra->setValue(barra->value() + arriba);
-}
-
-void ListaDeCausas::showEvent(QShowEvent *e) {
-    FilasDeLista::showEvent(e);
-    QAbstractScrollArea *pagina = nullptr;
-    for (QWidget *w = parentWidget(); w && !pagina; w = w->parentWidget())
-        pagina = qobject_cast<QAbstractScrollArea *>(w);
-    if (pagina == _pagina)
-        return;
-    disconnect(_desplazamiento);
-    _pagina = pagina;
-    if (pagina)
-        _desplazamiento = connect(pagina->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                                  &ListaDeCausas::_alDesplazar);
+int ListaDeCausas::heightForWidth(int ancho) const {
+    return FilasMedidas::heightForWidth(ancho);
 }
 
 void ListaDeCausas::resizeEvent(QResizeEvent *e) {
     _medirClase();
-    FilasDeLista::resizeEvent(e);
+    FilasMedidas::resizeEvent(e);
 }
 
 void ListaDeCausas::paintEvent(QPaintEvent *e) {
     _medirClase();
-    // Rows that come into view other than by a scroll of the page (the first frame, a new width).
-    _medirZona(e->rect());
-    FilasDeLista::paintEvent(e);
+    FilasMedidas::paintEvent(e);
 }
 
 void ListaDeCausas::focusInEvent(QFocusEvent *e) {
-    FilasDeLista::focusInEvent(e);
+    FilasMedidas::focusInEvent(e);
     if (!currentIndex().isValid() && _modelo->rowCount() > 0)
         setCurrentIndex(_modelo->index(0));
 }
@@ -928,7 +810,7 @@ void ListaDeCausas::tocar(const QPoint &punto) {
 void ListaDeCausas::mouseReleaseEvent(QMouseEvent *e) {
     if (e->button() == Qt::LeftButton)
         tocar(e->position().toPoint());
-    FilasDeLista::mouseReleaseEvent(e);
+    FilasMedidas::mouseReleaseEvent(e);
 }
 
 void ListaDeCausas::keyPressEvent(QKeyEvent *e) {
@@ -950,7 +832,7 @@ void ListaDeCausas::keyPressEvent(QKeyEvent *e) {
         e->ignore();
         return;
     }
-    FilasDeLista::keyPressEvent(e);
+    FilasMedidas::keyPressEvent(e);
 }
 
 } // namespace tavia

@@ -2,6 +2,7 @@
 
 #include "piezas/busqueda.h"
 #include "piezas/chips.h"
+#include "piezas/filas_medidas.h"
 #include "proxy/compendio.h"
 
 #include <functional>
@@ -72,50 +73,38 @@ private:
     bool _conEstrella = false;
 };
 
-// Draws each case as its card; no row is a widget. Heights are kept per row and width.
-//
-// A long list is not laid out card by card before it shows: a row not yet measured at a width
-// takes the height of the first row measured there, and the list measures the rows as they come
-// into view. A short list is measured whole, as that costs little.
-class DelegadoDeCausa : public QStyledItemDelegate {
+// Draws each case as its card; no row is a widget. Heights are kept per row and width, and a long
+// list measures its rows as they come into view (DelegadoConAltos).
+class DelegadoDeCausa : public DelegadoConAltos {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using DelegadoConAltos::DelegadoConAltos;
 
     // Phone layout: no entity tag and no star, the categories in a line above the case line.
     void setTelefono(bool telefono);
     bool telefono() const { return _telefono; }
 
-    QSize sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const override;
     void paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &i) const override;
     // Where the star of a row sits, in the row's coordinates; none without a star.
     std::optional<QRectF> cajaDeLaEstrella(const QModelIndex &i, int ancho) const;
     // Forgets what was measured: the rows are other ones.
-    void olvidar();
+    void olvidar() override;
 
-    // Lists longer than this estimate the rows out of view.
-    static constexpr int kFilasMedidasEnteras = 60;
-    bool estima(const QAbstractItemModel *modelo) const;
-    // The height of a row at a width as the view knows it (measured, or estimated).
-    int alto(const QModelIndex &i, int ancho) const;
-    // Measures a row that was only estimated; returns how much taller than its estimate it is.
-    int medir(const QModelIndex &i, int ancho) const;
+protected:
+    bool esSuyo(const QAbstractItemModel *modelo) const override;
+    int medida(const QModelIndex &i, int ancho) const override;
 
 private:
-    int _medida(const QModelIndex &i, int ancho) const;
-
     // The layout of a row at a width, kept while it is near the screen.
     std::shared_ptr<const void> _maqueta(const QModelIndex &i, int ancho) const;
 
     bool _telefono = false;
-    mutable QHash<quint64, int> _altos;
-    mutable QHash<int, int> _estimados; // width -> height of a row not yet measured there
     mutable QHash<quint64, std::shared_ptr<const void>> _maquetas;
 };
 
 // The result list of cases: the rows, the tap that opens a ruling card (`alAbrir`) and the star
 // (`alAlternar`). From the keyboard, Enter or Space opens the current case and F toggles its star.
-class ListaDeCausas : public FilasDeLista {
+class ListaDeCausas : public FilasMedidas {
     Q_OBJECT
 public:
     ListaDeCausas(ModeloDeCausas *modelo, QWidget *padre = nullptr);
@@ -134,23 +123,14 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
     void _medirClase();
-    int _anchoDeFilas() const;
-    // Measures the rows in `zona` (viewport coordinates) that were only estimated and lays the rows
-    // out again when one differs; returns how much the rows that start above `zona` grew.
-    int _medirZona(const QRect &zona);
-    void _alDesplazar();
 
     ModeloDeCausas *_modelo;
     DelegadoDeCausa *_delegado;
     std::function<void(int)> _alAbrir;
     std::function<void(const QString &)> _alAlternar;
-    QPointer<QAbstractScrollArea> _pagina;
-    QMetaObject::Connection _desplazamiento;
-    bool _corrigiendo = false;
 };
 
 } // namespace tavia

@@ -10,6 +10,7 @@
 #include "piezas/formato.h"
 #include "piezas/navegacion.h"
 #include "piezas/pulsable.h"
+#include "piezas/recortado.h"
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
 #include "piezas_de_normativa.h"
@@ -27,10 +28,6 @@ using namespace formato;
 namespace {
 
 const QColor kRosa(0xE8, 0x5A, 0xA6);
-
-QString recortado(const std::optional<QString> &t) {
-    return t.value_or(QString()).trimmed();
-}
 
 // Adds a text when it has something to show.
 void siHay(QVBoxLayout *c, const std::optional<QString> &t, const Estilo &e) {

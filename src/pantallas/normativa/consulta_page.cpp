@@ -8,6 +8,7 @@
 #include "piezas/espera.h"
 #include "piezas/formato.h"
 #include "piezas/pulsable.h"
+#include "piezas/recortado.h"
 #include "piezas/texto.h"
 #include "piezas/texto_largo.h"
 #include "piezas_de_normativa.h"
@@ -26,10 +27,6 @@ using namespace formato;
 namespace {
 
 const QColor kRosa(0xE8, 0x5A, 0xA6);
-
-QString recortado(const std::optional<QString> &t) {
-    return t.value_or(QString()).trimmed();
-}
 
 Rotulo *rotuloNegrita(const QString &texto, QWidget *elemento = nullptr) {
     return new Rotulo(texto,

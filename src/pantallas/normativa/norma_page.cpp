@@ -10,6 +10,7 @@
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
 #include "piezas/formato.h"
+#include "piezas/recortado.h"
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
 #include "piezas_de_normativa.h"
@@ -30,10 +31,6 @@ namespace {
 
 const QString kNoSePudo = u"No se pudo consultar la normativa en este momento."_s;
 const QString kSinArticulado = u"No se pudo traer el articulado en este momento."_s;
-
-QString noVacio(const std::optional<QString> &t) {
-    return t.value_or(QString()).trimmed();
-}
 
 } // namespace
 
@@ -260,7 +257,7 @@ QCoro::Task<> NormaPage::_verPdf() {
     const auto r = co_await svc::intentar(api.norma(slug));
     if (!yo)
         co_return;
-    const QString documento = r.valor && r.valor->data ? noVacio(r.valor->data->documentoUrl) : QString();
+    const QString documento = r.valor && r.valor->data ? recortado(r.valor->data->documentoUrl) : QString();
     if (documento.isEmpty()) {
         _sinPdf = true;
         _abriendo = false;
@@ -305,7 +302,7 @@ void NormaPage::_pintar() {
         return;
     }
     const NormativaNorma &n = *_ficha;
-    const bool conDocumento = !noVacio(n.documentoUrl).isEmpty();
+    const bool conDocumento = !recortado(n.documentoUrl).isEmpty();
     const auto botonPdf = [this](const QString &texto, std::optional<Tinta> borde) {
         auto *b = new BotonDeTarjeta(
             _abriendo ? u"Abriendo…"_s : texto, [this] { verPdf(); }, borde);
@@ -318,10 +315,10 @@ void NormaPage::_pintar() {
             conDocumento ? botonPdf(u"Abrir el PDF original"_s, Tinta(&Colores::oro)) : nullptr));
     _cuerpo->addWidget(_cabeza());
     const auto &estado = n.fila.estado;
-    if (estado && estado->noRige() && !noVacio(estado->estadoEs).isEmpty())
+    if (estado && estado->noRige() && !recortado(estado->estadoEs).isEmpty())
         _cuerpo->addWidget(new ConFranja(
             &Colores::oro, 2, &Colores::acentoTenue, Tinta(&Colores::borde), 10, QMarginsF(15, 11, 15, 11),
-            new Texto(noVacio(estado->estadoEs),
+            new Texto(recortado(estado->estadoEs),
                       Letra::manrope(13, {.alto = 1.55, .color = &Colores::tintaMedia}))));
     QList<QWidget *> principal{_tarjetaDelIndice};
     if (!n.pronunciamientos.isEmpty()) {
@@ -359,7 +356,7 @@ QWidget *NormaPage::_cabeza() {
                                          Tramo{valor, 600, Tinta(&Colores::tintaMedia)}},
                                         Letra::manrope(11.5, {.alto = 1.45, .color = &Colores::apagado})));
     };
-    linea(u"Publicación"_s, noVacio(n.fila.publicado));
+    linea(u"Publicación"_s, recortado(n.fila.publicado));
     linea(u"Última reforma"_s, n.fila.ultimaReforma ? fecha(n.fila.ultimaReforma) : QString());
     QString textoDelEstado;
     if (estado && (estado->vigencia || estado->literal)) {
@@ -398,16 +395,16 @@ QWidget *NormaPage::_datos() {
         h->addWidget(derecha, 1, Qt::AlignTop);
         l->addWidget(fila);
     };
-    linea(u"Tipo"_s, noVacio(n.fila.tipo), false);
-    linea(u"Materia"_s, conMayuscula(noVacio(n.fila.materia)), false);
+    linea(u"Tipo"_s, recortado(n.fila.tipo), false);
+    linea(u"Materia"_s, conMayuscula(recortado(n.fila.materia)), false);
     if (n.fila.troncal)
         linea(u"Troncal"_s, u"Sí"_s, false);
     linea(u"Artículos"_s, n.fila.articulos ? miles(*n.fila.articulos) : QString(), true);
     linea(u"Páginas"_s, n.fila.paginas ? miles(*n.fila.paginas) : QString(), true);
     linea(u"Última reforma"_s, n.fila.ultimaReforma ? fecha(n.fila.ultimaReforma) : QString(), true);
-    linea(u"Registro Oficial"_s, noVacio(n.fila.publicado), false);
+    linea(u"Registro Oficial"_s, recortado(n.fila.publicado), false);
     c->addWidget(lineas);
-    if (!noVacio(n.documentoUrl).isEmpty()) {
+    if (!recortado(n.documentoUrl).isEmpty()) {
         c->addSpacing(11);
         auto *b =
             new BotonDeTarjeta(_abriendo ? u"Abriendo…"_s : u"Ver el PDF oficial"_s, [this] { verPdf(); });
@@ -478,7 +475,7 @@ void NormaPage::_pintarIndice() {
                 enlace(u"Cargar más artículos"_s, _cargandoMas, [this] { masArticulado(); });
         } else {
             vacio(*_articulado->vacioEs);
-            if (!noVacio(_articulado->documentoUrl).isEmpty()) {
+            if (!recortado(_articulado->documentoUrl).isEmpty()) {
                 pie->addSpacing(11);
                 pie->addWidget(new BotonDeTarjeta(
                     _abriendo ? u"Abriendo…"_s : u"Abrir el documento original"_s, [this] { verPdf(); }));

@@ -1,9 +1,8 @@
 #include "normativa_page.h"
 #include "common/intentar.h"
+#include "lista_de_normativa.h"
 
-#include "marca/iconos.h"
 #include "marca/marca.h"
-#include "marca/svg.h"
 #include "piezas/abrir.h"
 #include "piezas/busqueda.h"
 #include "piezas/caja.h"
@@ -79,16 +78,6 @@ QScrollArea *franjaLateral(QWidget *fila) {
     return franja;
 }
 
-// A small tag of a norm row: upper-case mono on the tinted fill.
-QWidget *etiqueta(const QString &texto, Tinta color) {
-    return new Caja(new Texto(texto.toUpper(), Letra::mono(8.5, {.color = color, .peso = 700})),
-                    {.relleno = &Colores::acentoTenue, .radio = 5}, QMarginsF(7, 3, 7, 3));
-}
-
-QWidget *pildora(QWidget *contenido, Tinta fondo) {
-    return new Caja(contenido, {.relleno = fondo, .radio = 100}, QMarginsF(9, 3, 9, 3));
-}
-
 QString etiquetaDeFaceta(const QList<NormativaFaceta> &facetas, const QString &valor) {
     for (const auto &f : facetas)
         if (f.valor == valor)
@@ -154,6 +143,11 @@ NormativaPage::NormativaPage(const NormativaApi &api, QString division, QWidget 
     cuerpo->setSpacing(10);
 
     _lista = new ListaConBuscadorFijo(_desplazamiento, cabecera, buscador, _cuerpo, 1180);
+    // Made after the search block, so that the field, not the rows, is the first place the
+    // keyboard goes when the window comes up.
+    _filas = new ListaDeNormativa(_cuerpo);
+    _filas->hide();
+    _filas->setAlPulsar([this](int fila, const PiezaDeFila &pieza) { _pulsar(fila, pieza); });
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(_lista);
@@ -253,6 +247,7 @@ QCoro::Task<> NormativaPage::_consultar(bool mas) {
         } else {
             _consultas = *r.valor->data;
             _consultasResponden = clave;
+            ++_puestaDeConsultas;
         }
     } else {
         const QString clave = _claveDeNormas();
@@ -282,6 +277,7 @@ QCoro::Task<> NormativaPage::_consultar(bool mas) {
         } else {
             _normas = *r.valor->data;
             _normasResponden = clave;
+            ++_puestaDeNormas;
         }
     }
     _cargando = false;
@@ -353,7 +349,37 @@ QCoro::Task<> NormativaPage::_elegir(QString titulo,
     filtrar(f);
 }
 
+QString NormativaPage::_firmaDeLosChips() const {
+    // Everything the chips show or offer; the same signature makes the same chips.
+    const QChar campo(0x1F);
+    QStringList partes{_division,
+                       _claveDeNormas(),
+                       _claveDeConsultas(),
+                       textoDe(_filtros.anio),
+                       textoDe(_filtros.norma),
+                       textoDe(_filtros.entidadDeConsultas)};
+    if (!_esConsultas() && _normas) {
+        partes.append(QString::number(_normas->totalDeEscaneo > 0));
+        for (const auto *l : {&_normas->materias, &_normas->tipos, &_normas->estados})
+            for (const NormativaFaceta &f : *l)
+                partes.append(f.valor + campo + QString::number(f.cuantas) + campo + textoDe(f.rotulo));
+        for (const NormativaEntidad &e : _normas->entidades)
+            partes.append(e.valor + campo + e.texto);
+    } else if (_esConsultas() && _consultas) {
+        for (const auto *l : {&_consultas->entidades, &_consultas->anios, &_consultas->normas})
+            for (const FacetaDeConsultas &f : *l)
+                partes.append(f.valor + campo + QString::number(f.cuantas) + campo + f.texto);
+    }
+    return partes.join(QChar(0x1E));
+}
+
 void NormativaPage::_pintarChips() {
+    // A request that starts, or a page that continues the rows, mostly leaves the chips as they
+    // were: they are made again only when what they show changed.
+    QString firma = _firmaDeLosChips();
+    if (firma == _chipsPuestos)
+        return;
+    _chipsPuestos = std::move(firma);
     auto *capa = _chips->layout();
     // The chip or tab that asked for this may still be running its tap: it goes afterwards.
     while (QLayoutItem *i = capa->takeAt(0)) {
@@ -535,8 +561,9 @@ void NormativaPage::_pintarCuerpo() {
     auto *capa = static_cast<QVBoxLayout *>(_cuerpo->layout());
     // Keep the keyboard where it was when the focus sat on the "more" link.
     const bool focoEnMas = _mas && _mas->hasFocus();
+    // The rows stay; what stands around them (the notice, the count, the link) is made again.
     while (QLayoutItem *i = capa->takeAt(0)) {
-        if (QWidget *w = i->widget()) {
+        if (QWidget *w = i->widget(); w && w != _filas) {
             w->hide();
             w->deleteLater();
         }
@@ -545,6 +572,7 @@ void NormativaPage::_pintarCuerpo() {
     _mas = nullptr;
     _nada.clear();
     _cuenta.clear();
+    _ponerFilas();
 
     const bool consultas = _esConsultas();
     if (consultas && _consultas && _consultas->aviso)
@@ -553,6 +581,7 @@ void NormativaPage::_pintarCuerpo() {
         capa->addWidget(new TextoDeFallo(*_error));
     const bool sinResultados = consultas ? !_consultas : !_normas;
     if (sinResultados) {
+        _filas->hide();
         capa->addWidget(new EsperaConTope([this] { consultar(); }, new Esqueleto(6)));
         capa->addStretch(1);
         return;
@@ -560,6 +589,11 @@ void NormativaPage::_pintarCuerpo() {
     const auto lineaDeCuenta = [&](const QString &texto) {
         _cuenta = texto;
         capa->addWidget(new Texto(texto, Letra::manrope(11, {.color = &Colores::apagado})));
+    };
+    const auto filas = [&](bool hay) {
+        // An empty list would still take the column's spacing.
+        capa->addWidget(_filas);
+        _filas->setVisible(hay);
     };
     const auto nada = [&](const QString &texto) {
         _nada = texto;
@@ -584,8 +618,7 @@ void NormativaPage::_pintarCuerpo() {
         const Division &d = divisionDe(_division);
         const NormativaResultado &n = *_normas;
         lineaDeCuenta(miles(n.total) + u' ' + (n.total == 1 ? d.una : d.muchas));
-        for (const NormativaFila &f : n.filas)
-            capa->addWidget(_filaDeNorma(f));
+        filas(!n.filas.isEmpty());
         if (n.filas.isEmpty() && !_cargando)
             nada(kSinResultados);
         // The link continues only the query whose rows are on screen.
@@ -597,8 +630,7 @@ void NormativaPage::_pintarCuerpo() {
         if (c.desdeAnio && c.hastaAnio)
             linea += u" · "_s + QString::number(*c.desdeAnio) + u"–"_s + QString::number(*c.hastaAnio);
         lineaDeCuenta(linea);
-        for (const ConsultaFila &f : c.filas)
-            capa->addWidget(_filaDeConsulta(f));
+        filas(!c.filas.isEmpty());
         if (c.filas.isEmpty() && !_cargando)
             nada(c.vacioEs.value_or(kSinResultados));
         if (c.siguiente && _consultasResponden == _claveDeConsultas())
@@ -607,137 +639,48 @@ void NormativaPage::_pintarCuerpo() {
     capa->addStretch(1);
 }
 
-QWidget *NormativaPage::_filaDeNorma(const NormativaFila &f) {
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
-
-    auto *etiquetas = new QWidget;
-    auto *salta = new FilaQueSalta(etiquetas, 6, 5, Qt::AlignVCenter);
-    if (f.tipo)
-        salta->addWidget(etiqueta(*f.tipo, f.troncal ? Tinta(&Colores::magenta) : Tinta(&Colores::texto)));
-    if (f.materia)
-        salta->addWidget(etiqueta(*f.materia, &Colores::texto));
-    if (f.troncal)
-        salta->addWidget(
-            pildora(new Texto(u"Troncal"_s, Letra::manrope(9.5, {.color = &Colores::oro, .peso = 600})),
-                    &Colores::acentoTenue));
-    if (f.estado && f.estado->vigencia)
-        salta->addWidget(new PastillaDeVigencia(f.estado, false));
-    if (f.ultimaReforma)
-        salta->addWidget(new Texto(u"reforma "_s + fecha(f.ultimaReforma),
-                                   Letra::mono(9.5, {.color = &Colores::apagado})));
-    if (salta->count() > 0) {
-        columna->addWidget(etiquetas);
-        columna->addSpacing(6);
-    } else {
-        delete etiquetas;
+void NormativaPage::_ponerFilas() {
+    ModeloDeNormativa *modelo = _filas->modelo();
+    const bool consultas = _esConsultas();
+    if (consultas ? !_consultas : !_normas)
+        return;
+    const std::pair<bool, int> puesta{consultas, consultas ? _puestaDeConsultas : _puestaDeNormas};
+    const int hay = modelo->rowCount();
+    // The same rows continued: only the new ones go in, and the rows on screen stay as they are.
+    if (_enLaLista == puesta) {
+        if (consultas && _consultas->filas.size() > hay)
+            modelo->agregar(_consultas->filas.mid(hay));
+        else if (!consultas && _normas->filas.size() > hay)
+            modelo->agregar(_normas->filas.mid(hay));
+        return;
     }
-    columna->addWidget(
-        new Texto(f.nombre, Letra::manrope(13.5, {.alto = 1.4, .color = &Colores::tinta, .peso = 700})));
-    QStringList cifras;
-    if (f.articulos)
-        cifras.append(miles(*f.articulos) + u" artículos"_s);
-    if (f.paginas)
-        cifras.append(miles(*f.paginas) + u" páginas"_s);
-    if (!cifras.isEmpty()) {
-        columna->addSpacing(4);
-        columna->addWidget(
-            new Texto(cifras.join(u" · "_s), Letra::manrope(11, {.color = &Colores::apagado})));
-    }
-    if (f.publicado && !f.publicado->trimmed().isEmpty()) {
-        Estilo cursiva = Letra::manrope(11, {.color = &Colores::apagado});
-        cursiva.fuente.setItalic(true);
-        columna->addSpacing(4);
-        columna->addWidget(new Texto(f.publicado->trimmed(), cursiva));
-    }
-    if (f.deEscaneo) {
-        columna->addSpacing(8);
-        auto *fila = new QWidget;
-        auto *h = new QHBoxLayout(fila);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(8);
-        auto *aviso = new QWidget;
-        auto *ah = new QHBoxLayout(aviso);
-        ah->setContentsMargins(0, 0, 0, 0);
-        ah->setSpacing(5);
-        ah->addWidget(new Svg(iconoSvg(u"triangulo"), {{u"c"_s, &Colores::oro}}, 9));
-        auto *leyenda = new Texto(u"Texto de escaneo · puede tener erratas"_s,
-                                  Letra::manrope(9.5, {.color = &Colores::oro, .peso = 600}));
-        leyenda->setMaximoDeLineas(1);
-        ah->addWidget(leyenda);
-        h->addWidget(pildora(aviso, &Colores::acentoTenue), 0, Qt::AlignVCenter);
-        h->addStretch(1);
-        auto *rotulo = new Texto(u"Abrir el PDF original"_s,
-                                 Letra::manrope(11, {.color = &Colores::magenta, .peso = 600}));
-        auto *abrir = new Pulsable(rotulo, {}, u"Abrir el PDF original"_s);
-        abrir->setObjectName(u"abrir-pdf"_s);
-        abrir->setAlPulsar([this, f] { abrirElPdf(f); });
-        h->addWidget(abrir, 0, Qt::AlignVCenter);
-        columna->addWidget(fila);
-    }
-    auto *tarjeta = new Tarjeta(contenido, f.deEscaneo ? Tinta(&Colores::oro) : Tinta(&Colores::borde),
-                                QMarginsF(14, 13, 14, 13));
-    const QString slug = f.norma;
-    auto *fila = new Pulsable(tarjeta, {}, f.nombre, 44);
-    QPointer<Pulsable> yo(fila);
-    fila->setAlPulsar([yo, slug] {
-        if (yo)
-            rutas::abrir(yo, rutas::Norma{slug},
-                         {.modo = rutas::Como::Modo::apilar, .desde = u"Normativa"_s});
-    });
-    fila->setRadioDelFoco(12);
-    fila->setObjectName(u"norma-"_s + slug);
-    return fila;
+    _enLaLista = puesta;
+    if (consultas)
+        modelo->poner(_consultas->filas);
+    else
+        modelo->poner(_normas->filas);
 }
 
-QWidget *NormativaPage::_filaDeConsulta(const ConsultaFila &f) {
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
-    auto *cabeza = new QWidget;
-    auto *h = new QHBoxLayout(cabeza);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
-    h->addWidget(new Texto(textoDe(f.oficio), Letra::mono(11, {.color = &Colores::tintaMedia, .peso = 700})),
-                 1, Qt::AlignBottom);
-    if (f.fecha)
-        h->addWidget(new Texto(fecha(f.fecha), Letra::mono(9.5, {.color = &Colores::apagado})), 0,
-                     Qt::AlignBottom);
-    columna->addWidget(cabeza);
-    if (f.referencia) {
-        columna->addSpacing(5);
-        columna->addWidget(new Texto(
-            *f.referencia, Letra::manrope(13.5, {.alto = 1.45, .color = &Colores::tinta, .peso = 600})));
+void NormativaPage::_pulsar(int fila, const PiezaDeFila &pieza) {
+    ModeloDeNormativa *modelo = _filas->modelo();
+    if (fila < 0 || fila >= modelo->rowCount())
+        return;
+    switch (pieza.clase) {
+    case PiezaDeFila::Clase::fila:
+        if (modelo->sonConsultas())
+            abrirConsulta(this, int(modelo->consulta(fila).consulta), u"Normativa"_s);
+        else
+            rutas::abrir(this, rutas::Norma{modelo->norma(fila).norma},
+                         {.modo = rutas::Como::Modo::apilar, .desde = u"Normativa"_s});
+        break;
+    case PiezaDeFila::Clase::pdf:
+        if (!modelo->sonConsultas())
+            abrirElPdf(modelo->norma(fila));
+        break;
+    case PiezaDeFila::Clase::cita:
+        abrirNormaCitada(this, u"Normativa"_s, pieza.norma, pieza.articulo);
+        break;
     }
-    if (f.consultante) {
-        columna->addSpacing(3);
-        columna->addWidget(
-            new Texto(*f.consultante, Letra::manrope(11.5, {.alto = 1.45, .color = &Colores::apagado})));
-    }
-    columna->addSpacing(6);
-    columna->addWidget(new Texto(f.normasCitadas == 0
-                                     ? u"Sin base jurídica enlazada"_s
-                                     : QString::number(f.normasCitadas) + u" normas citadas"_s,
-                                 Letra::manrope(11, {.color = &Colores::apagado})));
-    for (const GrupoDeCitas &g : agrupadasPorNorma(f.normas)) {
-        columna->addSpacing(7);
-        columna->addWidget(new CitasAgrupadas({}, g, u"Normativa"_s));
-    }
-    auto *tarjeta = new Tarjeta(contenido, std::nullopt, QMarginsF(14, 13, 14, 13));
-    const int id = int(f.consulta);
-    auto *fila =
-        new Pulsable(tarjeta, {}, textoDe(f.referencia).isEmpty() ? textoDe(f.oficio) : *f.referencia, 44);
-    QPointer<Pulsable> yo(fila);
-    fila->setAlPulsar([yo, id] {
-        if (yo)
-            abrirConsulta(yo, id, u"Normativa"_s);
-    });
-    fila->setRadioDelFoco(12);
-    fila->setObjectName(u"consulta-"_s + QString::number(id));
-    return fila;
 }
 
 // ---- PDF of a scanned norm --------------------------------------------------------------------

@@ -20,6 +20,9 @@ class Pulsable;
 
 namespace tavia::normativa {
 
+class ListaDeNormativa;
+struct PiezaDeFila;
+
 // The legislation destination's root: norms, treaties, resolutions and the tax authority's answered
 // consultations, searched with their filters, thirty rows at a time.
 class NormativaPage : public QWidget {
@@ -54,6 +57,8 @@ public:
     const std::optional<ConsultasResultado> &consultas() const { return _consultas; }
     CajaDeBusqueda *caja() const { return _caja; }
     ListaConBuscadorFijo *lista() const { return _lista; }
+    // The result rows, painted: a page that comes is appended to them.
+    ListaDeNormativa *filas() const { return _filas; }
     // The "Cargar … más" link when it shows, and its text ("Cargando…" while a request runs).
     Pulsable *enlaceMas() const { return _mas; }
     QString textoDelEnlaceMas() const;
@@ -82,9 +87,11 @@ private:
     bool _esConsultas() const;
     void _pintarDivisiones();
     void _pintarChips();
+    QString _firmaDeLosChips() const;
     void _pintarCuerpo();
-    QWidget *_filaDeNorma(const NormativaFila &f);
-    QWidget *_filaDeConsulta(const ConsultaFila &f);
+    // Brings the list's rows in line with the result held for the division on screen.
+    void _ponerFilas();
+    void _pulsar(int fila, const PiezaDeFila &pieza);
 
     const NormativaApi &_api;
     QString _division;
@@ -94,6 +101,11 @@ private:
     QString _normasResponden;
     std::optional<ConsultasResultado> _consultas;
     QString _consultasResponden;
+    // Counted up each time the rows held are replaced rather than continued, so the list knows
+    // whether what it shows can be continued or must be put anew.
+    int _puestaDeNormas = 0;
+    int _puestaDeConsultas = 0;
+    std::optional<std::pair<bool, int>> _enLaLista; // consultations?, and which putting
     bool _cargando = false;
     std::optional<QString> _error;
     int _pedido = 0;
@@ -105,7 +117,9 @@ private:
     CajaDeBusqueda *_caja;
     QWidget *_chips;
     QWidget *_cuerpo;
+    ListaDeNormativa *_filas;
     Pulsable *_mas = nullptr;
+    QString _chipsPuestos;
     QString _nada;
     QString _cuenta;
 };

@@ -154,27 +154,28 @@ QString PastillaDeVigencia::texto() const {
     return _estado ? _estado->vigenciaRotulo.value_or(QString()) : QString();
 }
 
-QSize PastillaDeVigencia::sizeHint() const {
-    if (vacia())
+QSize tamanoDePastilla(const std::optional<NormativaEstado> &estado, bool grande) {
+    if (!estado || !estado->vigencia)
         return QSize(0, 0);
-    const auto m = medidas(_grande);
+    const auto m = medidas(grande);
     const Estilo e = Letra::manrope(m.letra, {.peso = 700});
-    const qreal signo = noRige() ? m.cruz : m.circulo;
-    const qreal ancho = m.lado * 2 + signo + m.hueco + QFontMetricsF(e.fuente).horizontalAdvance(texto());
+    const qreal signo = estado->noRige() ? m.cruz : m.circulo;
+    const QString texto = estado->vigenciaRotulo.value_or(QString());
+    const qreal ancho = m.lado * 2 + signo + m.hueco + QFontMetricsF(e.fuente).horizontalAdvance(texto);
     const qreal alto = m.vertical * 2 + std::max(signo, e.altoDeLinea());
     return QSize(qCeil(ancho), qCeil(alto));
 }
 
-void PastillaDeVigencia::paintEvent(QPaintEvent *) {
-    if (vacia())
+void pintarPastilla(QPainter &p, const QRect &rect, const NormativaEstado &estado, bool grande,
+                    const Colores &c) {
+    if (!estado.vigencia)
         return;
-    const Colores &c = Colores::de();
-    const auto m = medidas(_grande);
-    const bool no = noRige();
+    const auto m = medidas(grande);
+    const bool no = estado.noRige();
     const QColor color = no ? c.rojo : c.verde;
-    QPainter p(this);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF caja = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF caja = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath forma;
     forma.addRoundedRect(caja, caja.height() / 2, caja.height() / 2);
     if (no) {
@@ -184,7 +185,7 @@ void PastillaDeVigencia::paintEvent(QPaintEvent *) {
         p.fillPath(forma, c.acentoTenue);
     }
     const qreal signo = no ? m.cruz : m.circulo;
-    const QRectF cajaDelSigno(m.lado, (height() - signo) / 2, signo, signo);
+    const QRectF cajaDelSigno(rect.x() + m.lado, rect.y() + (rect.height() - signo) / 2, signo, signo);
     if (no) {
         Svg::pintar(p, cajaDelSigno, Svg::rellenar(kCruz, {{u"c"_s, color}}));
     } else {
@@ -195,8 +196,20 @@ void PastillaDeVigencia::paintEvent(QPaintEvent *) {
     const Estilo e = Letra::manrope(m.letra, {.peso = 700});
     p.setFont(e.fuente);
     p.setPen(color);
-    p.drawText(QRectF(m.lado + signo + m.hueco, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
-               texto());
+    p.drawText(QRectF(rect.x() + m.lado + signo + m.hueco, rect.y(), rect.width(), rect.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, estado.vigenciaRotulo.value_or(QString()));
+    p.restore();
+}
+
+QSize PastillaDeVigencia::sizeHint() const {
+    return tamanoDePastilla(_estado, _grande);
+}
+
+void PastillaDeVigencia::paintEvent(QPaintEvent *) {
+    if (vacia())
+        return;
+    QPainter p(this);
+    pintarPastilla(p, rect(), *_estado, _grande, Colores::de());
 }
 
 // ---- Disclaimer, paragraphs, sunken box, button -------------------------------------------------

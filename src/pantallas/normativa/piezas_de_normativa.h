@@ -3,6 +3,7 @@
 #include "piezas/pulsable.h"
 #include "piezas/rutas.h"
 #include "proxy/normativa.h"
+#include "tema/colores.h"
 #include "tema/letra.h"
 
 #include <QFuture>
@@ -18,6 +19,8 @@ namespace tavia {
 class Caja;
 class Texto;
 } // namespace tavia
+
+class QPainter;
 
 namespace tavia::normativa {
 
@@ -69,6 +72,12 @@ private:
     std::optional<NormativaEstado> _estado;
     bool _grande;
 };
+
+// The validity pill's size and drawing, for a list that paints its rows; nothing without a
+// validity code.
+QSize tamanoDePastilla(const std::optional<NormativaEstado> &estado, bool grande);
+void pintarPastilla(QPainter &p, const QRect &caja, const NormativaEstado &estado, bool grande,
+                    const Colores &c);
 
 // A disclaimer: tinted box with a red (or gold) rule down its left edge.
 class Descargo : public QWidget {

@@ -1,4 +1,5 @@
 #include "entorno.h"
+#include "lista_de_normativa.h"
 #include "normativa_page.h"
 #include "piezas/busqueda.h"
 #include "piezas/navegacion.h"
@@ -6,9 +7,12 @@
 #include "piezas/pulsable.h"
 #include "piezas/rutas.h"
 #include "proxy/normativa.h"
+#include "tema/colores.h"
 #include "utilities/request_timeout.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <boost/json.hpp>
 #include <QUrl>
@@ -45,6 +49,35 @@ public:
 private:
     std::optional<QString> _documento;
 };
+
+// A window of the desktop's size around a page, shown and active, so that its rows are laid out
+// and take the keyboard.
+struct Ventana {
+    std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
+    tavia::Navegador *nav = new tavia::Navegador(new QWidget, w.get());
+    explicit Ventana(QWidget *pagina) {
+        auto *capa = new QVBoxLayout(w.get());
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(nav);
+        (void)nav->abrir(pagina);
+        w->resize(1280, 832);
+        w->show();
+        w->activateWindow();
+    }
+};
+
+// The centre of a row's piece of a class, in the list's viewport; none when the row has none.
+std::optional<std::pair<int, QPoint>> pieza(ListaDeNormativa *lista, int fila, PiezaDeFila::Clase clase) {
+    const QList<PiezaDeFila> piezas = lista->piezas(fila);
+    for (int k = 0; k < piezas.size(); ++k)
+        if (piezas[k].clase == clase)
+            return std::pair{k, piezas[k].caja.center()};
+    return std::nullopt;
+}
+
+bool parecidos(const QColor &a, const QColor &b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+}
 
 } // namespace
 
@@ -90,6 +123,159 @@ private Q_SLOTS:
         }
         QCOMPARE(p.normas()->filas.size(), 131);
         QVERIFY(!p.enlaceMas());
+    }
+
+    // A page that comes is appended: the list inserts its rows and never resets, so the rows on
+    // screen keep their place and what was measured of them; a new query puts its rows anew.
+    void masAgregaFilas() {
+        NormativaPage p(_api, u"resoluciones"_s);
+        QVERIFY(listo(p));
+        ModeloDeNormativa *m = p.filas()->modelo();
+        QCOMPARE(m->rowCount(), 30);
+        QSignalSpy reinicios(m, &QAbstractItemModel::modelReset);
+        QSignalSpy insertadas(m, &QAbstractItemModel::rowsInserted);
+        p.enlaceMas()->pulsar();
+        QVERIFY(listo(p));
+        QCOMPARE(m->rowCount(), 60);
+        QCOMPARE(reinicios.size(), 0);
+        QCOMPARE(insertadas.size(), 1);
+        QCOMPARE(insertadas[0][1].toInt(), 30);
+        QCOMPARE(insertadas[0][2].toInt(), 59);
+        for (int i = 0; i < m->rowCount(); ++i)
+            QCOMPARE(m->norma(i).norma, p.normas()->filas[i].norma);
+        p.caja()->controlador()->setText(u"aranceles"_s);
+        p.buscar();
+        QVERIFY(listo(p));
+        QCOMPARE(reinicios.size(), 1);
+        QCOMPARE(m->rowCount(), p.normas()->filas.size());
+        p.cambiarDeDivision(u"consultas"_s);
+        QVERIFY(listo(p));
+        QVERIFY(m->sonConsultas());
+        QCOMPARE(m->rowCount(), p.consultas()->filas.size());
+    }
+
+    // A tap runs the piece under it: the original PDF of a scanned norm (once while it is being
+    // fetched), the norm anywhere else on its card, a cited norm on a consultation's card.
+    void toques() {
+        std::optional<tavia::rutas::Norma> norma;
+        tavia::rutas::instalar<tavia::rutas::Norma>([&](const tavia::rutas::Norma &r) {
+            norma = r;
+            return new QWidget;
+        });
+        std::optional<tavia::rutas::Articulo> articulo;
+        tavia::rutas::instalar<tavia::rutas::Articulo>([&](const tavia::rutas::Articulo &r) {
+            articulo = r;
+            return new QWidget;
+        });
+        auto *p = new NormativaPage(_api, u"normas"_s);
+        Ventana v(p);
+        QVERIFY(listo(*p));
+        NormativaPage::Filtros f;
+        f.marca = u"escaneo"_s;
+        p->filtrar(f);
+        QVERIFY(listo(*p));
+        ListaDeNormativa *lista = p->filas();
+        QVERIFY(lista->modelo()->rowCount() > 0);
+        const QString slug = lista->modelo()->norma(0).norma;
+        QCOMPARE(lista->modelo()->data(lista->modelo()->index(0), Qt::AccessibleTextRole).toString(),
+                 lista->modelo()->norma(0).nombre);
+        QVERIFY(lista->modelo()
+                    ->data(lista->modelo()->index(0), Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .contains(u"Abrir el PDF original"_s));
+        const auto pdf = pieza(lista, 0, PiezaDeFila::Clase::pdf);
+        QVERIFY(pdf);
+        lista->tocar(pdf->second);
+        QVERIFY(p->abriendoElPdf(slug));
+        lista->tocar(pdf->second);
+        QVERIFY(!norma);
+        QVERIFY(QTest::qWaitFor([&] { return !p->abriendoElPdf(slug); }, 5000));
+        QCOMPARE(_e->servicio().registroDe(u"/api/normativa/norma/"_s + slug).size(), 1);
+        const QRect fila = lista->piezas(0).first().caja;
+        lista->tocar(fila.topLeft() + QPoint(20, 20));
+        QVERIFY(QTest::qWaitFor([&] { return norma.has_value(); }, 2000));
+        QCOMPARE(norma->slug, slug);
+
+        p->cambiarDeDivision(u"consultas"_s);
+        QVERIFY(listo(*p));
+        QTest::qWait(50);
+        std::optional<std::pair<int, PiezaDeFila>> cita;
+        for (int i = 0; i < lista->modelo()->rowCount() && !cita; ++i)
+            if (const auto k = pieza(lista, i, PiezaDeFila::Clase::cita))
+                cita = std::pair{i, lista->piezas(i)[k->first]};
+        QVERIFY(cita);
+        norma.reset();
+        lista->tocar(cita->second.caja.center());
+        QVERIFY(QTest::qWaitFor([&] { return norma || articulo; }, 2000));
+        QCOMPARE(norma ? norma->slug : articulo->slug, cita->second.norma);
+    }
+
+    // From the keyboard, Tab goes through every row and every link in it, in reading order, with
+    // the ring on the piece that holds the focus and its name for assistive technology; Enter
+    // runs it, and past the last piece the focus leaves the list.
+    void teclado() {
+        std::optional<tavia::rutas::Norma> norma;
+        tavia::rutas::instalar<tavia::rutas::Norma>([&](const tavia::rutas::Norma &r) {
+            norma = r;
+            return new QWidget;
+        });
+        auto *p = new NormativaPage(_api, u"normas"_s);
+        Ventana v(p);
+        QVERIFY(QTest::qWaitForWindowActive(v.w.get()));
+        QVERIFY(listo(*p));
+        NormativaPage::Filtros f;
+        f.marca = u"escaneo"_s;
+        p->filtrar(f);
+        QVERIFY(listo(*p));
+        ListaDeNormativa *lista = p->filas();
+        const int n = lista->modelo()->rowCount();
+        QVERIFY(n > 0);
+        const QString slug = lista->modelo()->norma(0).norma;
+        lista->setFocus(Qt::TabFocusReason);
+        QVERIFY(lista->hasFocus());
+        QCOMPARE(lista->currentIndex().row(), 0);
+        QCOMPARE(lista->pieza(), 0);
+        QVERIFY(lista->conAnillo());
+        QTest::keyClick(lista, Qt::Key_Tab);
+        QVERIFY(lista->hasFocus());
+        QCOMPARE(lista->currentIndex().row(), 0);
+        QCOMPARE(lista->piezas(0)[lista->pieza()].clase, PiezaDeFila::Clase::pdf);
+        QCOMPARE(lista->accessibleName(), u"Abrir el PDF original"_s);
+
+        // The ring is drawn around the link.
+        QCoreApplication::processEvents();
+        const QRect caja = lista->piezas(0)[lista->pieza()].caja;
+        const QImage imagen = lista->viewport()->grab().toImage();
+        const qreal escala = imagen.devicePixelRatio();
+        const QColor anillo =
+            imagen.pixelColor(QPoint(int((caja.left() + 1) * escala), int(caja.center().y() * escala)));
+        QVERIFY2(parecidos(anillo, tavia::Colores::de().magenta), qPrintable(anillo.name()));
+
+        QTest::keyClick(lista, Qt::Key_Backtab);
+        QCOMPARE(lista->pieza(), 0);
+        QCOMPARE(lista->accessibleName(), u"Resultados"_s);
+        // After the last piece of a row, the next row; before the first, the previous row's last.
+        if (n > 1) {
+            QTest::keyClick(lista, Qt::Key_Tab);
+            QTest::keyClick(lista, Qt::Key_Tab);
+            QCOMPARE(lista->currentIndex().row(), 1);
+            QCOMPARE(lista->pieza(), 0);
+            QTest::keyClick(lista, Qt::Key_Backtab);
+            QCOMPARE(lista->currentIndex().row(), 0);
+            QCOMPARE(lista->piezas(0)[lista->pieza()].clase, PiezaDeFila::Clase::pdf);
+        }
+        lista->enfocar(n - 1, int(lista->piezas(n - 1).size()) - 1);
+        QTest::keyClick(lista, Qt::Key_Tab);
+        QVERIFY(!lista->hasFocus());
+
+        lista->enfocar(0, 1);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QVERIFY(p->abriendoElPdf(slug));
+        QVERIFY(QTest::qWaitFor([&] { return !p->abriendoElPdf(slug); }, 5000));
+        lista->enfocar(0, 0);
+        QTest::keyClick(lista, Qt::Key_Space);
+        QVERIFY(QTest::qWaitFor([&] { return norma.has_value(); }, 2000));
+        QCOMPARE(norma->slug, slug);
     }
 
     // A failed filter change keeps the rows of the previous query and shows the sentence, but

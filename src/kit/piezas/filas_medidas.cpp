@@ -1,0 +1,160 @@
+#include "piezas/filas_medidas.h"
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+namespace tavia {
+
+namespace {
+
+quint64 claveDeAlto(int fila, int ancho) {
+    return (quint64(quint32(fila)) << 32) | quint32(ancho);
+}
+
+} // namespace
+
+// ---- Delegate -------------------------------------------------------------------------------------
+
+void DelegadoConAltos::olvidar() {
+    _altos.clear();
+    _estimados.clear();
+}
+
+bool DelegadoConAltos::estima(const QAbstractItemModel *modelo) const {
+    return modelo && modelo->rowCount() > kFilasMedidasEnteras;
+}
+
+int DelegadoConAltos::_medida(const QModelIndex &i, int ancho) const {
+    const int alto = medida(i, ancho);
+    _altos.insert(claveDeAlto(i.row(), ancho), alto);
+    return alto;
+}
+
+int DelegadoConAltos::alto(const QModelIndex &i, int ancho) const {
+    if (const auto it = _altos.constFind(claveDeAlto(i.row(), ancho)); it != _altos.cend())
+        return *it;
+    if (!estima(i.model()))
+        return _medida(i, ancho);
+    if (const auto it = _estimados.constFind(ancho); it != _estimados.cend())
+        return *it;
+    const int alto = _medida(i, ancho);
+    _estimados.insert(ancho, alto);
+    return alto;
+}
+
+int DelegadoConAltos::medir(const QModelIndex &i, int ancho) const {
+    if (!esSuyo(i.model()) || _altos.contains(claveDeAlto(i.row(), ancho)))
+        return 0;
+    const int antes = alto(i, ancho);
+    if (_altos.contains(claveDeAlto(i.row(), ancho)))
+        return 0; // it was the first one at this width: its height is the estimate
+    return _medida(i, ancho) - antes;
+}
+
+QSize DelegadoConAltos::sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
+    // A view asks for sizes without a rectangle: the rows take its whole width.
+    int ancho = opcion.rect.width();
+    if (ancho <= 0)
+        if (const auto *vista = qobject_cast<const QAbstractItemView *>(opcion.widget))
+            ancho = vista->viewport()->width();
+    if (ancho <= 0)
+        ancho = 600;
+    if (!esSuyo(i.model()))
+        return QSize(ancho, 44);
+    return QSize(ancho, alto(i, ancho));
+}
+
+// ---- List -----------------------------------------------------------------------------------------
+
+FilasMedidas::FilasMedidas(DelegadoConAltos *delegado, QWidget *padre)
+    : FilasDeLista(padre), _delegadoConAltos(delegado) {
+    delegado->setParent(this);
+    setUniformItemSizes(false);
+    // The rows' heights follow the width: they are laid out again when it changes.
+    setResizeMode(QListView::Adjust);
+    setItemDelegate(delegado);
+}
+
+int FilasMedidas::_anchoDeFilas() const {
+    const int ancho = viewport()->width();
+    return ancho > 0 ? ancho : 600;
+}
+
+int FilasMedidas::heightForWidth(int) const {
+    // The sum the base class takes, without building an item option per row.
+    if (!model())
+        return 0;
+    const int n = model()->rowCount(rootIndex());
+    const int ancho = _anchoDeFilas();
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+        total += _delegadoConAltos->alto(model()->index(i, 0, rootIndex()), ancho) + 2 * spacing();
+    return total;
+}
+
+int FilasMedidas::_medirZona(const QRect &zona) {
+    if (zona.isEmpty() || !_delegadoConAltos->estima(model()))
+        return 0;
+    int arriba = 0;
+    // A row measured taller pushes the next ones down, out of the zone; one measured shorter
+    // pulls more in, which are measured in the next round.
+    for (int vuelta = 0; vuelta < 16; ++vuelta) {
+        bool cambio = false;
+        QModelIndex i = indexAt(QPoint(viewport()->width() / 2, zona.top()));
+        for (; i.isValid(); i = i.siblingAtRow(i.row() + 1)) {
+            const QRect fila = visualRect(i);
+            if (fila.top() > zona.bottom())
+                break;
+            if (const int d = _delegadoConAltos->medir(i, fila.width()); d != 0) {
+                cambio = true;
+                if (fila.top() < zona.top())
+                    arriba += d;
+            }
+        }
+        if (!cambio)
+            break;
+        doItemsLayout();
+        _medir();
+    }
+    return arriba;
+}
+
+void FilasMedidas::_alDesplazar() {
+    if (_corrigiendo || !_pagina || !isVisible())
+        return;
+    QRect zona = viewport()->rect();
+    zona &= QRect(viewport()->mapFrom(_pagina->viewport(), QPoint(0, 0)), _pagina->viewport()->size());
+    const int arriba = _medirZona(zona);
+    if (arriba == 0)
+        return;
+    // The row cut by the top of the page grew or shrank: the page follows, so what the user is
+    // reading stays where it was.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QScopedValueRollback corrigiendo(_corrigiendo, true);
+    QScrollBar *barra = _pagina->verticalScrollBar();
+    barra->setValue(barra->value() + arriba);
+}
+
+void FilasMedidas::showEvent(QShowEvent *e) {
+    FilasDeLista::showEvent(e);
+    QAbstractScrollArea *pagina = nullptr;
+    for (QWidget *w = parentWidget(); w && !pagina; w = w->parentWidget())
+        pagina = qobject_cast<QAbstractScrollArea *>(w);
+    if (pagina == _pagina)
+        return;
+    disconnect(_desplazamiento);
+    _pagina = pagina;
+    if (pagina)
+        _desplazamiento = connect(pagina->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                                  &FilasMedidas::_alDesplazar);
+}
+
+void FilasMedidas::paintEvent(QPaintEvent *e) {
+    // Rows that come into view other than by a scroll of the page (the first frame, a new width).
+    _medirZona(e->rect());
+    FilasDeLista::paintEvent(e);
+}
+
+} // namespace tavia

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "piezas/busqueda.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace tavia {
+
+// A delegate of painted rows whose heights are kept per row and width.
+//
+// A long list is not laid out row by row before it shows: a row not yet measured at a width takes
+// the height of the first row measured there, and the list measures the rows as they come into
+// view (FilasMedidas). A short list is measured whole, as that costs little.
+class DelegadoConAltos : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Lists longer than this estimate the rows out of view.
+    static constexpr int kFilasMedidasEnteras = 60;
+    bool estima(const QAbstractItemModel *modelo) const;
+    // The height of a row at a width as the view knows it (measured, or estimated).
+    int alto(const QModelIndex &i, int ancho) const;
+    // Measures a row that was only estimated; returns how much taller than its estimate it is.
+    int medir(const QModelIndex &i, int ancho) const;
+    // Forgets what was measured: the rows are other ones.
+    virtual void olvidar();
+
+    QSize sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const override;
+
+protected:
+    // Whether the rows of `modelo` are the ones this delegate draws.
+    virtual bool esSuyo(const QAbstractItemModel *modelo) const = 0;
+    // The height of a row at a width, worked out afresh.
+    virtual int medida(const QModelIndex &i, int ancho) const = 0;
+
+private:
+    int _medida(const QModelIndex &i, int ancho) const;
+
+    mutable QHash<quint64, int> _altos;
+    mutable QHash<int, int> _estimados; // width -> height of a row not yet measured there
+};
+
+// The rows of a DelegadoConAltos in the body of a ListaConBuscadorFijo: the rows that come into
+// view, by a scroll of the page or otherwise, are measured, and when a row cut by the top of the
+// page turns out taller or shorter than estimated the page follows, so what the user is reading
+// stays where it was.
+class FilasMedidas : public FilasDeLista {
+    Q_OBJECT
+public:
+    explicit FilasMedidas(DelegadoConAltos *delegado, QWidget *padre = nullptr);
+    int heightForWidth(int ancho) const override;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    // The width the rows take, as the delegate takes it when the view asks without a rectangle.
+    int _anchoDeFilas() const;
+    // Measures the rows in `zona` (viewport coordinates) that were only estimated and lays the rows
+    // out again when one differs; returns how much the rows that start above `zona` grew.
+    int _medirZona(const QRect &zona);
+
+private:
+    void _alDesplazar();
+
+    DelegadoConAltos *_delegadoConAltos;
+    QPointer<QAbstractScrollArea> _pagina;
+    QMetaObject::Connection _desplazamiento;
+    bool _corrigiendo = false;
+};
+
+} // namespace tavia
