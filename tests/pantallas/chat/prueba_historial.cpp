@@ -377,6 +377,31 @@ private Q_SLOTS:
         QCOMPARE(std::adjacent_find(ys.cbegin(), ys.cend()), ys.cend());
     }
 
+    // A row given a new state draws what a row made in that state draws: its mark gone, the title
+    // takes its place again.
+    void unaFilaCambiadaSeDibujaComoNueva() {
+        ChatDePrueba api;
+        QList<ChatConversacion> antes = lasDeSiempre();
+        antes[0].enCurso = true;
+        antes[1].fijada = true;
+        QList<ChatConversacion> despues = lasDeSiempre();
+        despues[1].titulo = u"Ética profesional del abogado"_s;
+        despues[1].fijada = true;
+        HistorialDelChat h(api, {.conversaciones = antes, .actual = 1});
+        h.resize(260, 700);
+        h.poner({.conversaciones = despues, .actual = 1});
+        h.show();
+        HistorialDelChat nuevo(api, {.conversaciones = despues, .actual = 1});
+        nuevo.resize(260, 700);
+        nuevo.show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        if (QWidget *foco = QApplication::focusWidget())
+            foco->clearFocus();
+        for (const qint64 id : {1, 2})
+            QCOMPARE(h.fila(id)->grab().toImage(), nuevo.fila(id)->grab().toImage());
+    }
+
 private:
     QTemporaryDir _carpeta;
 };
