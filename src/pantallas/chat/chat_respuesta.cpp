@@ -479,6 +479,20 @@ protected:
 
 // ---- The answer view --------------------------------------------------------------------------
 
+namespace {
+
+// Part `w` of the answer, made by `hacer` in the answer's column the first time it is asked for.
+template <typename T, typename F> T *parte(T *&w, QVBoxLayout *columna, F hacer) {
+    if (!w) {
+        w = hacer();
+        w->setParent(columna->parentWidget());
+        w->hide();
+    }
+    return w;
+}
+
+} // namespace
+
 ChatRespuesta::ChatRespuesta(const Chat &chat, Configuracion c, QWidget *padre)
     : QWidget(padre), _chat(chat), _config(std::move(c)), _pintado(_config.mensaje.texto) {
     _ticker.setInterval(kMsPorCuadro);
@@ -500,19 +514,9 @@ ChatRespuesta::ChatRespuesta(const Chat &chat, Configuracion c, QWidget *padre)
     _columna->setSpacing(0);
     fila->addWidget(cuerpo, 1);
 
-    _espera = new TarjetaDeEspera;
-    _conexion = new LineaDeLaRespuesta(&Colores::oro,
-                                       new Texto(u"Se cortó la conexión. Retomando desde donde iba…"_s,
-                                                 Letra::manrope(12.5, {.color = &Colores::texto})),
-                                       false);
-    _pensando = new TarjetaDePasos;
-    _retirado = new LineaDeLaRespuesta(
-        &Colores::apagado,
-        new Parrafo({{.texto = u"TavIA retiró un párrafo para "_s},
-                     {.texto = u"buscar más"_s, .peso = 700, .color = Tinta(&Colores::texto)},
-                     {.texto = u". Vuelve en cuanto termine."_s}},
-                    Letra::manrope(12, {.color = &Colores::apagado})),
-        true);
+    // The parts that can take the focus are made here, in the order Tab goes through them; the
+    // others the first time they show: most answers show few of them, and a new question's answer
+    // must come up within a frame.
     _fallo = new AvisoDeLaRespuesta(triangulo(), &Colores::rojo, false);
     _acceso = new AvisoDeLaRespuesta(candado(), &Colores::apagado, false);
     _preparando = new TextoDeTavia({});
@@ -527,10 +531,7 @@ ChatRespuesta::ChatRespuesta(const Chat &chat, Configuracion c, QWidget *padre)
     _pie = new PieDeLaRespuesta;
     auto *pie = new QVBoxLayout(_pie);
     pie->setContentsMargins(0, 10, 0, 0);
-
-    for (QWidget *w : {static_cast<QWidget *>(_espera), static_cast<QWidget *>(_conexion),
-                       static_cast<QWidget *>(_pensando), static_cast<QWidget *>(_retirado),
-                       static_cast<QWidget *>(_fallo), static_cast<QWidget *>(_acceso),
+    for (QWidget *w : {static_cast<QWidget *>(_fallo), static_cast<QWidget *>(_acceso),
                        static_cast<QWidget *>(_preparando), static_cast<QWidget *>(_texto),
                        static_cast<QWidget *>(_detenido), static_cast<QWidget *>(_loLeido),
                        static_cast<QWidget *>(_tarjeta), static_cast<QWidget *>(_pie)}) {
@@ -552,6 +553,10 @@ ChatRespuesta::~ChatRespuesta() = default;
 void ChatRespuesta::poner(Configuracion c) {
     Configuracion antes = std::exchange(_config, std::move(c));
     _alCambiar(&antes);
+}
+
+bool ChatRespuesta::revelando() const {
+    return _ticker.isActive() || _texto->pendiente();
 }
 
 QString ChatRespuesta::textoMostrado() const {
@@ -686,7 +691,7 @@ Pulsable *ChatRespuesta::enlaceDelAviso() const {
 }
 
 QString ChatRespuesta::textoDelPaso(int i) const {
-    return _pensando->textoDelPaso(i);
+    return _pensando ? _pensando->textoDelPaso(i) : QString();
 }
 
 void ChatRespuesta::_mostrar() {
@@ -697,22 +702,41 @@ void ChatRespuesta::_mostrar() {
     const QString mostrado = textoMostrado();
     const std::optional<QString> asunto = asuntoDelInforme(m.texto);
     const bool falloOAcceso = m.estado == EstadoDelTurno::fallo || m.estado == EstadoDelTurno::acceso;
-    const QDateTime ahora = svc::Reloj::ahora();
+    // Read only for the cards that count time: reading the clock in local time costs more than a
+    // whole step of the reveal.
+    const auto ahora = [] { return svc::Reloj::ahora(); };
 
     _isotipo->setGirando(corre);
     QList<std::pair<QString, QWidget *>> partes;
     if (enEspera) {
-        _espera->poner(duracion(segundosDesde(m.esperaDesde, ahora).value_or(0)));
+        parte(_espera, _columna, [] {
+            return new TarjetaDeEspera;
+        })->poner(duracion(segundosDesde(m.esperaDesde, ahora()).value_or(0)));
         partes.append({u"espera"_s, _espera});
     }
     if (corre && _config.sinConexion)
-        partes.append({u"conexion"_s, _conexion});
+        partes.append({u"conexion"_s, parte(_conexion, _columna, [] {
+                           return new LineaDeLaRespuesta(
+                               &Colores::oro,
+                               new Texto(u"Se cortó la conexión. Retomando desde donde iba…"_s,
+                                         Letra::manrope(12.5, {.color = &Colores::texto})),
+                               false);
+                       })});
     if (pensando) {
-        _pensando->poner(m.pasos, m.fecPregunta, ahora);
+        parte(_pensando, _columna, [] { return new TarjetaDePasos; })->poner(m.pasos, m.fecPregunta, ahora());
         partes.append({u"pensando"_s, _pensando});
     }
     if (corre && m.retirado)
-        partes.append({u"retirado"_s, _retirado});
+        partes.append(
+            {u"retirado"_s, parte(_retirado, _columna, [] {
+                 return new LineaDeLaRespuesta(
+                     &Colores::apagado,
+                     new Parrafo({{.texto = u"TavIA retiró un párrafo para "_s},
+                                  {.texto = u"buscar más"_s, .peso = 700, .color = Tinta(&Colores::texto)},
+                                  {.texto = u". Vuelve en cuanto termine."_s}},
+                                 Letra::manrope(12, {.color = &Colores::apagado})),
+                     true);
+             })});
     if (m.estado == EstadoDelTurno::fallo) {
         _fallo->poner(u"La respuesta no llegó."_s, u"Reintentar"_s, _config.alReintentar);
         partes.append({u"fallo"_s, _fallo});

@@ -82,9 +82,10 @@ public:
     // The frame interval of the reveal.
     static constexpr int kMsPorCuadro = 16;
 
-    // What shows of the text now, and whether the reveal or the one-second tick run.
+    // What shows of the text now, and whether the reveal or the one-second tick run. The reveal
+    // lasts until the whole text is drawn as complete, links and all.
     QString textoMostrado() const;
-    bool revelando() const { return _ticker.isActive(); }
+    bool revelando() const;
     bool conSegundero() const { return _segundero != nullptr; }
     // The parts shown, top to bottom: "espera", "conexion", "pensando", "retirado", "fallo",
     // "acceso", "preparando", "texto", "detenido", "fuentes", "informe", "acciones".
@@ -135,10 +136,12 @@ private:
     QHBoxLayout *_fila;
     IsotipoQueGira *_isotipo;
     QVBoxLayout *_columna;
-    class TarjetaDeEspera *_espera;
-    class LineaDeLaRespuesta *_conexion;
-    class TarjetaDePasos *_pensando;
-    class LineaDeLaRespuesta *_retirado;
+    // Made when first shown.
+    class TarjetaDeEspera *_espera = nullptr;
+    class LineaDeLaRespuesta *_conexion = nullptr;
+    class TarjetaDePasos *_pensando = nullptr;
+    class LineaDeLaRespuesta *_retirado = nullptr;
+    // Made with the view.
     class AvisoDeLaRespuesta *_fallo;
     class AvisoDeLaRespuesta *_acceso;
     TextoDeTavia *_preparando;

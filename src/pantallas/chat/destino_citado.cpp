@@ -281,7 +281,14 @@ QString igualQue(const QString &nombre) {
 
 std::optional<QString> asuntoDelInforme(const QString &texto) {
     static const QRegularExpression informe = reEcma(u"^\\s*##\\s+Informe\\s*[·:|-]\\s*(.+?)\\s*\\z");
-    for (const QString &linea : texto.split(u'\n')) {
+    // Only the first line that is not blank counts: the text is not split whole, since a growing
+    // answer asks this at every step of its reveal.
+    for (qsizetype desde = 0; desde <= texto.size();) {
+        qsizetype fin = texto.indexOf(u'\n', desde);
+        if (fin < 0)
+            fin = texto.size();
+        const QString linea = texto.sliced(desde, fin - desde);
+        desde = fin + 1;
         if (ecma::enBlanco(linea))
             continue;
         const QRegularExpressionMatch m = informe.match(linea);

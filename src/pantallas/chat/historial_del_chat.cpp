@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -415,13 +416,26 @@ FilaDeConversacion::FilaDeConversacion(const Chat &api, ChatConversacion c, bool
     _mostrar();
 }
 
+namespace {
+
+bool misma(const ChatConversacion &a, const ChatConversacion &b) {
+    return a.id == b.id && a.titulo == b.titulo && a.actividad == b.actividad && a.creacion == b.creacion &&
+           a.cuando == b.cuando && a.enCurso == b.enCurso && a.fijada == b.fijada && a.sinLeer == b.sinLeer;
+}
+
+} // namespace
+
 void FilaDeConversacion::poner(ChatConversacion c, bool actual, Acciones acciones) {
+    _acciones = std::move(acciones);
+    // The history is given again at every refresh: a row whose conversation did not change is left
+    // as it is drawn.
+    if (actual == _actual && misma(c, _c))
+        return;
     // An edit in progress keeps what the user typed.
     if (!_editando && c.titulo != _c.titulo)
         _editor->setText(c.titulo);
     _c = std::move(c);
     _actual = actual;
-    _acciones = std::move(acciones);
     _mostrar();
 }
 
@@ -746,8 +760,63 @@ void HistorialDelChat::_rehacer() {
         const qsizetype fin = f.toNextBoundary();
         letra = nombre.left(fin > 0 ? fin : 1).toUpper();
     }
-    _avatar->poner(letra);
-    _nombre->setTexto(_config.nombre);
+    if (_avatar->letra() != letra)
+        _avatar->poner(letra);
+    if (_nombre->texto() != _config.nombre)
+        _nombre->setTexto(_config.nombre);
+
+    // What the list will hold, top to bottom: the headers, and the rows by id.
+    QList<ChatConversacion> fijadas;
+    QList<ChatConversacion> otras;
+    for (const ChatConversacion &c : std::as_const(_config.conversaciones))
+        (c.fijada ? fijadas : otras).append(c);
+    fijadas = ordenadas(fijadas, _orden);
+    otras = ordenadas(otras, _orden);
+    const std::pair<ChatCuando, QString> grupos[] = {{ChatCuando::hoy, u"Hoy"_s},
+                                                     {ChatCuando::semana, u"Esta semana"_s},
+                                                     {ChatCuando::antes, u"Anteriores"_s}};
+    QList<std::variant<std::pair<QString, bool>, ChatConversacion>> plan;
+    if (!fijadas.isEmpty()) {
+        plan.append(std::pair(u"Fijadas"_s, true));
+        for (const ChatConversacion &c : std::as_const(fijadas))
+            plan.append(c);
+    }
+    if (_agrupado == AgrupadoDelHistorial::ninguno) {
+        for (const ChatConversacion &c : std::as_const(otras))
+            plan.append(c);
+    } else {
+        for (const auto &[cuando, rotulo] : grupos) {
+            bool hay = false;
+            for (const ChatConversacion &c : std::as_const(otras))
+                if (c.cuando == cuando) {
+                    if (!hay)
+                        plan.append(std::pair(rotulo, false));
+                    hay = true;
+                    plan.append(c);
+                }
+        }
+    }
+    QStringList forma;
+    for (const auto &p : plan)
+        forma.append(std::holds_alternative<ChatConversacion>(p)
+                         ? QString::number(std::get<ChatConversacion>(p).id)
+                         : u"# "_s + std::get<std::pair<QString, bool>>(p).first);
+    const FilaDeConversacion::Acciones acciones{_config.alAbrir, _config.alRefrescar, _config.alBorrar};
+    // The same headers and rows in the same order: only the rows are given their conversation, and
+    // a row that did not change is left as it is drawn.
+    if (forma == _forma && _capaDeLista->count() == plan.size()) {
+        _dibujada.clear();
+        for (const auto &p : plan) {
+            if (const auto *c = std::get_if<ChatConversacion>(&p)) {
+                _filas.at(c->id)->poner(*c, _config.actual == c->id, acciones);
+                _dibujada.append(c->titulo);
+            } else {
+                _dibujada.append(u"# "_s + std::get<std::pair<QString, bool>>(p).first);
+            }
+        }
+        return;
+    }
+    _forma = forma;
 
     while (QLayoutItem *i = _capaDeLista->takeAt(0)) {
         if (i->widget() && !qobject_cast<FilaDeConversacion *>(i->widget()))
@@ -756,7 +825,6 @@ void HistorialDelChat::_rehacer() {
     }
     // Rows of conversations that left the list go with their menus and edits.
     std::map<qint64, FilaDeConversacion *> vivas;
-    const FilaDeConversacion::Acciones acciones{_config.alAbrir, _config.alRefrescar, _config.alBorrar};
     const auto fila = [&](const ChatConversacion &c) {
         FilaDeConversacion *f = nullptr;
         if (auto it = _filas.find(c.id); it != _filas.end()) {
@@ -788,33 +856,12 @@ void HistorialDelChat::_rehacer() {
         _dibujada.append(u"# "_s + rotulo);
     };
 
-    QList<ChatConversacion> fijadas;
-    QList<ChatConversacion> otras;
-    for (const ChatConversacion &c : std::as_const(_config.conversaciones))
-        (c.fijada ? fijadas : otras).append(c);
-    if (!fijadas.isEmpty()) {
-        encabezado(u"Fijadas"_s, true);
-        for (const ChatConversacion &c : ordenadas(fijadas, _orden))
-            fila(c);
-    }
-    otras = ordenadas(otras, _orden);
-    if (_agrupado == AgrupadoDelHistorial::ninguno) {
-        for (const ChatConversacion &c : std::as_const(otras))
-            fila(c);
-    } else {
-        const std::pair<ChatCuando, QString> grupos[] = {{ChatCuando::hoy, u"Hoy"_s},
-                                                         {ChatCuando::semana, u"Esta semana"_s},
-                                                         {ChatCuando::antes, u"Anteriores"_s}};
-        for (const auto &[cuando, rotulo] : grupos) {
-            bool hay = false;
-            for (const ChatConversacion &c : std::as_const(otras))
-                if (c.cuando == cuando) {
-                    if (!hay)
-                        encabezado(rotulo, false);
-                    hay = true;
-                    fila(c);
-                }
-        }
+    for (const auto &p : plan) {
+        if (const auto *c = std::get_if<ChatConversacion>(&p))
+            fila(*c);
+        else
+            encabezado(std::get<std::pair<QString, bool>>(p).first,
+                       std::get<std::pair<QString, bool>>(p).second);
     }
     for (auto &[id, f] : _filas)
         f->deleteLater();

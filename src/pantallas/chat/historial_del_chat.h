@@ -176,6 +176,8 @@ private:
     QWidget *_lista;
     QVBoxLayout *_capaDeLista;
     QStringList _dibujada;
+    // The headers and row ids the list holds, in order.
+    QStringList _forma;
     QList<int> _espacios;
     std::map<qint64, FilaDeConversacion *> _filas;
     Pulsable *_cuenta;

@@ -2,14 +2,15 @@
 
 #include "lo_que_se_sabe.h"
 
+#include "common/intentar.h"
 #include "piezas/lienzo_con_enlaces.h"
 #include "piezas/marcas.h"
 #include "piezas/tabla_del_chat.h"
-#include "runtime/errores.h"
 #include "tema/tema.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintEvent>
@@ -20,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextObjectInterface>
+#include <QTimer>
 
 #include <limits>
 
@@ -28,6 +30,10 @@ using namespace Qt::StringLiterals;
 namespace tavia::chat {
 
 namespace {
+
+// How long one turn of the event loop may spend making the blocks of an answer just completed,
+// beyond the first block it makes.
+constexpr qint64 kPlazoPorVuelta = 1'000'000; // ns
 
 // ---- The writing cursor: a magenta bar set into the text as an inline object -------------------
 
@@ -581,6 +587,14 @@ void TextoDeTavia::_construir() {
     std::vector<std::unique_ptr<Bloque>> nuevos;
     nuevos.reserve(size_t(ts.size()));
     bool hecho = false;
+    // A shown answer that stops being written makes every block anew, with its links: in one go
+    // that holds up the window for many frames' worth. The blocks are made a few per turn of the
+    // event loop instead, each one shown as it was written until its turn comes; what they draw in
+    // the end is the same.
+    const bool porPartes = !c.escribiendo && isVisible();
+    QElapsedTimer plazo;
+    plazo.start();
+    _pendiente = false;
     for (qsizetype i = 0; i < ts.size(); ++i) {
         const bool cursor = c.cursor && i + 1 == ts.size();
         std::unique_ptr<Bloque> viejo =
@@ -619,8 +633,21 @@ void TextoDeTavia::_construir() {
             nuevos.push_back(std::move(viejo));
             continue;
         }
+        if (porPartes && hecho && viejo && viejo->w && plazo.nsecsElapsed() > kPlazoPorVuelta) {
+            nuevos.push_back(std::move(viejo));
+            _pendiente = true;
+            continue;
+        }
         nuevos.push_back(_hacer(ts[i], contexto, inicios[i], cursor, viejo.get()));
         hecho = true;
+    }
+    if (_pendiente && !_seguira) {
+        _seguira = true;
+        QTimer::singleShot(0, this, [this] {
+            _seguira = false;
+            if (_pendiente)
+                _construir();
+        });
     }
     // A block that went keeps its widget aside for the next one to come: while a table row is
     // written, the text after the table comes and goes at every bar.
@@ -864,11 +891,7 @@ QCoro::Task<> TextoDeTavia::_comprobarLosCitados() {
     if (numeros.isEmpty())
         co_return;
     const QPointer<TextoDeTavia> yo(this);
-    try {
-        co_await LoQueSeSabe::comprobar(*c.norma, numeros);
-    } catch (...) {
-        svc::Errores::anotar(std::current_exception());
-    }
+    (void)co_await svc::intentar(LoQueSeSabe::comprobar(*c.norma, numeros));
     if (yo)
         yo->_rehacerTodo();
 }

@@ -57,6 +57,8 @@ public:
     void pulsarEnlace(int i);
     // How many blocks were made since this answer was created.
     int hechos() const { return _hechos; }
+    // Blocks of a completed answer are still being made (a few per turn of the event loop).
+    bool pendiente() const { return _pendiente; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
@@ -90,6 +92,8 @@ private:
     // Rises whenever something every block depends on changes (links, destinations, theme).
     quint64 _generacion = 0;
     int _hechos = 0;
+    bool _pendiente = false;
+    bool _seguira = false; // the next part is queued
     mutable int _anchoMedido = -1;
     mutable int _altoMedido = 0;
 };

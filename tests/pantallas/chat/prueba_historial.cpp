@@ -7,9 +7,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -312,6 +315,91 @@ private Q_SLOTS:
         QCOMPARE(h.fila(3), f);
         QVERIFY(f->editando());
         QCOMPARE(f->tituloEditado(), u"A medio escribir"_s);
+    }
+
+    // A reload gives the whole list again: whatever changed in it, the panel then shows what a
+    // panel given the new list at once shows, keeping the rows by id.
+    void unaRecargaMuestraLoNuevo_data() {
+        QTest::addColumn<QList<ChatConversacion>>("nuevas");
+        QTest::addColumn<std::optional<qint64>>("actual");
+        const QList<ChatConversacion> todas = lasDeSiempre();
+        QList<ChatConversacion> c = todas;
+        QTest::newRow("igual") << c << std::optional<qint64>(1);
+        c = todas;
+        c[1].titulo = u"Nuevo título"_s;
+        QTest::newRow("un título") << c << std::optional<qint64>(1);
+        c = todas;
+        c[2].enCurso = true;
+        c[3].sinLeer = true;
+        QTest::newRow("las marcas") << c << std::optional<qint64>(1);
+        QTest::newRow("otra abierta") << todas << std::optional<qint64>(2);
+        c = todas;
+        c[1].actividad = c[0].actividad.addSecs(60);
+        QTest::newRow("otro orden") << c << std::optional<qint64>(1);
+        c = todas;
+        c[2].fijada = true;
+        QTest::newRow("otra fijada") << c << std::optional<qint64>(1);
+        c = todas;
+        c.append(conversacion(6, u"Recién hecha"_s, ChatCuando::hoy, 0));
+        QTest::newRow("una nueva") << c << std::optional<qint64>(6);
+    }
+    void unaRecargaMuestraLoNuevo() {
+        QFETCH(QList<ChatConversacion>, nuevas);
+        QFETCH(std::optional<qint64>, actual);
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre(), .actual = 1});
+        QMap<qint64, FilaDeConversacion *> filas;
+        for (const ChatConversacion &c : lasDeSiempre())
+            filas.insert(c.id, h.fila(c.id));
+        h.poner({.conversaciones = nuevas, .actual = actual});
+        HistorialDelChat nuevo(api, {.conversaciones = nuevas, .actual = actual});
+        QCOMPARE(h.lista(), nuevo.lista());
+        QCOMPARE(h.espaciosDeLosEncabezados(), nuevo.espaciosDeLosEncabezados());
+        for (const ChatConversacion &c : nuevas) {
+            FilaDeConversacion *f = h.fila(c.id);
+            QVERIFY(f);
+            if (filas.contains(c.id))
+                QCOMPARE(f, filas.value(c.id));
+            QCOMPARE(f->marca(), nuevo.fila(c.id)->marca());
+            QCOMPARE(f->principal()->etiqueta(), c.titulo);
+            QCOMPARE(f->opciones()->etiqueta(), nuevo.fila(c.id)->opciones()->etiqueta());
+        }
+        // The rows stand in the list's order.
+        h.resize(260, 900);
+        h.show();
+        QCoreApplication::processEvents();
+        QList<int> ys;
+        for (const QString &t : h.lista())
+            for (const ChatConversacion &c : nuevas)
+                if (c.titulo == t)
+                    ys.append(h.fila(c.id)->mapTo(&h, QPoint()).y());
+        QVERIFY(std::is_sorted(ys.cbegin(), ys.cend()));
+        QCOMPARE(std::adjacent_find(ys.cbegin(), ys.cend()), ys.cend());
+    }
+
+    // A row given a new state draws what a row made in that state draws: its mark gone, the title
+    // takes its place again.
+    void unaFilaCambiadaSeDibujaComoNueva() {
+        ChatDePrueba api;
+        QList<ChatConversacion> antes = lasDeSiempre();
+        antes[0].enCurso = true;
+        antes[1].fijada = true;
+        QList<ChatConversacion> despues = lasDeSiempre();
+        despues[1].titulo = u"Ética profesional del abogado"_s;
+        despues[1].fijada = true;
+        HistorialDelChat h(api, {.conversaciones = antes, .actual = 1});
+        h.resize(260, 700);
+        h.poner({.conversaciones = despues, .actual = 1});
+        h.show();
+        HistorialDelChat nuevo(api, {.conversaciones = despues, .actual = 1});
+        nuevo.resize(260, 700);
+        nuevo.show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        if (QWidget *foco = QApplication::focusWidget())
+            foco->clearFocus();
+        for (const qint64 id : {1, 2})
+            QCOMPARE(h.fila(id)->grab().toImage(), nuevo.fila(id)->grab().toImage());
     }
 
 private:

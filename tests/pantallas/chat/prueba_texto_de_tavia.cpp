@@ -182,6 +182,42 @@ private Q_SLOTS:
         QVERIFY(!t.enlaces().isEmpty());
     }
 
+    // A shown answer that is complete makes its blocks anew a few per turn of the event loop, the
+    // written ones shown meanwhile; in the end it draws what an answer made complete at once draws.
+    void alCompletarseSeRehacePorPartes() {
+        QString texto;
+        for (int i = 0; i < 120; ++i)
+            texto += u"Párrafo %1: según el art. 5, lo que el contrato diga del plazo y de la "
+                     u"indemnización se lee con la ley. "_s.arg(i)
+                         .repeated(2) +
+                     u"\n\n"_s;
+        texto += u"| Norma | Nota |\n|---|---|\n| art. 5 | x |\n\nFin."_s;
+        const QList<DestinoCitado> destinos{destinoDeArticulo(u"ley-x"_s, u"5"_s)};
+        TextoDeTavia t({.texto = texto, .escribiendo = true, .cursor = true});
+        t.resize(500, t.heightForWidth(500));
+        t.show();
+        asentar();
+        t.poner({.texto = texto, .destinos = destinos});
+        QVERIFY(t.pendiente());
+        QVERIFY(QTest::qWaitFor([&] { return !t.pendiente(); }, 20000));
+        asentar();
+        TextoDeTavia junto({.texto = texto, .destinos = destinos});
+        junto.resize(t.size());
+        junto.show();
+        asentar();
+        QVERIFY(!junto.pendiente());
+        QVERIFY(junto.enlaces().size() > 120);
+        QCOMPARE(t.enlaces(), junto.enlaces());
+        QCOMPARE(t.bloques(), junto.bloques());
+        for (int i = 0; i < t.bloques(); ++i)
+            QCOMPARE(t.textoDelBloque(i), junto.textoDelBloque(i));
+        QCOMPARE(t.heightForWidth(500), junto.heightForWidth(500));
+        // Whichever window was shown last may hold the focus, and a focused link draws its ring.
+        if (QWidget *foco = QApplication::focusWidget())
+            foco->clearFocus();
+        QCOMPARE(t.grab().toImage(), junto.grab().toImage());
+    }
+
     // A block written on in place while it grows draws what a block made afresh draws.
     void loEscritoEnSuSitioEsLoMismo() {
         const QString texto = u"Un *párrafo* con **negrita que tarda** y `código`.\nOtra línea del mismo.\n\n"
