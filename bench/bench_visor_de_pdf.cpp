@@ -27,9 +27,11 @@ constexpr int kPaginas = 60;
 constexpr double kMetaRender = 1.1;
 constexpr double kMetaBusqueda = 1.2;
 
+// Sleeps until an event comes, as the program's event loop does: polling without rest keeps a core
+// busy beside the render thread's and slows that thread down.
 void esperar(const std::function<bool()> &listo) {
     while (!listo())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace

@@ -23,16 +23,19 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfDocument>
-#include <QPdfPageRenderer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
+#include <QThread>
 #include <QtMath>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <condition_variable>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -186,14 +189,88 @@ constexpr QSize kPulgar(44, 26);
 
 } // namespace
 
+// Renders a document's pages on a thread of its own, one at a time, in the order of the latest
+// wishes; what is no longer wished is dropped before it is drawn, since a render cannot be stopped
+// once begun. Each picture is handed to `entrega` on the receiver's thread. The engine's calls run
+// one at a time behind the library's own lock, so the document is shared with the page's thread.
+class DibujanteDePdf {
+public:
+    using Pedido = std::pair<int, QSize>; // page, size in device pixels
+    using Entrega = std::function<void(int pagina, QSize tamano, const QImage &imagen)>;
+
+    DibujanteDePdf(QPdfDocument *documento, QObject *receptor, Entrega entrega)
+        : _documento(documento), _receptor(receptor), _entrega(std::move(entrega)),
+          _hilo(QThread::create([this] { _trabajar(); })) {
+        _hilo->setObjectName(u"render de PDF"_s);
+        _hilo->start();
+    }
+
+    // Waits for the page being drawn, if any; nothing reaches the receiver afterwards.
+    ~DibujanteDePdf() {
+        {
+            const std::lock_guard l(_m);
+            _parar = true;
+        }
+        _hay.notify_one();
+        _hilo->wait();
+    }
+
+    // `vigentes` is everything still wished, first what is wanted first; `nuevos` (part of it) is
+    // what was not asked before. Whatever waits and is not among `vigentes` is dropped.
+    void pedir(const QList<Pedido> &vigentes, const QList<Pedido> &nuevos) {
+        {
+            const std::lock_guard l(_m);
+            QList<Pedido> cola;
+            cola.reserve(vigentes.size());
+            for (const Pedido &p : vigentes)
+                if (p != _enCurso && (_cola.contains(p) || nuevos.contains(p)))
+                    cola.append(p);
+            _cola = std::move(cola);
+        }
+        _hay.notify_one();
+    }
+
+private:
+    void _trabajar() {
+        const QPdfDocumentRenderOptions opciones = VistaDePdf::opcionesDeRender();
+        std::unique_lock l(_m);
+        for (;;) {
+            _hay.wait(l, [this] { return _parar || !_cola.isEmpty(); });
+            if (_parar)
+                return;
+            _enCurso = _cola.takeFirst();
+            const auto [pagina, tamano] = _enCurso;
+            l.unlock();
+            const QImage imagen = _documento->render(pagina, tamano, opciones);
+            l.lock();
+            _enCurso = {-1, {}};
+            if (_parar)
+                return;
+            // Posted under the lock, so that once the destructor holds it nothing more is sent.
+            QMetaObject::invokeMethod(
+                _receptor, [entrega = _entrega, pagina, tamano, imagen] { entrega(pagina, tamano, imagen); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    QPdfDocument *const _documento;
+    QObject *const _receptor;
+    const Entrega _entrega;
+    std::mutex _m;
+    std::condition_variable _hay;
+    QList<Pedido> _cola;
+    Pedido _enCurso{-1, {}};
+    bool _parar = false;
+    const std::unique_ptr<QThread> _hilo;
+};
+
 VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padre)
-    : QAbstractScrollArea(padre), _documento(documento), _renderer(new QPdfPageRenderer(this)) {
-    _renderer->setRenderMode(QPdfPageRenderer::RenderMode::MultiThreaded);
-    _renderer->setDocument(documento);
-    connect(_renderer, &QPdfPageRenderer::pageRendered, this,
-            [this](int pagina, QSize tamano, const QImage &imagen, QPdfDocumentRenderOptions, quint64 id) {
-                _alRenderizar(pagina, tamano, imagen, id);
-            });
+    : QAbstractScrollArea(padre), _documento(documento) {
+    if (documento)
+        _dibujante = std::make_unique<DibujanteDePdf>(documento, this,
+                                                      [this](int pagina, QSize tamano, const QImage &imagen) {
+                                                          _alRenderizar(pagina, tamano, imagen);
+                                                      });
     _imagenes.setMaxCost(int(kBytesEnCache / 1024));
     const int n = documento ? documento->pageCount() : 0;
     _primera = std::clamp(primeraPagina, 1, std::max(1, n)) - 1;
@@ -208,7 +285,10 @@ VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padr
     _medir();
 }
 
-VistaDePdf::~VistaDePdf() = default;
+VistaDePdf::~VistaDePdf() {
+    // The thread stops before anything it hands pictures to goes.
+    _dibujante.reset();
+}
 
 qint64 VistaDePdf::_clave(int pagina, QSize tamano) {
     return (qint64(pagina) << 40) ^ (qint64(tamano.width()) << 20) ^ qint64(tamano.height());
@@ -387,22 +467,39 @@ void VistaDePdf::_pedirVisibles() {
         if (!_cerca(pagina) || clave != _clave(pagina, (_paginas[pagina].size() * dpr).toSize()))
             _imagenes.remove(clave);
     }
-    const QPdfDocumentRenderOptions opciones = opcionesDeRender();
-    for (int i = std::max(0, primera - 1); i <= std::min(int(_paginas.size()) - 1, ultima + 1); ++i) {
+    if (!_dibujante)
+        return;
+    // What shows first, then the neighbours: after a jump the page looked at arrives first.
+    QList<DibujanteDePdf::Pedido> vigentes;
+    QList<DibujanteDePdf::Pedido> nuevos;
+    const auto querer = [&](int i) {
+        if (i < 0 || i >= _paginas.size())
+            return;
         const QSize tamano = (_paginas[i].size() * dpr).toSize();
         if (_imagenes.contains(_clave(i, tamano)))
-            continue;
-        const auto pedido = _pedidos.constFind(i);
-        if (pedido != _pedidos.cend() && pedido->tamano == tamano)
-            continue;
-        _pedidos.insert(i, {tamano, _renderer->requestPage(i, tamano, opciones)});
+            return;
+        vigentes.append({i, tamano});
+        if (_pedidos.value(i) != tamano)
+            nuevos.append({i, tamano});
+    };
+    for (int i = primera; i <= ultima; ++i)
+        querer(i);
+    for (int k = 1; k <= kGuardadas; ++k) {
+        querer(ultima + k);
+        querer(primera - k);
     }
+    if (nuevos.isEmpty() && vigentes.size() == _pedidos.size())
+        return;
+    _pedidos.clear();
+    for (const auto &[pagina, tamano] : std::as_const(vigentes))
+        _pedidos.insert(pagina, tamano);
+    _dibujante->pedir(vigentes, nuevos);
 }
 
-void VistaDePdf::_alRenderizar(int pagina, QSize tamano, const QImage &imagen, quint64 id) {
+void VistaDePdf::_alRenderizar(int pagina, QSize tamano, const QImage &imagen) {
     const auto pedido = _pedidos.constFind(pagina);
-    // The renderer cannot cancel: an answer to a request that a newer one replaced is dropped.
-    if (pedido == _pedidos.cend() || pedido->id != id)
+    // A render cannot be stopped: what arrives for a page scrolled away or another zoom is dropped.
+    if (pedido == _pedidos.cend() || *pedido != tamano)
         return;
     _pedidos.erase(pedido);
     if (pagina >= _paginas.size() || !_cerca(pagina) ||
@@ -430,7 +527,7 @@ QRect VistaDePdf::cajaDelPulgar() const {
 }
 
 void VistaDePdf::paintEvent(QPaintEvent *) {
-    // Asked before painting, so the renderer's thread works while this one paints.
+    // Asked before painting, so the render thread works while this one paints.
     _pedirVisibles();
     QPainter p(viewport());
     const Colores &c = Colores::de();

@@ -19,7 +19,6 @@
 
 class QLineEdit;
 class QPdfDocument;
-class QPdfPageRenderer;
 
 namespace tavia {
 class EsperaConTope;
@@ -30,6 +29,7 @@ class Texto;
 namespace tavia::normativa {
 
 class BuscadorDePdf;
+class DibujanteDePdf;
 
 // The file name made from a title: " · " becomes a blank, characters that file systems refuse
 // become "-", then ".pdf".
@@ -53,7 +53,8 @@ void compartirPdf(QWidget *junto, const PdfDelServidor &pdf, const QString &titu
 
 // The pages of a document one under another, rendered only around what shows, at the screen's
 // pixel ratio, zoomed around the pointer (Ctrl+wheel, Ctrl and +, -, 0, pinch), with a thumb on
-// the right edge that shows the page.
+// the right edge that shows the page. Pages are rendered on a thread of the view's own, which
+// reads the document until the view is gone: the document must outlive the view.
 class VistaDePdf : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -73,7 +74,7 @@ public:
     // Where page i's top-left stands in the document's pixels.
     QRectF cajaDePagina(int i) const;
     void irAPagina(int i);
-    // Pages whose image is waiting for the renderer.
+    // Pages whose image is waiting for the render thread.
     int pendientes() const { return int(_pedidos.size()); }
     // The pictures held, each by its page and its size in device pixels.
     QList<std::pair<int, QSize>> imagenes() const;
@@ -90,19 +91,15 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct Pedido {
-        QSize tamano;
-        quint64 id = 0;
-    };
     void _medir();
     void _pedirVisibles();
-    void _alRenderizar(int pagina, QSize tamano, const QImage &imagen, quint64 id);
+    void _alRenderizar(int pagina, QSize tamano, const QImage &imagen);
     qreal _escala() const; // document pixels per page point
     bool _cerca(int pagina) const;
     static qint64 _clave(int pagina, QSize tamano);
 
     QPointer<QPdfDocument> _documento;
-    QPdfPageRenderer *_renderer;
+    std::unique_ptr<DibujanteDePdf> _dibujante;
     QPointer<BuscadorDePdf> _buscador;
     QList<QSizeF> _tamanos; // of each page, in points
     QList<QRectF> _paginas; // in document pixels at the current zoom
@@ -111,7 +108,7 @@ private:
     bool _ajustarAlAncho = true;
     int _primera = 0;
     bool _colocada = false;
-    QHash<int, Pedido> _pedidos;
+    QHash<int, QSize> _pedidos;           // page -> size of the picture asked and not yet arrived
     std::pair<int, int> _cercanas{0, -1}; // the pages whose pictures are kept
     QCache<qint64, QImage> _imagenes;
     bool _arrastrandoPulgar = false;

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 
 #include <qcoro/qcorotimer.h>
 
@@ -346,6 +347,30 @@ private Q_SLOTS:
         QVERIFY(v.imagenes().contains(std::pair{actual, tamano(actual)}));
         for (const auto &[pagina, t] : v.imagenes())
             QVERIFY2(t != superados[pagina], qPrintable(u"página %1"_s.arg(pagina + 1)));
+    }
+
+    // The viewer closes while its pages render: with the page being drawn (the document goes
+    // right after the view), and with pictures already handed over that the closed view never
+    // received. Neither may reach the document or the view once they are gone.
+    void cerrarConPaginasEnCamino_data() {
+        QTest::addColumn<int>("ms"); // how long pictures pile up, unreceived, before the close
+        QTest::newRow("una dibujándose") << 0;
+        QTest::newRow("varias entregadas") << 250;
+    }
+    void cerrarConPaginasEnCamino() {
+        QFETCH(int, ms);
+        auto *visor = new VisorDePdf(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), 40);
+        visor->resize(820, 1180);
+        visor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(visor));
+        QVERIFY(QTest::qWaitFor([&] { return visor->estado() == VisorDePdf::Estado::documento; }, 5000));
+        VistaDePdf *v = visor->vista();
+        v->setZoom(2);
+        v->viewport()->repaint();
+        QVERIFY(v->pendientes() > 0);
+        QThread::msleep(ms);
+        delete visor;
+        QTest::qWait(100);
     }
 
     // The answer of an older fetch that arrives last is dropped.
