@@ -12,13 +12,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
-#if __has_include(<QScrollBar>)
-#include <QAbstractScrollArea>
-#include <QCoreApplication>
-#include <QScrollBar>
-#include <QVBoxLayout>
-#include <QWidget>
-#endif
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
@@ -246,20 +241,14 @@ inline void anotarMemoria(const char *clave) {
     std::printf("%s %lld\n", clave, static_cast<long long>(rssKb()));
     std::fflush(stdout);
 }
-#if __has_include(<QScrollBar>)
-
 // The window of a result list for the list benchmarks, shown off screen at a size, with the
 // scroll area that moves its rows; a benchmark fills it its own way.
 struct VentanaDeLista {
-    std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> w;
     QAbstractScrollArea *vista = nullptr;
 
-    VentanaDeLista(QWidget *contenido, QSize tamano) {
-        auto *capa = new QVBoxLayout(w.get());
-        capa->setContentsMargins(0, 0, 0, 0);
-        capa->addWidget(contenido);
+    VentanaDeLista(QWidget *contenido, QSize tamano) : w(ventanaCon(contenido, tamano)) {
         w->setAttribute(Qt::WA_DontShowOnScreen);
-        w->resize(tamano);
     }
 
     // From the top to the end, `paso` pixels at a time, each step painted before the next; the
@@ -278,7 +267,5 @@ struct VentanaDeLista {
         return std::max(1, pasos);
     }
 };
-
-#endif
 
 } // namespace bench
