@@ -5,8 +5,11 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
+#include <QPoint>
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +18,20 @@ namespace tavia {
 namespace {
 
 const QString kElipsis = u"…"_s;
+
+// What a text measured at widths other than the one it is laid out at, kept beside it until its
+// text or style changes: heights by width (x the width, y the height), and the width of a text of
+// one line without breaks (-1 until measured, 0 for any other text).
+struct Medidas {
+    QVarLengthArray<QPoint, 4> alturas;
+    qreal natural = -1;
+};
+
+// Never destroyed: a text may go after the program's statics.
+QHash<const QObject *, Medidas> &medidas() {
+    static auto *m = new QHash<const QObject *, Medidas>;
+    return *m;
+}
 
 QString paraMaquetar(QString t) {
     t.replace(u"\r\n"_s, u"\n"_s);
@@ -33,6 +50,7 @@ Texto::Texto(const QString &texto, const Estilo &estilo, QWidget *padre)
     setFont(_estilo.fuente);
     accesible::instalar();
     seguirAlTema(this);
+    connect(this, &QObject::destroyed, [](QObject *o) { medidas().remove(o); });
 }
 
 void Texto::setTexto(const QString &texto) {
@@ -63,6 +81,7 @@ void Texto::setAlineacion(Qt::Alignment a) {
 
 void Texto::_cambio() {
     _cache.ancho = -1;
+    medidas().remove(this);
     updateGeometry();
     update();
     _informar();
@@ -149,11 +168,31 @@ int Texto::heightForWidth(int w) const {
     // A layout pass asks again and again for the width the text already has: its layout answers.
     if (_cache.layout && _cache.ancho == qMax<qreal>(w, 1))
         return qCeil(_cache.alto);
+    // Nor for the few other widths it tries: each would be a whole layout again.
+    const int ancho = qMax(w, 1);
+    Medidas &m = medidas()[this];
+    for (const QPoint &a : m.alturas)
+        if (a.x() == ancho)
+            return a.y();
+    // A one-line text well inside the width takes one line: no layout needed to know it. The margin
+    // covers what a last letter may lean out past its advance, which the line breaker counts.
+    if (m.natural < 0) {
+        const bool unaLinea = !_texto.isEmpty() && !_texto.contains(u'\n') && !_texto.contains(u'\r') &&
+                              !_texto.contains(QChar::LineSeparator) &&
+                              !_texto.contains(QChar::ParagraphSeparator);
+        m.natural = unaLinea ? QFontMetricsF(_estilo.fuente).horizontalAdvance(_texto) : 0;
+    }
+    if (m.natural > 0 && m.natural + QFontMetricsF(_estilo.fuente).height() <= ancho)
+        return qCeil(_estilo.altoDeLinea());
     // Measuring at another width must not disturb the layout being painted.
     Maqueta guardada = std::move(_cache);
     _cache = {};
     const int h = qCeil(_maqueta(w).alto);
-    _cache = std::move(guardada);
+    if (guardada.layout)
+        _cache = std::move(guardada);
+    if (m.alturas.size() == m.alturas.capacity())
+        m.alturas.remove(0);
+    m.alturas.append(QPoint(ancho, h));
     return h;
 }
 

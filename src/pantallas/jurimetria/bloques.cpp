@@ -436,7 +436,6 @@ BloqueDeMapa::BloqueDeMapa(Clase clase, Abrir abrir, QWidget *padre)
     // show through the translucent cells: the table lies on its card.
     _tabla->setAutoFillBackground(false);
     vista->viewport()->setAutoFillBackground(false);
-    vista->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     _vista = vista;
     _esqueleto = new Esqueleto(5);
     _todasLink = new EnlaceDeTodos([this] {

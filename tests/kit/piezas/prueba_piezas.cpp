@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -384,6 +385,39 @@ private Q_SLOTS:
         t->setTexto(u"corto"_s);
         QVERIFY(!t->seSale());
         QCOMPARE(t->lineas(), 1);
+    }
+
+    // The height a text asks for at any width is the height of the lines it draws there, also
+    // after it was asked at other widths and after its text changed.
+    void altoDelTextoSegunElAncho_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("despues");
+        QTest::newRow("una palabra") << u"Comparables"_s << u"Comparables de la Corte Nacional"_s;
+        QTest::newRow("con espacios") << u"sobre 1.204 de 1.530 sentencias"_s << u"sí"_s;
+        QTest::newRow("letras que se salen") << u"ff ff fff"_s << u"jjj fff ///"_s;
+        QTest::newRow("con salto") << u"Resultado\nglobal"_s << u"Resultado global"_s;
+    }
+    void altoDelTextoSegunElAncho() {
+        QFETCH(QString, texto);
+        QFETCH(QString, despues);
+        const Estilo estilo = Letra::manrope(12, {.alto = 1.4, .color = {}, .em = 0.02, .peso = 600});
+        auto lineasA = [&](const QString &t, int ancho) {
+            Texto referencia(t, estilo);
+            referencia.resize(ancho, 100);
+            return qCeil(referencia.lineas() * estilo.altoDeLinea());
+        };
+        Texto t(texto, estilo);
+        for (const QString &actual : {texto, despues}) {
+            t.setTexto(actual);
+            const int natural = qCeil(QFontMetricsF(estilo.fuente).horizontalAdvance(actual));
+            QList<int> esperados;
+            for (int ancho = 1; ancho <= natural + 40; ++ancho)
+                esperados.append(lineasA(actual, ancho));
+            // Twice over, so that the second pass answers from what the first one measured.
+            for (int vuelta = 0; vuelta < 2; ++vuelta)
+                for (int ancho = 1; ancho <= natural + 40; ++ancho)
+                    QCOMPARE(t.heightForWidth(ancho), esperados[ancho - 1]);
+        }
     }
 
     void irArriba_data() {

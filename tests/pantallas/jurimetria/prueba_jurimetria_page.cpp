@@ -71,6 +71,15 @@ private:
         esperar();
         return _pagina;
     }
+    // The page of a subject, narrowed by a search when `acotada` is not empty.
+    JurimetriaPage *abrirAcotada(const QString &materia, const QString &acotada) {
+        JurimetriaPage *p = abrir(materia);
+        if (!acotada.isEmpty()) {
+            p->controlador()->buscar(acotada);
+            esperar();
+        }
+        return p;
+    }
     void esperar() {
         QVERIFY(QTest::qWaitFor(
             [this] {
@@ -266,11 +275,7 @@ void PruebaJurimetriaPage::cadaCifraCuentaSusCausas_data() {
 void PruebaJurimetriaPage::cadaCifraCuentaSusCausas() {
     QFETCH(QString, materia);
     QFETCH(QString, acotada);
-    JurimetriaPage *p = abrir(materia);
-    if (!acotada.isEmpty()) {
-        p->controlador()->buscar(acotada);
-        esperar();
-    }
+    JurimetriaPage *p = abrirAcotada(materia, acotada);
     int vistas = 0;
     const auto cajas = p->cifras()->cajas();
     for (qsizetype i = 0; i < cajas.size(); ++i) {
@@ -310,11 +315,7 @@ void PruebaJurimetriaPage::cadaCifraCuentaSusCausas() {
 void PruebaJurimetriaPage::cadaFilaYCeldaCuentaSusCausas() {
     QFETCH(QString, materia);
     QFETCH(QString, acotada);
-    JurimetriaPage *p = abrir(materia);
-    if (!acotada.isEmpty()) {
-        p->controlador()->buscar(acotada);
-        esperar();
-    }
+    JurimetriaPage *p = abrirAcotada(materia, acotada);
     int vistas = 0;
     auto cuenta = [&](const std::optional<Apertura> &a, qint64 cuantas) {
         if (!a)
