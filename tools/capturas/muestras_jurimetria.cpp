@@ -46,7 +46,11 @@ QWidget *pagina(const QString &materia, double bajar = 0) {
         return p;
     });
     auto *c = p->controlador();
-    capturas::esperarA([c] { return !c->cargando() && c->favoritas() && !c->categorias().isEmpty(); });
+    // The filter row names the subject only once its facets are in, and they may come last.
+    capturas::esperarA([c] {
+        return !c->cargando() && c->favoritas() && !c->categorias().isEmpty() &&
+               !c->facetas().materia.isEmpty();
+    });
     if (bajar > 0) {
         // The window takes each size after this returns: the place follows the page's height.
         QScrollBar *barra = p->pagina()->vista()->verticalScrollBar();
