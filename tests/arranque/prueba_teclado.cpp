@@ -675,7 +675,8 @@ void PruebaTeclado::recorrerLaJurimetria() {
     auto *pagina = qobject_cast<tavia::JurimetriaPage *>(pila->raiz());
     QVERIFY(pagina);
     const auto *c = pagina->controlador();
-    QTRY_VERIFY(!c->cargando() && c->resultado() && c->favoritas());
+    // The subject's facets add chips to the filter row: the walk counts its stops once they are in.
+    QTRY_VERIFY(!c->cargando() && c->resultado() && c->favoritas() && !c->facetas().materia.isEmpty());
 
     QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Ver las causas de Comparables"_s); }));
     tecla(Qt::Key_Return);

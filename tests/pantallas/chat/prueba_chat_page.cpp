@@ -247,6 +247,8 @@ private Q_SLOTS:
         QCOMPARE(mensajes.size(), 2);
         ChatRespuesta *r = m.pagina->respuesta(mensajes[1].id);
         QVERIFY(r);
+        // The finished answer's blocks are made anew over a few turns of the loop, links and all.
+        QVERIFY(QTest::qWaitFor([r] { return !r->revelando(); }, kTope));
         QCOMPARE(r->partes(), (QStringList{u"texto"_s, u"fuentes"_s, u"informe"_s, u"acciones"_s}));
         QVERIFY(r->texto()->textoDelBloque(0).contains(u"Indemnización"_s));
         QVERIFY(!r->texto()->enlaces().isEmpty());
