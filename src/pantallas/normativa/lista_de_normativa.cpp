@@ -224,52 +224,18 @@ struct Elemento {
     std::function<void(const QRect &, Maqueta &)> colocar;
 };
 
-// Places items left to right, `entre` apart, on lines `entreLineas` apart, as FilaQueSalta does;
-// returns the height used.
+// Places items as FilaQueSalta does; returns the height used.
 int saltar(const QList<Elemento> &elementos, const QRect &r, int entre, int entreLineas,
            Qt::Alignment vertical, Maqueta &m) {
-    struct Puesto {
-        const Elemento *e;
-        QSize tamano;
-    };
-    const int ancho = std::max(1, r.width());
-    QList<QList<Puesto>> lineas(1);
-    int x = 0;
-    for (const Elemento &e : elementos) {
-        QSize s = e.tamano;
-        if (s.width() > ancho) {
-            s.setWidth(ancho);
-            s.setHeight(e.altoPara(ancho));
-        }
-        if (x > 0 && x + entre + s.width() > ancho) {
-            lineas.append(QList<Puesto>{});
-            x = 0;
-        }
-        x += (x ? entre : 0) + s.width();
-        lineas.last().append({&e, s});
-    }
-    int y = r.y();
-    bool primera = true;
-    for (const auto &linea : lineas) {
-        if (linea.isEmpty())
-            continue;
-        if (!primera)
-            y += entreLineas;
-        primera = false;
-        int alto = 0;
-        for (const Puesto &p : linea)
-            alto = std::max(alto, p.tamano.height());
-        int xi = r.x();
-        for (const Puesto &p : linea) {
-            const int dy = vertical & Qt::AlignBottom ? alto - p.tamano.height()
-                           : vertical & Qt::AlignTop  ? 0
-                                                      : (alto - p.tamano.height()) / 2;
-            p.e->colocar(QRect(QPoint(xi, y + dy), p.tamano), m);
-            xi += p.tamano.width() + entre;
-        }
-        y += alto;
-    }
-    return y - r.y();
+    QList<QSize> tamanos;
+    tamanos.reserve(elementos.size());
+    for (const Elemento &e : elementos)
+        tamanos.append(e.tamano);
+    const auto altoPara = [&](qsizetype i, int ancho) { return elementos[i].altoPara(ancho); };
+    const Saltos saltos = saltarEnLineas(tamanos, altoPara, r, entre, entreLineas, vertical);
+    for (qsizetype i = 0; i < elementos.size(); ++i)
+        elementos[i].colocar(saltos.cajas[i], m);
+    return saltos.alto;
 }
 
 // A text as an item of a wrapping row.

@@ -73,53 +73,67 @@ void FilaQueSalta::setGeometry(const QRect &r) {
 }
 
 int FilaQueSalta::_disponer(const QRect &r, bool colocar) const {
-    struct Puesto {
-        QLayoutItem *item;
-        QSize tamano;
+    QList<QLayoutItem *> items;
+    QList<QSize> tamanos;
+    for (QLayoutItem *i : _items)
+        if (!i->isEmpty()) {
+            items.append(i);
+            tamanos.append(i->sizeHint());
+        }
+    const auto altoPara = [&](qsizetype i, int ancho) {
+        return items[i]->hasHeightForWidth() ? items[i]->heightForWidth(ancho) : tamanos[i].height();
     };
+    const Saltos saltos = saltarEnLineas(tamanos, altoPara, r, _entre, _entreLineas, _vertical);
+    if (colocar)
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items[i]->setGeometry(saltos.cajas[i]);
+    return saltos.alto;
+}
+
+Saltos saltarEnLineas(QList<QSize> tamanos, const std::function<int(qsizetype, int)> &altoPara,
+                      const QRect &r, int entre, int entreLineas, Qt::Alignment vertical) {
     const int ancho = std::max(1, r.width());
-    QList<QList<Puesto>> lineas(1);
+    QList<QList<qsizetype>> lineas(1);
     int x = 0;
-    for (QLayoutItem *i : _items) {
-        if (i->isEmpty())
-            continue;
-        QSize s = i->sizeHint();
+    for (qsizetype i = 0; i < tamanos.size(); ++i) {
+        QSize &s = tamanos[i];
         if (s.width() > ancho) {
             s.setWidth(ancho);
-            if (i->hasHeightForWidth())
-                s.setHeight(i->heightForWidth(ancho));
+            s.setHeight(altoPara(i, ancho));
         }
-        if (x > 0 && x + _entre + s.width() > ancho) {
-            lineas.append(QList<Puesto>{});
+        if (x > 0 && x + entre + s.width() > ancho) {
+            lineas.append(QList<qsizetype>{});
             x = 0;
         }
-        x += (x ? _entre : 0) + s.width();
-        lineas.last().append({i, s});
+        x += (x ? entre : 0) + s.width();
+        lineas.last().append(i);
     }
+    Saltos saltos;
+    saltos.cajas.resize(tamanos.size());
     int y = r.y();
     bool primera = true;
     for (const auto &linea : lineas) {
         if (linea.isEmpty())
             continue;
         if (!primera)
-            y += _entreLineas;
+            y += entreLineas;
         primera = false;
         int alto = 0;
-        for (const Puesto &p : linea)
-            alto = std::max(alto, p.tamano.height());
-        if (colocar) {
-            int xi = r.x();
-            for (const Puesto &p : linea) {
-                const int dy = _vertical & Qt::AlignBottom ? alto - p.tamano.height()
-                               : _vertical & Qt::AlignTop  ? 0
-                                                           : (alto - p.tamano.height()) / 2;
-                p.item->setGeometry(QRect(QPoint(xi, y + dy), p.tamano));
-                xi += p.tamano.width() + _entre;
-            }
+        for (const qsizetype i : linea)
+            alto = std::max(alto, tamanos[i].height());
+        int xi = r.x();
+        for (const qsizetype i : linea) {
+            const QSize s = tamanos[i];
+            const int dy = vertical & Qt::AlignBottom ? alto - s.height()
+                           : vertical & Qt::AlignTop  ? 0
+                                                      : (alto - s.height()) / 2;
+            saltos.cajas[i] = QRect(QPoint(xi, y + dy), s);
+            xi += s.width() + entre;
         }
         y += alto;
     }
-    return y - r.y();
+    saltos.alto = y - r.y();
+    return saltos;
 }
 
 // ---- Validity pill ----------------------------------------------------------------------------

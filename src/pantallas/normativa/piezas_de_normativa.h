@@ -24,6 +24,17 @@ class QPainter;
 
 namespace tavia::normativa {
 
+// Where items of sizes `tamanos` fall, placed left to right `entre` apart and wrapped at the width
+// of `r` onto lines `entreLineas` apart, each aligned in its line as `vertical` says. An item wider
+// than `r` takes its width and the height `altoPara(indice, ancho)` gives. The boxes come in the
+// items' order, with the height used.
+struct Saltos {
+    QList<QRect> cajas;
+    int alto = 0;
+};
+Saltos saltarEnLineas(QList<QSize> tamanos, const std::function<int(qsizetype, int)> &altoPara,
+                      const QRect &r, int entre, int entreLineas, Qt::Alignment vertical);
+
 // A row that wraps its items onto more lines when narrow; an item wider than the row takes the
 // row's width and the height it needs there.
 class FilaQueSalta : public QLayout {
