@@ -144,12 +144,7 @@ int desplazar(QWidget *w) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
-    plataforma::seguirAlEscritorio();
-    instalarAspecto(app);
+    const auto app = bench::aplicacion(argc, argv);
 
     const auto fixture = prueba::ServicioDePrueba::fixture(u"jurimetria/observatorio.json"_s);
     const std::string texto = boost::json::serialize(fixture.at("PorMateria").at("36"));

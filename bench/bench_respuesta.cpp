@@ -117,12 +117,7 @@ void asentar() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
-    plataforma::seguirAlEscritorio();
-    instalarAspecto(app);
+    const auto app = bench::aplicacion(argc, argv);
 
     const QString texto = respuesta();
     const QList<qsizetype> pasos = cortes(texto);

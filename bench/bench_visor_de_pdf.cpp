@@ -40,12 +40,7 @@ int main(int argc, char **argv) {
     // As the program starts: a page's picture is a block of several MB, made and freed page after
     // page, and how glibc hands such blocks back decides much of what a render costs.
     svc::memoria::guardarLosBloquesGrandes();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
-    plataforma::seguirAlEscritorio();
-    instalarAspecto(app);
+    const auto app = bench::aplicacion(argc, argv);
 
     QBuffer bytes;
     bytes.setData(prueba::pdfLargo());
