@@ -24,6 +24,10 @@ using tavia::PdfDelServidor;
 
 namespace {
 
+// A search of the whole 300-page sample: seconds under the sanitizers, more on a busy machine,
+// where the pages on screen are drawn at the same time.
+constexpr int kBusquedaEntera = 60000;
+
 // Hands over `bytes` after `ms`, or nothing when there are none.
 QCoro::Task<std::optional<PdfDelServidor>> traerDespues(int ms, std::optional<QByteArray> bytes) {
     if (ms > 0)
@@ -179,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(b.buscando());
         QCOMPARE(b.coincidencias().size(), 0);
         QCOMPARE(estadoDeBusqueda(u"accion"_s, b.buscando(), 0, b.actual()), u"Buscando…"_s);
-        QVERIFY(QTest::qWaitFor([&] { return !b.buscando(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !b.buscando(); }, kBusquedaEntera));
         QCOMPARE(b.paginasLeidas(), 300);
         // At least once in each of the four paragraphs of the 293 pages with text.
         QVERIFY(b.coincidencias().size() >= 293 * 4);
@@ -187,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(!b.cajasDe(0).isEmpty());
         QVERIFY(b.cajasDe(6).isEmpty()); // a page without text
         b.buscar(patronDeBusqueda(u"ÑANDU"_s));
-        QVERIFY(QTest::qWaitFor([&] { return !b.buscando(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !b.buscando(); }, kBusquedaEntera));
         QCOMPARE(b.paginasLeidas(), 300);
         QCOMPARE(b.coincidencias().size(), 293 * 4);
         b.anterior();
@@ -406,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(!visor.botonBuscar()->isVisible());
         QVERIFY(!visor.botonAnterior()->isEnabled());
         QTest::keyClicks(visor.campo(), u"vicuna"_s);
-        QVERIFY(QTest::qWaitFor([&] { return !visor.buscador()->buscando(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !visor.buscador()->buscando(); }, kBusquedaEntera));
         QCOMPARE(visor.estadoDeLaBusqueda(), u"1 de 1172"_s);
         QVERIFY(visor.botonAnterior()->isEnabled() && visor.botonSiguiente()->isEnabled());
         QTest::keyClick(visor.campo(), Qt::Key_Return);
