@@ -74,7 +74,18 @@ void Bloque::setTitulo(const QString &titulo) {
     setAccessibleName(titulo);
 }
 
-ListaDeBarras::ListaDeBarras(QWidget *padre) : QWidget(padre), _capa(columna(this, 11)) {}
+ListaDeBarras::ListaDeBarras(QWidget *padre) : QWidget(padre), _capa(columna(this, 11)) {
+    // A row is one line wide and two on a phone: when the window crosses into or out of the phone
+    // class, the rows' heights change without their own size changing, so the column must ask again.
+    new VigiaDeVentana(this, [this] {
+        const Tamano::Clase clase = Tamano::de(this);
+        if (clase == _clase)
+            return;
+        _clase = clase;
+        for (FilaDeBarras *f : std::as_const(_filas))
+            f->updateGeometry();
+    });
+}
 
 void ListaDeBarras::poner(const QList<FilaDeBarra> &filas, const Abrir &abrir,
                           const std::function<void(const QString &)> &alternar) {

@@ -4,6 +4,7 @@
 // and what the user opened or asked to see in full stays as it was.
 
 #include "graficos.h"
+#include "tema/tamano.h"
 
 #include <QSet>
 #include <QWidget>
@@ -46,6 +47,7 @@ public:
 private:
     QVBoxLayout *_capa;
     QList<FilaDeBarras *> _filas;
+    std::optional<Tamano::Clase> _clase; // the class the rows were last measured in
 };
 
 // "Ver los N …" / "Ver sólo los primeros 10" under a block.

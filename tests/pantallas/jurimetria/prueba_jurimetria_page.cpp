@@ -60,6 +60,7 @@ private Q_SLOTS:
     void anchosDeLasCifras_data();
     void anchosDeLasCifras();
     void laMateriaTardiaDejaAlUsuarioDondeEsta();
+    void lasFilasSiguenAlTamanoDeLaVentana();
 
 private:
     JurimetriaPage *abrir(const QString &materia) {
@@ -461,6 +462,22 @@ void PruebaJurimetriaPage::laMateriaTardiaDejaAlUsuarioDondeEsta() {
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::focusWidget(), fila);
     QCOMPARE(barra->value(), lugar);
+}
+
+void PruebaJurimetriaPage::lasFilasSiguenAlTamanoDeLaVentana() {
+    // A bar row is one line on a wide window and two on a phone; crossing back and forth must leave
+    // the rows 11 apart, not spread over the height they had in the other class.
+    JurimetriaPage *p = abrir(u"36"_s);
+    const auto filas = p->global()->lista()->filas();
+    QVERIFY(filas.size() >= 2);
+    auto separacion = [&] { return filas[1]->geometry().top() - filas[0]->geometry().bottom() - 1; };
+    for (const int ancho : {390, 1280, 390, 1280}) {
+        _nav->resize(ancho, 832);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return filas[0]->height() == filas[0]->sizeHint().height() && separacion() == 11; }, 2000));
+        // Two lines on the phone, one elsewhere.
+        QCOMPARE(filas[0]->height() > 20, ancho == 390);
+    }
 }
 
 QTEST_MAIN(PruebaJurimetriaPage)
