@@ -66,6 +66,35 @@ struct Ventana {
     }
 };
 
+// The page of norms in a shown window, filtered to scanned norms (every row has its PDF link),
+// with the norm route caught instead of opened.
+struct Escaneadas {
+    std::optional<tavia::rutas::Norma> norma;
+    NormativaPage *p = nullptr;
+    std::optional<Ventana> v;
+
+    explicit Escaneadas(const NormativaApi &api) {
+        tavia::rutas::instalar<tavia::rutas::Norma>([this](const tavia::rutas::Norma &r) {
+            norma = r;
+            return new QWidget;
+        });
+        p = new NormativaPage(api, u"normas"_s);
+        v.emplace(p);
+    }
+    Escaneadas(const Escaneadas &) = delete;
+    Escaneadas &operator=(const Escaneadas &) = delete;
+
+    // Whether the window took the keyboard and the filtered rows came.
+    bool listas() {
+        if (!QTest::qWaitForWindowActive(v->w.get()) || !listo(*p))
+            return false;
+        NormativaPage::Filtros f;
+        f.marca = u"escaneo"_s;
+        p->filtrar(f);
+        return listo(*p) && p->filas()->modelo()->rowCount() > 0;
+    }
+};
+
 // The centre of a row's piece of a class, in the list's viewport; none when the row has none.
 std::optional<std::pair<int, QPoint>> pieza(ListaDeNormativa *lista, int fila, PiezaDeFila::Clase clase) {
     const QList<PiezaDeFila> piezas = lista->piezas(fila);
@@ -157,25 +186,16 @@ private Q_SLOTS:
     // A tap runs the piece under it: the original PDF of a scanned norm (once while it is being
     // fetched), the norm anywhere else on its card, a cited norm on a consultation's card.
     void toques() {
-        std::optional<tavia::rutas::Norma> norma;
-        tavia::rutas::instalar<tavia::rutas::Norma>([&](const tavia::rutas::Norma &r) {
-            norma = r;
-            return new QWidget;
-        });
         std::optional<tavia::rutas::Articulo> articulo;
         tavia::rutas::instalar<tavia::rutas::Articulo>([&](const tavia::rutas::Articulo &r) {
             articulo = r;
             return new QWidget;
         });
-        auto *p = new NormativaPage(_api, u"normas"_s);
-        Ventana v(p);
-        QVERIFY(listo(*p));
-        NormativaPage::Filtros f;
-        f.marca = u"escaneo"_s;
-        p->filtrar(f);
-        QVERIFY(listo(*p));
+        Escaneadas e(_api);
+        QVERIFY(e.listas());
+        NormativaPage *p = e.p;
+        std::optional<tavia::rutas::Norma> &norma = e.norma;
         ListaDeNormativa *lista = p->filas();
-        QVERIFY(lista->modelo()->rowCount() > 0);
         const QString slug = lista->modelo()->norma(0).norma;
         QCOMPARE(lista->modelo()->data(lista->modelo()->index(0), Qt::AccessibleTextRole).toString(),
                  lista->modelo()->norma(0).nombre);
@@ -214,22 +234,11 @@ private Q_SLOTS:
     // the ring on the piece that holds the focus and its name for assistive technology; Enter
     // runs it, and past the last piece the focus leaves the list.
     void teclado() {
-        std::optional<tavia::rutas::Norma> norma;
-        tavia::rutas::instalar<tavia::rutas::Norma>([&](const tavia::rutas::Norma &r) {
-            norma = r;
-            return new QWidget;
-        });
-        auto *p = new NormativaPage(_api, u"normas"_s);
-        Ventana v(p);
-        QVERIFY(QTest::qWaitForWindowActive(v.w.get()));
-        QVERIFY(listo(*p));
-        NormativaPage::Filtros f;
-        f.marca = u"escaneo"_s;
-        p->filtrar(f);
-        QVERIFY(listo(*p));
+        Escaneadas e(_api);
+        QVERIFY(e.listas());
+        NormativaPage *p = e.p;
         ListaDeNormativa *lista = p->filas();
         const int n = lista->modelo()->rowCount();
-        QVERIFY(n > 0);
         const QString slug = lista->modelo()->norma(0).norma;
         lista->setFocus(Qt::TabFocusReason);
         QVERIFY(lista->hasFocus());
@@ -274,8 +283,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !p->abriendoElPdf(slug); }, 5000));
         lista->enfocar(0, 0);
         QTest::keyClick(lista, Qt::Key_Space);
-        QVERIFY(QTest::qWaitFor([&] { return norma.has_value(); }, 2000));
-        QCOMPARE(norma->slug, slug);
+        QVERIFY(QTest::qWaitFor([&] { return e.norma.has_value(); }, 2000));
+        QCOMPARE(e.norma->slug, slug);
     }
 
     // A failed filter change keeps the rows of the previous query and shows the sentence, but
