@@ -10,9 +10,7 @@
 
 #include <memory>
 #include <QApplication>
-#include <QListView>
 #include <QScrollBar>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -58,18 +56,11 @@ Ventana pagina(const QList<CausaFila> &todas) {
 }
 
 Ventana desnuda(const QStringList &todas) {
-    auto *lista = new QListView;
-    auto *modelo = new QStringListModel(lista);
-    lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    lista->setModel(modelo);
-    Ventana v(lista);
-    v.vista = lista;
-    v.agregar = [modelo, todas](int desde) {
-        const int n = int(modelo->rowCount());
-        modelo->insertRows(n, kPagina);
-        for (int i = 0; i < kPagina; ++i)
-            modelo->setData(modelo->index(n + i), todas.at(desde + i));
-    };
+    bench::ListaDesnuda d = bench::listaDesnuda(todas, kPagina);
+    Ventana v(d.lista);
+    v.vista = d.lista;
+    // The bare list's pages follow each other, as the page's do from the start.
+    v.agregar = [otraPagina = d.otraPagina](int) { otraPagina(); };
     return v;
 }
 

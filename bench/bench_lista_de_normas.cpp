@@ -12,10 +12,8 @@
 
 #include <memory>
 #include <QApplication>
-#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -126,18 +124,12 @@ Ventana pagina(const NormasEnMemoria &api) {
 }
 
 Ventana desnuda(const QStringList &todas) {
-    auto *lista = new QListView;
-    auto *modelo = new QStringListModel(lista);
-    lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    lista->setModel(modelo);
-    Ventana v(lista);
-    v.vista = lista;
-    v.filas = [modelo] { return int(modelo->rowCount()); };
-    v.otra = [modelo, todas] {
-        const int n = int(modelo->rowCount());
-        modelo->insertRows(n, kPagina);
-        for (int i = 0; i < kPagina; ++i)
-            modelo->setData(modelo->index(n + i), todas.at(n + i));
+    bench::ListaDesnuda d = bench::listaDesnuda(todas, kPagina);
+    Ventana v(d.lista);
+    v.vista = d.lista;
+    v.filas = [d] { return d.filas(); };
+    v.otra = [otraPagina = d.otraPagina] {
+        otraPagina();
         asentar();
     };
     v.primera = [w = v.w.get(), otra = v.otra] {

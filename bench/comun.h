@@ -12,7 +12,9 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#include <QStringListModel>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -267,5 +269,28 @@ struct VentanaDeLista {
         return std::max(1, pasos);
     }
 };
+
+// The floor of the paged result lists: a bare QListView over a QStringListModel, scrolled by pixel,
+// that takes the texts of `todas` a page at a time as a list takes the pages of its answers. The
+// list is not owned: it goes to whatever holds it.
+struct ListaDesnuda {
+    QListView *lista = nullptr;
+    // The next `porPagina` texts after the rows already in; `todas` must hold them.
+    std::function<void()> otraPagina;
+    int filas() const { return lista->model()->rowCount(); }
+};
+
+inline ListaDesnuda listaDesnuda(const QStringList &todas, int porPagina) {
+    auto *lista = new QListView;
+    auto *modelo = new QStringListModel(lista);
+    lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lista->setModel(modelo);
+    return {lista, [modelo, todas, porPagina] {
+                const int n = int(modelo->rowCount());
+                modelo->insertRows(n, porPagina);
+                for (int i = 0; i < porPagina; ++i)
+                    modelo->setData(modelo->index(n + i), todas.at(n + i));
+            }};
+}
 
 } // namespace bench

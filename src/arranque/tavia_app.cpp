@@ -22,8 +22,7 @@ Arrancando::Arrancando(QWidget *parent) : QWidget(parent) {
 void Arrancando::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), Colores::de().fondo);
-    const QPixmap marca(Tema::instancia().oscuro() ? u":/marca/splash-oscuro.png"_s
-                                                   : u":/marca/splash-claro.png"_s);
+    const QPixmap marca = plataforma::marcaDeArranque(Tema::instancia().oscuro());
     if (marca.isNull())
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);

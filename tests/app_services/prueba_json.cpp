@@ -18,6 +18,7 @@ private Q_SLOTS:
     void busqueda();
     void busquedaNoAscii_data();
     void busquedaNoAscii();
+    void busquedaEnFilasDistintas();
     void lecturas_data();
     void lecturas();
     void utf8Roto();
@@ -73,6 +74,9 @@ void PruebaJson::busquedaNoAscii_data() {
         << QByteArray("{\"\xe2\x84\xaa\x65y\": 1, \"KEY\": 2}") << u"key"_s << u"1"_s;
     QTest::newRow("kelvin tras una sin caso")
         << QByteArray("{\"KEY\": 2, \"\xe2\x84\xaa\x65y\": 1}") << u"key"_s << u"2"_s;
+    QTest::newRow("s larga") << QByteArray("{\"\xc5\xbf\x65llo\": 6}") << u"Sello"_s << u"6"_s;
+    QTest::newRow("dos kelvin y una s larga")
+        << QByteArray("{\"\xe2\x84\xaa\xe2\x84\xaa\xc5\xbf\": 7}") << u"kKs"_s << u"7"_s;
     QTest::newRow("mas larga antes") << QByteArray(R"({"Añob": 1, "AÑO": 5})") << u"año"_s << u"5"_s;
     QTest::newRow("parecida") << QByteArray(R"({"Ano": 1, "Anyo": 2})") << u"Año"_s << u"ausente"_s;
     QTest::newRow("ascii de otra longitud")
@@ -87,6 +91,29 @@ void PruebaJson::busquedaNoAscii() {
     const QString obtenido =
         v.presente() ? QString::fromStdString(boost::json::serialize(*v.crudo())) : u"ausente"_s;
     QCOMPARE(obtenido, esperado);
+}
+
+void PruebaJson::busquedaEnFilasDistintas() {
+    // One key read through the rows of a list, as a record reads them, whose shapes change under it:
+    // where the key was found in the row before is only a guess.
+    const Json j = Json::decode(QByteArray(R"({"Filas": [
+        {"Data": 1, "X": 0}, {"X": 0, "Data": 2}, {"data": 3, "Data": 4}, {"data": 5},
+        {"Otra": 6}, {"Datos": 7, "Data": 8}, {"Data": 9}]})"));
+    QStringList leidos;
+    j.porCadaObjeto(u"Filas", [&](const Json &f) {
+        const auto v = f[u"Data"];
+        leidos.append(v.presente() ? QString::fromStdString(boost::json::serialize(*v.crudo())) : u"-"_s);
+    });
+    QCOMPARE(leidos.join(u' '), u"1 2 4 5 - 8 9"_s);
+
+    // A key outside ASCII whose characters are, one by one, the bytes of the UTF-8 of the key found
+    // in the same place before ("AÃ±o" and "Año") is not that key.
+    char16_t clave[] = {u'A', u'x', u'y', u'o'};
+    const QStringView vista(clave, 4);
+    QCOMPARE(Json::decode(QByteArray(R"({"Axyo": 1})"))[vista].comoEntero(), 1);
+    clave[1] = 0xC3;
+    clave[2] = 0xB1;
+    QVERIFY(!Json::decode(QByteArray(R"({"Año": 2})"))[vista].presente());
 }
 
 void PruebaJson::lecturas_data() {

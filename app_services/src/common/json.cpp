@@ -50,39 +50,89 @@ const boost::json::value &objetoVacio() {
 // Keys are ASCII in practice, and so are the keys the records look up: those are compared byte-wise.
 // Any other pair is compared by decoding the UTF-8 on the fly, so that no lookup allocates.
 bool esAscii(QStringView t) {
-    // Four characters at a time: every lookup asks this of its key.
+    // Four characters at a time, the last four overlapping those before: every lookup that is not
+    // found at once asks this of its key.
     const char16_t *p = t.utf16();
-    qsizetype n = t.size();
-    for (; n >= 4; p += 4, n -= 4) {
-        std::uint64_t cuatro;
-        std::memcpy(&cuatro, p, 8);
-        if (cuatro & 0xFF80FF80FF80FF80ULL)
-            return false;
+    const qsizetype n = t.size();
+    const auto cuatro = [](const char16_t *q) {
+        std::uint64_t v;
+        std::memcpy(&v, q, 8);
+        return v;
+    };
+    if (n >= 4) {
+        std::uint64_t o = cuatro(p + n - 4);
+        for (qsizetype i = 0; i + 4 <= n; i += 4)
+            o |= cuatro(p + i);
+        return (o & 0xFF80FF80FF80FF80ULL) == 0;
     }
-    for (; n > 0; ++p, --n)
-        if (*p >= 0x80)
-            return false;
-    return true;
+    char16_t o = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        o |= p[i];
+    return o < 0x80;
 }
 
-// Eight bytes at a time: this runs over the keys of a record each time one of its fields is absent.
+// Eight bytes at a time, the last eight overlapping those before: this runs over the keys of a
+// record each time one of its fields is absent.
 bool esAscii(const boost::json::string_view t) {
     const char *p = t.data();
-    size_t n = t.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t ocho;
-        std::memcpy(&ocho, p, 8);
-        if (ocho & 0x8080808080808080ULL)
-            return false;
+    const size_t n = t.size();
+    const auto ocho = [](const char *q) {
+        std::uint64_t v;
+        std::memcpy(&v, q, 8);
+        return v;
+    };
+    const auto cuatro = [](const char *q) {
+        std::uint32_t v;
+        std::memcpy(&v, q, 4);
+        return v;
+    };
+    if (n >= 8) {
+        std::uint64_t o = ocho(p + n - 8);
+        for (size_t i = 0; i + 8 <= n; i += 8)
+            o |= ocho(p + i);
+        return (o & 0x8080808080808080ULL) == 0;
     }
-    for (; n > 0; ++p, --n)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    return true;
+    if (n >= 4)
+        return ((cuatro(p) | cuatro(p + n - 4)) & 0x80808080u) == 0;
+    unsigned o = 0;
+    for (size_t i = 0; i < n; ++i)
+        o |= static_cast<unsigned char>(p[i]);
+    return o < 0x80;
 }
 
 QUtf8StringView comoUtf8(const boost::json::string_view t) {
     return QUtf8StringView(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+// Both as long as `b`; true only when they are the same ASCII text, whatever `b` holds. Four
+// characters at a time, the last four overlapping those before: this is the whole cost of a key
+// found where it was last time.
+bool igualesEnAscii(const boost::json::string_view a, QStringView b) {
+    const qsizetype n = b.size();
+    const char *pa = a.data();
+    const char16_t *pb = b.utf16();
+    const auto cuatro = [pa, pb](qsizetype i) {
+        std::uint32_t x;
+        std::memcpy(&x, pa + i, 4);
+        std::uint64_t y;
+        std::memcpy(&y, pb + i, 8);
+        const std::uint64_t ancho = (x & 0xFFu) | (std::uint64_t(x & 0xFF00u) << 8) |
+                                    (std::uint64_t(x & 0xFF0000u) << 16) |
+                                    (std::uint64_t(x & 0xFF000000u) << 24);
+        return (x & 0x80808080u) == 0 && ancho == y;
+    };
+    if (n >= 4) {
+        for (qsizetype i = 0; i + 4 <= n; i += 4)
+            if (!cuatro(i))
+                return false;
+        return cuatro(n - 4);
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(pa[i]);
+        if (c != pb[i] || c >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 // Both as long as `b`, which is ASCII.
@@ -115,6 +165,18 @@ const boost::json::value *buscarNoAscii(const boost::json::object &objeto, QStri
 
 } // namespace
 
+namespace {
+
+// Most texts of the answers are ASCII; those need no UTF-8 decoding, only widening.
+QString decodificar(const char *bytes, size_t n) {
+    const auto largo = static_cast<qsizetype>(n);
+    if (esAscii(boost::json::string_view(bytes, n)))
+        return QString::fromLatin1(bytes, largo);
+    return QString::fromUtf8(bytes, largo);
+}
+
+} // namespace
+
 QString desdeJson(const boost::json::string &texto) {
     // Answers repeat their short values (kinds, units, codes, senses, dates) record after record: the
     // last ones decoded are kept, so a repeat costs a shared copy instead of an allocation and a
@@ -122,21 +184,25 @@ QString desdeJson(const boost::json::string &texto) {
     constexpr size_t kLargoMaximo = 24;
     const size_t n = texto.size();
     if (n == 0 || n > kLargoMaximo)
-        return QString::fromUtf8(texto.data(), static_cast<qsizetype>(n));
+        return decodificar(texto.data(), n);
+    // The bytes as three words, zero past the end: hashed and compared a word at a time.
+    using Palabras = std::array<std::uint64_t, kLargoMaximo / 8>;
     struct Guardado {
-        std::array<char, kLargoMaximo> bytes{};
+        Palabras palabras{};
         size_t largo = 0;
         QString valor;
     };
     thread_local std::array<Guardado, 512> guardados;
-    std::uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i)
-        h = (h ^ static_cast<unsigned char>(texto[i])) * 16777619u;
-    Guardado &g = guardados[(h ^ (h >> 16)) & 511];
-    if (g.largo != n || std::memcmp(g.bytes.data(), texto.data(), n) != 0) {
-        std::memcpy(g.bytes.data(), texto.data(), n);
+    Palabras w{};
+    std::memcpy(w.data(), texto.data(), n);
+    std::uint64_t h =
+        (w[0] * 0x9E3779B97F4A7C15ULL) ^ (w[1] * 0xC2B2AE3D27D4EB4FULL) ^ (w[2] * 0x165667B19E3779F9ULL) ^ n;
+    h ^= h >> 29;
+    Guardado &g = guardados[(h * 0xFF51AFD7ED558CCDULL) >> 55];
+    if (g.largo != n || g.palabras != w) {
+        g.palabras = w;
         g.largo = n;
-        g.valor = QString::fromUtf8(texto.data(), static_cast<qsizetype>(n));
+        g.valor = decodificar(texto.data(), n);
     }
     return g.valor;
 }
@@ -240,8 +306,36 @@ Json Json::decode(const QByteArray &utf8) {
     return v.comoObjeto();
 }
 
+namespace {
+
+// Where each key was last found as written. A record reads many objects of one shape, with the same
+// keys in the same places, so the place found for the previous one is tried first; a key found there
+// as written is the one, as an object's keys are unique. Keys are told apart by where their text
+// lives (a key written in the source always has the same) and their length: two keys that share a
+// slot only cost each other a miss.
+struct Sitios {
+    static constexpr size_t kCuantos = 512;
+    std::array<std::uint32_t, kCuantos> indice{};
+
+    std::uint32_t &de(QStringView clave) {
+        auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(clave.utf16())) ^
+                 (static_cast<std::uint64_t>(clave.size()) << 48);
+        h *= 0x9E3779B97F4A7C15ULL;
+        return indice[(h >> 40) & (kCuantos - 1)];
+    }
+};
+
+} // namespace
+
 const boost::json::value *Json::crudo(QStringView clave) const {
     const auto &objeto = _valor->get_object();
+    thread_local Sitios sitios;
+    std::uint32_t &sitio = sitios.de(clave);
+    if (sitio < objeto.size()) {
+        const auto &e = objeto.begin()[sitio];
+        if (static_cast<qsizetype>(e.key().size()) == clave.size() && igualesEnAscii(e.key(), clave))
+            return &e.value();
+    }
     if (!esAscii(clave))
         return buscarNoAscii(objeto, clave);
     // The key as written wins wherever it is; else the first that differs only in case. The UTF-8
@@ -257,18 +351,30 @@ const boost::json::value *Json::crudo(QStringView clave) const {
             largas |= largo > n;
             continue;
         }
-        if (igualesExactas(e.key(), clave))
+        if (igualesExactas(e.key(), clave)) {
+            sitio = static_cast<std::uint32_t>(&e - objeto.begin());
             return &e.value();
+        }
         if (!sinCaso && igualesSinCaso(e.key(), clave))
             sinCaso = &e;
     }
-    // A longer key can still fold to `clave` through a character outside ASCII (the Kelvin sign
-    // folds to "k"); only such keys, and only those before the match found, are decoded.
-    if (largas)
+    if (!largas)
+        return sinCaso ? &sinCaso->value() : nullptr;
+    // A longer key can still fold to `clave` through a character outside ASCII. Only two fold to
+    // ASCII letters: the Kelvin sign (three bytes) to "k" and the long s (two bytes) to "s"; so only
+    // a key longer by at most two bytes for each "k" and one for each "s" of `clave` can, and only
+    // such keys before the match found are decoded.
+    qsizetype deMas = 0;
+    for (const QChar c : clave) {
+        const char16_t b = c.unicode() | 0x20;
+        deMas += b == u'k' ? 2 : b == u's' ? 1 : 0;
+    }
+    if (deMas > 0)
         for (const auto &e : objeto) {
             if (&e == sinCaso)
                 break;
-            if (static_cast<qsizetype>(e.key().size()) > n && !esAscii(e.key()) &&
+            const auto largo = static_cast<qsizetype>(e.key().size());
+            if (largo > n && largo <= n + deMas && !esAscii(e.key()) &&
                 QAnyStringView::compare(comoUtf8(e.key()), clave, Qt::CaseInsensitive) == 0)
                 return &e.value();
         }

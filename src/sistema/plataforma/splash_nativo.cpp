@@ -4,7 +4,9 @@
 #include "tema/tema.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QSplashScreen>
 
@@ -12,12 +14,27 @@ using namespace Qt::StringLiterals;
 
 namespace tavia::plataforma {
 
+QPixmap marcaDeArranque(bool oscuro) {
+    // Read as the PNG it is: left to guess the format, the toolkit loads every image plugin to ask
+    // each whether it reads it, before the first window shows.
+    const QString archivo = oscuro ? u":/marca/splash-oscuro.png"_s : u":/marca/splash-claro.png"_s;
+    // Kept as QPixmap(archivo) keeps it: the start-up page repaints it.
+    QPixmap marca;
+    if (QPixmapCache::find(archivo, &marca))
+        return marca;
+    QImageReader lector(archivo, "png");
+    lector.setAutoDetectImageFormat(false);
+    marca = QPixmap::fromImage(lector.read());
+    QPixmapCache::insert(archivo, marca);
+    return marca;
+}
+
 SplashDeQt::SplashDeQt() = default;
 SplashDeQt::~SplashDeQt() = default;
 
 void SplashDeQt::mostrar() {
     const bool oscuro = Tema::instancia().oscuro();
-    const QPixmap marca(oscuro ? u":/marca/splash-oscuro.png"_s : u":/marca/splash-claro.png"_s);
+    const QPixmap marca = marcaDeArranque(oscuro);
     const qreal dpr =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     QPixmap lienzo(QSize(420, 260) * dpr);

@@ -4,6 +4,8 @@
 
 class QSplashScreen;
 
+#include <QPixmap>
+
 namespace tavia::plataforma {
 
 // The picture shown from the process's start until the first page is painted.
@@ -42,5 +44,8 @@ public:
 private:
     bool _visible = false;
 };
+
+// The brand picture of the splash, light or dark.
+QPixmap marcaDeArranque(bool oscuro);
 
 } // namespace tavia::plataforma
