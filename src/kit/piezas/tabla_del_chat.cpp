@@ -359,6 +359,29 @@ public:
 
     void rehacer() { poner(_filas, _estilos, true); }
 
+    void cambiarElEscritor(Escritor escribir, bool conEnlaces, const QList<QPair<int, int>> &celdas) {
+        _opciones.escribir = std::move(escribir);
+        const bool teniaEnlaces = std::exchange(_opciones.conEnlaces, conEnlaces);
+        const Colores &c = Colores::de();
+        for (const auto &[f, col] : celdas) {
+            if (f <= 0 || size_t(f) >= _vivas || col < 0 || col >= columnas())
+                continue;
+            Celda &celda = _celdas[size_t(f)][size_t(col)];
+            if (!celda.doc)
+                continue;
+            celda.doc = _documento(celda, f, col, c);
+            _cambiada = qMin(_cambiada, f);
+        }
+        // The texts, and so the widths, are those measured: only the heights are measured again.
+        if (_cambiada < int(_vivas)) {
+            _medida = Medida{};
+            if (_dispuesto >= 0)
+                disponer(_dispuesto);
+        }
+        if ((conEnlaces && _opciones.escribir) || teniaEnlaces)
+            enlacesCambiaron();
+    }
+
     int columnas() const { return _filas.isEmpty() ? 0 : int(_filas.first().size()); }
 
     // Column widths, row heights and the whole size at the width offered.
@@ -524,12 +547,21 @@ private:
             celda.tamanoDePildora = celda.pildora->sizeHint();
             return;
         }
+        celda.doc = _documento(celda, f, col, c);
+    }
+
+    // The document of a header or body cell as its text, kind and style ask.
+    std::unique_ptr<QTextDocument> _documento(const Celda &celda, int f, int col, const Colores &c) const {
+        const QString &texto = celda.texto;
+        const bool resultado = celda.resultado;
+        const std::optional<EstiloDeCelda> &estilo = celda.estilo;
+        const QString limpio = tabla::textoLimpio(texto);
         auto doc = std::make_unique<QTextDocument>();
         doc->setDocumentMargin(0);
         doc->setUndoRedoEnabled(false);
         QTextCursor cursor(doc.get());
         QTextBlockFormat bloque;
-        if (clase == Clase::cabecera) {
+        if (celda.clase == Clase::cabecera) {
             const Estilo e = tabla::estiloDe(tabla::Medida::cabecera).conColor(&Colores::apagado);
             doc->setDefaultFont(e.fuente);
             QTextCharFormat formato = marcas::formato(e, c);
@@ -551,7 +583,7 @@ private:
             else
                 marcas::escribir(cursor, texto, formato, base, c);
         }
-        celda.doc = std::move(doc);
+        return doc;
     }
 
     Opciones _opciones;
@@ -612,6 +644,13 @@ TablaComoLaDelChat::~TablaComoLaDelChat() = default;
 
 void TablaComoLaDelChat::poner(QList<QStringList> filas, EstilosDeTabla estilos) {
     _lienzo->poner(std::move(filas), std::move(estilos), false);
+    updateGeometry();
+    _acomodar();
+}
+
+void TablaComoLaDelChat::cambiarElEscritor(Escritor escribir, bool conEnlaces,
+                                           const QList<QPair<int, int>> &celdas) {
+    _lienzo->cambiarElEscritor(std::move(escribir), conEnlaces, celdas);
     updateGeometry();
     _acomodar();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTextCharFormat>
@@ -109,6 +110,10 @@ public:
     void poner(QList<QStringList> filas, EstilosDeTabla estilos = {});
     // Every cell made again (the writer's links changed).
     void rehacer();
+    // Another writer for the same rows, whose runs differ only in the body cells listed (row,
+    // column): those are written again by it, and the rest stays as made: the pills, the header,
+    // the other cells and the column widths, which follow from the texts alone.
+    void cambiarElEscritor(Escritor escribir, bool conEnlaces, const QList<QPair<int, int>> &celdas);
 
     const QList<QStringList> &filas() const;
     int columnas() const;

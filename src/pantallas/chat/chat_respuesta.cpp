@@ -629,8 +629,21 @@ void ChatRespuesta::_avanzar() {
 void ChatRespuesta::_fuentes() {
     const ChatMensaje &m = _config.mensaje;
     ++_calculos;
+    // A text comes at every event of its turn, each time a little longer. Its "Fuentes" heading
+    // cannot be where the word is not: the lines already looked through are not read again.
+    if (!m.texto.startsWith(QStringView(_sinFuentes).first(_sinFuentesHasta)))
+        _sinFuentesHasta = 0;
+    const bool sinFuentes =
+        !QStringView(m.texto).sliced(_sinFuentesHasta).contains(u"fuentes", Qt::CaseInsensitive);
+    if (sinFuentes) {
+        // The last line may still grow into the heading.
+        _sinFuentes = m.texto;
+        _sinFuentesHasta = m.texto.lastIndexOf(u'\n') + 1;
+    }
     if (m.enlaces && m.lecturas.isEmpty())
         _destinos.clear();
+    else if (sinFuentes)
+        _destinos = destinosDe(m.lecturas);
     else
         _destinos = destinosDelTurno(m);
     _resolver(_destinos, m.rotulos);

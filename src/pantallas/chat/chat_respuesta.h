@@ -125,6 +125,9 @@ private:
     qint64 _ultimoUs = 0;
     bool _primerCuadro = false;
     QList<DestinoCitado> _destinos;
+    // A text whose lines up to _sinFuentesHasta (a line's start) hold no "Fuentes" heading.
+    QString _sinFuentes;
+    qsizetype _sinFuentesHasta = 0;
     int _calculos = 0;
     std::optional<qint64> _paginas;
     QTimer *_segundero = nullptr;

@@ -327,10 +327,36 @@ FilaDeConversacion::FilaDeConversacion(const Chat &api, ChatConversacion c, bool
     fila->addWidget(_principal, 1);
     fila->addWidget(_opciones);
     columna->addWidget(linea);
+    _mostrar();
+}
 
+void FilaDeConversacion::_ponerEnSuSitio(QWidget *parte, int orden) {
+    // The parts stand under the row in a fixed order, whichever was made first.
+    auto *columna = static_cast<QVBoxLayout *>(layout());
+    const QWidget *antes[] = {_menu, _edicion, _confirmacion};
+    int i = 1;
+    for (int k = 0; k < orden; ++k)
+        if (antes[k])
+            ++i;
+    columna->insertWidget(i, parte);
+    parte->hide();
+    // Made later than the row, they would come last in the window's Tab order.
+    QList<QWidget *> cadena{_principal, _opciones};
+    cadena += QList<QWidget *>(_entradas.cbegin(), _entradas.cend());
+    for (QWidget *w : {static_cast<QWidget *>(_editor), static_cast<QWidget *>(_guardar),
+                       static_cast<QWidget *>(_eliminar), static_cast<QWidget *>(_cancelar)})
+        if (w)
+            cadena.append(w);
+    for (qsizetype k = 0; k + 1 < cadena.size(); ++k)
+        QWidget::setTabOrder(cadena[k], cadena[k + 1]);
+}
+
+void FilaDeConversacion::_hacerElMenu() {
+    if (_menu)
+        return;
     // The menu.
-    _menu = new Caja(&Colores::superficie, Tinta(&Colores::borde), 10);
-    auto *menu = new QVBoxLayout(_menu);
+    auto *caja = new Caja(&Colores::superficie, Tinta(&Colores::borde), 10);
+    auto *menu = new QVBoxLayout(caja);
     menu->setContentsMargins(4, 4, 4, 4);
     menu->setSpacing(0);
     _textoDeFijar = new Texto({}, Letra::manrope(12.5, {.color = &Colores::texto}));
@@ -362,8 +388,13 @@ FilaDeConversacion::FilaDeConversacion(const Chat &api, ChatConversacion c, bool
                 _mostrar();
             })
         ->setEtiqueta(u"Eliminar"_s);
-    columna->addWidget(_menu);
+    _menu = caja;
+    _ponerEnSuSitio(_menu, 0);
+}
 
+void FilaDeConversacion::_hacerLaEdicion() {
+    if (_edicion)
+        return;
     // The title editor.
     _edicion = new Caja(&Colores::superficie, Tinta(marca::magenta()), 9, 1.5);
     auto *edicion = new QHBoxLayout(_edicion);
@@ -381,8 +412,13 @@ FilaDeConversacion::FilaDeConversacion(const Chat &api, ChatConversacion c, bool
     _guardar->setRadioDelFoco(7);
     edicion->addWidget(_editor, 1);
     edicion->addWidget(_guardar);
-    columna->addWidget(_edicion);
+    _ponerEnSuSitio(_edicion, 1);
+    _editor->setText(_c.titulo);
+}
 
+void FilaDeConversacion::_hacerLaConfirmacion() {
+    if (_confirmacion)
+        return;
     // The delete confirmation.
     _confirmacion = new Caja(&Colores::superficie, Tinta(&Colores::rojo), 10);
     auto *confirmacion = new QVBoxLayout(_confirmacion);
@@ -410,10 +446,7 @@ FilaDeConversacion::FilaDeConversacion(const Chat &api, ChatConversacion c, bool
     botones->addWidget(_eliminar, 1);
     botones->addWidget(_cancelar, 1);
     confirmacion->addLayout(botones);
-    columna->addWidget(_confirmacion);
-
-    _editor->setText(_c.titulo);
-    _mostrar();
+    _ponerEnSuSitio(_confirmacion, 2);
 }
 
 namespace {
@@ -432,7 +465,7 @@ void FilaDeConversacion::poner(ChatConversacion c, bool actual, Acciones accione
     if (actual == _actual && misma(c, _c))
         return;
     // An edit in progress keeps what the user typed.
-    if (!_editando && c.titulo != _c.titulo)
+    if (_editor && !_editando && c.titulo != _c.titulo)
         _editor->setText(c.titulo);
     _c = std::move(c);
     _actual = actual;
@@ -440,7 +473,37 @@ void FilaDeConversacion::poner(ChatConversacion c, bool actual, Acciones accione
 }
 
 QString FilaDeConversacion::tituloEditado() const {
-    return _editor->text();
+    return _editor ? _editor->text() : _c.titulo;
+}
+
+QList<Pulsable *> FilaDeConversacion::entradasDelMenu() {
+    _hacerElMenu();
+    return _entradas;
+}
+
+QLineEdit *FilaDeConversacion::editor() {
+    _hacerLaEdicion();
+    return _editor;
+}
+
+Pulsable *FilaDeConversacion::guardar() {
+    _hacerLaEdicion();
+    return _guardar;
+}
+
+Pulsable *FilaDeConversacion::eliminar() {
+    _hacerLaConfirmacion();
+    return _eliminar;
+}
+
+Pulsable *FilaDeConversacion::cancelar() {
+    _hacerLaConfirmacion();
+    return _cancelar;
+}
+
+Texto *FilaDeConversacion::pregunta() {
+    _hacerLaConfirmacion();
+    return _pregunta;
 }
 
 QString FilaDeConversacion::marca() const {
@@ -458,12 +521,25 @@ void FilaDeConversacion::_mostrar() {
     _chincheta->setVisible(_c.fijada);
     _marca->poner(_c.enCurso ? u"curso"_s : _c.sinLeer ? u"sinLeer"_s : QString());
     _opciones->setEtiqueta(u"Opciones de «"_s + _c.titulo + u"»"_s);
-    _textoDeFijar->setTexto(_c.fijada ? u"Desfijar"_s : u"Fijar"_s);
-    _entradas[0]->setEtiqueta(_textoDeFijar->texto());
-    _pregunta->setTexto(u"¿Eliminar «"_s + _c.titulo + u"»?"_s);
-    _menu->setVisible(_menuAbierto);
-    _edicion->setVisible(_editando);
-    _confirmacion->setVisible(_confirmando);
+    // The menu, the editor and the confirmation are made the first time they show: most rows
+    // never show them.
+    if (_menuAbierto)
+        _hacerElMenu();
+    if (_editando)
+        _hacerLaEdicion();
+    if (_confirmando)
+        _hacerLaConfirmacion();
+    if (_menu) {
+        _textoDeFijar->setTexto(_c.fijada ? u"Desfijar"_s : u"Fijar"_s);
+        _entradas[0]->setEtiqueta(_textoDeFijar->texto());
+        _menu->setVisible(_menuAbierto);
+    }
+    if (_edicion)
+        _edicion->setVisible(_editando);
+    if (_confirmacion) {
+        _pregunta->setTexto(u"¿Eliminar «"_s + _c.titulo + u"»?"_s);
+        _confirmacion->setVisible(_confirmando);
+    }
     update();
 }
 

@@ -68,16 +68,22 @@ public:
 
     Pulsable *principal() const { return _principal; }
     Pulsable *opciones() const { return _opciones; }
-    // The menu's entries: pin or unpin, rename, delete.
-    QList<Pulsable *> entradasDelMenu() const { return _entradas; }
-    QLineEdit *editor() const { return _editor; }
-    Pulsable *guardar() const { return _guardar; }
-    Pulsable *eliminar() const { return _eliminar; }
-    Pulsable *cancelar() const { return _cancelar; }
-    Texto *pregunta() const { return _pregunta; }
+    // The menu's entries: pin or unpin, rename, delete. The menu, the editor and the confirmation
+    // are made when first shown or asked for.
+    QList<Pulsable *> entradasDelMenu();
+    QLineEdit *editor();
+    Pulsable *guardar();
+    Pulsable *eliminar();
+    Pulsable *cancelar();
+    Texto *pregunta();
 
 private:
     void _mostrar();
+    void _hacerElMenu();
+    void _hacerLaEdicion();
+    void _hacerLaConfirmacion();
+    // Puts part `orden` (0 the menu, 1 the editor, 2 the confirmation) under the row.
+    void _ponerEnSuSitio(QWidget *parte, int orden);
     void _alternarMenu();
     void _renombrar();
     QCoro::Task<> _fijar();
@@ -97,16 +103,16 @@ private:
     QWidget *_chincheta;
     Texto *_titulo;
     Pulsable *_opciones;
-    QWidget *_menu;
+    QWidget *_menu = nullptr;
     QList<Pulsable *> _entradas;
-    Texto *_textoDeFijar;
-    QWidget *_edicion;
-    QLineEdit *_editor;
-    Pulsable *_guardar;
-    QWidget *_confirmacion;
-    Texto *_pregunta;
-    Pulsable *_eliminar;
-    Pulsable *_cancelar;
+    Texto *_textoDeFijar = nullptr;
+    QWidget *_edicion = nullptr;
+    QLineEdit *_editor = nullptr;
+    Pulsable *_guardar = nullptr;
+    QWidget *_confirmacion = nullptr;
+    Texto *_pregunta = nullptr;
+    Pulsable *_eliminar = nullptr;
+    Pulsable *_cancelar = nullptr;
 };
 
 // The conversation history: a new conversation, the order and grouping (remembered on this

@@ -496,6 +496,15 @@ struct TextoDeTavia::Contexto {
 // the cells in the order of the answer, which is not the order a table draws in.
 struct CeldasDeLaTabla {
     QHash<QPair<int, int>, QList<TramoConFicha>> celdas;
+    // Written while the answer was: each cell from its own text as it came, nothing linked.
+    bool escribiendo = false;
+
+    QList<TramoConFicha> de(int f, int c, const QString &texto) const {
+        if (!escribiendo)
+            return celdas.value({f, c});
+        QList<DestinoCitado> ninguno;
+        return fichar(tramosEnLinea(texto, true, {}, nullptr), ninguno);
+    }
 };
 
 struct TextoDeTavia::Bloque {
@@ -506,6 +515,7 @@ struct TextoDeTavia::Bloque {
     QWidget *w = nullptr;
     TablaComoLaDelChat *tabla = nullptr;
     LienzoConEnlaces *lienzo = nullptr;
+    std::shared_ptr<const CeldasDeLaTabla> celdas; // a table's
     // The destinations of the block's links: a link's anchor is its index here.
     std::shared_ptr<QList<DestinoCitado>> destinos = std::make_shared<QList<DestinoCitado>>();
 
@@ -680,6 +690,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
     // The widget of the block this one replaces, when it draws text too: made again inside, it
     // spares making and painting a widget of its own.
     bool reciclado = false;
+    Bloque *tablaVieja = viejo && viejo->tabla ? viejo : nullptr;
     if ((!viejo || viejo->tabla) && _sobrante)
         viejo = _sobrante.get();
     const auto bloqueDeTexto = [&](BloqueDeTexto::Forma forma) {
@@ -763,6 +774,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
     case Clase::tabla: {
         // The cells in the order of the answer: header and pills are counted but never linked.
         auto celdas = std::make_shared<CeldasDeLaTabla>();
+        celdas->escribiendo = contexto.escribiendo;
         const qsizetype n = trozo.filas.isEmpty() ? 0 : trozo.filas.first().size();
         const QList<bool> resultado = tabla::columnasDeResultado(trozo.filas);
         for (qsizetype f = 0; f < trozo.filas.size(); ++f)
@@ -779,17 +791,33 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         opciones.conEnlaces = !contexto.escribiendo;
         // While the answer is written the table grows in place and nothing is linked: each cell is
         // written from its own text, whenever it comes.
-        opciones.escribir = [celdas, escribiendo = contexto.escribiendo](
-                                QTextCursor &cursor, int f, int c, const QString &texto,
-                                const QTextCharFormat &formato, const Estilo &base) {
-            QList<DestinoCitado> ninguno;
-            escribir(cursor,
-                     escribiendo ? fichar(tramosEnLinea(texto, true, {}, nullptr), ninguno)
-                                 : celdas->celdas.value({f, c}),
-                     formato, base, Colores::de());
-            if (escribiendo)
+        opciones.escribir = [celdas](QTextCursor &cursor, int f, int c, const QString &texto,
+                                     const QTextCharFormat &formato, const Estilo &base) {
+            escribir(cursor, celdas->de(f, c, texto), formato, base, Colores::de());
+            if (celdas->escribiendo)
                 guardarLasFormas(cursor.document()->begin());
         };
+        b->celdas = celdas;
+        // The same rows (the answer just completed, or its links changed): the table stays, pills
+        // and all, and only the cells whose runs changed are written again.
+        if (tablaVieja && tablaVieja->celdas && tablaVieja->trozo.filas == trozo.filas) {
+            QList<QPair<int, int>> cambiadas;
+            for (auto it = celdas->celdas.cbegin(); it != celdas->celdas.cend(); ++it) {
+                const auto [f, c] = it.key();
+                const QList<TramoConFicha> antes = tablaVieja->celdas->de(f, c, trozo.filas[f][c]);
+                if (antes.size() != it->size() ||
+                    !std::equal(antes.cbegin(), antes.cend(), it->cbegin(), mismoTramo))
+                    cambiadas.append(it.key());
+            }
+            TablaComoLaDelChat *t = std::exchange(tablaVieja->tabla, nullptr);
+            tablaVieja->w = nullptr;
+            tablaVieja->lienzo = nullptr;
+            t->cambiarElEscritor(opciones.escribir, opciones.conEnlaces, cambiadas);
+            b->w = t;
+            b->tabla = t;
+            b->lienzo = t->lienzo();
+            return b;
+        }
         auto *t = new TablaComoLaDelChat(trozo.filas, {}, opciones);
         b->w = t;
         b->tabla = t;

@@ -302,6 +302,54 @@ private Q_SLOTS:
         QCOMPARE(pulsados, QStringList{u"7"_s});
     }
 
+    // Another writer for the same rows writes again only the cells it is given: the rest, the pills
+    // and the widths stay as they were made, and the table draws what one made with it at once draws.
+    void otroEscritorReescribeSoloLasCeldasDadas() {
+        const QList<QStringList> f = filas(u"Causa|Nota|Resultado\n1773|uno|Casa\n1774|dos|No casa"_s);
+        // Links the first column's cells; the second writer also the second row's note.
+        const auto enlazar = [](bool nota) {
+            return [nota](QTextCursor &cursor, int fila, int columna, const QString &texto,
+                          const QTextCharFormat &formato, const Estilo &) {
+                QTextCharFormat fm = formato;
+                if (columna == 0 || (nota && fila == 2 && columna == 1)) {
+                    fm.setAnchor(true);
+                    fm.setAnchorHref(texto);
+                }
+                cursor.insertText(texto, fm);
+            };
+        };
+        TablaComoLaDelChat::Opciones sinEnlaces;
+        sinEnlaces.conEnlaces = false;
+        TablaComoLaDelChat t(f, {}, sinEnlaces);
+        t.resize(500, 100);
+        t.show();
+        QApplication::setActiveWindow(&t);
+        const QList<PildoraDelChat *> pildoras = t.findChildren<PildoraDelChat *>();
+        const QList<qreal> anchos = t.anchos();
+        QCOMPARE(pildoras.size(), 2);
+        QVERIFY(t.lienzo()->enlaces().isEmpty());
+
+        // (2, 1) is not given: its note stays as first written, without a link.
+        t.cambiarElEscritor(enlazar(true), true, {{1, 0}, {2, 0}});
+        QCOMPARE(t.lienzo()->enlaces(), (QStringList{u"1773"_s, u"1774"_s}));
+        QCOMPARE(t.findChildren<PildoraDelChat *>(), pildoras);
+        QCOMPARE(t.anchos(), anchos);
+        QCOMPARE(t.lienzo()->focusPolicy(), Qt::TabFocus);
+
+        TablaComoLaDelChat::Opciones conEnlaces;
+        conEnlaces.escribir = enlazar(false);
+        TablaComoLaDelChat entera(f, {}, conEnlaces);
+        entera.resize(t.size());
+        entera.show();
+        QCOMPARE(t.heightForWidth(500), entera.heightForWidth(500));
+        QCOMPARE(t.grab().toImage(), entera.grab().toImage());
+
+        // Back to a writer without links: none is left to walk.
+        t.cambiarElEscritor({}, false, {{1, 0}, {2, 0}});
+        QVERIFY(t.lienzo()->enlaces().isEmpty());
+        QCOMPARE(t.lienzo()->focusPolicy(), Qt::NoFocus);
+    }
+
     void crecerConservaLasCeldas() {
         TablaComoLaDelChat t(filas(u"A|B\n1|2"_s));
         t.resize(400, 100);

@@ -249,6 +249,42 @@ private Q_SLOTS:
         QCOMPARE(v.calculosDeFuentes(), 2);
     }
 
+    // An answer comes a piece at a time; its sources are always those of the text it has so far: a
+    // "Fuentes" heading cut across two pieces, after the word in the prose, or in a text that
+    // replaces the one before.
+    void lasFuentesDeUnTextoQueCrece_data() {
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<bool>("conFuentes");
+        const QString prosa = u"Según el art. 5 del Código del Trabajo, el plazo corre.\n\n"_s;
+        const QString fuentes = u"## Fuentes\n- Art. 76 del Código Orgánico General de Procesos (COGEP)\n"
+                                u"- Art. 188 del Código del Trabajo"_s;
+        QTest::newRow("el título cortado")
+            << QStringList{prosa, prosa + u"## Fuen"_s, prosa + fuentes.left(30), prosa + fuentes} << true;
+        QTest::newRow("la palabra antes en la prosa")
+            << QStringList{u"Las fuentes del derecho.\n"_s, u"Las fuentes del derecho.\n"_s + prosa,
+                           u"Las fuentes del derecho.\n"_s + prosa + fuentes}
+            << true;
+        QTest::newRow("sin fuentes") << QStringList{prosa, prosa + u"Más texto."_s} << false;
+        QTest::newRow("otro texto") << QStringList{prosa + u"Nada más.\n"_s, u"Otra cosa.\n"_s,
+                                                   u"Otra cosa.\n"_s + fuentes}
+                                    << true;
+        QTest::newRow("otro texto sin ellas")
+            << QStringList{prosa + fuentes, u"Otra cosa.\n"_s, u"Otra cosa.\nY más."_s} << false;
+    }
+    void lasFuentesDeUnTextoQueCrece() {
+        QFETCH(QStringList, textos);
+        QFETCH(bool, conFuentes);
+        ChatDePrueba chat;
+        ChatRespuesta v(chat, {.mensaje = respuesta(EstadoDelTurno::curso), .idConversacion = 1});
+        for (const QString &texto : textos) {
+            v.poner({.mensaje = respuesta(EstadoDelTurno::curso, texto), .idConversacion = 1});
+            const ChatRespuesta entera(
+                chat, {.mensaje = respuesta(EstadoDelTurno::curso, texto), .idConversacion = 1});
+            QCOMPARE(v.fuentes(), entera.fuentes());
+        }
+        QCOMPARE(!v.fuentes().isEmpty(), conFuentes);
+    }
+
     // A finished report asks its page count once, and the card shows it.
     void elInformeCuentaSusPaginasUnaVez() {
         ChatDePrueba chat;

@@ -300,6 +300,52 @@ private Q_SLOTS:
         QCOMPARE(recargas, acepta ? 0 : 1);
     }
 
+    // The menu, the title editor and the confirmation are made when they first show, and Tab still
+    // goes through each in the row's order, from the options button on to the next row.
+    void lasPartesDeUnaFilaSeRecorrenEnOrden() {
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
+        h.resize(320, 900);
+        h.show();
+        QApplication::setActiveWindow(&h);
+        QVERIFY(QTest::qWaitForWindowActive(&h));
+        const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+
+        FilaDeConversacion *f = h.fila(1);
+        f->opciones()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->opciones(), Qt::Key_Return);
+        QVERIFY(f->menuAbierto());
+        const QList<Pulsable *> entradas = f->entradasDelMenu();
+        QCOMPARE(entradas.size(), 3);
+        for (Pulsable *p : entradas) {
+            tab();
+            QCOMPARE(QApplication::focusWidget(), p);
+        }
+        tab();
+        QCOMPARE(QApplication::focusWidget(), h.fila(2)->principal());
+
+        // Renaming from the keyboard: the editor takes the focus.
+        entradas[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(entradas[1], Qt::Key_Return);
+        QVERIFY(f->editando());
+        QTRY_COMPARE(QApplication::focusWidget(), f->editor());
+        QTest::keyClick(f->editor(), Qt::Key_Return);
+        QVERIFY(!f->editando());
+
+        // The confirmation of another row, its menu never opened: after its options, delete and
+        // cancel, then the next row.
+        FilaDeConversacion *g = h.fila(3);
+        g->entradasDelMenu().at(2)->pulsar();
+        QVERIFY(g->confirmando());
+        g->opciones()->setFocus(Qt::TabFocusReason);
+        tab();
+        QCOMPARE(QApplication::focusWidget(), g->eliminar());
+        tab();
+        QCOMPARE(QApplication::focusWidget(), g->cancelar());
+        tab();
+        QCOMPARE(QApplication::focusWidget(), h.fila(4)->principal());
+    }
+
     // Rows are kept by id: an edit in progress survives a reload that re-sorts the list.
     void unaEdicionSobreviveALaRecarga() {
         ChatDePrueba api;

@@ -218,6 +218,47 @@ private Q_SLOTS:
         QCOMPARE(t.grab().toImage(), junto.grab().toImage());
     }
 
+    // A table written while the answer came is the same table once the answer completes, pills and
+    // all, and when its links change again; it links and draws what a table made complete at once
+    // does, and a tap on a link opens that link's destination.
+    void laTablaEscritaSeQueda() {
+        const QString texto =
+            u"Intro.\n\n| Causa | Norma | Resultado |\n|---|---|---|\n"
+            u"| 17731201801234 | art. 5 | Casa |\n| 17731201801235 | nada | No casa |\n\nFin."_s;
+        const QList<DestinoCitado> destinos{destinoDeArticulo(u"ley-x"_s, u"5"_s)};
+        Escena e({.texto = texto, .escribiendo = true, .cursor = true});
+        QList<DestinoCitado> abiertos;
+        e.texto->setAlAbrir([&](const DestinoCitado &d) { abiertos.append(d); });
+        auto *tabla = qobject_cast<TablaComoLaDelChat *>(e.texto->bloque(1));
+        QVERIFY(tabla);
+        const QList<PildoraDelChat *> pildoras = tabla->findChildren<PildoraDelChat *>();
+        QCOMPARE(pildoras.size(), 2);
+        QVERIFY(tabla->lienzo()->enlaces().isEmpty());
+
+        e.texto->poner({.texto = texto, .destinos = destinos});
+        QVERIFY(QTest::qWaitFor([&] { return !e.texto->pendiente(); }, 20000));
+        asentar();
+        QCOMPARE(e.texto->bloque(1), tabla);
+        QCOMPARE(tabla->findChildren<PildoraDelChat *>(), pildoras);
+        Escena junta({.texto = texto, .destinos = destinos});
+        QCOMPARE(tabla->lienzo()->enlaces().size(), 3);
+        QCOMPARE(e.texto->enlaces(), junta.texto->enlaces());
+        QCOMPARE(e.texto->destinosDeLosEnlaces(), junta.texto->destinosDeLosEnlaces());
+        if (QWidget *foco = QApplication::focusWidget())
+            foco->clearFocus();
+        QCOMPARE(e.texto->grab().toImage(), junta.texto->grab().toImage());
+        const int articulo = int(e.texto->destinosDeLosEnlaces().indexOf(destinos.first()));
+        QVERIFY(articulo >= 0);
+        e.texto->pulsarEnlace(articulo);
+        QCOMPARE(abiertos, destinos);
+
+        // The service verified none of its citations: the same table, with no link left.
+        e.texto->poner({.texto = texto, .enlaces = QList<EnlaceComprobado>{}, .destinos = destinos});
+        QVERIFY(QTest::qWaitFor([&] { return !e.texto->pendiente(); }, 20000));
+        QCOMPARE(e.texto->bloque(1), tabla);
+        QVERIFY(tabla->lienzo()->enlaces().isEmpty());
+    }
+
     // A block written on in place while it grows draws what a block made afresh draws.
     void loEscritoEnSuSitioEsLoMismo() {
         const QString texto = u"Un *párrafo* con **negrita que tarda** y `código`.\nOtra línea del mismo.\n\n"
