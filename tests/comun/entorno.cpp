@@ -5,6 +5,7 @@
 #include "security/session.h"
 #include "utilities/ajustes_del_servicio.h"
 #include "utilities/http_client_api.h"
+#include "utilities/request_timeout.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -56,6 +57,9 @@ Entorno::Entorno(bool enlazar) : _servicio(std::make_unique<prueba::ServicioDePr
 }
 
 Entorno::~Entorno() {
+    // A request a test started and did not wait for (a page closed while it loaded) ends here, while
+    // the fake service can still answer it; otherwise its coroutine may still be waiting at exit.
+    (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000);
     reiniciarEstadoGlobal();
 }
 
