@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <QPixmap>
 
 class QSplashScreen;
-
-#include <QPixmap>
 
 namespace tavia::plataforma {
 
