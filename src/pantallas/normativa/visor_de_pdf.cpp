@@ -30,11 +30,15 @@
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include <QThread>
+#include <QTimer>
 #include <QtMath>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <sys/mman.h>
+
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -189,6 +193,125 @@ constexpr QSize kPulgar(44, 26);
 
 } // namespace
 
+// Blocks of pixels for the pages' pictures at a large zoom, mapped apart from the heap and kept
+// while a view is open and a moment after the last one closes. A picture the engine makes is a
+// block of several MB in the render thread's heap; several held at once and freed together (a view
+// that closes, a zoom that replaces them all) take that heap past glibc's trim threshold or empty
+// one of its extra heaps, its pages go back to the system and the next pictures fault them in
+// afresh, which costs more than drawing the page. Copied into a kept block, the engine's picture
+// is freed at once, so the heap only ever holds the one being drawn and reuses its pages.
+class LienzosDePaginas {
+public:
+    // Smaller pictures stay where the engine made them: the few a view holds stay in the heap.
+    static constexpr qsizetype kDesde = 8ll * 1024 * 1024;
+    // Free blocks kept, in bytes.
+    static constexpr qint64 kTope = 64ll * 1024 * 1024;
+    static constexpr int kPlazoMs = 5000;
+
+    static LienzosDePaginas &de() {
+        static auto *l = new LienzosDePaginas;
+        return *l;
+    }
+
+    // On the render thread: the picture in a kept block, or as it is when small.
+    QImage mudar(QImage imagen) {
+        const qsizetype bytes = imagen.sizeInBytes();
+        if (imagen.isNull() || bytes < kDesde)
+            return imagen;
+        Bloque *bloque = _tomar(bytes);
+        if (!bloque)
+            return imagen;
+        std::memcpy(bloque->datos, imagen.constBits(), size_t(bytes));
+        QImage r(static_cast<uchar *>(bloque->datos), imagen.width(), imagen.height(), imagen.bytesPerLine(),
+                 imagen.format(), &LienzosDePaginas::_devolver, bloque);
+        r.setDevicePixelRatio(imagen.devicePixelRatio());
+        return r;
+    }
+
+    // On the page's thread, as views open and close.
+    void abrir() {
+        const std::lock_guard l(_m);
+        ++_vistas;
+    }
+    void cerrar() {
+        int generacion = 0;
+        {
+            const std::lock_guard l(_m);
+            if (--_vistas > 0)
+                return;
+            generacion = ++_generacion;
+            _purgaPendiente = true;
+        }
+        QTimer::singleShot(kPlazoMs, qApp, [this, generacion] { _purgar(generacion); });
+    }
+
+    qint64 bytesLibres() {
+        const std::lock_guard l(_m);
+        return _bytesLibres;
+    }
+
+private:
+    struct Bloque {
+        void *datos;
+        size_t bytes;
+    };
+
+    Bloque *_tomar(qsizetype bytes) {
+        {
+            const std::lock_guard l(_m);
+            qsizetype elegido = -1;
+            for (qsizetype i = 0; i < _libres.size(); ++i)
+                if (_libres[i].bytes >= size_t(bytes) &&
+                    (elegido < 0 || _libres[i].bytes < _libres[elegido].bytes))
+                    elegido = i;
+            if (elegido >= 0) {
+                _bytesLibres -= qint64(_libres[elegido].bytes);
+                return new Bloque(_libres.takeAt(elegido));
+            }
+        }
+        void *datos =
+            mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (datos == MAP_FAILED)
+            return nullptr;
+        return new Bloque{datos, size_t(bytes)};
+    }
+
+    static void _devolver(void *info) {
+        const std::unique_ptr<Bloque> bloque(static_cast<Bloque *>(info));
+        LienzosDePaginas &l = de();
+        {
+            const std::lock_guard g(l._m);
+            if ((l._vistas > 0 || l._purgaPendiente) && l._bytesLibres + qint64(bloque->bytes) <= kTope) {
+                l._libres.append(*bloque);
+                l._bytesLibres += qint64(bloque->bytes);
+                return;
+            }
+        }
+        munmap(bloque->datos, bloque->bytes);
+    }
+
+    void _purgar(int generacion) {
+        QList<Bloque> libres;
+        {
+            const std::lock_guard l(_m);
+            if (_vistas > 0 || generacion != _generacion)
+                return;
+            _purgaPendiente = false;
+            libres.swap(_libres);
+            _bytesLibres = 0;
+        }
+        for (const Bloque &b : std::as_const(libres))
+            munmap(b.datos, b.bytes);
+    }
+
+    std::mutex _m;
+    QList<Bloque> _libres;
+    qint64 _bytesLibres = 0;
+    int _vistas = 0;
+    int _generacion = 0;
+    bool _purgaPendiente = false;
+};
+
 // Renders a document's pages on a thread of its own, one at a time, in the order of the latest
 // wishes; what is no longer wished is dropped before it is drawn, since a render cannot be stopped
 // once begun. Each picture is handed to `entrega` on the receiver's thread. The engine's calls run
@@ -196,7 +319,7 @@ constexpr QSize kPulgar(44, 26);
 class DibujanteDePdf {
 public:
     using Pedido = std::pair<int, QSize>; // page, size in device pixels
-    using Entrega = std::function<void(int pagina, QSize tamano, const QImage &imagen)>;
+    using Entrega = std::function<void(int pagina, QSize tamano, QImage imagen)>;
 
     DibujanteDePdf(QPdfDocument *documento, QObject *receptor, Entrega entrega)
         : _documento(documento), _receptor(receptor), _entrega(std::move(entrega)),
@@ -216,10 +339,12 @@ public:
     }
 
     // `vigentes` is everything still wished, first what is wanted first; `nuevos` (part of it) is
-    // what was not asked before. Whatever waits and is not among `vigentes` is dropped.
-    void pedir(const QList<Pedido> &vigentes, const QList<Pedido> &nuevos) {
+    // what was not asked before. Whatever waits and is not among `vigentes` is dropped. The
+    // pictures come marked with the screen's pixel ratio `proporcion`.
+    void pedir(const QList<Pedido> &vigentes, const QList<Pedido> &nuevos, qreal proporcion) {
         {
             const std::lock_guard l(_m);
+            _proporcion = proporcion;
             QList<Pedido> cola;
             cola.reserve(vigentes.size());
             for (const Pedido &p : vigentes)
@@ -241,14 +366,20 @@ private:
             _enCurso = _cola.takeFirst();
             const auto [pagina, tamano] = _enCurso;
             l.unlock();
-            const QImage imagen = _documento->render(pagina, tamano, opciones);
+            QImage imagen = LienzosDePaginas::de().mudar(_documento->render(pagina, tamano, opciones));
             l.lock();
             _enCurso = {-1, {}};
             if (_parar)
                 return;
+            // Marked here, while this thread holds the only reference: on a shared picture the
+            // mark would copy every pixel.
+            imagen.setDevicePixelRatio(_proporcion);
             // Posted under the lock, so that once the destructor holds it nothing more is sent.
             QMetaObject::invokeMethod(
-                _receptor, [entrega = _entrega, pagina, tamano, imagen] { entrega(pagina, tamano, imagen); },
+                _receptor,
+                [entrega = _entrega, pagina, tamano, imagen = std::move(imagen)]() mutable {
+                    entrega(pagina, tamano, std::move(imagen));
+                },
                 Qt::QueuedConnection);
         }
     }
@@ -260,6 +391,7 @@ private:
     std::condition_variable _hay;
     QList<Pedido> _cola;
     Pedido _enCurso{-1, {}};
+    qreal _proporcion = 1;
     bool _parar = false;
     const std::unique_ptr<QThread> _hilo;
 };
@@ -268,10 +400,11 @@ VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padr
     : QAbstractScrollArea(padre), _documento(documento) {
     if (documento)
         _dibujante = std::make_unique<DibujanteDePdf>(documento, this,
-                                                      [this](int pagina, QSize tamano, const QImage &imagen) {
-                                                          _alRenderizar(pagina, tamano, imagen);
+                                                      [this](int pagina, QSize tamano, QImage imagen) {
+                                                          _alRenderizar(pagina, tamano, std::move(imagen));
                                                       });
     _imagenes.setMaxCost(int(kBytesEnCache / 1024));
+    LienzosDePaginas::de().abrir();
     const int n = documento ? documento->pageCount() : 0;
     _primera = std::clamp(primeraPagina, 1, std::max(1, n)) - 1;
     setFrameShape(QFrame::NoFrame);
@@ -288,6 +421,13 @@ VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padr
 VistaDePdf::~VistaDePdf() {
     // The thread stops before anything it hands pictures to goes.
     _dibujante.reset();
+    // The pictures' blocks go back before the view counts as closed, so they are kept a moment.
+    _imagenes.clear();
+    LienzosDePaginas::de().cerrar();
+}
+
+qint64 VistaDePdf::bytesEnReserva() {
+    return LienzosDePaginas::de().bytesLibres();
 }
 
 qint64 VistaDePdf::_clave(int pagina, QSize tamano) {
@@ -493,10 +633,10 @@ void VistaDePdf::_pedirVisibles() {
     _pedidos.clear();
     for (const auto &[pagina, tamano] : std::as_const(vigentes))
         _pedidos.insert(pagina, tamano);
-    _dibujante->pedir(vigentes, nuevos);
+    _dibujante->pedir(vigentes, nuevos, dpr);
 }
 
-void VistaDePdf::_alRenderizar(int pagina, QSize tamano, const QImage &imagen) {
+void VistaDePdf::_alRenderizar(int pagina, QSize tamano, QImage imagen) {
     const auto pedido = _pedidos.constFind(pagina);
     // A render cannot be stopped: what arrives for a page scrolled away or another zoom is dropped.
     if (pedido == _pedidos.cend() || *pedido != tamano)
@@ -508,8 +648,9 @@ void VistaDePdf::_alRenderizar(int pagina, QSize tamano, const QImage &imagen) {
     const QRectF visible(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
                          viewport()->height());
     const bool seVe = _paginas[pagina].intersects(visible);
-    auto *copia = new QImage(imagen);
-    // Setting the ratio copies the pixels, which on a plain screen is work for nothing.
+    auto *copia = new QImage(std::move(imagen));
+    // Marked by the renderer as asked; only a picture asked before the screen's ratio changed is
+    // marked again here, which copies its pixels.
     if (const qreal dpr = viewport()->devicePixelRatioF(); dpr != copia->devicePixelRatio())
         copia->setDevicePixelRatio(dpr);
     _imagenes.insert(_clave(pagina, tamano), copia, int(std::max<qint64>(1, copia->sizeInBytes() / 1024)));

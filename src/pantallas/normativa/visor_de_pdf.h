@@ -81,6 +81,8 @@ public:
     // How pages are asked of the engine: annotations and forms drawn.
     static QPdfDocumentRenderOptions opcionesDeRender();
     QRect cajaDelPulgar() const;
+    // The bytes of the pictures' blocks kept free for the pictures made next.
+    static qint64 bytesEnReserva();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -93,7 +95,7 @@ protected:
 private:
     void _medir();
     void _pedirVisibles();
-    void _alRenderizar(int pagina, QSize tamano, const QImage &imagen);
+    void _alRenderizar(int pagina, QSize tamano, QImage imagen);
     qreal _escala() const; // document pixels per page point
     bool _cerca(int pagina) const;
     static qint64 _clave(int pagina, QSize tamano);
