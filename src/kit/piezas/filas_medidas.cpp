@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -149,6 +150,23 @@ void FilasMedidas::showEvent(QShowEvent *e) {
     if (pagina)
         _desplazamiento = connect(pagina->verticalScrollBar(), &QScrollBar::valueChanged, this,
                                   &FilasMedidas::_alDesplazar);
+}
+
+void FilasMedidas::rowsInserted(const QModelIndex &padre, int desde, int hasta) {
+    FilasDeLista::rowsInserted(padre, desde, hasta);
+    // The rows are laid out and the list takes its new height before the window paints: left to
+    // the view's own later turn, the rows that came would paint the window twice, once as it was
+    // and once with them.
+    doItemsLayout();
+    _medir();
+}
+
+void FilasMedidas::resizeEvent(QResizeEvent *e) {
+    FilasDeLista::resizeEvent(e);
+    // The view lays its rows out again after a new height only at its next paint, where doing so
+    // marks the window dirty and paints it once more: done now, that paint sees the rows laid out.
+    if (e->size() != e->oldSize())
+        doItemsLayout();
 }
 
 void FilasMedidas::paintEvent(QPaintEvent *e) {

@@ -56,6 +56,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void rowsInserted(const QModelIndex &padre, int desde, int hasta) override;
+    void resizeEvent(QResizeEvent *e) override;
     // The width the rows take, as the delegate takes it when the view asks without a rectangle.
     int _anchoDeFilas() const;
     // Measures the rows in `zona` (viewport coordinates) that were only estimated and lays the rows
