@@ -223,10 +223,15 @@ EnlaceCentrado::EnlaceCentrado(const QString &texto, std::function<void()> alPul
     auto *capa = new QVBoxLayout(this);
     const int v = qRound(rellenoVertical);
     capa->setContentsMargins(0, v, 0, v);
-    auto *t = new Texto(texto, Letra::manrope(tamano, {.color = &Colores::magenta, .peso = 600}), this);
-    t->setAlineacion(Qt::AlignHCenter);
-    t->setAttribute(Qt::WA_TransparentForMouseEvents);
-    capa->addWidget(t, 0, Qt::AlignVCenter);
+    _texto = new Texto(texto, Letra::manrope(tamano, {.color = &Colores::magenta, .peso = 600}), this);
+    _texto->setAlineacion(Qt::AlignHCenter);
+    _texto->setAttribute(Qt::WA_TransparentForMouseEvents);
+    capa->addWidget(_texto, 0, Qt::AlignVCenter);
+}
+
+void EnlaceCentrado::setTexto(const QString &texto) {
+    _texto->setTexto(texto);
+    setEtiqueta(texto);
 }
 
 TextoDeFallo::TextoDeFallo(const QString &texto, QWidget *padre)

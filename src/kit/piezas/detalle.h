@@ -153,6 +153,11 @@ class EnlaceCentrado : public Pulsable {
 public:
     EnlaceCentrado(const QString &texto, std::function<void()> alPulsar, qreal tamano = 12.5,
                    qreal rellenoVertical = 8, QWidget *padre = nullptr);
+    // Its text and its accessible name.
+    void setTexto(const QString &texto);
+
+private:
+    Texto *_texto;
 };
 
 // The sentence a detail page shows when its data could not be loaded.

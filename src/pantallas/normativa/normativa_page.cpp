@@ -558,6 +558,60 @@ QString NormativaPage::textoDelEnlaceMas() const {
 // ---- The body ---------------------------------------------------------------------------------
 
 void NormativaPage::_pintarCuerpo() {
+    _ponerFilas();
+    const bool consultas = _esConsultas();
+    const bool sinResultados = consultas ? !_consultas : !_normas;
+    // What the body shows: the count, whether rows, the sentence when nothing matched, the link.
+    QString cuenta;
+    bool hay = false;
+    std::optional<QString> nada;
+    std::optional<QString> mas;
+    if (!sinResultados && !consultas) {
+        const Division &d = divisionDe(_division);
+        const NormativaResultado &n = *_normas;
+        cuenta = miles(n.total) + u' ' + (n.total == 1 ? d.una : d.muchas);
+        hay = !n.filas.isEmpty();
+        if (n.filas.isEmpty() && !_cargando)
+            nada = kSinResultados;
+        // The link continues only the query whose rows are on screen.
+        if (n.siguiente && _normasResponden == _claveDeNormas())
+            mas = u"Cargar "_s + QString::number(kPorPagina) + u' ' + d.muchas + u" más"_s;
+    } else if (!sinResultados) {
+        const ConsultasResultado &c = *_consultas;
+        cuenta = miles(c.total) + u" consultas absueltas"_s;
+        if (c.desdeAnio && c.hastaAnio)
+            cuenta += u" · "_s + QString::number(*c.desdeAnio) + u"–"_s + QString::number(*c.hastaAnio);
+        hay = !c.filas.isEmpty();
+        if (c.filas.isEmpty() && !_cargando)
+            nada = c.vacioEs.value_or(kSinResultados);
+        if (c.siguiente && _consultasResponden == _claveDeConsultas())
+            mas = u"Cargar "_s + QString::number(kPorPagina) + u" consultas más"_s;
+    }
+    const std::optional<QString> aviso = consultas && _consultas ? _consultas->aviso : std::nullopt;
+    const auto ponerMas = [this](EnlaceCentrado *enlace, const QString &texto) {
+        enlace->setTexto(_cargando ? u"Cargando…"_s : texto);
+        enlace->setAlPulsar(_cargando ? std::function<void()>() : [this] {
+            if (!_cargando)
+                consultar(true);
+        });
+    };
+
+    // The widgets the body holds besides the count's and the link's texts. A page that starts or
+    // continues the same rows keeps them and changes those two texts in place: widgets made anew
+    // are laid out and polished a turn of the event loop later, and the window paints once more.
+    const auto opcional = [](const std::optional<QString> &t) { return t ? u'1' + *t : u"0"_s; };
+    QString forma = QStringList{opcional(aviso),      opcional(_error), QString::number(sinResultados),
+                                QString::number(hay), opcional(nada),   QString::number(mas.has_value())}
+                        .join(QChar(0x1F));
+    if (!sinResultados && forma == _formaDelCuerpo && _lineaDeCuenta) {
+        _cuenta = cuenta;
+        _lineaDeCuenta->setTexto(cuenta);
+        if (mas)
+            ponerMas(static_cast<EnlaceCentrado *>(_mas), *mas);
+        return;
+    }
+    _formaDelCuerpo = std::move(forma);
+
     auto *capa = static_cast<QVBoxLayout *>(_cuerpo->layout());
     // Keep the keyboard where it was when the focus sat on the "more" link.
     const bool focoEnMas = _mas && _mas->hasFocus();
@@ -570,71 +624,37 @@ void NormativaPage::_pintarCuerpo() {
         delete i;
     }
     _mas = nullptr;
+    _lineaDeCuenta = nullptr;
     _nada.clear();
     _cuenta.clear();
-    _ponerFilas();
 
-    const bool consultas = _esConsultas();
-    if (consultas && _consultas && _consultas->aviso)
-        capa->addWidget(new Descargo(*_consultas->aviso, false));
+    if (aviso)
+        capa->addWidget(new Descargo(*aviso, false));
     if (_error)
         capa->addWidget(new TextoDeFallo(*_error));
-    const bool sinResultados = consultas ? !_consultas : !_normas;
     if (sinResultados) {
         _filas->hide();
         capa->addWidget(new EsperaConTope([this] { consultar(); }, new Esqueleto(6)));
         capa->addStretch(1);
         return;
     }
-    const auto lineaDeCuenta = [&](const QString &texto) {
-        _cuenta = texto;
-        capa->addWidget(new Texto(texto, Letra::manrope(11, {.color = &Colores::apagado})));
-    };
-    const auto filas = [&](bool hay) {
-        // An empty list would still take the column's spacing.
-        capa->addWidget(_filas);
-        _filas->setVisible(hay);
-    };
-    const auto nada = [&](const QString &texto) {
-        _nada = texto;
-        capa->addWidget(new Texto(texto, Letra::manrope(12.5, {.alto = 1.55, .color = &Colores::texto})));
-    };
-    const auto mas = [&](const QString &texto) {
-        auto *enlace = new EnlaceCentrado(
-            _cargando ? u"Cargando…"_s : texto,
-            [this] {
-                if (!_cargando)
-                    consultar(true);
-            },
-            12, 10);
-        if (_cargando)
-            enlace->setAlPulsar({});
+    _cuenta = cuenta;
+    _lineaDeCuenta = new Texto(cuenta, Letra::manrope(11, {.color = &Colores::apagado}));
+    capa->addWidget(_lineaDeCuenta);
+    // An empty list would still take the column's spacing.
+    capa->addWidget(_filas);
+    _filas->setVisible(hay);
+    if (nada) {
+        _nada = *nada;
+        capa->addWidget(new Texto(*nada, Letra::manrope(12.5, {.alto = 1.55, .color = &Colores::texto})));
+    }
+    if (mas) {
+        auto *enlace = new EnlaceCentrado(*mas, {}, 12, 10);
+        ponerMas(enlace, *mas);
         _mas = enlace;
         capa->addWidget(enlace);
         if (focoEnMas)
             enlace->setFocus();
-    };
-    if (!consultas) {
-        const Division &d = divisionDe(_division);
-        const NormativaResultado &n = *_normas;
-        lineaDeCuenta(miles(n.total) + u' ' + (n.total == 1 ? d.una : d.muchas));
-        filas(!n.filas.isEmpty());
-        if (n.filas.isEmpty() && !_cargando)
-            nada(kSinResultados);
-        // The link continues only the query whose rows are on screen.
-        if (n.siguiente && _normasResponden == _claveDeNormas())
-            mas(u"Cargar "_s + QString::number(kPorPagina) + u' ' + d.muchas + u" más"_s);
-    } else {
-        const ConsultasResultado &c = *_consultas;
-        QString linea = miles(c.total) + u" consultas absueltas"_s;
-        if (c.desdeAnio && c.hastaAnio)
-            linea += u" · "_s + QString::number(*c.desdeAnio) + u"–"_s + QString::number(*c.hastaAnio);
-        lineaDeCuenta(linea);
-        filas(!c.filas.isEmpty());
-        if (c.filas.isEmpty() && !_cargando)
-            nada(c.vacioEs.value_or(kSinResultados));
-        if (c.siguiente && _consultasResponden == _claveDeConsultas())
-            mas(u"Cargar "_s + QString::number(kPorPagina) + u" consultas más"_s);
     }
     capa->addStretch(1);
 }

@@ -16,6 +16,7 @@ class CajaDeBusqueda;
 class Desplazamiento;
 class ListaConBuscadorFijo;
 class Pulsable;
+class Texto;
 } // namespace tavia
 
 namespace tavia::normativa {
@@ -119,6 +120,8 @@ private:
     QWidget *_cuerpo;
     ListaDeNormativa *_filas;
     Pulsable *_mas = nullptr;
+    Texto *_lineaDeCuenta = nullptr;
+    QString _formaDelCuerpo;
     QString _chipsPuestos;
     QString _nada;
     QString _cuenta;

@@ -154,6 +154,31 @@ private Q_SLOTS:
         QVERIFY(!p.enlaceMas());
     }
 
+    // The link taken from the keyboard stays where it is through the page it asked for: the same
+    // control, still holding the focus, named for what it does at each moment, and it asks again.
+    void masDesdeElTeclado() {
+        NormativaPage p(_api, u"resoluciones"_s);
+        p.resize(1280, 832);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QVERIFY(listo(p));
+        tavia::Pulsable *enlace = p.enlaceMas();
+        QVERIFY(enlace);
+        enlace->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(enlace, Qt::Key_Return);
+        QCOMPARE(p.enlaceMas(), enlace);
+        QCOMPARE(enlace->etiqueta(), u"Cargando…"_s);
+        QVERIFY(listo(p));
+        QCOMPARE(p.normas()->filas.size(), 60);
+        QCOMPARE(p.enlaceMas(), enlace);
+        QVERIFY(enlace->hasFocus());
+        QCOMPARE(enlace->etiqueta(), u"Cargar 30 resoluciones más"_s);
+        QCOMPARE(p.textoDelEnlaceMas(), u"Cargar 30 resoluciones más"_s);
+        QTest::keyClick(enlace, Qt::Key_Space);
+        QVERIFY(listo(p));
+        QCOMPARE(p.normas()->filas.size(), 90);
+    }
+
     // A page that comes is appended: the list inserts its rows and never resets, so the rows on
     // screen keep their place and what was measured of them; a new query puts its rows anew.
     void masAgregaFilas() {
