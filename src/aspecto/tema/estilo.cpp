@@ -6,9 +6,6 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
-#include <algorithm>
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace tavia {
@@ -96,35 +93,7 @@ void EstiloTavia::drawComplexControl(ComplexControl cc, const QStyleOptionComple
     p->setPen(Qt::NoPen);
     p->setBrush(color);
     const qreal radio = qMin(barra.width(), barra.height()) / 2.0;
-    // The toolkit hands a fill of more than about a hundred rows of spans to its worker threads and
-    // waits for them; a thumb as tall as the page is such a fill, and waking the threads costs far
-    // more than the thumb. So a tall thumb drawn on whole device pixels is drawn in parts that each
-    // stay on this thread: its two rounded ends, each as the end of a short thumb with the same
-    // corners, and the straight rows between them, which the rounded shape covers whole, as bands
-    // of rectangles. The parts meet on whole rows, so the picture is the one a single fill gives.
-    constexpr int kFilasPorBanda = 64;
-    const QTransform &t = p->deviceTransform();
-    const int extremo = int(std::ceil(radio));
-    const bool enPixeles =
-        t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
-    if (!enPixeles || barra.height() <= kFilasPorBanda || barra.height() <= 2 * extremo + kFilasPorBanda) {
-        p->drawRoundedRect(QRectF(barra), radio, radio);
-        p->restore();
-        return;
-    }
-    const int corto = 2 * extremo + 2;
-    const auto punta = [&](int desde, int arriba) {
-        p->save();
-        p->setClipRect(QRect(barra.left(), desde, barra.width(), extremo), Qt::IntersectClip);
-        p->drawRoundedRect(QRectF(barra.left(), arriba, barra.width(), corto), radio, radio);
-        p->restore();
-    };
-    punta(barra.top(), barra.top());
-    punta(barra.bottom() + 1 - extremo, barra.bottom() + 1 - corto);
-    for (int y = barra.top() + extremo; y < barra.bottom() + 1 - extremo; y += kFilasPorBanda)
-        p->fillRect(
-            QRect(barra.left(), y, barra.width(), std::min(kFilasPorBanda, barra.bottom() + 1 - extremo - y)),
-            color);
+    p->drawRoundedRect(QRectF(barra), radio, radio);
     p->restore();
 }
 
