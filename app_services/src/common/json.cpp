@@ -236,17 +236,25 @@ JsonValor JsonValor::parse(const QByteArray &utf8) {
     boost::json::parse_options opciones; // strict: UTF-8 is validated by the parser
     // A document never changes once parsed, so its values go into one arena of its own, sized from
     // the text and released whole with the last share of the document: building it costs no
-    // allocation per value, and letting it go no free per value.
-    const boost::json::storage_ptr memoria =
-        boost::json::make_shared_resource<boost::json::monotonic_resource>(
-            std::max<size_t>(1024, static_cast<size_t>(utf8.size())));
-    boost::json::value v = boost::json::parse(
-        boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec, memoria, opciones);
+    // allocation per value, and letting it go no free per value. The arena is held beside the value
+    // rather than shared by it: a value over a shared arena walks its whole tree when it goes, one
+    // over an arena it does not share and that frees nothing per value does not. So a boost::json
+    // copy of a value of the document uses the arena without keeping it: a copy that must outlive
+    // the document is made into other storage (`boost::json::value(v, {})`).
+    struct Documento {
+        Documento(boost::json::string_view texto, boost::json::error_code &ec,
+                  const boost::json::parse_options &opciones)
+            : memoria(std::max<size_t>(1024, texto.size())),
+              valor(boost::json::parse(texto, ec, boost::json::storage_ptr(&memoria), opciones)) {}
+        boost::json::monotonic_resource memoria;
+        boost::json::value valor; // after the arena, so it goes first
+    };
+    auto doc = std::make_shared<Documento>(
+        boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ec, opciones);
     if (ec)
         throw FormatException(QStringLiteral("JSON no válido: %1").arg(QString::fromStdString(ec.message())));
-    auto doc = std::make_shared<const boost::json::value>(std::move(v));
-    const boost::json::value *raiz = doc.get();
-    return JsonValor(std::move(doc), raiz);
+    const boost::json::value *raiz = &doc->valor;
+    return JsonValor(std::shared_ptr<const boost::json::value>(std::move(doc), raiz), raiz);
 }
 
 QString JsonValor::comoTexto() const {

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QResource>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -73,8 +74,17 @@ void Letra::cargarFuentes() {
         return;
     hecho = true;
     QDirIterator it(u":/fonts"_s, {u"*.ttf"_s}, QDir::Files);
-    while (it.hasNext())
-        QFontDatabase::addApplicationFont(it.next());
+    while (it.hasNext()) {
+        const QString archivo = it.next();
+        // A font stored uncompressed is read in place, from the program's image: no copy of it is
+        // made, and only the parts the font database reads are brought into memory.
+        const QResource recurso(archivo);
+        if (recurso.isValid() && recurso.compressionAlgorithm() == QResource::NoCompression)
+            QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                reinterpret_cast<const char *>(recurso.data()), static_cast<qsizetype>(recurso.size())));
+        else
+            QFontDatabase::addApplicationFont(archivo);
+    }
 }
 
 } // namespace tavia

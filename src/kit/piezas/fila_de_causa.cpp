@@ -688,10 +688,10 @@ bool DelegadoDeCausa::esSuyo(const QAbstractItemModel *modelo) const {
 }
 
 int DelegadoDeCausa::medida(const QModelIndex &i, int ancho) const {
-    const auto *m = static_cast<const ModeloDeCausas *>(i.model());
-    const Maqueta maqueta = maquetar(m->causa(i.row()), m->rotulos(i.row()), m->favorita(i.row()),
-                                     m->conEstrella(), _telefono, ancho);
-    return int(std::max<qreal>(44, maqueta.alto) + kEntreFilas);
+    // A row is measured as it comes into view, just before it paints: the layout measured is kept
+    // for the paint.
+    const auto maqueta = std::static_pointer_cast<const Maqueta>(_maqueta(i, ancho));
+    return int(std::max<qreal>(44, maqueta->alto) + kEntreFilas);
 }
 
 std::shared_ptr<const void> DelegadoDeCausa::_maqueta(const QModelIndex &i, int ancho) const {

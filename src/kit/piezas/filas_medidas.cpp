@@ -6,6 +6,9 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <utility>
+
 namespace tavia {
 
 namespace {
@@ -21,6 +24,7 @@ quint64 claveDeAlto(int fila, int ancho) {
 void DelegadoConAltos::olvidar() {
     _altos.clear();
     _estimados.clear();
+    _medidas.clear();
 }
 
 bool DelegadoConAltos::estima(const QAbstractItemModel *modelo) const {
@@ -29,7 +33,16 @@ bool DelegadoConAltos::estima(const QAbstractItemModel *modelo) const {
 
 int DelegadoConAltos::_medida(const QModelIndex &i, int ancho) const {
     const int alto = medida(i, ancho);
-    _altos.insert(claveDeAlto(i.row(), ancho), alto);
+    const quint64 clave = claveDeAlto(i.row(), ancho);
+    Medidas &m = _medidas[ancho];
+    if (const auto it = _altos.find(clave); it != _altos.end()) {
+        m.suma += alto - std::exchange(*it, alto);
+        return alto;
+    }
+    _altos.insert(clave, alto);
+    m.suma += alto;
+    ++m.filas;
+    m.ultimaFila = std::max(m.ultimaFila, i.row());
     return alto;
 }
 
@@ -52,6 +65,28 @@ int DelegadoConAltos::medir(const QModelIndex &i, int ancho) const {
     if (_altos.contains(claveDeAlto(i.row(), ancho)))
         return 0; // it was the first one at this width: its height is the estimate
     return _medida(i, ancho) - antes;
+}
+
+int DelegadoConAltos::altoDeLasFilas(const QAbstractItemModel *modelo, const QModelIndex &raiz, int filas,
+                                     int ancho) const {
+    if (filas <= 0)
+        return 0;
+    const auto porFila = [&] {
+        int total = 0;
+        for (int i = 0; i < filas; ++i)
+            total += alto(modelo->index(i, 0, raiz), ancho);
+        return total;
+    };
+    if (raiz.isValid() || !estima(modelo))
+        return porFila();
+    // Every row not measured at this width takes the estimate: once the estimate is known, the sum
+    // needs only the rows measured, as long as all of them are among the first `filas`.
+    (void)alto(modelo->index(0, 0, raiz), ancho);
+    const auto estimado = _estimados.constFind(ancho);
+    const auto medidas = _medidas.constFind(ancho);
+    if (estimado == _estimados.cend() || medidas == _medidas.cend() || medidas->ultimaFila >= filas)
+        return porFila();
+    return int(qint64(filas - medidas->filas) * *estimado + medidas->suma);
 }
 
 QSize DelegadoConAltos::sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
@@ -88,11 +123,7 @@ int FilasMedidas::heightForWidth(int) const {
     if (!model())
         return 0;
     const int n = model()->rowCount(rootIndex());
-    const int ancho = _anchoDeFilas();
-    int total = 0;
-    for (int i = 0; i < n; ++i)
-        total += _delegadoConAltos->alto(model()->index(i, 0, rootIndex()), ancho) + 2 * spacing();
-    return total;
+    return _delegadoConAltos->altoDeLasFilas(model(), rootIndex(), n, _anchoDeFilas()) + n * 2 * spacing();
 }
 
 int FilasMedidas::_medirZona(const QRect &zona) {

@@ -25,6 +25,8 @@ public:
     int alto(const QModelIndex &i, int ancho) const;
     // Measures a row that was only estimated; returns how much taller than its estimate it is.
     int medir(const QModelIndex &i, int ancho) const;
+    // The heights of the first `filas` rows under `raiz` at a width, added up: alto() of each.
+    int altoDeLasFilas(const QAbstractItemModel *modelo, const QModelIndex &raiz, int filas, int ancho) const;
     // Forgets what was measured: the rows are other ones.
     virtual void olvidar();
 
@@ -39,8 +41,17 @@ protected:
 private:
     int _medida(const QModelIndex &i, int ancho) const;
 
+    // What was measured at one width, so that a long list's height is the estimate times its rows
+    // plus what its measured rows differ by, without asking every row.
+    struct Medidas {
+        qint64 suma = 0;
+        int filas = 0;
+        int ultimaFila = -1; // the highest row measured
+    };
+
     mutable QHash<quint64, int> _altos;
-    mutable QHash<int, int> _estimados; // width -> height of a row not yet measured there
+    mutable QHash<int, int> _estimados;   // width -> height of a row not yet measured there
+    mutable QHash<int, Medidas> _medidas; // width -> the rows measured there
 };
 
 // The rows of a DelegadoConAltos in the body of a ListaConBuscadorFijo: the rows that come into

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void duracionMedia();
     void tiposEquivocados_data();
     void tiposEquivocados();
+    void primerTipoEquivocado_data();
+    void primerTipoEquivocado();
     void observatorioDelServicio();
     void materiaSinCifras();
     void sobreConErrores();
@@ -231,6 +233,34 @@ void PruebaJurimetria::tiposEquivocados_data() {
 void PruebaJurimetria::tiposEquivocados() {
     QFETCH(QByteArray, texto);
     QVERIFY_THROWS_EXCEPTION(svc::TypeError, leer(texto));
+}
+
+void PruebaJurimetria::primerTipoEquivocado_data() {
+    // Two wrong kinds in one record: the one reported is the field read first, wherever each
+    // stands in the object.
+    QTest::addColumn<QByteArray>("texto");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("cifra") << QByteArray(R"({"Favorables":{"Codigos":"a","porciento":"12"}})")
+                           << u"type 'String' is not a subtype of type 'num'"_s;
+    QTest::newRow("cifra, listas") << QByteArray(R"({"Favorables":{"CodigosDeLaBase":3,"Codigos":"a"}})")
+                                   << u"type 'String' is not a subtype of type 'List'"_s;
+    QTest::newRow("grupo") << QByteArray(R"({"Categorias":[{"Cuantas":"3","Codigo":1}]})")
+                           << u"type 'int' is not a subtype of type 'String'"_s;
+    QTest::newRow("grupo no guardado") << QByteArray(R"({"TiposDeAccion":[{"Unidad":1,"Cuantas":"3"}]})")
+                                       << u"type 'String' is not a subtype of type 'int'"_s;
+    QTest::newRow("celda") << QByteArray(R"({"Mapa":[{"Codigos":"x","Categoria":2}]})")
+                           << u"type 'int' is not a subtype of type 'String'"_s;
+}
+
+void PruebaJurimetria::primerTipoEquivocado() {
+    QFETCH(QByteArray, texto);
+    QFETCH(QString, mensaje);
+    try {
+        leer(texto);
+        QFAIL("no error");
+    } catch (const svc::TypeError &e) {
+        QCOMPARE(e.mensaje(), mensaje);
+    }
 }
 
 void PruebaJurimetria::observatorioDelServicio() {
