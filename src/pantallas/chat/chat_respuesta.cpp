@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -621,7 +622,14 @@ void ChatRespuesta::_avanzar() {
         _ticker.stop();
         _pintado = texto;
     } else {
-        _pintado = texto.left(hasta);
+        // The text shown grows by a few words a frame: the buffer of the one shown two frames ago,
+        // which the view no longer holds, is written on instead of copying all of it anew.
+        QString siguiente = std::exchange(_anterior, QString());
+        if (siguiente.isDetached() && siguiente.size() <= hasta && texto.startsWith(siguiente))
+            siguiente.append(QStringView(texto).sliced(siguiente.size(), hasta - siguiente.size()));
+        else
+            siguiente = texto.left(hasta);
+        _anterior = std::exchange(_pintado, std::move(siguiente));
     }
     _mostrar();
 }

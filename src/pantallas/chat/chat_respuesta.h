@@ -120,6 +120,7 @@ private:
     const Chat &_chat;
     Configuracion _config;
     QString _pintado;
+    QString _anterior; // what _pintado was before the last step of the reveal
     QTimer _ticker;
     QElapsedTimer _reloj;
     qint64 _ultimoUs = 0;
