@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QPoint>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QVarLengthArray>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +34,25 @@ struct Medidas {
 QHash<const QObject *, Medidas> &medidas() {
     static auto *m = new QHash<const QObject *, Medidas>;
     return *m;
+}
+
+// Whether no character of `texto` is written right to left: along such a line, where a letter
+// stands grows with the letters before it.
+bool deIzquierdaADerecha(QStringView texto) {
+    for (const char32_t c : texto.toUcs4())
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return false;
+        default:
+            break;
+        }
+    return true;
 }
 
 QString paraMaquetar(QString t) {
@@ -144,8 +166,28 @@ const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
         letras.toEnd();
         for (qsizetype p = letras.position(); p > 0; p = letras.toPreviousBoundary())
             cortes.append(p);
+        // Measuring each shorter text from the end shapes the line anew at every letter. One layout
+        // of the line tells where each letter ends: the cuts that end well past the width (by more
+        // than an em, which covers what joining the ellipsis can change) are passed over unmeasured.
+        QTextLayout enUnaLinea(linea, _estilo.fuente);
+        QTextLine donde;
+        if (deIzquierdaADerecha(linea)) {
+            enUnaLinea.beginLayout();
+            donde = enUnaLinea.createLine();
+            if (donde.isValid())
+                donde.setLineWidth(std::numeric_limits<int>::max() / 256);
+            enUnaLinea.endLayout();
+        }
+        const qreal holgura = fm.height();
         QString elegida;
         for (qsizetype corte : cortes) {
+            if (donde.isValid()) {
+                qsizetype fin = corte;
+                while (fin > 0 && linea.at(fin - 1).isSpace())
+                    --fin;
+                if (donde.cursorToX(int(fin)) > ancho + holgura)
+                    continue;
+            }
             QString prueba = linea.left(corte);
             while (!prueba.isEmpty() && prueba.back().isSpace())
                 prueba.chop(1);
