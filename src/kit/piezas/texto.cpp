@@ -167,8 +167,9 @@ const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
         for (qsizetype p = letras.position(); p > 0; p = letras.toPreviousBoundary())
             cortes.append(p);
         // Measuring each shorter text from the end shapes the line anew at every letter. One layout
-        // of the line tells where each letter ends: the cuts that end well past the width (by more
-        // than an em, which covers what joining the ellipsis can change) are passed over unmeasured.
+        // of the line tells where each letter ends: the cuts that, with the ellipsis after them, end
+        // past the width by more than what joining them can change (a kerning, a rounding) are
+        // passed over unmeasured.
         QTextLayout enUnaLinea(linea, _estilo.fuente);
         QTextLine donde;
         if (deIzquierdaADerecha(linea)) {
@@ -178,14 +179,15 @@ const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
                 donde.setLineWidth(std::numeric_limits<int>::max() / 256);
             enUnaLinea.endLayout();
         }
-        const qreal holgura = fm.height();
+        const qreal elipsis = fm.horizontalAdvance(kElipsis);
+        const qreal holgura = fm.height() / 4;
         QString elegida;
         for (qsizetype corte : cortes) {
             if (donde.isValid()) {
                 qsizetype fin = corte;
                 while (fin > 0 && linea.at(fin - 1).isSpace())
                     --fin;
-                if (donde.cursorToX(int(fin)) > ancho + holgura)
+                if (donde.cursorToX(int(fin)) + elipsis > ancho + holgura)
                     continue;
             }
             QString prueba = linea.left(corte);

@@ -293,11 +293,18 @@ std::pair<std::unique_ptr<QTextDocument>, Escrito> hojaDe(QList<TramoConFicha> t
                     .estilo = estilo};
     if (cursiva)
         escrito.formato.setFontItalic(true);
+    // The cursor's handler needs the layout. Made on the empty document, and the text written in
+    // one edit, the layout is made once, when the edit ends: made by the handler after the text,
+    // it would lay all of it out, and the cursor would lay its paragraph out again.
+    if (conCursor)
+        doc->documentLayout();
+    cursor.beginEditBlock();
     escribir(cursor, escrito.tramos, escrito.formato, estilo, col);
     if (conCursor)
         ponerCursor(cursor, escrito.formato);
     if (escribiendo)
         guardarLasFormas(doc->begin().next());
+    cursor.endEditBlock();
     return {std::move(doc), std::move(escrito)};
 }
 
