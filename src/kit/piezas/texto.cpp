@@ -1,6 +1,7 @@
 #include "piezas/texto.h"
 
 #include "piezas/accesible.h"
+#include "piezas/marcas.h"
 #include "tema/tema.h"
 
 #include <QEvent>
@@ -34,25 +35,6 @@ struct Medidas {
 QHash<const QObject *, Medidas> &medidas() {
     static auto *m = new QHash<const QObject *, Medidas>;
     return *m;
-}
-
-// Whether no character of `texto` is written right to left: along such a line, where a letter
-// stands grows with the letters before it.
-bool deIzquierdaADerecha(QStringView texto) {
-    for (const char32_t c : texto.toUcs4())
-        switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirAN:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-            return false;
-        default:
-            break;
-        }
-    return true;
 }
 
 QString paraMaquetar(QString t) {

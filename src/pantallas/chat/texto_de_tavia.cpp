@@ -146,26 +146,6 @@ void guardarLasFormas(QTextBlock desde) {
         b.layout()->setCacheEnabled(true);
 }
 
-// Whether every character of `texto` is laid out left to right in a left-to-right paragraph, whatever
-// comes before or after it.
-bool deIzquierdaADerecha(QStringView texto) {
-    for (const char32_t c : texto.toUcs4()) {
-        switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirAN:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
 // A paragraph that grows is laid out whole again at every word written on it, although its lines
 // above the last never move again: a line ends where the next word did not fit, and text that
 // follows cannot change that. So the lines above the last are cut off into a block of their own
