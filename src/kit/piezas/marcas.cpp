@@ -67,6 +67,23 @@ bool enBlanco(QStringView t) {
 
 } // namespace ecma
 
+bool deIzquierdaADerecha(QStringView texto) {
+    for (const char32_t c : texto.toUcs4())
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return false;
+        default:
+            break;
+        }
+    return true;
+}
+
 namespace marcas {
 
 QList<Pieza> partir(const QString &texto) {

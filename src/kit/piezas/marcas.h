@@ -33,6 +33,10 @@ bool enBlanco(QStringView t);
 
 } // namespace ecma
 
+// Whether no character of `texto` is written right to left, so that along a line of it each letter
+// stands after the letters before it, wherever the line is cut or whatever follows it.
+bool deIzquierdaADerecha(QStringView texto);
+
 // The inline marks of the service's texts: **bold**, *italic* or _italic_, and `code`. Marks do not
 // nest; an unclosed one is plain text.
 namespace marcas {

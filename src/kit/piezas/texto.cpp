@@ -1,6 +1,7 @@
 #include "piezas/texto.h"
 
 #include "piezas/accesible.h"
+#include "piezas/marcas.h"
 #include "tema/tema.h"
 
 #include <QEvent>
@@ -9,7 +10,10 @@
 #include <QPainter>
 #include <QPoint>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QVarLengthArray>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +41,58 @@ QString paraMaquetar(QString t) {
     t.replace(u"\r\n"_s, u"\n"_s);
     t.replace(u'\n', QChar::LineSeparator);
     return t;
+}
+
+// The last of the `n` lines shown of `capa`, laid out from `texto` at `ancho` with more lines than
+// shown, as drawn: it keeps what fits of its own text before "…".
+QString conElipsis(const QTextLayout &capa, int n, qreal ancho, const QString &texto, const Estilo &estilo) {
+    const QTextLine ultima = capa.lineAt(n - 1);
+    const QString resto = paraMaquetar(texto).mid(ultima.textStart());
+    // Not the word-wrapped line: the ellipsis goes where the letters stop fitting.
+    QString linea = resto.left(ultima.textLength() * 2 + 16);
+    const qsizetype salto = linea.indexOf(QChar::LineSeparator);
+    if (salto >= 0)
+        linea.truncate(salto);
+    const QFontMetricsF fm(estilo.fuente);
+    QTextBoundaryFinder letras(QTextBoundaryFinder::Grapheme, linea);
+    QList<qsizetype> cortes;
+    letras.toEnd();
+    for (qsizetype p = letras.position(); p > 0; p = letras.toPreviousBoundary())
+        cortes.append(p);
+    // Measuring each shorter text from the end shapes the line anew at every letter. One layout
+    // of the line tells where each letter ends: the cuts that, with the ellipsis after them, end
+    // past the width by more than what joining them can change (a kerning, a rounding) are
+    // passed over unmeasured.
+    QTextLayout enUnaLinea(linea, estilo.fuente);
+    QTextLine donde;
+    if (deIzquierdaADerecha(linea)) {
+        enUnaLinea.beginLayout();
+        donde = enUnaLinea.createLine();
+        if (donde.isValid())
+            donde.setLineWidth(std::numeric_limits<int>::max() / 256);
+        enUnaLinea.endLayout();
+    }
+    const qreal elipsis = fm.horizontalAdvance(kElipsis);
+    const qreal holgura = fm.height() / 4;
+    QString elegida;
+    for (qsizetype corte : cortes) {
+        if (donde.isValid()) {
+            qsizetype fin = corte;
+            while (fin > 0 && linea.at(fin - 1).isSpace())
+                --fin;
+            if (donde.cursorToX(int(fin)) + elipsis > ancho + holgura)
+                continue;
+        }
+        QString prueba = linea.left(corte);
+        while (!prueba.isEmpty() && prueba.back().isSpace())
+            prueba.chop(1);
+        prueba += kElipsis;
+        if (fm.horizontalAdvance(prueba) <= ancho) {
+            elegida = prueba;
+            break;
+        }
+    }
+    return elegida.isEmpty() ? kElipsis : elegida;
 }
 
 } // namespace
@@ -128,35 +184,8 @@ const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
     m.layout->endLayout();
     m.visibles = n;
     m.alto = n * alto;
+    // Worked out when painted, not for every width measured.
     m.ultima.clear();
-    if (m.cortado && n > 0) {
-        // The last line keeps what fits of its own text before "…".
-        const QTextLine ultima = m.layout->lineAt(n - 1);
-        const QString resto = paraMaquetar(_texto).mid(ultima.textStart());
-        // Not the word-wrapped line: the ellipsis goes where the letters stop fitting.
-        QString linea = resto.left(ultima.textLength() * 2 + 16);
-        const qsizetype salto = linea.indexOf(QChar::LineSeparator);
-        if (salto >= 0)
-            linea.truncate(salto);
-        const QFontMetricsF fm(_estilo.fuente);
-        QTextBoundaryFinder letras(QTextBoundaryFinder::Grapheme, linea);
-        QList<qsizetype> cortes;
-        letras.toEnd();
-        for (qsizetype p = letras.position(); p > 0; p = letras.toPreviousBoundary())
-            cortes.append(p);
-        QString elegida;
-        for (qsizetype corte : cortes) {
-            QString prueba = linea.left(corte);
-            while (!prueba.isEmpty() && prueba.back().isSpace())
-                prueba.chop(1);
-            prueba += kElipsis;
-            if (fm.horizontalAdvance(prueba) <= ancho) {
-                elegida = prueba;
-                break;
-            }
-        }
-        m.ultima = elegida.isEmpty() ? kElipsis : elegida;
-    }
     return m;
 }
 
@@ -220,7 +249,10 @@ void Texto::changeEvent(QEvent *e) {
 }
 
 void Texto::paintEvent(QPaintEvent *) {
-    const Maqueta &m = _maqueta(width());
+    _maqueta(width());
+    Maqueta &m = _cache;
+    if (m.cortado && m.visibles > 0 && m.ultima.isNull())
+        m.ultima = conElipsis(*m.layout, m.visibles, m.ancho, _texto, _estilo);
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(_estilo.colorEn(Colores::de(), palette().color(QPalette::WindowText)));

@@ -229,12 +229,14 @@ public:
         seguirAlTema(this);
     }
     void poner(bool detener, bool activo, std::function<void()> accion) {
+        // Every event of a turn comes here: the button is painted again only when it changes.
+        if (detener != _detener || activo != _activo)
+            update();
         _detener = detener;
         _activo = activo;
         setEtiqueta(detener ? u"Detener la respuesta"_s : u"Enviar la consulta"_s);
         setAlPulsar(activo ? std::move(accion) : std::function<void()>{});
         setFocusPolicy(activo ? Qt::TabFocus : Qt::NoFocus);
-        update();
     }
 
 protected:
@@ -881,6 +883,9 @@ void ChatPage::_bajar() {
 }
 
 bool ChatPage::event(QEvent *e) {
+    // Once the page is up, with the loop idle.
+    if (e->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [this] { ChatRespuesta::prepararse(_chat); });
     if (e->type() != kBajada)
         return QWidget::event(e);
     _bajadaPendiente = false;

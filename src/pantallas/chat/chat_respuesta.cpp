@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -550,6 +551,24 @@ ChatRespuesta::ChatRespuesta(const Chat &chat, Configuracion c, QWidget *padre)
 
 ChatRespuesta::~ChatRespuesta() = default;
 
+void ChatRespuesta::prepararse(const Chat &chat) {
+    static bool hecho = false;
+    if (std::exchange(hecho, true))
+        return;
+    ChatMensaje pregunta;
+    pregunta.quien = ChatQuien::tavia;
+    pregunta.estado = EstadoDelTurno::curso;
+    pregunta.pasos = {ChatPaso{.texto = u"Buscando las normas aplicables…"_s, .fecha = {}}};
+    ChatRespuesta vista(chat, {.mensaje = pregunta});
+    vista.heightForWidth(640);
+    TextoDeTavia texto({.texto =
+                            u"## Título\n\n### Sección\n\nUn párrafo con **negrita**, *cursiva* y `código` "
+                            u"según el art. 188 del Código del Trabajo.\n\n- Un punto\n\n1. Otro\n\n"
+                            u"> Una cita\n\n| Causa | Fecha | Resultado |\n|---|---|---|\n"
+                            u"| 17731201801234 | 30/06/2021 | Casa |"_s});
+    texto.heightForWidth(640);
+}
+
 void ChatRespuesta::poner(Configuracion c) {
     Configuracion antes = std::exchange(_config, std::move(c));
     _alCambiar(&antes);
@@ -621,7 +640,14 @@ void ChatRespuesta::_avanzar() {
         _ticker.stop();
         _pintado = texto;
     } else {
-        _pintado = texto.left(hasta);
+        // The text shown grows by a few words a frame: the buffer of the one shown two frames ago,
+        // which the view no longer holds, is written on instead of copying all of it anew.
+        QString siguiente = std::exchange(_anterior, QString());
+        if (siguiente.isDetached() && siguiente.size() <= hasta && texto.startsWith(siguiente))
+            siguiente.append(QStringView(texto).sliced(siguiente.size(), hasta - siguiente.size()));
+        else
+            siguiente = texto.left(hasta);
+        _anterior = std::exchange(_pintado, std::move(siguiente));
     }
     _mostrar();
 }

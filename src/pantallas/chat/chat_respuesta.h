@@ -82,6 +82,12 @@ public:
     // The frame interval of the reveal.
     static constexpr int kMsPorCuadro = 16;
 
+    // Once in the run: makes and drops a view of a question just asked and a text with every kind
+    // of block, so that what the first answer would load when it comes (the fonts of its parts, the
+    // patterns of the markup and of the citations) is loaded before, while the page waits for a
+    // question, and the first answer comes up as fast as the next ones.
+    static void prepararse(const Chat &chat);
+
     // What shows of the text now, and whether the reveal or the one-second tick run. The reveal
     // lasts until the whole text is drawn as complete, links and all.
     QString textoMostrado() const;
@@ -120,6 +126,7 @@ private:
     const Chat &_chat;
     Configuracion _config;
     QString _pintado;
+    QString _anterior; // what _pintado was before the last step of the reveal
     QTimer _ticker;
     QElapsedTimer _reloj;
     qint64 _ultimoUs = 0;

@@ -108,7 +108,10 @@ void escribir(QTextCursor &cursor, const QList<TramoConFicha> &tramos, const QTe
 }
 
 void ponerCursor(QTextCursor &cursor, const QTextCharFormat &formato) {
-    cursor.document()->documentLayout()->registerHandler(kCursor, objetoCursor());
+    // Once per document: each registration connects the handler to the layout again.
+    QAbstractTextDocumentLayout *capa = cursor.document()->documentLayout();
+    if (!capa->handlerForObject(kCursor))
+        capa->registerHandler(kCursor, objetoCursor());
     cursor.document()->setProperty(kCursorVisible, true);
     QTextCharFormat f = formato;
     f.setObjectType(kCursor);
@@ -123,6 +126,9 @@ struct Escrito {
     bool cursor = false; // the cursor's object is in the document, shown or not
     QTextCharFormat formato;
     Estilo estilo;
+    // Where the growing paragraph was cut into blocks of its own (cortarLaCola), as positions in
+    // the text written, ascending: the document holds one block break more at each.
+    QList<qsizetype> cortes;
 };
 
 qsizetype largoEnElDocumento(const Tramo &t) {
@@ -140,8 +146,50 @@ void guardarLasFormas(QTextBlock desde) {
         b.layout()->setCacheEnabled(true);
 }
 
+// A paragraph that grows is laid out whole again at every word written on it, although its lines
+// above the last never move again: a line ends where the next word did not fit, and text that
+// follows cannot change that. So the lines above the last are cut off into a block of their own
+// where a line starts after a space, and each step lays out the last line only. Blocks without
+// margins and with a fixed line height stack exactly as the lines of one paragraph do, and each
+// line breaks as it did in the whole paragraph; only text all left to right is cut, so that no
+// line is ordered otherwise. The cuts go when the width changes (juntar) and with the document
+// once the answer is complete.
+void cortarLaCola(QTextDocument *doc, Escrito &escrito) {
+    const QTextBlock ultimo = doc->lastBlock();
+    if (doc->textWidth() <= 0)
+        return;
+    doc->documentLayout()->blockBoundingRect(ultimo); // lays it out
+    const QTextLayout *capa = ultimo.layout();
+    if (!capa || capa->lineCount() < 2)
+        return;
+    const int inicio = capa->lineAt(capa->lineCount() - 1).textStart();
+    const QString texto = ultimo.text();
+    if (inicio <= 0 || inicio > texto.size() || texto.at(inicio - 1) != u' ' || !deIzquierdaADerecha(texto))
+        return;
+    QTextCursor cursor(doc);
+    cursor.setPosition(ultimo.position() + inicio);
+    cursor.insertBlock();
+    escrito.cortes.append(ultimo.position() + inicio - escrito.cortes.size());
+    guardarLasFormas(doc->lastBlock());
+}
+
+// Joins again the blocks cortarLaCola cut a paragraph into.
+void juntar(QTextDocument *doc, Escrito &escrito) {
+    if (escrito.cortes.isEmpty())
+        return;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (qsizetype i = escrito.cortes.size() - 1; i >= 0; --i) {
+        cursor.setPosition(int(escrito.cortes[i] + i));
+        cursor.deleteChar();
+    }
+    cursor.endEditBlock();
+    escrito.cortes.clear();
+}
+
 // Writes `tramos` over what the document holds, keeping the runs they share with what it held: the
-// layout then redoes only the paragraph where the first change is. Gives where that change is.
+// layout then redoes only the paragraph where the first change is. Gives where that change is in
+// the document.
 qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConFicha> &tramos, bool conCursor,
                      const Colores &c) {
     const QList<TramoConFicha> &viejos = escrito.tramos;
@@ -152,7 +200,7 @@ qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConF
     // The same text with the cursor shown or hidden: its object stays where it is.
     if (k == viejos.size() && k == tramos.size() && (escrito.cursor || !conCursor)) {
         doc->setProperty(kCursorVisible, conCursor);
-        return desde;
+        return desde + escrito.cortes.size();
     }
     QString cola;
     qsizetype siguiente = k;
@@ -164,6 +212,10 @@ qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConF
         cola = tramos[k].tramo.texto.sliced(viejos[k].tramo.texto.size());
         siguiente = k + 1;
     }
+    // A cut at or past the change goes with what follows it.
+    while (!escrito.cortes.isEmpty() && escrito.cortes.last() >= desde)
+        escrito.cortes.removeLast();
+    desde += escrito.cortes.size();
     QTextCursor cursor(doc);
     // One change for the layout, not one per run.
     cursor.beginEditBlock();
@@ -182,6 +234,7 @@ qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConF
     doc->setProperty(kCursorVisible, conCursor);
     escrito.tramos = tramos;
     escrito.cursor = conCursor;
+    cortarLaCola(doc, escrito);
     return desde;
 }
 
@@ -220,11 +273,18 @@ std::pair<std::unique_ptr<QTextDocument>, Escrito> hojaDe(QList<TramoConFicha> t
                     .estilo = estilo};
     if (cursiva)
         escrito.formato.setFontItalic(true);
+    // The cursor's handler needs the layout. Made on the empty document, and the text written in
+    // one edit, the layout is made once, when the edit ends: made by the handler after the text,
+    // it would lay all of it out, and the cursor would lay its paragraph out again.
+    if (conCursor)
+        doc->documentLayout();
+    cursor.beginEditBlock();
     escribir(cursor, escrito.tramos, escrito.formato, estilo, col);
     if (conCursor)
         ponerCursor(cursor, escrito.formato);
     if (escribiendo)
         guardarLasFormas(doc->begin().next());
+    cursor.endEditBlock();
     return {std::move(doc), std::move(escrito)};
 }
 
@@ -361,9 +421,14 @@ public:
 
     QString texto() const {
         QStringList r;
-        for (const Pieza &p : _piezas)
+        for (const Pieza &p : _piezas) {
+            QString t = p.doc->toPlainText();
+            if (p.escrito)
+                for (qsizetype i = p.escrito->cortes.size() - 1; i >= 0; --i)
+                    t.remove(p.escrito->cortes[i] + i, 1);
             r.append((p.marcador ? *p.marcador + u' ' : QString()) +
-                     p.doc->toPlainText().remove(QChar::ObjectReplacementCharacter));
+                     t.remove(QChar::ObjectReplacementCharacter));
+        }
         return r.join(u'\n');
     }
 
@@ -428,9 +493,13 @@ private:
         QPointF enDoc;
     };
 
-    static void anchar(QTextDocument *doc, qreal ancho) {
-        if (doc->textWidth() != ancho)
-            doc->setTextWidth(ancho);
+    static void anchar(Pieza &p, qreal ancho) {
+        if (p.doc->textWidth() == ancho)
+            return;
+        // The cuts stood at line starts of the old width.
+        if (p.escrito)
+            juntar(p.doc.get(), *p.escrito);
+        p.doc->setTextWidth(ancho);
     }
 
     // Lays the documents out at width w; laid out once per width.
@@ -442,7 +511,7 @@ private:
         switch (_forma) {
         case Forma::texto:
             for (Pieza &p : _piezas) {
-                anchar(p.doc.get(), w);
+                anchar(p, w);
                 p.enDoc = QPointF(0, y);
                 y += p.doc->size().height();
             }
@@ -451,7 +520,7 @@ private:
             for (size_t i = 0; i < _piezas.size(); ++i) {
                 Pieza &p = _piezas[i];
                 const qreal x = p.anchoDelMarcador + 12;
-                anchar(p.doc.get(), qMax<qreal>(0, w - x));
+                anchar(p, qMax<qreal>(0, w - x));
                 p.enMarcador = QPointF(0, y);
                 p.enDoc = QPointF(x, y);
                 const qreal alto =
@@ -463,7 +532,7 @@ private:
             y = 3;
             for (size_t i = 0; i < _piezas.size(); ++i) {
                 Pieza &p = _piezas[i];
-                anchar(p.doc.get(), qMax(0, w - 19));
+                anchar(p, qMax(0, w - 19));
                 p.enDoc = QPointF(19, y);
                 y += p.doc->size().height() + (i + 1 < _piezas.size() ? 6 : 0);
             }

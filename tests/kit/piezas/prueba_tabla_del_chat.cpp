@@ -110,6 +110,27 @@ private Q_SLOTS:
         QCOMPARE(ecma::enBlanco(texto), enBlanco);
     }
 
+    // Text that a line may be cut anywhere in and keep its letters where they stood: no letter,
+    // number or embedding written right to left, astral characters read whole.
+    void deIzquierdaADerecha_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("esperado");
+        QTest::newRow("vacío") << QString() << true;
+        QTest::newRow("español con signos y cifras") << u"Art. 188 — «despido» (30/06/2021) ¿sí?"_s << true;
+        QTest::newRow("hebreo") << u"la cita \u05E9\u05DC\u05D5\u05DD"_s << false;
+        QTest::newRow("árabe") << u"\u0633\u0644\u0627\u0645"_s << false;
+        QTest::newRow("cifras arábigas orientales") << u"causa \u0661\u0662\u0663"_s << false;
+        QTest::newRow("incrustación") << u"a\u202Bb"_s << false;
+        QTest::newRow("aislamiento por el primero fuerte") << u"a\u2068b\u2069"_s << false;
+        QTest::newRow("fuera del plano básico") << u"\U0001D400 \U0001F600"_s << true;
+        QTest::newRow("escritura antigua de derecha a izquierda") << u"\U00010800"_s << false;
+    }
+    void deIzquierdaADerecha() {
+        QFETCH(QString, texto);
+        QFETCH(bool, esperado);
+        QCOMPARE(tavia::deIzquierdaADerecha(texto), esperado);
+    }
+
     void columnasDeResultado_data() {
         QTest::addColumn<QString>("tabla");
         QTest::addColumn<QList<bool>>("resultado");

@@ -259,19 +259,43 @@ private Q_SLOTS:
         QVERIFY(tabla->lienzo()->enlaces().isEmpty());
     }
 
-    // A block written on in place while it grows draws what a block made afresh draws.
+    // A block written on in place while it grows draws what a block made afresh draws: a long
+    // paragraph too, whose lines are laid out apart while it grows, when a mark closed late changes
+    // lines above the last one, and when the width changes half way.
+    void loEscritoEnSuSitioEsLoMismo_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("despues"); // the width from half way on
+        const QString bloques =
+            u"Un *párrafo* con **negrita que tarda** y `código`.\nOtra línea del mismo.\n\n"
+            u"- uno con _cursiva_\n- dos\n  que sigue\n\n3) tres\n4) cuatro\n\n"
+            u"| A | B |\n|---|---|\n| 1 | Casa |\n| 2 | No casa |\n\nFin del texto."_s;
+        const QString largo =
+            u"Según el art. 188-A del Código del Trabajo, el empleador que despida **intempestivamente al "
+            u"trabajador deberá pagarle una indemnización que depende** del tiempo de servicio (causa "
+            u"17731-2018-01234, «sentencia» de 30/06/2021) y de la `última remuneración` mensual percibida; "
+            u"a ello se suma la bonificación por desahucio del art. 185 , equivalente al veinticinco por "
+            u"ciento "
+            u"de la última remuneración mensual por cada año de servicio.\n\n- Un punto de la lista que "
+            u"también es largo y ocupa más de una línea en la columna de la respuesta, con *cursiva* al final"_s;
+        QTest::newRow("bloques") << bloques << 420;
+        QTest::newRow("párrafo largo") << largo << 420;
+        QTest::newRow("párrafo largo que cambia de ancho") << largo << 300;
+    }
+
     void loEscritoEnSuSitioEsLoMismo() {
-        const QString texto = u"Un *párrafo* con **negrita que tarda** y `código`.\nOtra línea del mismo.\n\n"
-                              u"- uno con _cursiva_\n- dos\n  que sigue\n\n3) tres\n4) cuatro\n\n"
-                              u"| A | B |\n|---|---|\n| 1 | Casa |\n| 2 | No casa |\n\nFin del texto."_s;
+        QFETCH(QString, texto);
+        QFETCH(int, despues);
         TextoDeTavia t({.escribiendo = true, .cursor = true});
         t.resize(420, 600);
         t.show();
         for (qsizetype n = 1; n <= texto.size(); n += 3) {
+            const int ancho = n < texto.size() / 2 ? 420 : despues;
+            if (t.width() != ancho)
+                t.resize(ancho, 600);
             const TextoDeTavia::Configuracion c{.texto = texto.left(n), .escribiendo = true, .cursor = true};
             t.poner(c);
             TextoDeTavia nuevo(c);
-            nuevo.resize(420, 600);
+            nuevo.resize(ancho, 600);
             nuevo.show();
             asentar();
             QCOMPARE(t.bloques(), nuevo.bloques());
