@@ -63,21 +63,27 @@ VigiaDeVentana::VigiaDeVentana(QWidget *w, std::function<void()> alCambiar)
     _seguir();
 }
 
-void VigiaDeVentana::_seguir() {
+bool VigiaDeVentana::_seguir() {
     QWidget *v = _w->window();
     if (v == _ventana)
-        return;
+        return false;
     if (_ventana && _ventana != _w)
         _ventana->removeEventFilter(this);
     _ventana = v;
     if (_ventana != _w)
         _ventana->installEventFilter(this);
+    return true;
 }
 
 bool VigiaDeVentana::eventFilter(QObject *o, QEvent *e) {
     if (o == _w && e->type() == QEvent::ParentChange) {
         _seguir();
         _alCambiar();
+    } else if (o == _w && e->type() == QEvent::Show) {
+        // A piece is often built inside a part that is put in the window only later: no event
+        // tells the piece when an ancestor moves, but it is shown in the window it ends up in.
+        if (_seguir())
+            _alCambiar();
     } else if (o == _ventana && e->type() == QEvent::Resize) {
         _alCambiar();
     }

@@ -43,7 +43,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void _seguir();
+    bool _seguir(); // whether the window changed
     QWidget *_w;
     QPointer<QWidget> _ventana;
     std::function<void()> _alCambiar;

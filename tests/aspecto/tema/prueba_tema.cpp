@@ -93,6 +93,27 @@ private Q_SLOTS:
         QCOMPARE(esAncha(ancho), ancha);
     }
 
+    // A piece follows the window it ends up in, also when it was built inside a part that was put
+    // in the window later, and not the part it first stood in.
+    void vigiaDeUnaParteQueSeMueve() {
+        QWidget ventana;
+        ventana.resize(1280, 800);
+        auto *parte = new QWidget; // a window of its own until it is put in `ventana`
+        parte->resize(300, 300);
+        auto *pieza = new QWidget(parte);
+        QList<Tamano::Clase> vistas;
+        new VigiaDeVentana(pieza, [&] { vistas.append(Tamano::de(pieza)); });
+        parte->setParent(&ventana);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QVERIFY(!vistas.isEmpty());
+        QCOMPARE(vistas.last(), Tamano::ipadHorizontal);
+        vistas.clear();
+        ventana.resize(390, 844);
+        QVERIFY(!vistas.isEmpty());
+        QCOMPARE(vistas.last(), Tamano::telefono);
+    }
+
     void textoDeTamano() {
         QCOMPARE(Tamano::texto(Tamano::telefono), u"Tamano.telefono"_s);
         QCOMPARE(Tamano::texto(Tamano::ipadHorizontal), u"Tamano.ipadHorizontal"_s);
