@@ -599,10 +599,12 @@ void NormativaPage::_pintarCuerpo() {
     // The widgets the body holds besides the count's and the link's texts. A page that starts or
     // continues the same rows keeps them and changes those two texts in place: widgets made anew
     // are laid out and polished a turn of the event loop later, and the window paints once more.
-    const auto opcional = [](const std::optional<QString> &t) { return t ? u'1' + *t : u"0"_s; };
-    QString forma = QStringList{opcional(aviso),      opcional(_error), QString::number(sinResultados),
-                                QString::number(hay), opcional(nada),   QString::number(mas.has_value())}
-                        .join(QChar(0x1F));
+    FormaDelCuerpo forma{.aviso = aviso,
+                         .error = _error,
+                         .sinResultados = sinResultados,
+                         .hay = hay,
+                         .nada = nada,
+                         .mas = mas.has_value()};
     if (!sinResultados && forma == _formaDelCuerpo && _lineaDeCuenta) {
         _cuenta = cuenta;
         _lineaDeCuenta->setTexto(cuenta);

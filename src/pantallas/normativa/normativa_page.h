@@ -121,7 +121,17 @@ private:
     ListaDeNormativa *_filas;
     Pulsable *_mas = nullptr;
     Texto *_lineaDeCuenta = nullptr;
-    QString _formaDelCuerpo;
+    // What the body holds besides the count's and the link's texts, as last built.
+    struct FormaDelCuerpo {
+        std::optional<QString> aviso;
+        std::optional<QString> error;
+        bool sinResultados = true;
+        bool hay = false;
+        std::optional<QString> nada;
+        bool mas = false;
+        bool operator==(const FormaDelCuerpo &) const = default;
+    };
+    FormaDelCuerpo _formaDelCuerpo;
     QString _chipsPuestos;
     QString _nada;
     QString _cuenta;
