@@ -5,6 +5,7 @@
 #include "runtime/errores.h"
 #include "security/session_renewal.h"
 #include "tema/colores.h"
+#include "tema/franjas.h"
 #include "tema/tema.h"
 
 #include <QKeyEvent>
@@ -27,7 +28,7 @@ void Arrancando::paintEvent(QPaintEvent *) {
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF t = marca.deviceIndependentSize();
-    p.drawPixmap(QPointF((width() - t.width()) / 2, (height() - t.height()) / 2), marca);
+    dibujarEnFranjas(p, QPointF((width() - t.width()) / 2, (height() - t.height()) / 2), marca);
 }
 
 TaviaApp::TaviaApp(DependenciasDeLaRaiz dependencias, QWidget *parent)

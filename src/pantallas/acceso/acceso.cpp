@@ -16,6 +16,7 @@
 #include "piezas/texto.h"
 #include "proxy/registro.h"
 #include "sesion/sesion.h"
+#include "tema/franjas.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 #include "utilities/ajustes_del_servicio.h"
@@ -451,7 +452,7 @@ bool AccesoPage::_conAlta() const {
 
 void AccesoPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), hero(Colores::de(), rect()));
+    rellenarEnFranjas(p, rect(), hero(Colores::de(), rect()));
 }
 
 void AccesoPage::_construirEleccion() {

@@ -5,6 +5,7 @@
 #include "piezas/disposicion.h"
 #include "piezas/parrafo.h"
 #include "piezas/texto.h"
+#include "tema/franjas.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
@@ -157,7 +158,7 @@ void BienvenidaPage::resizeEvent(QResizeEvent *) {
 
 void BienvenidaPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), hero(Colores::de(), rect()));
+    rellenarEnFranjas(p, rect(), hero(Colores::de(), rect()));
 }
 
 } // namespace tavia

@@ -1,6 +1,7 @@
 #include "plataforma/splash_nativo.h"
 
 #include "tema/colores.h"
+#include "tema/franjas.h"
 #include "tema/tema.h"
 
 #include <QGuiApplication>
@@ -29,24 +30,43 @@ QPixmap marcaDeArranque(bool oscuro) {
     return marca;
 }
 
+namespace {
+
+constexpr QSize kTamano(420, 260);
+
+// Paints the picture itself over the page background: no canvas as large as the window is made,
+// filled and kept while the splash shows.
+class PantallaDeArranque : public QSplashScreen {
+public:
+    PantallaDeArranque(QPixmap marca, QColor fondo) : _marca(std::move(marca)), _fondo(fondo) {
+        resize(kTamano);
+        const QRect r(QPoint(), kTamano);
+        move(screen()->geometry().center() - r.center());
+    }
+
+protected:
+    void drawContents(QPainter *p) override {
+        p->fillRect(rect(), _fondo);
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF tamano = _marca.deviceIndependentSize();
+        dibujarEnFranjas(*p, QPointF((width() - tamano.width()) / 2, (height() - tamano.height()) / 2),
+                         _marca);
+    }
+
+private:
+    QPixmap _marca;
+    QColor _fondo;
+};
+
+} // namespace
+
 SplashDeQt::SplashDeQt() = default;
 SplashDeQt::~SplashDeQt() = default;
 
 void SplashDeQt::mostrar() {
     const bool oscuro = Tema::instancia().oscuro();
-    const QPixmap marca = marcaDeArranque(oscuro);
-    const qreal dpr =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
-    QPixmap lienzo(QSize(420, 260) * dpr);
-    lienzo.setDevicePixelRatio(dpr);
-    lienzo.fill(oscuro ? Colores::oscuro().fondo : Colores::claro().fondo);
-    {
-        QPainter p(&lienzo);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF tamano = marca.deviceIndependentSize();
-        p.drawPixmap(QPointF((420 - tamano.width()) / 2, (260 - tamano.height()) / 2), marca);
-    }
-    _pantalla = std::make_unique<QSplashScreen>(lienzo);
+    _pantalla = std::make_unique<PantallaDeArranque>(
+        marcaDeArranque(oscuro), oscuro ? Colores::oscuro().fondo : Colores::claro().fondo);
     _pantalla->show();
 }
 
