@@ -507,6 +507,30 @@ void pintarTexto(QPainter &p, const QRectF &caja, const QString &texto, const Es
     p.drawText(QPointF(caja.left(), caja.top() + e.lineaBase()), visible);
 }
 
+// The raster engine hands a translucent fill of more than about a hundred spans (one span per run of
+// pixels of one coverage in a row) to its thread pool, and waits for it: for a shape of a card that
+// costs more in waking threads than the pixels take. Such a shape is painted in bands of rows under
+// a clip, each band small enough to be filled here; a clip only drops whole spans, so the pixels are
+// the ones the shape paints in one go. `filas` is the band's height in device rows.
+template <typename Pintar> void enFranjas(QPainter &p, const QRectF &caja, int filas, Pintar pintar) {
+    const qreal escala = std::max<qreal>(1, std::abs(p.deviceTransform().m22()));
+    const int paso = std::max(1, int(filas / escala));
+    const int arriba = int(std::floor(caja.top()));
+    const int abajo = int(std::ceil(caja.bottom()));
+    if (abajo - arriba <= paso || p.deviceTransform().isRotating()) {
+        pintar();
+        return;
+    }
+    const int izquierda = int(std::floor(caja.left())) - 1;
+    const int ancho = int(std::ceil(caja.right())) + 1 - izquierda;
+    for (int y = arriba; y < abajo; y += paso) {
+        p.save();
+        p.setClipRect(QRect(izquierda, y, ancho, std::min(paso, abajo - y)), Qt::IntersectClip);
+        pintar();
+        p.restore();
+    }
+}
+
 void pintarMaqueta(QPainter &p, const Maqueta &m, const Colores &c) {
     for (const Pieza &x : m.piezas) {
         switch (x.clase) {
@@ -533,7 +557,8 @@ void pintarMaqueta(QPainter &p, const Maqueta &m, const Colores &c) {
         case Pieza::Clase::anillo: {
             p.setPen(Qt::NoPen);
             p.setBrush(c.acentoTenue);
-            p.drawEllipse(x.caja);
+            // The edge of a round shape is many spans a row.
+            enFranjas(p, x.caja, 12, [&] { p.drawEllipse(x.caja); });
             p.setBrush(marca::magenta());
             p.drawPie(x.caja, 90 * 16, -int(std::lround(x.fraccion * 360 * 16)));
             const QRectF centro(x.caja.center() - QPointF(14.5, 14.5), QSizeF(29, 29));
@@ -560,7 +585,7 @@ void pintarMaqueta(QPainter &p, const Maqueta &m, const Colores &c) {
             forma.addRoundedRect(x.caja, 7, 7);
             p.save();
             p.setClipPath(forma);
-            p.fillRect(x.caja, c.acentoTenue);
+            enFranjas(p, x.caja, 24, [&] { p.fillRect(x.caja, c.acentoTenue); });
             p.fillRect(QRectF(x.caja.left(), x.caja.top(), 2, x.caja.height()), marca::magenta());
             p.restore();
             break;

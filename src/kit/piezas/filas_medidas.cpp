@@ -108,8 +108,10 @@ FilasMedidas::FilasMedidas(DelegadoConAltos *delegado, QWidget *padre)
     : FilasDeLista(padre), _delegadoConAltos(delegado) {
     delegado->setParent(this);
     setUniformItemSizes(false);
-    // The rows' heights follow the width: they are laid out again when it changes.
-    setResizeMode(QListView::Adjust);
+    // The rows' heights follow the width: resizeEvent lays them out again when it changes. The
+    // view's own adjusting would do it after a new height instead, at its next paint, which then
+    // paints the window once more.
+    setResizeMode(QListView::Fixed);
     setItemDelegate(delegado);
 }
 
@@ -122,6 +124,10 @@ int FilasMedidas::heightForWidth(int) const {
     // The sum the base class takes, without building an item option per row.
     if (!model())
         return 0;
+    // Until a layout gives the list its place, its width is a default one: a row measured at it
+    // would be measured for nothing.
+    if (!testAttribute(Qt::WA_Resized))
+        return height();
     const int n = model()->rowCount(rootIndex());
     return _delegadoConAltos->altoDeLasFilas(model(), rootIndex(), n, _anchoDeFilas()) + n * 2 * spacing();
 }
@@ -153,6 +159,38 @@ int FilasMedidas::_medirZona(const QRect &zona) {
     return arriba;
 }
 
+QAbstractScrollArea *FilasMedidas::_paginaDeArriba() const {
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *pagina = qobject_cast<QAbstractScrollArea *>(w))
+            return pagina;
+    return nullptr;
+}
+
+QRect FilasMedidas::_zonaALaVista() const {
+    QRect zona = viewport()->rect();
+    if (QAbstractScrollArea *pagina = _paginaDeArriba())
+        zona &= QRect(viewport()->mapFrom(pagina->viewport(), QPoint(0, 0)), pagina->viewport()->size());
+    else
+        zona &= QRect(viewport()->mapFrom(window(), QPoint(0, 0)), window()->size());
+    return zona;
+}
+
+void FilasMedidas::_medirAntesDeDisponer(const QRect &zona) {
+    if (zona.isEmpty() || !_delegadoConAltos->estima(model()))
+        return;
+    const int ancho = _anchoDeFilas();
+    const int n = model()->rowCount(rootIndex());
+    // Top down, so that a row measured moves the ones after it to where the layout will put them.
+    int y = 0;
+    for (int fila = 0; fila < n && y <= zona.bottom(); ++fila) {
+        const QModelIndex i = model()->index(fila, 0, rootIndex());
+        int alto = _delegadoConAltos->alto(i, ancho);
+        if (y + alto > zona.top())
+            alto += _delegadoConAltos->medir(i, ancho);
+        y += alto + 2 * spacing();
+    }
+}
+
 void FilasMedidas::_alDesplazar() {
     if (_corrigiendo || !_pagina || !isVisible())
         return;
@@ -171,9 +209,7 @@ void FilasMedidas::_alDesplazar() {
 
 void FilasMedidas::showEvent(QShowEvent *e) {
     FilasDeLista::showEvent(e);
-    QAbstractScrollArea *pagina = nullptr;
-    for (QWidget *w = parentWidget(); w && !pagina; w = w->parentWidget())
-        pagina = qobject_cast<QAbstractScrollArea *>(w);
+    QAbstractScrollArea *pagina = _paginaDeArriba();
     if (pagina == _pagina)
         return;
     disconnect(_desplazamiento);
@@ -193,10 +229,14 @@ void FilasMedidas::rowsInserted(const QModelIndex &padre, int desde, int hasta) 
 }
 
 void FilasMedidas::resizeEvent(QResizeEvent *e) {
+    // Only the width moves the rows. The rows that will be in view are measured before the list
+    // takes its height and lays them out, so the first paint at this width finds them measured and
+    // does not lay them out again, change the list's height and paint the window once more.
+    const bool otroAncho = e->size().width() != e->oldSize().width();
+    if (otroAncho)
+        _medirAntesDeDisponer(_zonaALaVista());
     FilasDeLista::resizeEvent(e);
-    // The view lays its rows out again after a new height only at its next paint, where doing so
-    // marks the window dirty and paints it once more: done now, that paint sees the rows laid out.
-    if (e->size() != e->oldSize())
+    if (otroAncho)
         doItemsLayout();
 }
 

@@ -77,6 +77,13 @@ protected:
 
 private:
     void _alDesplazar();
+    // The enclosing page that scrolls the rows, if any.
+    QAbstractScrollArea *_paginaDeArriba() const;
+    // The part of the rows (viewport coordinates) that the user can see at the current geometry.
+    QRect _zonaALaVista() const;
+    // Measures the rows estimated that fall in `zona`, placing them by the heights the delegate
+    // knows, before the view lays them out.
+    void _medirAntesDeDisponer(const QRect &zona);
 
     DelegadoConAltos *_delegadoConAltos;
     QPointer<QAbstractScrollArea> _pagina;

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace tavia;
 using compendio::CausaFila;
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void disposicionPorClase_data();
     void disposicionPorClase();
     void listaLargaMideAlVer();
+    void listaLargaLlegaMedidaAlPrimerCuadro();
 };
 
 void PruebaFilaDeCausa::etiquetaYFecha_data() {
@@ -303,6 +307,62 @@ void PruebaFilaDeCausa::listaLargaMideAlVer() {
         QCOMPARE(arribaDe(fila), antes + 40);
     }
     comprobarLasVistas();
+}
+
+// The rows the window opens on are measured before its first paint: a paint that found them only
+// estimated would measure them, move what is under them and paint the window again.
+void PruebaFilaDeCausa::listaLargaLlegaMedidaAlPrimerCuadro() {
+    QList<CausaFila> filas;
+    for (int i = 0; i < 400; ++i) {
+        CausaFila c = causa(QString::number(i));
+        if (i % 2 == 1)
+            c.porQueAparece = u"el despido se produjo sin el visto bueno del inspector del trabajo"_s;
+        filas.append(c);
+    }
+    QWidget w;
+    w.resize(390, 844);
+    auto *modelo = new ModeloDeCausas(&w);
+    modelo->poner(filas, {});
+    auto *lista = new ListaDeCausas(modelo);
+    auto *pagina = new ListaConBuscadorFijo(nullptr, new QWidget, new QWidget, lista);
+    auto *capa = new QVBoxLayout(&w);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(pagina);
+
+    struct AlPrimerCuadro : QObject {
+        std::function<void()> f;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint && f)
+                std::exchange(f, {})();
+            return false;
+        }
+    } alPrimerCuadro;
+    QStringList estimadas;
+    int vistas = 0;
+    alPrimerCuadro.f = [&] {
+        QWidget *ventanilla = pagina->vista()->viewport();
+        for (int i = 0; i < modelo->rowCount(); ++i) {
+            const QRect fila = lista->visualRect(modelo->index(i));
+            const int y = lista->viewport()->mapTo(ventanilla, fila.topLeft()).y();
+            if (y + fila.height() <= 0 || y >= ventanilla->height())
+                continue;
+            ++vistas;
+            ModeloDeCausas sola;
+            sola.poner({filas[i]}, {});
+            DelegadoDeCausa d;
+            d.setTelefono(lista->delegado()->telefono());
+            QStyleOptionViewItem o;
+            o.rect = QRect(0, 0, lista->viewport()->width(), 0);
+            if (fila.height() != d.sizeHint(o, sola.index(0)).height())
+                estimadas.append(QString::number(i));
+        }
+    };
+    lista->viewport()->installEventFilter(&alPrimerCuadro);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!alPrimerCuadro.f);
+    QVERIFY(vistas > 1);
+    QCOMPARE(estimadas, QStringList{});
 }
 
 QTEST_MAIN(PruebaFilaDeCausa)
