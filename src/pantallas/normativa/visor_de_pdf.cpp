@@ -672,7 +672,8 @@ void VistaDePdf::_alRenderizar(int pagina, QSize tamano, QImage imagen) {
     if (copia->sizeInBytes() >= LienzosDePaginas::kDesde) {
         if (_porMudar.isEmpty())
             QTimer::singleShot(0, this, [this] { _mudarImagenes(); });
-        _porMudar.append(clave);
+        if (!_porMudar.contains(clave))
+            _porMudar.append(clave);
     }
     // A neighbour rendered ahead is drawn when it scrolls in; painting now would redraw the same.
     if (seVe)
