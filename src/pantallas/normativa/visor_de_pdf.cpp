@@ -25,6 +25,7 @@
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -198,8 +199,9 @@ constexpr QSize kPulgar(44, 26);
 // block of several MB in the render thread's heap; several held at once and freed together (a view
 // that closes, a zoom that replaces them all) take that heap past glibc's trim threshold or empty
 // one of its extra heaps, its pages go back to the system and the next pictures fault them in
-// afresh, which costs more than drawing the page. Copied into a kept block, the engine's picture
-// is freed at once, so the heap only ever holds the one being drawn and reuses its pages.
+// afresh, which costs more than drawing the page. Copied into a kept block as soon as the view has
+// it, the engine's picture is freed, so the heap only holds the one being drawn and the one just
+// handed over, and reuses their pages.
 class LienzosDePaginas {
 public:
     // Smaller pictures stay where the engine made them: the few a view holds stay in the heap.
@@ -213,7 +215,7 @@ public:
         return *l;
     }
 
-    // On the render thread: the picture in a kept block, or as it is when small.
+    // The picture in a kept block, or as it is when small.
     QImage mudar(QImage imagen) {
         const qsizetype bytes = imagen.sizeInBytes();
         if (imagen.isNull() || bytes < kDesde)
@@ -269,8 +271,9 @@ private:
                 return new Bloque(_libres.takeAt(elegido));
             }
         }
-        void *datos =
-            mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Every page of a new block is written at once: mapped in one go, not one fault at a time.
+        void *datos = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (datos == MAP_FAILED)
             return nullptr;
         return new Bloque{datos, size_t(bytes)};
@@ -366,7 +369,7 @@ private:
             _enCurso = _cola.takeFirst();
             const auto [pagina, tamano] = _enCurso;
             l.unlock();
-            QImage imagen = LienzosDePaginas::de().mudar(_documento->render(pagina, tamano, opciones));
+            QImage imagen = _documento->render(pagina, tamano, opciones);
             l.lock();
             _enCurso = {-1, {}};
             if (_parar)
@@ -412,6 +415,9 @@ VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padr
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    // The paint covers the whole viewport: nothing is filled under it first.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->grabGesture(Qt::PinchGesture);
     setAccessibleName(u"Documento PDF"_s);
     seguirAlTema(this, [this] { viewport()->update(); });
@@ -549,6 +555,7 @@ void VistaDePdf::setZoom(qreal zoom, std::optional<QPointF> alrededor) {
             break;
         }
     const QPointF enPuntos = (enDoc - _paginas[pagina].topLeft()) / _escala();
+    const QScopedValueRollback recolocando(_recolocando, true);
     _zoom = zoom;
     _ajustarAlAncho = false;
     _medir();
@@ -560,6 +567,7 @@ void VistaDePdf::setZoom(qreal zoom, std::optional<QPointF> alrededor) {
 
 void VistaDePdf::resizeEvent(QResizeEvent *e) {
     QAbstractScrollArea::resizeEvent(e);
+    const QScopedValueRollback recolocando(_recolocando, true);
     if (!_colocada && viewport()->width() > 0 && viewport()->height() > 0) {
         _medir();
         irAPagina(_primera);
@@ -576,6 +584,10 @@ void VistaDePdf::resizeEvent(QResizeEvent *e) {
 }
 
 void VistaDePdf::scrollContentsBy(int, int) {
+    // Asked at once, not at the paint this brings: the render thread starts while the window lays
+    // out and paints. Not while the pages are measured again, whose passing places are never shown.
+    if (!_recolocando && _colocada && isVisible())
+        _pedirVisibles();
     viewport()->update();
 }
 
@@ -653,10 +665,25 @@ void VistaDePdf::_alRenderizar(int pagina, QSize tamano, QImage imagen) {
     // marked again here, which copies its pixels.
     if (const qreal dpr = viewport()->devicePixelRatioF(); dpr != copia->devicePixelRatio())
         copia->setDevicePixelRatio(dpr);
-    _imagenes.insert(_clave(pagina, tamano), copia, int(std::max<qint64>(1, copia->sizeInBytes() / 1024)));
+    const qint64 clave = _clave(pagina, tamano);
+    _imagenes.insert(clave, copia, int(std::max<qint64>(1, copia->sizeInBytes() / 1024)));
+    // Moved into a kept block on a later turn, not before this one returns: by then the next page
+    // has been asked for, and the copy runs while the render thread draws it.
+    if (copia->sizeInBytes() >= LienzosDePaginas::kDesde) {
+        if (_porMudar.isEmpty())
+            QTimer::singleShot(0, this, [this] { _mudarImagenes(); });
+        if (!_porMudar.contains(clave))
+            _porMudar.append(clave);
+    }
     // A neighbour rendered ahead is drawn when it scrolls in; painting now would redraw the same.
     if (seVe)
         viewport()->update(_paginas[pagina].translated(-visible.topLeft()).toAlignedRect());
+}
+
+void VistaDePdf::_mudarImagenes() {
+    for (const qint64 clave : std::exchange(_porMudar, {}))
+        if (QImage *imagen = _imagenes.object(clave))
+            *imagen = LienzosDePaginas::de().mudar(std::move(*imagen));
 }
 
 QRect VistaDePdf::cajaDelPulgar() const {
@@ -737,11 +764,13 @@ void VistaDePdf::keyPressEvent(QKeyEvent *e) {
         case Qt::Key_Minus:
             setZoom(_zoom / 1.25);
             return;
-        case Qt::Key_0:
+        case Qt::Key_0: {
+            const QScopedValueRollback recolocando(_recolocando, true);
             _ajustarAlAncho = true;
             _medir();
             viewport()->update();
             return;
+        }
         default:
             break;
         }

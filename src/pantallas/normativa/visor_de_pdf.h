@@ -96,6 +96,7 @@ private:
     void _medir();
     void _pedirVisibles();
     void _alRenderizar(int pagina, QSize tamano, QImage imagen);
+    void _mudarImagenes();
     qreal _escala() const; // document pixels per page point
     bool _cerca(int pagina) const;
     static qint64 _clave(int pagina, QSize tamano);
@@ -110,9 +111,11 @@ private:
     bool _ajustarAlAncho = true;
     int _primera = 0;
     bool _colocada = false;
+    bool _recolocando = false;            // while the pages are measured again and the view put back in place
     QHash<int, QSize> _pedidos;           // page -> size of the picture asked and not yet arrived
     std::pair<int, int> _cercanas{0, -1}; // the pages whose pictures are kept
     QCache<qint64, QImage> _imagenes;
+    QList<qint64> _porMudar; // pictures still where the engine made them
     bool _arrastrandoPulgar = false;
     int _desdeDelPulgar = 0;
 };

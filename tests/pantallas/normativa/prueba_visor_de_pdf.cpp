@@ -289,8 +289,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000));
     }
 
-    // Only the pages on screen and one on either side are rendered, at first and after a jump;
-    // the pictures of the pages left behind are let go.
+    // Only the pages on screen and one on either side are rendered, at first and after a jump,
+    // asked for as soon as the view moves; the pictures of the pages left behind are let go.
     void soloLoVisible() {
         VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), 150);
         visor.resize(820, 1180);
@@ -319,6 +319,8 @@ private Q_SLOTS:
         QVERIFY(primero.contains(149) && primero.size() <= 4);
         QVERIFY(QTest::qWaitFor([&] { return enCache() == primero; }, 5000));
         v->irAPagina(9);
+        // Asked as the view moves, before the paint it brings.
+        QVERIFY(v->pendientes() > 0);
         const QSet<int> despues = alrededor();
         QVERIFY(despues.contains(9) && !despues.intersects(primero));
         QVERIFY(QTest::qWaitFor([&] { return enCache() == despues; }, 5000));
