@@ -513,12 +513,17 @@ protected:
                 p.setPen(Colores::de().magenta);
                 p.drawText(QPointF(pieza.enMarcador.x(), pieza.enDoc.y() + base), *pieza.marcador);
             }
-            if (!caja.intersects(e->rect()))
-                continue;
-            p.save();
-            p.translate(pieza.enDoc);
-            pieza.doc->drawContents(&p, QRectF(e->rect()).translated(-pieza.enDoc));
-            p.restore();
+            // Rect by rect: a step repaints the end of a line and the lines below it, and a glyph
+            // outside a plain rectangle is passed over at once, where a region of several is
+            // looked through line by line for each glyph of every line drawn.
+            for (const QRect &r : e->region()) {
+                if (!caja.intersects(r))
+                    continue;
+                p.save();
+                p.translate(pieza.enDoc);
+                pieza.doc->drawContents(&p, QRectF(r).translated(-pieza.enDoc));
+                p.restore();
+            }
         }
         pintarFoco(p);
     }
