@@ -33,8 +33,9 @@ namespace tavia::chat {
 namespace {
 
 // How long one turn of the event loop may spend making the blocks of an answer just completed,
-// beyond the first block it makes.
-constexpr qint64 kPlazoPorVuelta = 1'000'000; // ns
+// beyond the first block it makes. What a turn makes is painted whole in the turn that follows, at
+// about the cost of making it: the share is kept small enough for both to fit a frame.
+constexpr qint64 kPlazoPorVuelta = 400'000; // ns
 
 // ---- The writing cursor: a magenta bar set into the text as an inline object -------------------
 
