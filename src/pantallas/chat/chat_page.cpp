@@ -33,7 +33,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
-#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -357,9 +356,6 @@ private:
 // once and its value a moment later (ChatPage::_bajar): painted for the range alone, the bar would
 // be painted twice for each line, the first time for a picture that goes with the next paint.
 // While the list follows, a change of range waits for the value to be painted with it.
-// The style draws nothing of the bar but its thumb, a rounded bar of one colour: as it moves or
-// grows only its two ends change, so only they are painted again (a tall thumb is filled on
-// several threads, which costs more than the whole frame of a new line).
 class BarraDeLaLista : public QScrollBar {
 public:
     explicit BarraDeLaLista(std::function<bool()> sigue)
@@ -368,7 +364,7 @@ public:
     // The value was brought to the new end, or left where it was: the bar shows what it holds.
     void alcanzar() {
         if (std::exchange(_pendiente, false))
-            _repintar();
+            update();
     }
 
 protected:
@@ -377,47 +373,14 @@ protected:
             _pendiente = true;
             return;
         }
-        _pendiente = false;
-        _repintar();
-    }
-
-    void resizeEvent(QResizeEvent *e) override {
-        QScrollBar::resizeEvent(e);
-        _dibujada = _barra(); // painted whole anyway
+        if (cambio == SliderValueChange)
+            _pendiente = false;
+        QScrollBar::sliderChange(cambio);
     }
 
 private:
-    // The thumb as the style places it; none when there is nothing to scroll.
-    QRect _barra() const {
-        if (maximum() <= minimum())
-            return {};
-        QStyleOptionSlider o;
-        initStyleOption(&o);
-        return style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, this);
-    }
-
-    void _repintar() {
-        const QRect ahora = _barra();
-        if (ahora == _dibujada)
-            return;
-        const QRect antes = std::exchange(_dibujada, ahora);
-        if (antes.isEmpty() || ahora.isEmpty() || antes.left() != ahora.left() ||
-            antes.width() != ahora.width()) {
-            update(QRegion(antes) + ahora);
-            return;
-        }
-        // A rounded end is no taller than the thumb is wide.
-        const int m = ahora.width() + 1;
-        QRegion r(QRect(ahora.left(), qMin(antes.top(), ahora.top()) - m, ahora.width(),
-                        qAbs(antes.top() - ahora.top()) + 2 * m));
-        r += QRect(ahora.left(), qMin(antes.bottom(), ahora.bottom()) - m, ahora.width(),
-                   qAbs(antes.bottom() - ahora.bottom()) + 2 * m);
-        update(r);
-    }
-
     std::function<bool()> _sigue;
     bool _pendiente = false;
-    QRect _dibujada;
 };
 
 class ChatPage::Compositor : public TextoDelCompositor {

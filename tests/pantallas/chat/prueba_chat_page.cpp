@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -74,9 +73,6 @@ struct Montaje {
             kTope);
     }
 };
-
-// Steps of the list's scroll bar: its maximum, then its value (-1: the end).
-using Pasos = QList<std::pair<int, int>>;
 
 void olvidarLaDisposicion() {
     QSettings ajustes;
@@ -269,8 +265,8 @@ private Q_SLOTS:
         QVERIFY(m.pagina->historial()->fila(*m.pagina->turno().idConversacion()));
     }
 
-    // While the list follows a growing answer, its scroll bar is painted at most once for each new
-    // end (not at all when its thumb stays where it was), and the list ends at its bottom.
+    // While the list follows a growing answer, its scroll bar is painted once for each new end, with
+    // the range and the value it has then, and the list ends at its bottom.
     void laBarraSePintaUnaVezPorLinea() {
         // Revealed word by word, as the program shows it.
         plataforma::Apariencia::instancia().forzarMenosMovimiento(false);
@@ -279,13 +275,15 @@ private Q_SLOTS:
         Montaje m(QSize(1280, 500), u"extenso"_s);
         QScrollBar *barra = m.pagina->lista()->verticalScrollBar();
         struct Pintadas : QObject {
-            int veces = 0;
+            QScrollBar *barra = nullptr;
+            QList<std::pair<int, int>> vistas; // value and maximum at each paint
             bool eventFilter(QObject *, QEvent *e) override {
                 if (e->type() == QEvent::Paint)
-                    ++veces;
+                    vistas.append({barra->value(), barra->maximum()});
                 return false;
             }
         } pintadas;
+        pintadas.barra = barra;
         barra->installEventFilter(&pintadas);
         int rangos = 0;
         connect(barra, &QScrollBar::rangeChanged, this, [&rangos] { ++rangos; });
@@ -299,55 +297,10 @@ private Q_SLOTS:
         QVERIFY(barra->maximum() > 0);
         QCOMPARE(barra->value(), barra->maximum());
         QVERIFY2(rangos > 20, qPrintable(QString::number(rangos)));
-        QVERIFY2(pintadas.veces <= rangos + 1,
-                 qPrintable(u"%1 paints for %2 ranges"_s.arg(pintadas.veces).arg(rangos)));
-        QVERIFY(pintadas.veces > 0);
-    }
-
-    // However its range and value change, what the bar keeps from before is what drawing it anew
-    // would draw, although only the ends of its thumb are painted again.
-    void laBarraRepintaLoQueCambia_data() {
-        QTest::addColumn<Pasos>("pasos"); // maximum, then value (-1: the end)
-        QTest::newRow("crece siguiendo el final")
-            << Pasos{{400, -1}, {427, -1}, {454, -1}, {1000, -1}, {1027, -1}};
-        QTest::newRow("se mueve sin crecer")
-            << Pasos{{2000, 0}, {2000, 300}, {2000, 310}, {2000, 1999}, {2000, 5}};
-        QTest::newRow("encoge y desaparece") << Pasos{{3000, 1500}, {800, 400}, {27, 27}, {0, 0}, {600, 200}};
-    }
-
-    void laBarraRepintaLoQueCambia() {
-        QFETCH(Pasos, pasos);
-        Montaje m(QSize(1280, 500));
-        QScrollBar *barra = m.pagina->lista()->verticalScrollBar();
-        struct Pintado : QObject {
-            QRegion region;
-            bool eventFilter(QObject *, QEvent *e) override {
-                if (e->type() == QEvent::Paint)
-                    region += static_cast<QPaintEvent *>(e)->region();
-                return false;
-            }
-        } pintado;
-        int estrechos = 0;
-        for (const auto &[maximo, valor] : pasos) {
-            const QImage antes = barra->grab().toImage();
-            barra->installEventFilter(&pintado);
-            pintado.region = {};
-            barra->setRange(0, maximo);
-            barra->setValue(valor < 0 ? maximo : valor);
-            QTest::qWait(20);
-            barra->removeEventFilter(&pintado);
-            const QImage despues = barra->grab().toImage();
-            for (int y = 0; y < despues.height(); ++y)
-                for (int x = 0; x < despues.width(); ++x)
-                    if (despues.pixel(x, y) != antes.pixel(x, y) && !pintado.region.contains(QPoint(x, y)))
-                        QFAIL(qPrintable(u"(%1, %2) changed but was not repainted going to %3 of %4"_s.arg(x)
-                                             .arg(y)
-                                             .arg(valor)
-                                             .arg(maximo)));
-            if (pintado.region.boundingRect().height() < barra->height() / 2)
-                ++estrechos;
-        }
-        QVERIFY(estrechos > 0);
+        QVERIFY2(pintadas.vistas.size() <= rangos + 1,
+                 qPrintable(u"%1 paints for %2 ranges"_s.arg(pintadas.vistas.size()).arg(rangos)));
+        QVERIFY(!pintadas.vistas.isEmpty());
+        QCOMPARE(pintadas.vistas.last(), std::make_pair(barra->value(), barra->maximum()));
     }
 
     // The answer view is the same widget from the first event to after the reload, so its sources
