@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -351,6 +352,37 @@ private:
 } // namespace
 
 // The composer's text as the turn reads and writes it.
+// The list's scroll bar. While the list follows its end, a new line changes the bar's range at
+// once and its value a moment later (ChatPage::_bajar): painted for the range alone, the bar would
+// be painted twice for each line, the first time for a picture that goes with the next paint.
+// While the list follows, a change of range waits for the value to be painted with it.
+class BarraDeLaLista : public QScrollBar {
+public:
+    explicit BarraDeLaLista(std::function<bool()> sigue)
+        : QScrollBar(Qt::Vertical), _sigue(std::move(sigue)) {}
+
+    // The value was brought to the new end, or left where it was: the bar shows what it holds.
+    void alcanzar() {
+        if (std::exchange(_pendiente, false))
+            update();
+    }
+
+protected:
+    void sliderChange(SliderChange cambio) override {
+        if (cambio == SliderRangeChange && _sigue()) {
+            _pendiente = true;
+            return;
+        }
+        if (cambio == SliderValueChange)
+            _pendiente = false;
+        QScrollBar::sliderChange(cambio);
+    }
+
+private:
+    std::function<bool()> _sigue;
+    bool _pendiente = false;
+};
+
 class ChatPage::Compositor : public TextoDelCompositor {
 public:
     QPointer<QLineEdit> campo;
@@ -433,6 +465,7 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     capaDelCuerpo->addWidget(columnaDeLaLista);
     capaDelCuerpo->addStretch(1);
     _lista = new QScrollArea;
+    _lista->setVerticalScrollBar(new BarraDeLaLista([this] { return _pegado; }));
     _lista->setWidget(cuerpo);
     _lista->setWidgetResizable(true);
     _lista->setFrameShape(QFrame::NoFrame);
@@ -889,8 +922,10 @@ bool ChatPage::event(QEvent *e) {
     if (e->type() != kBajada)
         return QWidget::event(e);
     _bajadaPendiente = false;
+    auto *barra = static_cast<BarraDeLaLista *>(_lista->verticalScrollBar());
     if (_pegado)
-        _lista->verticalScrollBar()->setValue(_lista->verticalScrollBar()->maximum());
+        barra->setValue(barra->maximum());
+    barra->alcanzar();
     return true;
 }
 

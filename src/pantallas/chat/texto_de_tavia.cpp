@@ -23,6 +23,7 @@
 #include <QTextObjectInterface>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -32,8 +33,9 @@ namespace tavia::chat {
 namespace {
 
 // How long one turn of the event loop may spend making the blocks of an answer just completed,
-// beyond the first block it makes.
-constexpr qint64 kPlazoPorVuelta = 1'000'000; // ns
+// beyond the first block it makes. What a turn makes is painted whole in the turn that follows, at
+// about the cost of making it: the share is kept small enough for both to fit a frame.
+constexpr qint64 kPlazoPorVuelta = 400'000; // ns
 
 // ---- The writing cursor: a magenta bar set into the text as an inline object -------------------
 
@@ -187,11 +189,42 @@ void juntar(QTextDocument *doc, Escrito &escrito) {
     escrito.cortes.clear();
 }
 
+// Where a change of the document from `posicion` on can show, in the document as it is laid out
+// before the change: the line where the word holding `posicion` starts, from that word's left edge
+// on. Left-to-right text ahead of that word stands where it stood; the word itself may go down to
+// the next line as it grows, never up, and what follows the line is all below it. Text that is not
+// all left to right gives the whole line.
+QRectF dondeCambia(QTextDocument *doc, qsizetype posicion) {
+    constexpr qreal kTodo = std::numeric_limits<int>::max() / 2;
+    if (doc->textWidth() <= 0)
+        return QRectF(0, 0, kTodo, kTodo);
+    QTextBlock b = doc->findBlock(int(posicion));
+    if (!b.isValid())
+        b = doc->lastBlock();
+    const QRectF caja = doc->documentLayout()->blockBoundingRect(b); // lays it out
+    const QTextLayout *capa = b.layout();
+    if (!capa || capa->lineCount() == 0)
+        return QRectF(0, caja.top(), kTodo, kTodo);
+    const QString texto = b.text();
+    qsizetype palabra = std::clamp<qsizetype>(posicion - b.position(), 0, texto.size());
+    while (palabra > 0 && !texto.at(palabra - 1).isSpace())
+        --palabra;
+    const QTextLine linea = capa->lineForTextPosition(int(palabra));
+    if (!linea.isValid())
+        return QRectF(0, caja.top(), kTodo, kTodo);
+    const qreal x = deIzquierdaADerecha(texto) ? linea.cursorToX(int(palabra)) : 0;
+    // A line of fixed height stands at the bottom of its band, and taller text fills it higher up:
+    // the band starts where the line above ends.
+    const int i = linea.lineNumber();
+    const qreal arriba = i > 0 ? capa->lineAt(i - 1).y() + capa->lineAt(i - 1).height() : 0;
+    return QRectF(x, caja.top() + arriba, kTodo, linea.y() + linea.height() - arriba);
+}
+
 // Writes `tramos` over what the document holds, keeping the runs they share with what it held: the
-// layout then redoes only the paragraph where the first change is. Gives where that change is in
-// the document.
-qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConFicha> &tramos, bool conCursor,
-                     const Colores &c) {
+// layout then redoes only the paragraph where the first change is. Gives where that change can
+// show (dondeCambia).
+QRectF reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConFicha> &tramos, bool conCursor,
+                  const Colores &c) {
     const QList<TramoConFicha> &viejos = escrito.tramos;
     qsizetype k = 0;
     qsizetype desde = 0;
@@ -199,8 +232,9 @@ qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConF
         desde += largoEnElDocumento(viejos[k++].tramo);
     // The same text with the cursor shown or hidden: its object stays where it is.
     if (k == viejos.size() && k == tramos.size() && (escrito.cursor || !conCursor)) {
+        const QRectF donde = dondeCambia(doc, desde + escrito.cortes.size());
         doc->setProperty(kCursorVisible, conCursor);
-        return desde + escrito.cortes.size();
+        return donde;
     }
     QString cola;
     qsizetype siguiente = k;
@@ -216,6 +250,7 @@ qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConF
     while (!escrito.cortes.isEmpty() && escrito.cortes.last() >= desde)
         escrito.cortes.removeLast();
     desde += escrito.cortes.size();
+    const QRectF donde = dondeCambia(doc, desde);
     QTextCursor cursor(doc);
     // One change for the layout, not one per run.
     cursor.beginEditBlock();
@@ -235,7 +270,7 @@ qsizetype reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConF
     escrito.tramos = tramos;
     escrito.cursor = conCursor;
     cortarLaCola(doc, escrito);
-    return desde;
+    return donde;
 }
 
 bool cursorVisible(const QTextDocument *doc, const Escrito &escrito) {
@@ -331,6 +366,8 @@ int espacioDebajo(Clase c) {
 // ---- A block of text: a paragraph, a heading, a list or a quote ------------------------------------
 
 class BloqueDeTexto final : public LienzoConEnlaces {
+    static constexpr int kSobrante = 8;
+
 public:
     enum class Forma { texto, lista, cita };
 
@@ -384,7 +421,12 @@ public:
         }
         const Colores &c = Colores::de();
         const qsizetype ultimo = tramos.size() - 1;
-        qreal cambio = std::numeric_limits<qreal>::max();
+        // What the change can touch: the rest of the line where it starts, and all below it.
+        std::optional<QRectF> cambio;
+        const auto anotar = [&cambio](const QRectF &r) {
+            if (!cambio || r.top() < cambio->top())
+                cambio = r;
+        };
         for (size_t i = 0; i < _piezas.size(); ++i) {
             Pieza &p = _piezas[i];
             const bool cursor = conCursor && qsizetype(i) == ultimo;
@@ -392,16 +434,7 @@ public:
             if (cursorVisible(p.doc.get(), *p.escrito) == cursor && t.size() == p.escrito->tramos.size() &&
                 std::equal(t.cbegin(), t.cend(), p.escrito->tramos.cbegin(), mismoTramo))
                 continue;
-            const qsizetype desde = tavia::chat::reescribir(p.doc.get(), *p.escrito, t, cursor, c);
-            // The lines above the one where the change starts stand as they stood: text that
-            // follows a line never moves it.
-            const QTextBlock b = p.doc->findBlock(int(desde));
-            qreal y = 0;
-            if (b.isValid() && b.layout()) {
-                const QTextLine linea = b.layout()->lineForTextPosition(int(desde - b.position()));
-                y = p.doc->documentLayout()->blockBoundingRect(b).top() + (linea.isValid() ? linea.y() : 0);
-            }
-            cambio = qMin(cambio, p.enDoc.y() + y);
+            anotar(tavia::chat::reescribir(p.doc.get(), *p.escrito, t, cursor, c).translated(p.enDoc));
         }
         for (qsizetype i = qsizetype(_piezas.size()); i < tramos.size(); ++i) {
             const QString marcador = marcadores.value(i);
@@ -409,11 +442,19 @@ public:
             auto [doc, escrito] =
                 hojaDe(tramos[i], estiloDelItem(), conCursor && i == ultimo, ancho, false, true, c);
             anadir(std::move(doc), marcador, std::move(escrito));
-            cambio = qMin(cambio, _alto);
+            anotar(QRectF(0, _alto, width(), 0));
         }
         _ancho = -1;
-        if (cambio < std::numeric_limits<qreal>::max())
-            update(QRect(0, qFloor(cambio), width(), qMax(height(), qCeil(_medir(width())))));
+        if (cambio) {
+            // A glyph may reach a little left of where its word starts.
+            const int x = qMax(0, qFloor(cambio->left()) - kSobrante);
+            const int y = qFloor(cambio->top());
+            const int abajo = qCeil(cambio->bottom());
+            const int alto = qMax(height(), qCeil(_medir(width())));
+            QRegion r(QRect(x, y, width() - x, abajo - y));
+            r += QRect(0, abajo, width(), qMax(0, alto - abajo));
+            update(r);
+        }
         if (QAccessible::isActive())
             setAccessibleDescription(texto());
         return true;
@@ -473,12 +514,17 @@ protected:
                 p.setPen(Colores::de().magenta);
                 p.drawText(QPointF(pieza.enMarcador.x(), pieza.enDoc.y() + base), *pieza.marcador);
             }
-            if (!caja.intersects(e->rect()))
-                continue;
-            p.save();
-            p.translate(pieza.enDoc);
-            pieza.doc->drawContents(&p, QRectF(e->rect()).translated(-pieza.enDoc));
-            p.restore();
+            // Rect by rect: a step repaints the end of a line and the lines below it, and a glyph
+            // outside a plain rectangle is passed over at once, where a region of several is
+            // looked through line by line for each glyph of every line drawn.
+            for (const QRect &r : e->region()) {
+                if (!caja.intersects(r))
+                    continue;
+                p.save();
+                p.translate(pieza.enDoc);
+                pieza.doc->drawContents(&p, QRectF(r).translated(-pieza.enDoc));
+                p.restore();
+            }
         }
         pintarFoco(p);
     }

@@ -209,6 +209,15 @@ void TurnoDelChat::_avisoDeRechazo(EstadoDelTurno estado, const QString &texto) 
 
 // ---- following ----
 
+namespace {
+
+// Lets the event loop take a turn (and the window paint) before the work that follows.
+QCoro::Task<> cederElTurno() {
+    co_await QCoro::sleepFor(0ms);
+}
+
+} // namespace
+
 void TurnoDelChat::_seguirSinEsperar(qint64 conversacion, qint64 turno) {
     [](QCoro::Task<> seguimiento) -> QCoro::Task<> {
         try {
@@ -232,6 +241,9 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
     Q_EMIT cambio();
 
     for (bool terminado = false; !terminado;) {
+        // The window draws what the last events changed before the next request is made: made in the
+        // same turn of the event loop, the two would hold up that turn together.
+        co_await cederElTurno();
         if (!vigente())
             co_return;
         QList<ChatEvento> eventos;
@@ -266,6 +278,7 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
         co_await QCoro::sleepFor(esperaDeReintento());
     }
 
+    co_await cederElTurno();
     if (!vigente())
         co_return;
     const svc::Intento<std::optional<ChatConversacionAbierta>> cargada =
@@ -284,7 +297,9 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
     _deteniendo = false;
     Q_EMIT cambio();
     Q_EMIT bajar();
-    _refrescarSinEsperar();
+    co_await cederElTurno();
+    if (yo)
+        yo->_refrescarSinEsperar();
 }
 
 QCoro::Task<> TurnoDelChat::detener() {

@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 
@@ -260,6 +263,44 @@ private Q_SLOTS:
         QCOMPARE(m.pagina->titulo(), u"¿Cuál es la indemnización por despido intempestivo?"_s);
         // The conversation is in the history, marked as the one open.
         QVERIFY(m.pagina->historial()->fila(*m.pagina->turno().idConversacion()));
+    }
+
+    // While the list follows a growing answer, its scroll bar is painted once for each new end, with
+    // the range and the value it has then, and the list ends at its bottom.
+    void laBarraSePintaUnaVezPorLinea() {
+        // Revealed word by word, as the program shows it.
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(false);
+        const auto restaurar =
+            qScopeGuard([] { plataforma::Apariencia::instancia().forzarMenosMovimiento(true); });
+        Montaje m(QSize(1280, 500), u"extenso"_s);
+        QScrollBar *barra = m.pagina->lista()->verticalScrollBar();
+        struct Pintadas : QObject {
+            QScrollBar *barra = nullptr;
+            QList<std::pair<int, int>> vistas; // value and maximum at each paint
+            bool eventFilter(QObject *, QEvent *e) override {
+                if (e->type() == QEvent::Paint)
+                    vistas.append({barra->value(), barra->maximum()});
+                return false;
+            }
+        } pintadas;
+        pintadas.barra = barra;
+        barra->installEventFilter(&pintadas);
+        int rangos = 0;
+        connect(barra, &QScrollBar::rangeChanged, this, [&rangos] { ++rangos; });
+        m.pagina->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
+        QVERIFY(m.terminar());
+        ChatRespuesta *r = m.pagina->respuesta(m.pagina->turno().mensajes().last().id);
+        QVERIFY(r);
+        QVERIFY(QTest::qWaitFor([r] { return !r->revelando(); }, kTope));
+        QTest::qWait(50);
+        QVERIFY(m.pagina->pegado());
+        QVERIFY(barra->maximum() > 0);
+        QCOMPARE(barra->value(), barra->maximum());
+        QVERIFY2(rangos > 20, qPrintable(QString::number(rangos)));
+        QVERIFY2(pintadas.vistas.size() <= rangos + 1,
+                 qPrintable(u"%1 paints for %2 ranges"_s.arg(pintadas.vistas.size()).arg(rangos)));
+        QVERIFY(!pintadas.vistas.isEmpty());
+        QCOMPARE(pintadas.vistas.last(), std::make_pair(barra->value(), barra->maximum()));
     }
 
     // The answer view is the same widget from the first event to after the reload, so its sources

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -307,6 +308,81 @@ private Q_SLOTS:
                 QCOMPARE(t.bloque(ultimo)->grab().toImage(), nuevo.bloque(ultimo)->grab().toImage());
             }
         }
+    }
+
+    // While the answer is written each step repaints only what it can change: the rest of the line
+    // from the word that grows and what lies below it. What the window keeps from before must be what
+    // drawing the step anew would draw, whether a word grows across a line end, a list gains an item
+    // or the text is not left to right.
+    void cadaPasoRepintaLoQueCambia_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("paso");
+        QTest::addColumn<bool>("estrecho"); // most steps leave the start of their line alone
+        const QString parrafo =
+            u"Según el art. 188 del Código del Trabajo, el empleador que despida intempestivamente al "
+            u"trabajador deberá pagarle una indemnización que depende del tiempo de servicio y de la "
+            u"última remuneración mensual percibida, más la bonificación por desahucio."_s;
+        QTest::newRow("párrafo, palabras enteras") << parrafo << 0 << true;
+        QTest::newRow("párrafo, trozos que parten palabras") << parrafo << 5 << true;
+        QTest::newRow("marcas que se cierran")
+            << u"Un texto con **negrita que tarda en cerrarse** y *cursiva larga que también tarda* al "
+               u"final de una línea que sigue y sigue."_s
+            << 4 << true;
+        QTest::newRow("lista") << u"- Un punto de la lista que ocupa más de una línea en la columna\n- dos\n"
+                                  u"- tres que también es largo y pasa a la línea de abajo"_s
+                               << 3 << true;
+        QTest::newRow("de derecha a izquierda")
+            << u"Cita: שלום עולם זה טקסט ארוך שממשיך הלאה ועוד הלאה עד סוף השורה ואחריה"_s << 4 << false;
+    }
+
+    void cadaPasoRepintaLoQueCambia() {
+        QFETCH(QString, texto);
+        QFETCH(int, paso);
+        QFETCH(bool, estrecho);
+        TextoDeTavia t({.escribiendo = true, .cursor = true});
+        t.resize(300, 400);
+        t.show();
+        asentar();
+        // What the answer and its parts, old and new, are asked to paint, in the answer's coordinates.
+        struct Pintado : QObject {
+            TextoDeTavia *t = nullptr;
+            QRegion region;
+            bool eventFilter(QObject *o, QEvent *e) override {
+                auto *w = qobject_cast<QWidget *>(o);
+                if (e->type() == QEvent::Paint && w && (w == t || t->isAncestorOf(w))) {
+                    region += static_cast<QPaintEvent *>(e)->region().translated(w->mapTo(t, QPoint()));
+                }
+                return false;
+            }
+        } pintado;
+        pintado.t = &t;
+        int pasos = 0;
+        int estrechos = 0;
+        qsizetype n = 0;
+        while (n < texto.size()) {
+            const qsizetype espacio = texto.indexOf(u' ', n + 1);
+            n = paso > 0 ? qMin(texto.size(), n + paso) : espacio < 0 ? texto.size() : espacio;
+            const QImage antes = t.grab().toImage();
+            qApp->installEventFilter(&pintado);
+            pintado.region = {};
+            t.poner({.texto = texto.left(n), .escribiendo = true, .cursor = true});
+            asentar();
+            qApp->removeEventFilter(&pintado);
+            const QImage despues = t.grab().toImage();
+            QCOMPARE(despues.size(), antes.size());
+            for (int y = 0; y < despues.height(); ++y)
+                for (int x = 0; x < despues.width(); ++x)
+                    if (despues.pixel(x, y) != antes.pixel(x, y) && !pintado.region.contains(QPoint(x, y)))
+                        QFAIL(
+                            qPrintable(u"(%1, %2) changed but was not repainted at «%3»"_s.arg(x).arg(y).arg(
+                                texto.left(n))));
+            ++pasos;
+            if (!pintado.region.isEmpty() && pintado.region.begin()->left() > 0)
+                ++estrechos;
+        }
+        QVERIFY(pasos > 8);
+        if (estrecho)
+            QVERIFY2(estrechos > pasos / 2, qPrintable(u"%1 of %2"_s.arg(estrechos).arg(pasos)));
     }
 
     void enlacesComprobadosEnSuOcurrencia() {
