@@ -4,6 +4,7 @@
 #include "piezas/campo.h"
 #include "piezas/formato.h"
 #include "piezas/trazos.h"
+#include "tema/franjas.h"
 #include "tema/tema.h"
 
 #include <cmath>
@@ -274,7 +275,7 @@ void pintarBurbuja(QPainter &p, const QRectF &caja, const AspectoDeBurbuja &a, c
         if (a.colorDeFondo) {
             p.setPen(Qt::NoPen);
             p.setBrush(a.colorDeFondo->en(c));
-            p.drawRoundedRect(caja, radio, radio);
+            enFranjas(p, caja, 12, [&] { p.drawRoundedRect(caja, radio, radio); });
         }
         if (a.colorDeBorde) {
             p.setPen(QPen(a.colorDeBorde->en(c), 1));

@@ -4,6 +4,7 @@
 #include "piezas/formato.h"
 #include "piezas/trazos.h"
 #include "tema/colores.h"
+#include "tema/franjas.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
@@ -505,30 +506,6 @@ void pintarTexto(QPainter &p, const QRectF &caja, const QString &texto, const Es
     p.setPen(color);
     const QString visible = QFontMetricsF(e.fuente).elidedText(texto, Qt::ElideRight, caja.width() + 0.5);
     p.drawText(QPointF(caja.left(), caja.top() + e.lineaBase()), visible);
-}
-
-// The raster engine hands a translucent fill of more than about a hundred spans (one span per run of
-// pixels of one coverage in a row) to its thread pool, and waits for it: for a shape of a card that
-// costs more in waking threads than the pixels take. Such a shape is painted in bands of rows under
-// a clip, each band small enough to be filled here; a clip only drops whole spans, so the pixels are
-// the ones the shape paints in one go. `filas` is the band's height in device rows.
-template <typename Pintar> void enFranjas(QPainter &p, const QRectF &caja, int filas, Pintar pintar) {
-    const qreal escala = std::max<qreal>(1, std::abs(p.deviceTransform().m22()));
-    const int paso = std::max(1, int(filas / escala));
-    const int arriba = int(std::floor(caja.top()));
-    const int abajo = int(std::ceil(caja.bottom()));
-    if (abajo - arriba <= paso || p.deviceTransform().isRotating()) {
-        pintar();
-        return;
-    }
-    const int izquierda = int(std::floor(caja.left())) - 1;
-    const int ancho = int(std::ceil(caja.right())) + 1 - izquierda;
-    for (int y = arriba; y < abajo; y += paso) {
-        p.save();
-        p.setClipRect(QRect(izquierda, y, ancho, std::min(paso, abajo - y)), Qt::IntersectClip);
-        pintar();
-        p.restore();
-    }
 }
 
 void pintarMaqueta(QPainter &p, const Maqueta &m, const Colores &c) {

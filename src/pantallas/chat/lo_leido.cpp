@@ -10,6 +10,7 @@
 #include "proxy/normativa.h"
 #include "proxy/normativa_versiones.h"
 #include "runtime/errores.h"
+#include "tema/franjas.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
@@ -144,7 +145,7 @@ protected:
         const QRectF caja(0, 0, std::min<qreal>(width(), sizeHint().width()), sizeHint().height());
         p.setPen(Qt::NoPen);
         p.setBrush(c.acentoTenue);
-        p.drawRoundedRect(caja, caja.height() / 2, caja.height() / 2);
+        enFranjas(p, caja, 12, [&] { p.drawRoundedRect(caja, caja.height() / 2, caja.height() / 2); });
         const Estilo &e = estiloDePildora();
         p.setFont(e.fuente);
         p.setPen(_color ? _color(c) : c.texto);
