@@ -174,7 +174,10 @@ void PruebaFallas::cadaFalla() {
         const auto *mensajes = v->get_object().if_contains("Messages");
         QVERIFY(mensajes && !mensajes->is_array());
     } else if (cuerpo == u"cortado") {
-        QCOMPARE(uno.error, QNetworkReply::RemoteHostClosedError);
+        // Qt reports the early close as an error, or, when the close comes with the last bytes
+        // sent, as a reply that simply ended: the body short of its length is what shows the cut.
+        QVERIFY2(uno.error == QNetworkReply::RemoteHostClosedError || uno.error == QNetworkReply::NoError,
+                 qPrintable(QString::number(uno.error)));
         QVERIFY(!uno.cuerpo.isEmpty());
         QVERIFY2(uno.prometidos > uno.cuerpo.size(), qPrintable(QString::number(uno.prometidos)));
         QVERIFY(cuerpoNormal().startsWith(uno.cuerpo));
@@ -281,7 +284,8 @@ void PruebaFallas::lineaDeOrdenes() {
     QCOMPARE(configuracion.estado, 500);
     const Recibido hora = pedir(nam, QUrl(m.captured(1) + u"/api/general/GetDateTime"_s));
     QCOMPARE(hora.estado, 200);
-    QCOMPARE(hora.error, QNetworkReply::RemoteHostClosedError);
+    QVERIFY2(hora.error == QNetworkReply::RemoteHostClosedError || hora.error == QNetworkReply::NoError,
+             qPrintable(QString::number(hora.error)));
     QVERIFY(hora.prometidos > hora.cuerpo.size());
     servicio.kill();
     servicio.waitForFinished();
