@@ -42,6 +42,38 @@ CausaFila causa(const QString &id) {
     return c;
 }
 
+// 400 cases; case i says why it is listed `razones(i)` times over (0: not at all).
+QList<CausaFila> cuatrocientas(const std::function<int(int)> &razones) {
+    QList<CausaFila> filas;
+    for (int i = 0; i < 400; ++i) {
+        CausaFila c = causa(QString::number(i));
+        if (const int veces = razones(i))
+            c.porQueAparece =
+                u"el despido se produjo sin el visto bueno del inspector del trabajo "_s.repeated(veces);
+        filas.append(c);
+    }
+    return filas;
+}
+
+struct ListaEnPagina {
+    ModeloDeCausas *modelo;
+    ListaDeCausas *lista;
+    ListaConBuscadorFijo *pagina;
+};
+
+// The rows under a pinned search block, filling a phone-sized window `w` (not yet shown).
+ListaEnPagina listaEnUnTelefono(QWidget &w, const QList<CausaFila> &filas, QWidget *cabecera) {
+    w.resize(390, 844);
+    auto *modelo = new ModeloDeCausas(&w);
+    modelo->poner(filas, {});
+    auto *lista = new ListaDeCausas(modelo);
+    auto *pagina = new ListaConBuscadorFijo(nullptr, cabecera, new QWidget, lista);
+    auto *capa = new QVBoxLayout(&w);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(pagina);
+    return {modelo, lista, pagina};
+}
+
 QStringList textosDe(const QList<CapsulaDeFila> &capsulas) {
     QStringList r;
     for (const auto &k : capsulas)
@@ -227,26 +259,12 @@ void PruebaFilaDeCausa::disposicionPorClase() {
 // view, the rows in view have their own heights, and one measured as it comes in at the top of the
 // page does not move what is under it.
 void PruebaFilaDeCausa::listaLargaMideAlVer() {
-    QList<CausaFila> filas;
-    for (int i = 0; i < 400; ++i) {
-        CausaFila c = causa(QString::number(i));
-        // Every third card says at some length why it is there: it is taller than the first one.
-        if (i % 3 == 1)
-            c.porQueAparece =
-                u"el despido se produjo sin el visto bueno del inspector del trabajo "_s.repeated(1 + i % 4);
-        filas.append(c);
-    }
+    // Every third card says at some length why it is there: it is taller than the first one.
+    const QList<CausaFila> filas = cuatrocientas([](int i) { return i % 3 == 1 ? 1 + i % 4 : 0; });
     QWidget w;
-    w.resize(390, 844);
-    auto *modelo = new ModeloDeCausas(&w);
-    modelo->poner(filas, {});
-    auto *lista = new ListaDeCausas(modelo);
     auto *cabecera = new QWidget;
     cabecera->setFixedHeight(120);
-    auto *pagina = new ListaConBuscadorFijo(nullptr, cabecera, new QWidget, lista);
-    auto *capa = new QVBoxLayout(&w);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(pagina);
+    const auto [modelo, lista, pagina] = listaEnUnTelefono(w, filas, cabecera);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QScrollBar *barra = pagina->vista()->verticalScrollBar();
@@ -312,22 +330,9 @@ void PruebaFilaDeCausa::listaLargaMideAlVer() {
 // The rows the window opens on are measured before its first paint: a paint that found them only
 // estimated would measure them, move what is under them and paint the window again.
 void PruebaFilaDeCausa::listaLargaLlegaMedidaAlPrimerCuadro() {
-    QList<CausaFila> filas;
-    for (int i = 0; i < 400; ++i) {
-        CausaFila c = causa(QString::number(i));
-        if (i % 2 == 1)
-            c.porQueAparece = u"el despido se produjo sin el visto bueno del inspector del trabajo"_s;
-        filas.append(c);
-    }
+    const QList<CausaFila> filas = cuatrocientas([](int i) { return i % 2; });
     QWidget w;
-    w.resize(390, 844);
-    auto *modelo = new ModeloDeCausas(&w);
-    modelo->poner(filas, {});
-    auto *lista = new ListaDeCausas(modelo);
-    auto *pagina = new ListaConBuscadorFijo(nullptr, new QWidget, new QWidget, lista);
-    auto *capa = new QVBoxLayout(&w);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(pagina);
+    const auto [modelo, lista, pagina] = listaEnUnTelefono(w, filas, new QWidget);
 
     struct AlPrimerCuadro : QObject {
         std::function<void()> f;
