@@ -351,7 +351,6 @@ private:
 
 } // namespace
 
-// The composer's text as the turn reads and writes it.
 // The list's scroll bar. While the list follows its end, a new line changes the bar's range at
 // once and its value a moment later (ChatPage::_bajar): painted for the range alone, the bar would
 // be painted twice for each line, the first time for a picture that goes with the next paint.
@@ -383,6 +382,7 @@ private:
     bool _pendiente = false;
 };
 
+// The composer's text as the turn reads and writes it.
 class ChatPage::Compositor : public TextoDelCompositor {
 public:
     QPointer<QLineEdit> campo;

@@ -4,7 +4,6 @@
 #include "tema/franjas.h"
 #include "tema/tema.h"
 
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
@@ -40,8 +39,8 @@ class PantallaDeArranque : public QSplashScreen {
 public:
     PantallaDeArranque(QPixmap marca, QColor fondo) : _marca(std::move(marca)), _fondo(fondo) {
         resize(kTamano);
-        const QRect r(QPoint(), kTamano);
-        move(screen()->geometry().center() - r.center());
+        if (const QScreen *pantalla = screen())
+            move(pantalla->geometry().center() - QRect(QPoint(), kTamano).center());
     }
 
 protected:
