@@ -9,6 +9,7 @@
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 #include "runtime/errores.h"
+#include "tema/franjas.h"
 #include "tema/tema.h"
 
 #include <QApplication>
@@ -191,6 +192,8 @@ constexpr qreal kPuntoAPixel = 96.0 / 72.0;
 constexpr qreal kZoomMinimo = 0.25;
 constexpr qreal kZoomMaximo = 5;
 constexpr QSize kPulgar(44, 26);
+// Room around the thumb's chip for its shadow.
+constexpr int kMargenDelPulgar = 10;
 
 } // namespace
 
@@ -420,7 +423,10 @@ VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padr
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->grabGesture(Qt::PinchGesture);
     setAccessibleName(u"Documento PDF"_s);
-    seguirAlTema(this, [this] { viewport()->update(); });
+    seguirAlTema(this, [this] {
+        _pulgar = {};
+        viewport()->update();
+    });
     _medir();
 }
 
@@ -686,6 +692,38 @@ void VistaDePdf::_mudarImagenes() {
             *imagen = LienzosDePaginas::de().mudar(std::move(*imagen));
 }
 
+const QImage &VistaDePdf::_fondoDelPulgar(qreal dpr) {
+    if (!_pulgar.isNull() && _pulgar.devicePixelRatio() == dpr)
+        return _pulgar;
+    // Drawn once, not at every paint: the thumb is painted at every step of a scroll, and its
+    // shadow is six antialiased shapes, each handed to the painter's pool of threads.
+    const Colores &c = Colores::de();
+    const QSize tamano = kPulgar + 2 * QSize(kMargenDelPulgar, kMargenDelPulgar);
+    QImage imagen(tamano * dpr, QImage::Format_ARGB32_Premultiplied);
+    imagen.setDevicePixelRatio(dpr);
+    imagen.fill(Qt::transparent);
+    QPainter p(&imagen);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF pulgar =
+        QRectF(QPointF(kMargenDelPulgar, kMargenDelPulgar), QSizeF(kPulgar)).adjusted(0.5, 0.5, -0.5, -0.5);
+    enFranjas(p, QRectF(QPointF(), QSizeF(tamano)), 12, [&] {
+        // A soft shadow: rings of fading black around the chip.
+        for (int k = 6; k >= 1; --k) {
+            QPainterPath sombra;
+            sombra.addRoundedRect(pulgar.adjusted(-k, -k + 2, k, k + 2), 8 + k, 8 + k);
+            p.fillPath(sombra, QColor(0, 0, 0, int(0.25 * 255 / 6.0 * (7 - k) / 3.5)));
+        }
+        QPainterPath chip;
+        chip.addRoundedRect(pulgar, 8, 8);
+        p.fillPath(chip, c.superficie);
+        p.setPen(QPen(c.borde, 1));
+        p.drawPath(chip);
+    });
+    p.end();
+    _pulgar = std::move(imagen);
+    return _pulgar;
+}
+
 QRect VistaDePdf::cajaDelPulgar() const {
     const int alto = viewport()->height();
     const int maximo = verticalScrollBar()->maximum();
@@ -723,23 +761,13 @@ void VistaDePdf::paintEvent(QPaintEvent *) {
         }
     }
     if (!_paginas.isEmpty()) {
-        const QRectF pulgar = QRectF(cajaDelPulgar()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setRenderHint(QPainter::Antialiasing);
-        // A soft shadow: rings of fading black around the chip.
-        for (int k = 6; k >= 1; --k) {
-            QPainterPath sombra;
-            sombra.addRoundedRect(pulgar.adjusted(-k, -k + 2, k, k + 2), 8 + k, 8 + k);
-            p.fillPath(sombra, QColor(0, 0, 0, int(0.25 * 255 / 6.0 * (7 - k) / 3.5)));
-        }
-        QPainterPath chip;
-        chip.addRoundedRect(pulgar, 8, 8);
-        p.fillPath(chip, c.superficie);
-        p.setPen(QPen(c.borde, 1));
-        p.drawPath(chip);
+        const QRect pulgar = cajaDelPulgar();
+        p.drawImage(pulgar.topLeft() - QPoint(kMargenDelPulgar, kMargenDelPulgar), _fondoDelPulgar(dpr));
         const Estilo mono = Letra::mono(11);
         p.setFont(mono.fuente);
         p.setPen(c.tintaMedia);
-        p.drawText(pulgar, Qt::AlignCenter, QString::number(paginaActual() + 1));
+        p.drawText(QRectF(pulgar).adjusted(0.5, 0.5, -0.5, -0.5), Qt::AlignCenter,
+                   QString::number(paginaActual() + 1));
     }
 }
 

@@ -97,6 +97,7 @@ private:
     void _pedirVisibles();
     void _alRenderizar(int pagina, QSize tamano, QImage imagen);
     void _mudarImagenes();
+    const QImage &_fondoDelPulgar(qreal dpr);
     qreal _escala() const; // document pixels per page point
     bool _cerca(int pagina) const;
     static qint64 _clave(int pagina, QSize tamano);
@@ -116,6 +117,7 @@ private:
     std::pair<int, int> _cercanas{0, -1}; // the pages whose pictures are kept
     QCache<qint64, QImage> _imagenes;
     QList<qint64> _porMudar; // pictures still where the engine made them
+    QImage _pulgar;          // the thumb's shadow and chip, drawn for one theme and pixel ratio
     bool _arrastrandoPulgar = false;
     int _desdeDelPulgar = 0;
 };

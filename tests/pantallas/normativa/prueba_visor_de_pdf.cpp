@@ -2,6 +2,7 @@
 #include "entorno.h"
 #include "pdf_de_muestra.h"
 #include "piezas/pulsable.h"
+#include "tema/tema.h"
 #include "utilities/request_timeout.h"
 #include "visor_de_pdf.h"
 
@@ -327,6 +328,27 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(v->pendientes(), 0);
         QCOMPARE(enCache(), despues);
+    }
+
+    // The thumb's chip is drawn once and kept: a change of theme must draw it again.
+    void pulgarSigueAlTema() {
+        auto &tema = tavia::Tema::instancia();
+        // The new colours at once, not blended in over a moment.
+        tema.seguir(false, true);
+        Documento d;
+        VistaDePdf v(&d.pdf);
+        v.resize(640, 480);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        const QRect pulgar = v.cajaDelPulgar();
+        // Inside the chip, between its border and the page number.
+        const QPoint dentro(pulgar.left() + 4, pulgar.center().y());
+        const auto color = [&] { return v.viewport()->grab().toImage().pixelColor(dentro); };
+        QCOMPARE(color(), tavia::Colores::claro().superficie);
+        tema.seguir(true, true);
+        QCOMPARE(color(), tavia::Colores::oscuro().superficie);
+        tema.seguir(false, true);
+        QCOMPARE(color(), tavia::Colores::claro().superficie);
     }
 
     // The renderer cannot cancel: what was asked at a zoom that another replaced before it arrived
