@@ -1014,7 +1014,11 @@ void TextoDeTavia::_disponer() {
     for (size_t i = 0; i < _bloques.size(); ++i) {
         QWidget *b = _bloques[i]->w;
         const int h = b->heightForWidth(w);
-        b->setGeometry(0, y, w, h);
+        // Each step of a reveal comes here with all the blocks above the last where they were. A
+        // block never placed is placed even where it stands: shown unplaced, it would take its
+        // own size.
+        if (const QRect donde(0, y, w, h); b->geometry() != donde || !b->testAttribute(Qt::WA_Resized))
+            b->setGeometry(donde);
         y += h + (i + 1 < _bloques.size() ? espacioDebajo(_bloques[i]->trozo.clase) : 0);
     }
 }
