@@ -1,5 +1,6 @@
 #include "marca/marca.h"
 
+#include "tema/franjas.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
@@ -107,7 +108,9 @@ void IsotipoQueGira::paintEvent(QPaintEvent *) {
     const qreal radio = caja >= 34 ? 10 : 6;
     p.setPen(Qt::NoPen);
     p.setBrush(c.acentoTenue);
-    p.drawRoundedRect(QRectF(0, 0, caja, caja), radio, radio);
+    // Repainted at every frame while it turns: its round box is filled on this thread.
+    const QRectF fondo(0, 0, caja, caja);
+    enFranjas(p, fondo, 12, [&] { p.drawRoundedRect(fondo, radio, radio); });
     const qreal lado = tamanoDelIsotipo();
     p.translate(caja / 2, caja / 2);
     p.rotate(360.0 * giro());

@@ -1,6 +1,7 @@
 #include "tema/estilo.h"
 
 #include "tema/colores.h"
+#include "tema/franjas.h"
 
 #include <QPainter>
 #include <QStyleFactory>
@@ -93,7 +94,11 @@ void EstiloTavia::drawComplexControl(ComplexControl cc, const QStyleOptionComple
     p->setPen(Qt::NoPen);
     p->setBrush(color);
     const qreal radio = qMin(barra.width(), barra.height()) / 2.0;
-    p->drawRoundedRect(QRectF(barra), radio, radio);
+    // A thumb is taller than the rows the raster engine fills on this thread: the list's bar is
+    // painted again at every line a reveal adds, and handing each fill to the pool costs more
+    // than the fill.
+    const QRectF caja(barra);
+    enFranjas(*p, caja, 24, [&] { p->drawRoundedRect(caja, radio, radio); });
     p->restore();
 }
 

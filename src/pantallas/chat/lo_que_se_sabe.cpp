@@ -274,14 +274,19 @@ QCoro::Task<bool> LoQueSeSabe::resolver(QList<DestinoCitado> destinos,
     std::vector<QCoro::Task<std::optional<QString>>> slugs;
     for (const QString &n : nombres)
         slugs.push_back(slugDeLaNorma(n));
+    // Only what was found changes the links: a lookup that failed or found nothing is asked again at
+    // the next use, and the answer is not drawn again for it.
     for (size_t i = 0; i < articulos.size(); ++i) {
         const std::optional<Articulo> a = co_await std::move(articulos[i]);
-        if (a && !a->numero.isEmpty())
+        if (a && !a->numero.isEmpty()) {
             estado().resueltos.insert(ids[qsizetype(i)], {a->norma, a->numero});
+            aprendido = true;
+        }
     }
     for (auto &s : slugs)
-        co_await std::move(s);
-    co_return true;
+        if (co_await std::move(s))
+            aprendido = true;
+    co_return aprendido;
 }
 
 QList<DestinoCitado> LoQueSeSabe::conLoSabido(const QList<DestinoCitado> &destinos) {

@@ -128,7 +128,7 @@ struct Escrito {
     bool cursor = false; // the cursor's object is in the document, shown or not
     QTextCharFormat formato;
     Estilo estilo;
-    // Where the growing paragraph was cut into blocks of its own (cortarLaCola), as positions in
+    // Where the growing paragraph was cut into blocks of its own (dondeCortar), as positions in
     // the text written, ascending: the document holds one block break more at each.
     QList<qsizetype> cortes;
 };
@@ -156,26 +156,26 @@ void guardarLasFormas(QTextBlock desde) {
 // line breaks as it did in the whole paragraph; only text all left to right is cut, so that no
 // line is ordered otherwise. The cuts go when the width changes (juntar) and with the document
 // once the answer is complete.
-void cortarLaCola(QTextDocument *doc, Escrito &escrito) {
+// Gives where the last block's last line starts, in the document as it is laid out, when that is
+// a place to cut; -1 when it is not. The cut is made by the next step, inside its own edit: cut on
+// its own, it would lay out both halves again, and then the step after would lay the last line out
+// once more with the words it adds.
+int dondeCortar(QTextDocument *doc) {
     const QTextBlock ultimo = doc->lastBlock();
     if (doc->textWidth() <= 0)
-        return;
+        return -1;
     doc->documentLayout()->blockBoundingRect(ultimo); // lays it out
     const QTextLayout *capa = ultimo.layout();
     if (!capa || capa->lineCount() < 2)
-        return;
+        return -1;
     const int inicio = capa->lineAt(capa->lineCount() - 1).textStart();
     const QString texto = ultimo.text();
     if (inicio <= 0 || inicio > texto.size() || texto.at(inicio - 1) != u' ' || !deIzquierdaADerecha(texto))
-        return;
-    QTextCursor cursor(doc);
-    cursor.setPosition(ultimo.position() + inicio);
-    cursor.insertBlock();
-    escrito.cortes.append(ultimo.position() + inicio - escrito.cortes.size());
-    guardarLasFormas(doc->lastBlock());
+        return -1;
+    return ultimo.position() + inicio;
 }
 
-// Joins again the blocks cortarLaCola cut a paragraph into.
+// Joins again the blocks a paragraph was cut into (dondeCortar).
 void juntar(QTextDocument *doc, Escrito &escrito) {
     if (escrito.cortes.isEmpty())
         return;
@@ -251,9 +251,20 @@ QRectF reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConFich
         escrito.cortes.removeLast();
     desde += escrito.cortes.size();
     const QRectF donde = dondeCambia(doc, desde);
+    // Where the last step's text wrapped: the lines above it stay as they are if the change comes
+    // after their end.
+    const int corte = dondeCortar(doc);
     QTextCursor cursor(doc);
     // One change for the layout, not one per run.
     cursor.beginEditBlock();
+    int rehecho = int(desde);
+    if (corte >= 0 && corte < desde) {
+        cursor.setPosition(corte);
+        cursor.insertBlock();
+        escrito.cortes.append(corte - escrito.cortes.size());
+        ++desde;
+        rehecho = corte - 1;
+    }
     cursor.setPosition(int(desde));
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -264,12 +275,11 @@ QRectF reescribir(QTextDocument *doc, Escrito &escrito, const QList<TramoConFich
     escribir(cursor, tramos.sliced(siguiente), escrito.formato, escrito.estilo, c);
     if (conCursor)
         ponerCursor(cursor, escrito.formato);
-    guardarLasFormas(doc->findBlock(int(desde)));
+    guardarLasFormas(doc->findBlock(rehecho));
     cursor.endEditBlock();
     doc->setProperty(kCursorVisible, conCursor);
     escrito.tramos = tramos;
     escrito.cursor = conCursor;
-    cortarLaCola(doc, escrito);
     return donde;
 }
 
@@ -1004,7 +1014,11 @@ void TextoDeTavia::_disponer() {
     for (size_t i = 0; i < _bloques.size(); ++i) {
         QWidget *b = _bloques[i]->w;
         const int h = b->heightForWidth(w);
-        b->setGeometry(0, y, w, h);
+        // Each step of a reveal comes here with all the blocks above the last where they were. A
+        // block never placed is placed even where it stands: shown unplaced, it would take its
+        // own size.
+        if (const QRect donde(0, y, w, h); b->geometry() != donde || !b->testAttribute(Qt::WA_Resized))
+            b->setGeometry(donde);
         y += h + (i + 1 < _bloques.size() ? espacioDebajo(_bloques[i]->trozo.clase) : 0);
     }
 }

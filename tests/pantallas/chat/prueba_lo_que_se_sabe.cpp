@@ -248,6 +248,30 @@ private Q_SLOTS:
         QCOMPARE(normativa.pedidas.size(), 3);
     }
 
+    // A lookup that finds nothing, or fails, teaches nothing: the answer is not drawn again for it,
+    // and the next use asks again.
+    void loQueNoSeHallaNoEnsena() {
+        NormativaDePrueba normativa;
+        LoQueSeSabe::usar(normativa);
+        DestinoCitado porId;
+        porId.clave = u"art:77"_s;
+        porId.titulo = u"Artículo"_s;
+        porId.idArticulo = 77;
+        DestinoCitado porNombre;
+        porNombre.clave = u"fuente:Ley Z:1"_s;
+        porNombre.titulo = u"Art. 1"_s;
+        porNombre.nombreDeNorma = u"Ley Z"_s;
+        normativa.falla = true;
+        QVERIFY(!pruebas::esperar(LoQueSeSabe::resolver({porId, porNombre}, std::nullopt)));
+        normativa.falla = false;
+        QVERIFY(!pruebas::esperar(LoQueSeSabe::resolver({porId}, std::nullopt)));
+        QCOMPARE(normativa.pedidas, (QStringList{u"id 77"_s, u"buscar Ley Z"_s, u"id 77"_s}));
+        normativa.porId.insert(77, {u"ley-z"_s, u"1"_s});
+        QVERIFY(pruebas::esperar(LoQueSeSabe::resolver({porId}, std::nullopt)));
+        normativa.filas = {fila(u"ley-z"_s, u"Ley Z"_s)};
+        QVERIFY(pruebas::esperar(LoQueSeSabe::resolver({porNombre}, std::nullopt)));
+    }
+
     void unaBusquedaFallidaNoSeGuarda() {
         NormativaDePrueba normativa;
         normativa.falla = true;
