@@ -253,14 +253,9 @@ private Q_SLOTS:
     void loQueNoSeHallaNoEnsena() {
         NormativaDePrueba normativa;
         LoQueSeSabe::usar(normativa);
-        DestinoCitado porId;
-        porId.clave = u"art:77"_s;
-        porId.titulo = u"Artículo"_s;
-        porId.idArticulo = 77;
-        DestinoCitado porNombre;
-        porNombre.clave = u"fuente:Ley Z:1"_s;
-        porNombre.titulo = u"Art. 1"_s;
-        porNombre.nombreDeNorma = u"Ley Z"_s;
+        const DestinoCitado porId{.clave = u"art:77"_s, .titulo = u"Artículo"_s, .idArticulo = 77};
+        const DestinoCitado porNombre{
+            .clave = u"fuente:Ley Z:1"_s, .titulo = u"Art. 1"_s, .nombreDeNorma = u"Ley Z"_s};
         normativa.falla = true;
         QVERIFY(!pruebas::esperar(LoQueSeSabe::resolver({porId, porNombre}, std::nullopt)));
         normativa.falla = false;
