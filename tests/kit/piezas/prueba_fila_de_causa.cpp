@@ -74,6 +74,17 @@ ListaEnPagina listaEnUnTelefono(QWidget &w, const QList<CausaFila> &filas, QWidg
     return {modelo, lista, pagina};
 }
 
+// The height of the card for `causa` on its own at the list's width.
+int altoPropio(const CausaFila &causa, const ListaDeCausas *lista) {
+    ModeloDeCausas sola;
+    sola.poner({causa}, {});
+    DelegadoDeCausa d;
+    d.setTelefono(lista->delegado()->telefono());
+    QStyleOptionViewItem o;
+    o.rect = QRect(0, 0, lista->viewport()->width(), 0);
+    return d.sizeHint(o, sola.index(0)).height();
+}
+
 QStringList textosDe(const QList<CapsulaDeFila> &capsulas) {
     QStringList r;
     for (const auto &k : capsulas)
@@ -270,16 +281,7 @@ void PruebaFilaDeCausa::listaLargaMideAlVer() {
     QScrollBar *barra = pagina->vista()->verticalScrollBar();
     QWidget *ventanilla = pagina->vista()->viewport();
 
-    // The height of a card on its own at the list's width.
-    const auto propia = [&](int fila) {
-        ModeloDeCausas sola;
-        sola.poner({filas[fila]}, {});
-        DelegadoDeCausa d;
-        d.setTelefono(lista->delegado()->telefono());
-        QStyleOptionViewItem o;
-        o.rect = QRect(0, 0, lista->viewport()->width(), 0);
-        return d.sizeHint(o, sola.index(0)).height();
-    };
+    const auto propia = [&](int fila) { return altoPropio(filas[fila], lista); };
     const auto arribaDe = [&](int fila) {
         return lista->viewport()->mapTo(ventanilla, lista->visualRect(modelo->index(fila)).topLeft()).y();
     };
@@ -352,13 +354,7 @@ void PruebaFilaDeCausa::listaLargaLlegaMedidaAlPrimerCuadro() {
             if (y + fila.height() <= 0 || y >= ventanilla->height())
                 continue;
             ++vistas;
-            ModeloDeCausas sola;
-            sola.poner({filas[i]}, {});
-            DelegadoDeCausa d;
-            d.setTelefono(lista->delegado()->telefono());
-            QStyleOptionViewItem o;
-            o.rect = QRect(0, 0, lista->viewport()->width(), 0);
-            if (fila.height() != d.sizeHint(o, sola.index(0)).height())
+            if (fila.height() != altoPropio(filas[i], lista))
                 estimadas.append(QString::number(i));
         }
     };
