@@ -36,16 +36,18 @@ Svg::Svg(QString svg, Colorido colores, qreal ancho, qreal altura, QWidget *padr
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(qCeil(ancho), qCeil(altura));
-    seguirAlTema(this);
+    seguirAlTema(this, [this] { _pintado = QImage(); });
 }
 
 void Svg::setSvg(QString svg) {
     _svg = std::move(svg);
+    _pintado = QImage();
     update();
 }
 
 void Svg::setColores(Colorido colores) {
     _colores = std::move(colores);
+    _pintado = QImage();
     update();
 }
 
@@ -106,10 +108,20 @@ void Svg::pintar(QPainter &p, const QRectF &caja, const QString &svgRelleno) {
 }
 
 void Svg::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF caja(QPointF((width() - _tamano.width()) / 2, (height() - _tamano.height()) / 2), _tamano);
-    pintar(p, caja, rellenar(_svg, _colores, Colores::de()));
+    const qreal dpr = devicePixelRatioF();
+    if (_pintado.isNull() || _pintado.devicePixelRatio() != dpr || _pintado.size() != size() * dpr) {
+        QImage imagen(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        imagen.setDevicePixelRatio(dpr);
+        imagen.fill(Qt::transparent);
+        QPainter p(&imagen);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF caja(QPointF((width() - _tamano.width()) / 2, (height() - _tamano.height()) / 2),
+                          _tamano);
+        pintar(p, caja, rellenar(_svg, _colores, Colores::de()));
+        p.end();
+        _pintado = std::move(imagen);
+    }
+    QPainter(this).drawImage(QPointF(), _pintado);
 }
 
 } // namespace tavia

@@ -2,6 +2,7 @@
 
 #include "tema/colores.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -44,6 +45,9 @@ private:
     QString _svg;
     Colorido _colores;
     QSizeF _tamano;
+    // The icon as last drawn, kept until its text, its colours, the theme, its size or the screen's
+    // pixel ratio change: an icon beside a growing answer is painted again at every line.
+    QImage _pintado;
 };
 
 } // namespace tavia

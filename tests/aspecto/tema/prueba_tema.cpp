@@ -253,6 +253,31 @@ private Q_SLOTS:
         QCOMPARE(r,
                  u"<g stroke=\"#efe9f7\" stroke-opacity=\"1.0\" fill=\"#e85aa6\" fill-opacity=\"1.0\"/>"_s);
     }
+
+    // An icon keeps what it drew, and draws again when its theme, its colours or its text change.
+    void iconoAlDia() {
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        plataforma::Apariencia::instancia().forzarOscuro(false);
+        const QString lleno =
+            u"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 20 20\"><rect width=\"20\" height=\"20\" fill=\"var(--c)\"/></svg>"_s;
+        Svg icono(lleno, {{u"c"_s, &Colores::tinta}}, 20);
+        icono.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&icono));
+        const auto en = [&](QPoint p) { return icono.grab().toImage().pixelColor(p); };
+        const QPoint centro(10, 10);
+        QCOMPARE(en(centro), Colores::claro().tinta);
+        QCOMPARE(en(centro), Colores::claro().tinta); // from the kept picture
+        plataforma::Apariencia::instancia().forzarOscuro(true);
+        QCOMPARE(en(centro), Colores::oscuro().tinta);
+        icono.setColores({{u"c"_s, QColor(Qt::red)}});
+        QCOMPARE(en(centro), QColor(Qt::red));
+        // Only the left half filled: the right half shows nothing of the old picture.
+        icono.setSvg(QString(lleno).replace(u"width=\"20\""_s, u"width=\"10\""_s));
+        QCOMPARE(en(QPoint(5, 10)), QColor(Qt::red));
+        QCOMPARE(en(QPoint(15, 10)).alpha(), 0);
+        plataforma::Apariencia::instancia().forzarOscuro(false);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
+    }
 };
 
 QTEST_MAIN(PruebaTema)
