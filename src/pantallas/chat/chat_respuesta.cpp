@@ -739,7 +739,12 @@ void ChatRespuesta::_mostrar() {
     const bool enEspera = corre && m.esperaDesde.has_value();
     const bool pensando = corre && !enEspera && m.texto.isEmpty();
     const QString mostrado = textoMostrado();
-    const std::optional<QString> asunto = asuntoDelInforme(m.texto);
+    if (!_asuntoLeido || m.texto != _asuntoDe) {
+        _asunto = asuntoDelInforme(m.texto);
+        _asuntoDe = m.texto;
+        _asuntoLeido = true;
+    }
+    const std::optional<QString> &asunto = _asunto;
     const bool falloOAcceso = m.estado == EstadoDelTurno::fallo || m.estado == EstadoDelTurno::acceso;
     // Read only for the cards that count time: reading the clock in local time costs more than a
     // whole step of the reveal.
