@@ -739,10 +739,9 @@ void ChatRespuesta::_mostrar() {
     const bool enEspera = corre && m.esperaDesde.has_value();
     const bool pensando = corre && !enEspera && m.texto.isEmpty();
     const QString mostrado = textoMostrado();
-    if (!_asuntoLeido || m.texto != _asuntoDe) {
+    if (m.texto != _asuntoDe) {
         _asunto = asuntoDelInforme(m.texto);
         _asuntoDe = m.texto;
-        _asuntoLeido = true;
     }
     const std::optional<QString> &asunto = _asunto;
     const bool falloOAcceso = m.estado == EstadoDelTurno::fallo || m.estado == EstadoDelTurno::acceso;

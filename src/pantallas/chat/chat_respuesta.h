@@ -128,10 +128,9 @@ private:
     QString _pintado;
     QString _anterior; // what _pintado was before the last step of the reveal
     // The report's subject and the text it was read from: a step of the reveal shows more of the
-    // same text, and the subject's pattern is not matched again for it.
+    // same text, and the subject's pattern is not matched again for it. An empty text has none.
     std::optional<QString> _asunto;
     QString _asuntoDe;
-    bool _asuntoLeido = false;
     QTimer _ticker;
     QElapsedTimer _reloj;
     qint64 _ultimoUs = 0;
