@@ -17,6 +17,11 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <thread>
+
 using namespace Qt::StringLiterals;
 using namespace tavia;
 using normativa::VistaDePdf;
@@ -34,6 +39,30 @@ void esperar(const std::function<bool()> &listo) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Keeps the calling thread on processor `cpu`; nothing when there is none (-1).
+void fijarEn(int cpu) {
+    if (cpu < 0)
+        return;
+    cpu_set_t uno;
+    CPU_ZERO(&uno);
+    CPU_SET(cpu, &uno);
+    pthread_setaffinity_np(pthread_self(), sizeof uno, &uno);
+}
+
+// The processor the main thread runs on now and another one this process may use; -1 for the
+// second when there is none.
+std::pair<int, int> dosProcesadores() {
+    const int principal = sched_getcpu();
+    cpu_set_t permitidos;
+    CPU_ZERO(&permitidos);
+    if (principal < 0 || sched_getaffinity(0, sizeof permitidos, &permitidos) != 0)
+        return {-1, -1};
+    for (int k = 1; k < CPU_SETSIZE; ++k)
+        if (const int otro = (principal + k) % CPU_SETSIZE; CPU_ISSET(otro, &permitidos))
+            return {principal, otro};
+    return {principal, -1};
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -49,20 +78,36 @@ int main(int argc, char **argv) {
     documento.load(&bytes);
     std::printf("documento: %d páginas, %lld bytes\n", documento.pageCount(),
                 static_cast<long long>(bytes.size()));
+    // The view renders on a thread of its own while the main thread paints. The processors of a
+    // virtual machine can run at speeds a half apart, and which ones are slow changes with the
+    // other guests' load: rendered on another processor than the view's thread, the floor would
+    // move the ratio by as much. So the floor's renders run on a thread kept on the processor the
+    // view's thread is kept on, and the main thread stays on its own.
+    const auto [principal, deRender] = dosProcesadores();
+    if (deRender >= 0)
+        fijarEn(principal);
     for (const int dpi : {96, 192}) {
         const qreal zoom = dpi / 96.0;
         // The same pages at the same size and with the same flags as the view asks for.
         const QPdfDocumentRenderOptions opciones = VistaDePdf::opcionesDeRender();
         const auto bare = [&] {
-            for (int i = 0; i < kPaginas; ++i) {
-                const QSize s = (documento.pagePointSize(i) * dpi / 72.0).toSize();
-                if (documento.render(i, s, opciones).isNull())
-                    std::abort();
-            }
+            std::thread([&] {
+                fijarEn(deRender);
+                for (int i = 0; i < kPaginas; ++i) {
+                    const QSize s = (documento.pagePointSize(i) * dpi / 72.0).toSize();
+                    if (documento.render(i, s, opciones).isNull())
+                        std::abort();
+                }
+            }).join();
         };
         // The view walks the same pages one at a time, each shown once its picture has arrived.
         const auto vista = [&] {
+            // The view starts its render thread as it is made, and a new thread is kept where
+            // the thread that starts it is kept.
+            fijarEn(deRender);
             VistaDePdf v(&documento);
+            if (deRender >= 0)
+                fijarEn(principal);
             v.setAttribute(Qt::WA_DontShowOnScreen);
             v.resize(qCeil(documento.pagePointSize(0).width() * dpi / 72.0) + 2 * VistaDePdf::kEntrePaginas,
                      700);
