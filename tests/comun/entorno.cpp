@@ -7,6 +7,7 @@
 #include "utilities/http_client_api.h"
 #include "utilities/request_timeout.h"
 
+#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,10 @@ Entorno::~Entorno() {
     // A request a test started and did not wait for (a page closed while it loaded) ends here, while
     // the fake service can still answer it; otherwise its coroutine may still be waiting at exit.
     (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000);
+    // The connections kept open to this fake go with it, while the network's thread still runs: one
+    // left in the cache is torn down only as the program exits, and now and then part of it is
+    // never freed then.
+    svc::HttpClientApi::client().clearConnectionCache();
     reiniciarEstadoGlobal();
 }
 
