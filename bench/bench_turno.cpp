@@ -33,7 +33,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -74,19 +73,6 @@ qint64 mejorDelHilo(int veces, const std::function<void()> &f) {
 qint64 percentil95(QList<qint64> v) {
     std::sort(v.begin(), v.end());
     return v[qsizetype(double(v.size() - 1) * 0.95)];
-}
-
-// Keeps the calling thread on the processor it runs on now. The processors of a virtual machine can
-// run at speeds a half apart, and which ones are slow changes with the other guests' load: timed on
-// a faster or a slower processor than the frames, the floor would move the ratio by as much.
-void quedarseEnEsteProcesador() {
-    const int cpu = sched_getcpu();
-    if (cpu < 0)
-        return;
-    cpu_set_t uno;
-    CPU_ZERO(&uno);
-    CPU_SET(cpu, &uno);
-    pthread_setaffinity_np(pthread_self(), sizeof uno, &uno);
 }
 
 // Runs `f` on the fake's thread and waits for it.
@@ -216,7 +202,7 @@ int main(int argc, char **argv) {
     // The turn, timed from the question to the last word shown, and then the floor, on one
     // processor. The threads the page needs (the network's, the fake's) exist by now and are left
     // free to run on the others.
-    quedarseEnEsteProcesador();
+    bench::fijarEnElProcesador(sched_getcpu());
     app.midiendo = true;
     pagina->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
     const auto revelada = [&] {

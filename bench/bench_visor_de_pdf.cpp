@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <thread>
@@ -37,16 +36,6 @@ constexpr double kMetaBusqueda = 1.2;
 void esperar(const std::function<bool()> &listo) {
     while (!listo())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// Keeps the calling thread on processor `cpu`; nothing when there is none (-1).
-void fijarEn(int cpu) {
-    if (cpu < 0)
-        return;
-    cpu_set_t uno;
-    CPU_ZERO(&uno);
-    CPU_SET(cpu, &uno);
-    pthread_setaffinity_np(pthread_self(), sizeof uno, &uno);
 }
 
 // The processor the main thread runs on now and another one this process may use; -1 for the
@@ -85,14 +74,14 @@ int main(int argc, char **argv) {
     // view's thread is kept on, and the main thread stays on its own.
     const auto [principal, deRender] = dosProcesadores();
     if (deRender >= 0)
-        fijarEn(principal);
+        bench::fijarEnElProcesador(principal);
     for (const int dpi : {96, 192}) {
         const qreal zoom = dpi / 96.0;
         // The same pages at the same size and with the same flags as the view asks for.
         const QPdfDocumentRenderOptions opciones = VistaDePdf::opcionesDeRender();
         const auto bare = [&] {
             std::thread([&] {
-                fijarEn(deRender);
+                bench::fijarEnElProcesador(deRender);
                 for (int i = 0; i < kPaginas; ++i) {
                     const QSize s = (documento.pagePointSize(i) * dpi / 72.0).toSize();
                     if (documento.render(i, s, opciones).isNull())
@@ -104,10 +93,10 @@ int main(int argc, char **argv) {
         const auto vista = [&] {
             // The view starts its render thread as it is made, and a new thread is kept where
             // the thread that starts it is kept.
-            fijarEn(deRender);
+            bench::fijarEnElProcesador(deRender);
             VistaDePdf v(&documento);
             if (deRender >= 0)
-                fijarEn(principal);
+                bench::fijarEnElProcesador(principal);
             v.setAttribute(Qt::WA_DontShowOnScreen);
             v.resize(qCeil(documento.pagePointSize(0).width() * dpi / 72.0) + 2 * VistaDePdf::kEntrePaginas,
                      700);

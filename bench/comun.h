@@ -17,6 +17,9 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -32,6 +35,19 @@
 #endif
 
 namespace bench {
+
+// Keeps the calling thread on processor `cpu`; nothing for a negative one. The processors of a
+// virtual machine can run at speeds a half apart, and which ones are slow changes with the other
+// guests' load: a floor timed on another processor than what it is compared with would move the
+// ratio by as much.
+inline void fijarEnElProcesador(int cpu) {
+    if (cpu < 0)
+        return;
+    cpu_set_t uno;
+    CPU_ZERO(&uno);
+    CPU_SET(cpu, &uno);
+    pthread_setaffinity_np(pthread_self(), sizeof uno, &uno);
+}
 
 // The process's resident memory in kB, as the kernel reports it; 0 where it cannot be read.
 inline qint64 rssKb() {
