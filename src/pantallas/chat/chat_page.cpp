@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -773,16 +774,25 @@ void ChatPage::_redibujar() {
     _historialPuesto = true;
     _filasPuestas = filas;
     _actualPuesta = _turno->idConversacion();
-    const auto alBorrar = [this](qint64 id) {
-        if (_turno->idConversacion() == id)
-            _turno->nueva();
-        _turno->refrescarHistorial();
+    // A row calls these once its request has returned, and the page may be gone by then (signed
+    // out meanwhile).
+    const QPointer<ChatPage> yo(this);
+    const auto alBorrar = [yo](qint64 id) {
+        if (!yo)
+            return;
+        if (yo->_turno->idConversacion() == id)
+            yo->_turno->nueva();
+        yo->_turno->refrescarHistorial();
     };
     _historial->poner({.conversaciones = _turno->conversaciones(),
                        .actual = _turno->idConversacion(),
                        .alAbrir = [this](qint64 id) { _turno->abrir(id); },
                        .alNueva = [this] { _turno->nueva(); },
-                       .alRefrescar = [this] { _turno->refrescarHistorial(); },
+                       .alRefrescar =
+                           [yo] {
+                               if (yo)
+                                   yo->_turno->refrescarHistorial();
+                           },
                        .alBorrar = alBorrar,
                        .nombre = _nombre,
                        .alCuenta = _alCuenta});

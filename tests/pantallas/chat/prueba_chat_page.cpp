@@ -336,6 +336,33 @@ private Q_SLOTS:
         QVERIFY(m.pagina->conVacio());
     }
 
+    // A row's request that returns after the page went (signed out meanwhile) reaches nothing of it.
+    void unaFilaQueVuelveSinLaPagina_data() {
+        QTest::addColumn<int>("entrada");
+        QTest::newRow("fijar") << 0;
+        QTest::newRow("renombrar") << 1;
+        QTest::newRow("eliminar") << 2;
+    }
+    void unaFilaQueVuelveSinLaPagina() {
+        QFETCH(int, entrada);
+        Montaje m;
+        const qint64 id = m.pagina->turno().conversaciones().first().id;
+        FilaDeConversacion *f = m.pagina->historial()->fila(id);
+        QVERIFY(f);
+        m.entorno.servicio().fallar(u"/api/chat/conversaciones/%1"_s.arg(id), {prueba::Falla::retraso, 300});
+        f->opciones()->pulsar();
+        f->entradasDelMenu().at(entrada)->pulsar();
+        if (entrada == 1) {
+            f->editor()->setText(u"Otro título"_s);
+            f->guardar()->pulsar();
+        } else if (entrada == 2) {
+            f->eliminar()->pulsar();
+        }
+        m.pagina.reset();
+        QVERIFY(QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, kTope));
+        QTest::qWait(50);
+    }
+
     // A refused question blocks the conversation: no typing, no dictation, nothing to send.
     void unaConversacionSinAcceso() {
         pruebas::Entorno entorno;
