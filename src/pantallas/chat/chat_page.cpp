@@ -817,7 +817,11 @@ void ChatPage::_rehacerLaLista() {
         } else {
             hayRespuesta = true;
             const QString pregunta = _turno->preguntaDe(m.id);
-            const auto otraVez = [this, pregunta] { _turno->enviar(pregunta); };
+            // The link goes while the question is asked again: the keyboard waits in the field.
+            const auto otraVez = [this, pregunta] {
+                _campo->setFocus(Qt::OtherFocusReason);
+                _turno->enviar(pregunta);
+            };
             ChatRespuesta::Configuracion c{.mensaje = m,
                                            .idConversacion = _turno->idConversacion(),
                                            .sinConexion = _turno->sinConexion(),
@@ -895,6 +899,10 @@ void ChatPage::_mostrarElCompositor() {
         boton->poner(true, puedeDetener, [this] { _turno->detener(); });
     else
         boton->poner(false, puedeEnviar, [this] { _turno->enviar(); });
+    // A button that stops taking the keyboard while it holds it hands it to the field: left
+    // there, the next Tab would start again at the page's first control.
+    if (boton->hasFocus() && boton->focusPolicy() == Qt::NoFocus && _campo->isEnabled())
+        _campo->setFocus(Qt::OtherFocusReason);
     _caja->setRespondiendo(respondiendo);
     _nota->setVisible(respondiendo);
 }

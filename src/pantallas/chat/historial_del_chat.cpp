@@ -11,6 +11,7 @@
 #include "tema/letra.h"
 #include "tema/tema.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -532,14 +533,28 @@ void FilaDeConversacion::_mostrar() {
     if (_menu) {
         _textoDeFijar->setTexto(_c.fijada ? u"Desfijar"_s : u"Fijar"_s);
         _entradas[0]->setEtiqueta(_textoDeFijar->texto());
-        _menu->setVisible(_menuAbierto);
     }
-    if (_edicion)
-        _edicion->setVisible(_editando);
-    if (_confirmacion) {
+    if (_confirmacion)
         _pregunta->setTexto(u"¿Eliminar «"_s + _c.titulo + u"»?"_s);
-        _confirmacion->setVisible(_confirmando);
-    }
+    // What opens shows before what closes is hidden, and the keyboard goes from a part that closes
+    // to the one that opens, or back to the options: a hidden part would send it to the page's
+    // first control.
+    QWidget *const partes[] = {_menu, _edicion, _confirmacion};
+    const bool abiertas[] = {_menuAbierto, _editando, _confirmando};
+    for (int k = 0; k < 3; ++k)
+        if (partes[k] && abiertas[k])
+            partes[k]->setVisible(true);
+    const QWidget *foco = QApplication::focusWidget();
+    for (int k = 0; k < 3; ++k)
+        if (partes[k] && !abiertas[k] && foco && partes[k]->isAncestorOf(foco)) {
+            QWidget *destino = _editando      ? static_cast<QWidget *>(_editor)
+                               : _confirmando ? static_cast<QWidget *>(_cancelar)
+                                              : static_cast<QWidget *>(_opciones);
+            destino->setFocus(Qt::OtherFocusReason);
+        }
+    for (int k = 0; k < 3; ++k)
+        if (partes[k] && !abiertas[k])
+            partes[k]->setVisible(false);
     update();
 }
 
@@ -894,6 +909,17 @@ void HistorialDelChat::_rehacer() {
     }
     _forma = forma;
 
+    // Where the keyboard is in the list, should its row go.
+    int lugarDelFoco = -1;
+    FilaDeConversacion *conElFoco = nullptr;
+    if (const QWidget *foco = QApplication::focusWidget())
+        for (int k = 0; k < _capaDeLista->count(); ++k)
+            if (auto *f = qobject_cast<FilaDeConversacion *>(_capaDeLista->itemAt(k)->widget());
+                f && f->isAncestorOf(foco)) {
+                lugarDelFoco = k;
+                conElFoco = f;
+            }
+
     while (QLayoutItem *i = _capaDeLista->takeAt(0)) {
         if (i->widget() && !qobject_cast<FilaDeConversacion *>(i->widget()))
             i->widget()->deleteLater();
@@ -938,6 +964,23 @@ void HistorialDelChat::_rehacer() {
         else
             encabezado(std::get<std::pair<QString, bool>>(p).first,
                        std::get<std::pair<QString, bool>>(p).second);
+    }
+    // The keyboard walks the main page's controls in the order of their widgets: it follows the
+    // list as it is drawn, not as its rows were made.
+    for (int k = 0; k < _capaDeLista->count(); ++k)
+        if (QWidget *w = _capaDeLista->itemAt(k)->widget())
+            w->raise();
+    // A row that goes with the keyboard hands it to the row now in its place, or the one above.
+    const bool seVa = conElFoco && std::none_of(vivas.cbegin(), vivas.cend(),
+                                                [&](const auto &v) { return v.second == conElFoco; });
+    if (seVa) {
+        FilaDeConversacion *otra = nullptr;
+        for (int k = lugarDelFoco; !otra && k < _capaDeLista->count(); ++k)
+            otra = qobject_cast<FilaDeConversacion *>(_capaDeLista->itemAt(k)->widget());
+        for (int k = std::min(lugarDelFoco, _capaDeLista->count()) - 1; !otra && k >= 0; --k)
+            otra = qobject_cast<FilaDeConversacion *>(_capaDeLista->itemAt(k)->widget());
+        if (otra)
+            otra->principal()->setFocus(Qt::OtherFocusReason);
     }
     for (auto &[id, f] : _filas)
         f->deleteLater();

@@ -265,6 +265,19 @@ private Q_SLOTS:
         QVERIFY(m.pagina->historial()->fila(*m.pagina->turno().idConversacion()));
     }
 
+    // Sent from the button by the keyboard: when the answer ends the button takes no keys, and the
+    // field has them.
+    void elBotonDevuelveElTeclado() {
+        Montaje m;
+        QVERIFY(QTest::qWaitForWindowActive(m.pagina.get()));
+        m.pagina->campo()->insert(u"¿Plazo para apelar?"_s);
+        m.pagina->botonPrincipal()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m.pagina->botonPrincipal(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return m.pagina->turno().respondiendo(); }, kTope));
+        QVERIFY(m.terminar());
+        QTRY_COMPARE(QApplication::focusWidget(), m.pagina->campo());
+    }
+
     // While the list follows a growing answer, its scroll bar is painted once for each new end, with
     // the range and the value it has then, and the list ends at its bottom.
     void laBarraSePintaUnaVezPorLinea() {

@@ -1,5 +1,6 @@
 #include "historial_del_chat.h"
 
+#include "piezas/accesible.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 #include "plataforma/apariencia.h"
@@ -62,6 +63,14 @@ QList<ChatConversacion> lasDeSiempre() {
             conversacion(3, u"alimentos"_s, ChatCuando::semana, 3000),
             conversacion(4, u"Despido"_s, ChatCuando::antes, 20000),
             conversacion(5, u"Fijada"_s, ChatCuando::semana, 2000, true)};
+}
+
+// The row a control of the panel belongs to, if any.
+FilaDeConversacion *filaDe(QWidget *w) {
+    for (; w; w = w->parentWidget())
+        if (auto *f = qobject_cast<FilaDeConversacion *>(w))
+            return f;
+    return nullptr;
 }
 
 void olvidarLasPreferencias() {
@@ -344,6 +353,83 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), g->cancelar());
         tab();
         QCOMPARE(QApplication::focusWidget(), h.fila(4)->principal());
+    }
+
+    // A part of a row that closes while it holds the keyboard hands it on within the row, never to
+    // the page's first control.
+    void elTecladoSeQuedaEnLaFila_data() {
+        QTest::addColumn<int>("entrada");
+        QTest::addColumn<bool>("confirmar"); // in the confirmation, "Eliminar" rather than "Cancelar"
+        QTest::newRow("fijar") << 0 << false;
+        QTest::newRow("renombrar y guardar") << 1 << false;
+        QTest::newRow("eliminar y cancelar") << 2 << false;
+        QTest::newRow("eliminar y confirmar") << 2 << true;
+    }
+    void elTecladoSeQuedaEnLaFila() {
+        QFETCH(int, entrada);
+        QFETCH(bool, confirmar);
+        ChatDePrueba api;
+        api.acepta = false;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
+        h.resize(320, 900);
+        h.show();
+        QApplication::setActiveWindow(&h);
+        QVERIFY(QTest::qWaitForWindowActive(&h));
+        FilaDeConversacion *f = h.fila(1);
+        f->opciones()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->opciones(), Qt::Key_Return);
+        Pulsable *p = f->entradasDelMenu().at(entrada);
+        p->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(p, Qt::Key_Return);
+        if (entrada == 1) {
+            QCOMPARE(QApplication::focusWidget(), f->editor());
+            f->editor()->setText(u"Zona franca de Manta"_s);
+            QTest::keyClick(f->editor(), Qt::Key_Return);
+        } else if (entrada == 2) {
+            QCOMPARE(QApplication::focusWidget(), f->cancelar());
+            Pulsable *boton = confirmar ? f->eliminar() : f->cancelar();
+            boton->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(boton, Qt::Key_Return);
+        }
+        QVERIFY(!f->menuAbierto() && !f->editando() && !f->confirmando());
+        QCOMPARE(QApplication::focusWidget(), f->opciones());
+    }
+
+    // Tab and the screen reader follow the rows as drawn, also after a new conversation comes on
+    // top; the row that held the keyboard and went hands it to the row now in its place.
+    void elTabuladorSigueLaLista() {
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
+        h.resize(320, 900);
+        h.show();
+        QApplication::setActiveWindow(&h);
+        QVERIFY(QTest::qWaitForWindowActive(&h));
+        const auto filasEnOrden = [&] {
+            QStringList r;
+            for (QWidget *w : accesible::controlesEnOrden(&h))
+                if (FilaDeConversacion *f = filaDe(w); f && w == f->principal())
+                    r.append(f->conversacion().titulo);
+            return r;
+        };
+        const auto dibujadas = [&] {
+            QStringList r = h.lista();
+            r.removeIf([](const QString &t) { return t.startsWith(u"# "_s); });
+            return r;
+        };
+        QList<ChatConversacion> con = lasDeSiempre();
+        con.prepend(conversacion(6, u"Nueva"_s, ChatCuando::hoy, 1));
+        h.poner({.conversaciones = con});
+        QVERIFY(dibujadas().indexOf(u"Nueva"_s) < dibujadas().indexOf(u"Zona franca"_s));
+        QTRY_COMPARE(filasEnOrden(), dibujadas());
+
+        h.fila(2)->opciones()->setFocus(Qt::TabFocusReason);
+        const int lugar = int(dibujadas().indexOf(u"Ética profesional"_s));
+        con.removeIf([](const ChatConversacion &c) { return c.id == 2; });
+        h.poner({.conversaciones = con});
+        QTRY_COMPARE(filasEnOrden(), dibujadas());
+        const FilaDeConversacion *enfocada = filaDe(QApplication::focusWidget());
+        QVERIFY(enfocada);
+        QCOMPARE(enfocada->conversacion().titulo, dibujadas().at(lugar));
     }
 
     // Rows are kept by id: an edit in progress survives a reload that re-sorts the list.
