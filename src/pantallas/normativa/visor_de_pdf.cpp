@@ -467,6 +467,14 @@ qreal VistaDePdf::_escala() const {
     return _zoom * kPuntoAPixel;
 }
 
+QSize VistaDePdf::_tamanoDeRender(int i, qreal dpr) const {
+    const QSizeF pixeles = _paginas[i].size() * dpr;
+    const qreal bytes = 4 * pixeles.width() * pixeles.height();
+    if (bytes <= kBytesPorPagina)
+        return pixeles.toSize();
+    return (pixeles * std::sqrt(kBytesPorPagina / bytes)).toSize().boundedTo(pixeles.toSize());
+}
+
 void VistaDePdf::_medir() {
     _paginas.clear();
     const int n = _documento ? _documento->pageCount() : 0;
@@ -622,7 +630,7 @@ void VistaDePdf::_pedirVisibles() {
     // the ones the next pictures are made in.
     for (const qint64 clave : _imagenes.keys()) {
         const int pagina = int(clave >> 40);
-        if (!_cerca(pagina) || clave != _clave(pagina, (_paginas[pagina].size() * dpr).toSize()))
+        if (!_cerca(pagina) || clave != _clave(pagina, _tamanoDeRender(pagina, dpr)))
             _imagenes.remove(clave);
     }
     if (!_dibujante)
@@ -633,7 +641,7 @@ void VistaDePdf::_pedirVisibles() {
     const auto querer = [&](int i) {
         if (i < 0 || i >= _paginas.size())
             return;
-        const QSize tamano = (_paginas[i].size() * dpr).toSize();
+        const QSize tamano = _tamanoDeRender(i, dpr);
         if (_imagenes.contains(_clave(i, tamano)))
             return;
         vigentes.append({i, tamano});
@@ -661,7 +669,7 @@ void VistaDePdf::_alRenderizar(int pagina, QSize tamano, QImage imagen) {
         return;
     _pedidos.erase(pedido);
     if (pagina >= _paginas.size() || !_cerca(pagina) ||
-        (_paginas[pagina].size() * viewport()->devicePixelRatioF()).toSize() != tamano)
+        _tamanoDeRender(pagina, viewport()->devicePixelRatioF()) != tamano)
         return;
     const QRectF visible(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
                          viewport()->height());
@@ -672,10 +680,13 @@ void VistaDePdf::_alRenderizar(int pagina, QSize tamano, QImage imagen) {
     if (const qreal dpr = viewport()->devicePixelRatioF(); dpr != copia->devicePixelRatio())
         copia->setDevicePixelRatio(dpr);
     const qint64 clave = _clave(pagina, tamano);
-    _imagenes.insert(clave, copia, int(std::max<qint64>(1, copia->sizeInBytes() / 1024)));
+    const qint64 bytes = copia->sizeInBytes();
+    // A picture the cache cannot take is deleted by it at once.
+    if (!_imagenes.insert(clave, copia, int(std::max<qint64>(1, bytes / 1024))))
+        return;
     // Moved into a kept block on a later turn, not before this one returns: by then the next page
     // has been asked for, and the copy runs while the render thread draws it.
-    if (copia->sizeInBytes() >= LienzosDePaginas::kDesde) {
+    if (bytes >= LienzosDePaginas::kDesde) {
         if (_porMudar.isEmpty())
             QTimer::singleShot(0, this, [this] { _mudarImagenes(); });
         if (!_porMudar.contains(clave))
@@ -749,9 +760,19 @@ void VistaDePdf::paintEvent(QPaintEvent *) {
         const QRectF caja = _paginas[i].translated(-desplazamiento);
         p.fillRect(caja, Qt::white);
         // The picture is drawn pixel for pixel at the page's corner: stretching it over the page's
-        // fractional size would resample every pixel on every paint.
-        if (const QImage *imagen = _imagenes.object(_clave(i, (_paginas[i].size() * dpr).toSize())))
-            p.drawImage(caja.topLeft(), *imagen);
+        // fractional size would resample every pixel on every paint. Only a page too large for
+        // one picture at its zoom is stretched from a smaller one.
+        const QSize tamano = _tamanoDeRender(i, dpr);
+        if (const QImage *imagen = _imagenes.object(_clave(i, tamano))) {
+            if (tamano == (_paginas[i].size() * dpr).toSize()) {
+                p.drawImage(caja.topLeft(), *imagen);
+            } else {
+                p.save();
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(caja, *imagen);
+                p.restore();
+            }
+        }
         if (_buscador) {
             for (const auto &[r, actual] : _buscador->cajasDe(i)) {
                 QColor color = kMagenta;

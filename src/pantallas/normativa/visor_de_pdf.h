@@ -60,6 +60,9 @@ class VistaDePdf : public QAbstractScrollArea {
 public:
     static constexpr int kEntrePaginas = 12;
     static constexpr qint64 kBytesEnCache = 160ll * 1024 * 1024;
+    // The largest picture of one page: the pages on screen and their neighbours fit in the cache
+    // together. A page larger than that at its zoom is drawn from a smaller picture, stretched.
+    static constexpr qint64 kBytesPorPagina = kBytesEnCache / 4;
     // Pictures are held for the pages on screen and this many on either side: the ones asked for.
     static constexpr int kGuardadas = 1;
 
@@ -99,6 +102,8 @@ private:
     void _mudarImagenes();
     const QImage &_fondoDelPulgar(qreal dpr);
     qreal _escala() const; // document pixels per page point
+    // The size in device pixels of page i's picture at the current zoom.
+    QSize _tamanoDeRender(int i, qreal dpr) const;
     bool _cerca(int pagina) const;
     static qint64 _clave(int pagina, QSize tamano);
 

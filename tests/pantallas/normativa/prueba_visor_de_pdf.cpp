@@ -378,6 +378,32 @@ private Q_SLOTS:
             QVERIFY2(t != superados[pagina], qPrintable(u"página %1"_s.arg(pagina + 1)));
     }
 
+    // At the largest zoom a page at its full size would not fit in the pictures' cache: it is drawn
+    // from a smaller picture, which stays held, and the renders settle.
+    void elZoomMayor() {
+        Documento d;
+        VistaDePdf v(&d.pdf, 20);
+        v.resize(820, 1000);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.setZoom(5);
+        const qreal dpr = v.viewport()->devicePixelRatioF();
+        const QSizeF entera = v.cajaDePagina(v.paginaActual()).size() * dpr;
+        QVERIFY(4 * entera.width() * entera.height() > VistaDePdf::kBytesPorPagina);
+        for (int vez = 0; vez < 3; ++vez) {
+            v.viewport()->repaint();
+            QVERIFY(QTest::qWaitFor([&] { return v.pendientes() == 0; }, 10000));
+        }
+        const int actual = v.paginaActual();
+        const QList<std::pair<int, QSize>> imagenes = v.imagenes();
+        const auto it = std::find_if(imagenes.cbegin(), imagenes.cend(),
+                                     [&](const auto &im) { return im.first == actual; });
+        QVERIFY(it != imagenes.cend());
+        QVERIFY(qint64(4) * it->second.width() * it->second.height() <= VistaDePdf::kBytesPorPagina);
+        QVERIFY(qAbs(qreal(it->second.width()) / it->second.height() - entera.width() / entera.height()) <
+                1e-3);
+    }
+
     // At a large zoom the pictures live in blocks kept apart from the heap: what shows is the
     // engine's picture pixel for pixel, and the blocks of a view that closes wait, within their
     // cap, for the next view, which draws into them.
