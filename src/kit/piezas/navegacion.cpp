@@ -94,6 +94,9 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override {
         switch (e->type()) {
         case QEvent::KeyPress: {
+            // Esc in an open menu closes the menu, not the page under it.
+            if (QApplication::activePopupWidget())
+                break;
             auto *k = static_cast<QKeyEvent *>(e);
             if (k->key() == Qt::Key_Left && k->modifiers() == Qt::AltModifier && o->isWidgetType())
                 return volver(static_cast<QWidget *>(o), true);
@@ -130,7 +133,8 @@ protected:
         if (tecla && desde && desde->window() != desde && QApplication::focusWidget() &&
             desde != QApplication::focusWidget() && desde->isAncestorOf(QApplication::focusWidget()))
             return false;
-        for (QWidget *w = desde; w; w = w->parentWidget())
+        // Within `desde`'s own window: a dialog over a page is not inside it.
+        for (QWidget *w = desde; w; w = w->isWindow() ? nullptr : w->parentWidget())
             if (auto *n = qobject_cast<Navegador *>(w); n && n->isVisible() && n->puedeCerrar())
                 return n->cerrar();
         // Nothing open above `desde`: the visible navigators of its window, innermost first.

@@ -15,8 +15,10 @@
 #include <memory>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -161,6 +163,39 @@ private Q_SLOTS:
         QTest::keyClick(campo, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(e.navegador->paginas(), 1);
         QVERIFY(campo);
+    }
+
+    // Esc in a menu or a dialog opened from a page closes that, never the page under it.
+    void escEnUnMenuOUnDialogo_data() {
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("menú") << true;
+        QTest::newRow("diálogo") << false;
+    }
+    void escEnUnMenuOUnDialogo() {
+        QFETCH(bool, menu);
+        Escena e;
+        abrir(e.campoDeRaiz, detalle());
+        QPointer<PantallaDeDetalle> pagina = e.arriba();
+        QWidget *encima = nullptr;
+        if (menu) {
+            auto *m = new QMenu(pagina);
+            m->addAction(u"Guardar una copia…"_s);
+            m->popup(pagina->mapToGlobal(QPoint(10, 10)));
+            QVERIFY(QTest::qWaitForWindowExposed(m));
+            encima = m;
+        } else {
+            auto *d = new QDialog(pagina);
+            d->show();
+            QApplication::setActiveWindow(d);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            encima = d;
+        }
+        QPointer<QWidget> cerrable(encima);
+        QTest::keyClick(encima, Qt::Key_Escape);
+        asentar();
+        QCOMPARE(e.navegador->paginas(), 2);
+        QVERIFY(pagina);
+        QTRY_VERIFY(!cerrable || !cerrable->isVisible());
     }
 
     void soloElNavegadorVisible() {
