@@ -814,9 +814,18 @@ void VistaDePdf::keyPressEvent(QKeyEvent *e) {
             setZoom(_zoom / 1.25);
             return;
         case Qt::Key_0: {
+            // Back to the width of the view, the same place of the same page in the middle.
             const QScopedValueRollback recolocando(_recolocando, true);
+            const qreal medio = viewport()->height() / 2.0;
+            const int pagina = paginaActual();
+            const qreal dentro =
+                _paginas.isEmpty()
+                    ? 0
+                    : (verticalScrollBar()->value() + medio - _paginas[pagina].top()) / _escala();
             _ajustarAlAncho = true;
             _medir();
+            if (!_paginas.isEmpty())
+                verticalScrollBar()->setValue(qRound(_paginas[pagina].top() + dentro * _escala() - medio));
             viewport()->update();
             return;
         }
@@ -1223,6 +1232,13 @@ void VisorDePdf::keyPressEvent(QKeyEvent *e) {
     }
     if (e->key() == Qt::Key_Escape && _buscar) {
         cerrarBusqueda();
+        return;
+    }
+    // The zoom keys work from anywhere on the page, not only from the document.
+    if (_vista && (e->modifiers() & Qt::ControlModifier) &&
+        (e->key() == Qt::Key_Plus || e->key() == Qt::Key_Equal || e->key() == Qt::Key_Minus ||
+         e->key() == Qt::Key_0)) {
+        QCoreApplication::sendEvent(_vista, e);
         return;
     }
     QWidget::keyPressEvent(e);

@@ -497,6 +497,27 @@ private Q_SLOTS:
 
     // Ctrl+F opens the search, typing searches, Enter steps on, Escape closes it and clears
     // the matches without leaving the page.
+    // The zoom keys work from the search field too, and Ctrl+0 (back to the view's width) stays on
+    // the page it was on.
+    void lasTeclasDelZoom() {
+        VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), 20);
+        visor.resize(820, 1180);
+        visor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&visor));
+        QVERIFY(QTest::qWaitFor([&] { return visor.buscador() != nullptr; }, 5000));
+        QTest::keyClick(visor.vista(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(visor.campo()->hasFocus());
+        const qreal antes = visor.vista()->zoom();
+        QTest::keyClick(visor.campo(), Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClick(visor.campo(), Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(visor.vista()->zoom() > antes * 1.5);
+        const int pagina = visor.vista()->paginaActual();
+        QCOMPARE(pagina, 19);
+        QTest::keyClick(visor.campo(), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(visor.vista()->zoom(), antes);
+        QCOMPARE(visor.vista()->paginaActual(), pagina);
+    }
+
     void barraDeBusqueda() {
         VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), std::nullopt);
         visor.resize(820, 1180);
