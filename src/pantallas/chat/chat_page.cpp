@@ -887,7 +887,7 @@ void ChatPage::_rehacerLaLista() {
 void ChatPage::_mostrarElCompositor() {
     const bool respondiendo = _turno->respondiendo();
     const bool bloqueada = _bloqueada();
-    const bool puedeEnviar = !bloqueada && !ecma::enBlanco(_campo->text());
+    const bool puedeEnviar = !bloqueada && !_turno->abriendo() && !ecma::enBlanco(_campo->text());
     const bool puedeDetener = _turno->enCurso().has_value() && !_turno->deteniendo();
     _campo->setEnabled(!bloqueada);
     _campo->setPlaceholderText(_turno->mensajes().isEmpty()

@@ -97,7 +97,9 @@ QCoro::Task<> TurnoDelChat::_enviar(std::optional<QString> argumento) {
     const QString texto = (delCompositor ? _compositor.texto() : *argumento).trimmed();
     // The flag closes the gap while the consent and the dictation are awaited, before the question
     // has its bubble: a second Enter then must not post it twice.
-    if (texto.isEmpty() || _respondiendo || _enviando)
+    // Sent while another conversation loads, a question would go to the one on screen and its
+    // answer land in the one that comes.
+    if (texto.isEmpty() || _respondiendo || _enviando || abriendo())
         co_return;
     _enviando = true;
     Q_EMIT cambio();
@@ -331,6 +333,7 @@ QCoro::Task<> TurnoDelChat::abrir(qint64 id) {
 QCoro::Task<> TurnoDelChat::_abrir(qint64 id) {
     QPointer<TurnoDelChat> yo(this);
     const int propia = ++_generacion;
+    _abriendo = propia;
     Q_EMIT cerrarHistorial();
     _respondiendo = false;
     _enCurso.reset();
@@ -342,8 +345,11 @@ QCoro::Task<> TurnoDelChat::_abrir(qint64 id) {
     // A load that answers after the user moved on to another conversation is not shown.
     if (!yo || _generacion != propia)
         co_return;
-    if (!cargada.valor || !*cargada.valor)
+    _abriendo = -1;
+    if (!cargada.valor || !*cargada.valor) {
+        Q_EMIT cambio();
         co_return;
+    }
     const ChatConversacionAbierta &abierta = **cargada.valor;
     _idConversacion = abierta.id;
     _tituloCargado = abierta.titulo;

@@ -79,6 +79,8 @@ public:
     const QString &tituloCargado() const { return _tituloCargado; }
     // A question is between the composer and its bubble (the consent or the dictation is awaited).
     bool enviando() const { return _enviando; }
+    // A conversation the user chose is still being loaded: nothing is sent until it shows.
+    bool abriendo() const { return _abriendo == _generacion; }
     // A question is being answered: no other may be sent.
     bool respondiendo() const { return _respondiendo; }
     const std::optional<TurnoEnCurso> &enCurso() const { return _enCurso; }
@@ -133,6 +135,7 @@ private:
     std::optional<qint64> _idConversacion;
     QString _tituloCargado;
     bool _enviando = false;
+    int _abriendo = -1; // the generation of the load under way
     bool _respondiendo = false;
     std::optional<TurnoEnCurso> _enCurso;
     bool _deteniendo = false;

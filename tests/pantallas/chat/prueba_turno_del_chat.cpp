@@ -176,6 +176,7 @@ private Q_SLOTS:
     void aceptacionTardia_data();
     void aceptacionTardia();
     void cargaTardia();
+    void enviarMientrasAbre();
     void aceptadaSinIds_data();
     void aceptadaSinIds();
     void nuevaMientrasResponde();
@@ -514,6 +515,23 @@ void PruebaTurnoDelChat::cargaTardia() {
     QCOMPARE(m.turno.idConversacion(), std::optional<qint64>(1202));
     QCOMPARE(m.turno.tituloCargado(), u"Prescripción de la acción cambiaria"_s);
     QCOMPARE(m.turno.mensajes().first().id, u"p-1202-5402"_s);
+}
+
+// A question sent while a chosen conversation still loads goes nowhere: it would be posted to the
+// conversation on screen and its answer shown in the one that comes.
+void PruebaTurnoDelChat::enviarMientrasAbre() {
+    Montaje m;
+    pruebas::esperar(m.turno.abrir(1201));
+    m.servicio().fallar(u"/api/chat/conversaciones/1202"_s, {prueba::Falla::retraso, 400});
+    auto abriendo = m.turno.abrir(1202);
+    QVERIFY(m.turno.abriendo());
+    pruebas::esperar(m.turno.enviar(u"¿Y el plazo?"_s));
+    QCOMPARE(m.pedidasDe(u"/api/chat/consultas"_s), 0);
+    pruebas::esperar(std::move(abriendo));
+    QVERIFY(!m.turno.abriendo());
+    QCOMPARE(m.turno.idConversacion(), std::optional<qint64>(1202));
+    QCOMPARE(m.turno.mensajes().first().id, u"p-1202-5402"_s);
+    QVERIFY(!m.turno.respondiendo());
 }
 
 void PruebaTurnoDelChat::aceptadaSinIds_data() {
