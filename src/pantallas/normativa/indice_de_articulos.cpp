@@ -260,11 +260,17 @@ IndiceDeArticulos::IndiceDeArticulos(QWidget *padre)
 void IndiceDeArticulos::setModel(QAbstractItemModel *modelo) {
     if (model())
         disconnect(model(), nullptr, this, nullptr);
+    // Measures are kept by article, and another list (the index, a search's results) holds the
+    // same articles with other passages.
+    _delegado->olvidar();
     FilasDeLista::setModel(modelo);
     ++_generacion;
     // Other rows under the same count: the total measured for them no longer holds.
     if (modelo)
-        connect(modelo, &QAbstractItemModel::modelReset, this, [this] { ++_generacion; });
+        connect(modelo, &QAbstractItemModel::modelReset, this, [this] {
+            _delegado->olvidar();
+            ++_generacion;
+        });
 }
 
 int IndiceDeArticulos::heightForWidth(int w) const {

@@ -307,6 +307,32 @@ private Q_SLOTS:
     }
 
     // The row puts the citation beside its text while there is room for it and 160 more.
+    // The same article in the index and in a search's results is measured with the passage each
+    // list gives it, also when a list is given new rows.
+    void elPasajeDeCadaLista() {
+        ModeloDeArticulos indice;
+        ModeloDeArticulos hallados;
+        ArticuloDelIndice a;
+        a.id = 7;
+        a.numero = u"7"_s;
+        a.epigrafe = u"Plazos"_s;
+        indice.poner({a});
+        ArticuloDelIndice b = a;
+        b.fragmento = u"…el plazo de noventa días para interponer la acción de protección, contado desde "
+                      u"la notificación del acto que se impugna…"_s;
+        hallados.poner({b});
+        IndiceDeArticulos lista;
+        lista.setModel(&indice);
+        QCOMPARE(lista.delegado()->maqueta(a, 300).lineasDeFragmento, 0);
+        lista.setModel(&hallados);
+        const int largas = lista.delegado()->maqueta(b, 300).lineasDeFragmento;
+        QVERIFY(largas > 1);
+        ArticuloDelIndice c = a;
+        c.fragmento = u"…noventa días…"_s;
+        hallados.poner({c});
+        QCOMPARE(lista.delegado()->maqueta(c, 300).lineasDeFragmento, 1);
+    }
+
     void filaEstrecha() {
         DelegadoDeArticulo d;
         ArticuloDelIndice a;
