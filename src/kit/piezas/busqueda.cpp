@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -124,6 +125,18 @@ CajaDeBusqueda::CajaDeBusqueda(const OpcionesDeBusqueda &o, QWidget *padre)
     });
     if (o.alCambiar)
         connect(_campo, &QLineEdit::textChanged, this, [f = o.alCambiar](const QString &t) { f(t); });
+    // Ctrl+F finds on the page that shows the box: only a box on screen takes it.
+    auto *buscar = new QShortcut(QKeySequence::Find, this);
+    buscar->setContext(Qt::WindowShortcut);
+    connect(buscar, &QShortcut::activated, this, [this] {
+        _campo->setFocus(Qt::ShortcutFocusReason);
+        _campo->selectAll();
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(_campo);
+                break;
+            }
+    });
     seguirAlTema(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _ocupada = !o.ocupada;

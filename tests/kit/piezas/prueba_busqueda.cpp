@@ -133,6 +133,25 @@ private Q_SLOTS:
         QCOMPARE(p.pagina->franja()->mapTo(p.pagina, QPoint(0, 0)).y(), alInicio);
     }
 
+    // Ctrl+F from anywhere on the page puts the keyboard in the search field, its text selected;
+    // a box that is not on screen takes nothing.
+    void ctrlFBusca() {
+        Pagina p;
+        QTest::keyClicks(p.campo(), u"desahucio"_s);
+        p.barra()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        asentar();
+        p.lista->setFocus(Qt::TabFocusReason);
+        QVERIFY(!p.campo()->hasFocus());
+        QTest::keyClick(p.lista, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(p.campo()->hasFocus());
+        QCOMPARE(p.campo()->selectedText(), u"desahucio"_s);
+
+        p.lista->setFocus(Qt::TabFocusReason);
+        p.pagina->hide();
+        QTest::keyClick(p.ventana.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!p.campo()->hasFocus());
+    }
+
     void laRuedaSobreLasFilasMueveLaPagina() {
         Pagina p;
         p.campo()->setFocus();
