@@ -16,9 +16,12 @@
 #include "piezas_de_normativa.h"
 #include "proxy/pdf_del_servidor.h"
 
+#include <QApplication>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -245,10 +248,26 @@ QCoro::Task<> NormaPage::_buscarDentro(qint64 desde) {
     _pintarIndice();
 }
 
+void NormaPage::_devolverElFoco(const QString &nombre) {
+    QTimer::singleShot(0, this, [yo = QPointer<NormaPage>(this), nombre] {
+        if (!yo)
+            return;
+        // The control it replaced may still wait for its deletion, hidden.
+        for (QWidget *w : yo->_pantalla->findChildren<QWidget *>(nombre))
+            if (w->isVisible()) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    });
+}
+
 QCoro::Task<> NormaPage::_verPdf() {
     if (_abriendo)
         co_return;
     _abriendo = true;
+    // Back from the viewer, the keyboard is where it was when the viewer was asked for.
+    const QWidget *f = QApplication::focusWidget();
+    const QString conFoco = f && _pantalla->isAncestorOf(f) ? f->objectName() : QString();
     _sinPdf = false;
     _pintar();
     QPointer<NormaPage> yo(this);
@@ -268,10 +287,12 @@ QCoro::Task<> NormaPage::_verPdf() {
     // The buttons read "Abriendo…" until the user comes back from the viewer; the watcher goes
     // with the page, so nothing waits on a viewer that outlives it.
     auto *vigia = new QFutureWatcher<void>(this);
-    connect(vigia, &QFutureWatcher<void>::finished, this, [this, vigia] {
+    connect(vigia, &QFutureWatcher<void>::finished, this, [this, vigia, conFoco] {
         vigia->deleteLater();
         _abriendo = false;
         _pintar();
+        if (!conFoco.isEmpty())
+            _devolverElFoco(conFoco);
     });
     vigia->setFuture(tavia::verPdf(
         this, u"la norma"_s,
@@ -284,6 +305,11 @@ QCoro::Task<> NormaPage::_verPdf() {
 // ---- The page -------------------------------------------------------------------------------------
 
 void NormaPage::_pintar() {
+    // The body is made anew: a control of it that had the keyboard (named) gets it back in its new
+    // form, once the new body shows.
+    if (const QWidget *f = QApplication::focusWidget();
+        f && _pantalla->isAncestorOf(f) && !f->objectName().isEmpty() && !f->objectName().startsWith(u"qt_"))
+        _devolverElFoco(f->objectName());
     _pantalla->cabecera()->titulo()->setTexto(_titulo());
     // The index card and the declarations keep their state: they leave the old layout first.
     _tarjetaDelIndice->hide();

@@ -70,6 +70,8 @@ private:
     QCoro::Task<> _verPdf();
     void _limpiarBusqueda();
     void _pintar();
+    // Gives the keyboard, once the page has shown its new body, to its control named `nombre`.
+    void _devolverElFoco(const QString &nombre);
     void _pintarIndice();
     QWidget *_cabeza();
     QWidget *_datos();

@@ -16,6 +16,7 @@
 #include "proxy/normativa.h"
 #include "utilities/request_timeout.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPromise>
 #include <QTest>
@@ -287,6 +288,32 @@ private Q_SLOTS:
         QCOMPARE(p.modelo().rowCount(), 50);
     }
 
+    // "Ver el PDF oficial" from the keyboard: the keyboard stays on the button while the document
+    // opens, and is on it again when the viewer closes.
+    void verElPdfDesdeElTeclado() {
+        tavia::rutas::instalar<tavia::rutas::Pdf>(
+            [](const tavia::rutas::Pdf &r) -> QWidget * { return tavia::rutas::paginaSinFabrica(r); });
+        tavia::Navegador nav(new QWidget);
+        nav.resize(390, 844);
+        nav.show();
+        QApplication::setActiveWindow(&nav);
+        QVERIFY(QTest::qWaitForWindowActive(&nav));
+        auto *p = new NormaPage(u"codigo-del-trabajo"_s, u"Código del Trabajo"_s, _api);
+        (void)nav.abrir(p);
+        QVERIFY(cargada(*p));
+        QWidget *boton = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (boton = p->pantalla()->findChild<QWidget *>(u"ver-pdf"_s)) && boton->isVisible(); },
+            5000));
+        boton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(boton, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return nav.paginas() == 3; }, 5000));
+        (void)nav.cerrar();
+        QTRY_VERIFY(!p->abriendo());
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"ver-pdf"_s);
+        QVERIFY(p->pantalla()->isAncestorOf(QApplication::focusWidget()));
+    }
+
     // An article row opens the article page by id, with the norm and the number, back to "la norma".
     void filaAbreElArticulo() {
         std::optional<tavia::rutas::Articulo> abierto;
@@ -306,7 +333,6 @@ private Q_SLOTS:
         QCOMPARE(nav.rutaActual()->desde(), std::optional<QString>(u"la norma"_s));
     }
 
-    // The row puts the citation beside its text while there is room for it and 160 more.
     // The same article in the index and in a search's results is measured with the passage each
     // list gives it, also when a list is given new rows.
     void elPasajeDeCadaLista() {
@@ -333,6 +359,7 @@ private Q_SLOTS:
         QCOMPARE(lista.delegado()->maqueta(c, 300).lineasDeFragmento, 1);
     }
 
+    // The row puts the citation beside its text while there is room for it and 160 more.
     void filaEstrecha() {
         DelegadoDeArticulo d;
         ArticuloDelIndice a;
