@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -153,6 +154,16 @@ std::optional<QString> copiaPrivada(const PdfDelServidor &pdf, const QString &ti
     return ruta;
 }
 
+void avisarDeCompartir(QWidget *junto, const QString &mensaje) {
+    svc::Errores::anotar(u"Compartir"_s, mensaje);
+    // Told where the user is waiting for the file: a line in the log alone would pass for success.
+    auto *aviso = new QMessageBox(QMessageBox::Warning, u"Compartir"_s, mensaje, QMessageBox::Ok,
+                                  junto ? junto->window() : nullptr);
+    aviso->setAttribute(Qt::WA_DeleteOnClose);
+    aviso->setTextFormat(Qt::PlainText);
+    aviso->open();
+}
+
 void compartirPdf(QWidget *junto, const PdfDelServidor &pdf, const QString &titulo) {
     auto *menu = new QMenu(junto);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -167,18 +178,18 @@ void compartirPdf(QWidget *junto, const PdfDelServidor &pdf, const QString &titu
         if (ruta.isEmpty())
             return;
         if (!guardarCopia(bytes, ruta))
-            svc::Errores::anotar(u"Compartir"_s, u"No se pudo guardar la copia del PDF."_s);
+            avisarDeCompartir(padre, u"No se pudo guardar la copia del PDF."_s);
     });
-    menu->addAction(u"Abrir con otra aplicación"_s, [pdf, titulo] {
+    menu->addAction(u"Abrir con otra aplicación"_s, [padre, pdf, titulo] {
         const auto ruta = copiaPrivada(pdf, titulo);
         if (!ruta) {
-            svc::Errores::anotar(u"Compartir"_s, u"No se pudo preparar la copia del PDF."_s);
+            avisarDeCompartir(padre, u"No se pudo preparar la copia del PDF."_s);
             return;
         }
         if (capturaDeArchivos())
             capturaDeArchivos()(*ruta);
         else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*ruta)))
-            svc::Errores::anotar(u"Compartir"_s, u"No se pudo abrir el PDF con otra aplicación."_s);
+            avisarDeCompartir(padre, u"No se pudo abrir el PDF con otra aplicación."_s);
     });
     menu->popup(junto ? junto->mapToGlobal(QPoint(0, junto->height())) : QCursor::pos());
 }

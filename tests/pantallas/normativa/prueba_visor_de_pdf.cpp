@@ -8,14 +8,18 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <qcoro/qcorotimer.h>
 
@@ -173,6 +177,40 @@ private Q_SLOTS:
         QFile f(*ruta);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), pdf.bytes);
+    }
+
+    // A copy that cannot be written is told on screen, not only in the log.
+    void copiaQueNoSeGuarda() {
+        QWidget ventana;
+        ventana.resize(400, 300);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const PdfDelServidor pdf{prueba::pdfDeMuestra(u"Informe"_s, {{u"Prescripción."_s}}), std::nullopt};
+        tavia::normativa::compartirPdf(&ventana, pdf, u"Informe · 123"_s);
+        QMenu *menu = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000));
+        // The dialog asks where; the answer is a folder that does not exist.
+        QTimer::singleShot(0, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                    d->selectFile(u"/no-existe/ni-se-crea/Informe 123.pdf"_s);
+                    QMetaObject::invokeMethod(d, "accept");
+                }
+        });
+        menu->actions().at(0)->trigger();
+        QMessageBox *aviso = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *m = qobject_cast<QMessageBox *>(w); m && m->isVisible())
+                        aviso = m;
+                return aviso != nullptr;
+            },
+            5000));
+        QCOMPARE(aviso->text(), u"No se pudo guardar la copia del PDF."_s);
+        QTest::keyClick(aviso, Qt::Key_Escape);
+        QTRY_VERIFY(!aviso->isVisible());
     }
 
     // Each page's text is read once for the searcher's life: typing more reads nothing again. The
