@@ -561,6 +561,9 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
         new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     _esc->setEnabled(false);
     connect(_esc, &QShortcut::activated, this, [this] {
+        // A menu open in the drawer closes first.
+        if (_historial->cerrarLoAbierto())
+            return;
         if (_cajon && !dosColumnas()) {
             _cajon = false;
             _disponer();

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -558,6 +559,25 @@ void FilaDeConversacion::_mostrar() {
     update();
 }
 
+bool FilaDeConversacion::cerrarLoAbierto() {
+    if (!_menuAbierto && !_confirmando && !_editando)
+        return false;
+    // Closed before the editor lets go of the keyboard, which would save what it holds.
+    if (_editando && _editor)
+        _editor->setText(_c.titulo);
+    _menuAbierto = false;
+    _confirmando = false;
+    _editando = false;
+    _mostrar();
+    return true;
+}
+
+void FilaDeConversacion::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && cerrarLoAbierto())
+        return;
+    QWidget::keyPressEvent(e);
+}
+
 void FilaDeConversacion::_alternarMenu() {
     _menuAbierto = !_menuAbierto;
     _confirmando = false;
@@ -790,7 +810,26 @@ void HistorialDelChat::elegir(AgrupadoDelHistorial agrupado) {
 
 void HistorialDelChat::_abrirMenu(int cual) {
     _menu = _menu == cual ? 0 : cual;
+    _ultimoMenu = cual;
     _mostrarControles();
+}
+
+bool HistorialDelChat::cerrarLoAbierto() {
+    if (_menu) {
+        _menu = 0;
+        _mostrarControles();
+        return true;
+    }
+    for (auto &[id, f] : _filas)
+        if (f->cerrarLoAbierto())
+            return true;
+    return false;
+}
+
+void HistorialDelChat::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && cerrarLoAbierto())
+        return;
+    QWidget::keyPressEvent(e);
 }
 
 QList<Pulsable *> HistorialDelChat::opcionesDelMenu() const {
@@ -800,6 +839,10 @@ QList<Pulsable *> HistorialDelChat::opcionesDelMenu() const {
 void HistorialDelChat::_mostrarControles() {
     _rotuloDeOrden->setTexto(corto(ordenes()[int(_orden)].rotulo));
     _rotuloDeAgrupado->setTexto(agrupados()[int(_agrupado)].rotulo);
+    // The entries are made anew: one that has the keyboard hands it back to the control that
+    // opened the menu.
+    if (const QWidget *f = QApplication::focusWidget(); f && _opciones->isAncestorOf(f))
+        (_ultimoMenu == 2 ? _botonDeAgrupado : _botonDeOrden)->setFocus(Qt::OtherFocusReason);
     while (QLayoutItem *i = _capaDeOpciones->takeAt(0)) {
         if (i->widget())
             i->widget()->deleteLater();

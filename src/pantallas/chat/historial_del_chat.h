@@ -63,6 +63,9 @@ public:
     bool editando() const { return _editando; }
     bool confirmando() const { return _confirmando; }
     QString tituloEditado() const;
+    // Closes the menu, the title editor (its edit dropped) or the confirmation, whichever is
+    // open; false when none is.
+    bool cerrarLoAbierto();
     // The mark before the title: "curso" (a turn running), "sinLeer" or "".
     QString marca() const;
 
@@ -76,6 +79,9 @@ public:
     Pulsable *eliminar();
     Pulsable *cancelar();
     Texto *pregunta();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void _mostrar();
@@ -154,8 +160,13 @@ public:
     Pulsable *botonDeAgrupado() const { return _botonDeAgrupado; }
     // The options of the open menu, in order; empty when none is open.
     QList<Pulsable *> opcionesDelMenu() const;
+    // Closes the open menu of the panel or of a row; false when none is open.
+    bool cerrarLoAbierto();
     Pulsable *cuenta() const { return _cuenta; }
     QString inicial() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void _recordar();
@@ -167,7 +178,8 @@ private:
     Configuracion _config;
     OrdenDelHistorial _orden = OrdenDelHistorial::actividad;
     AgrupadoDelHistorial _agrupado = AgrupadoDelHistorial::fecha;
-    int _menu = 0; // 0 none, 1 order, 2 grouping
+    int _menu = 0;       // 0 none, 1 order, 2 grouping
+    int _ultimoMenu = 1; // the last one opened
 
     QScrollArea *_desplazable;
     QVBoxLayout *_columna;

@@ -395,6 +395,51 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), f->opciones());
     }
 
+    // Esc closes what is open (a row's menu, its title editor without saving, its confirmation,
+    // the panel's "Ordenar por" menu) and the keyboard goes back to the control that opened it.
+    void escCierraLoAbierto_data() {
+        QTest::addColumn<QString>("que");
+        QTest::newRow("menú de la fila") << u"menu"_s;
+        QTest::newRow("edición") << u"edicion"_s;
+        QTest::newRow("confirmación") << u"confirmacion"_s;
+        QTest::newRow("ordenar por") << u"orden"_s;
+    }
+    void escCierraLoAbierto() {
+        QFETCH(QString, que);
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
+        h.resize(320, 900);
+        h.show();
+        QApplication::setActiveWindow(&h);
+        QVERIFY(QTest::qWaitForWindowActive(&h));
+        FilaDeConversacion *f = h.fila(1);
+        QWidget *abrio = f->opciones();
+        QWidget *dentro = nullptr;
+        if (que == u"orden"_s) {
+            abrio = h.botonDeOrden();
+            h.botonDeOrden()->pulsar();
+            dentro = h.opcionesDelMenu().first();
+        } else if (que == u"menu"_s) {
+            f->opciones()->pulsar();
+            dentro = f->entradasDelMenu().at(1);
+        } else if (que == u"edicion"_s) {
+            f->entradasDelMenu().at(1)->pulsar();
+            f->editor()->setText(u"Sin guardar"_s);
+            dentro = f->editor();
+        } else {
+            f->entradasDelMenu().at(2)->pulsar();
+            dentro = f->eliminar();
+        }
+        QTRY_VERIFY(dentro->isVisible());
+        dentro->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dentro, Qt::Key_Escape);
+        QVERIFY(!f->menuAbierto() && !f->editando() && !f->confirmando());
+        QVERIFY(h.opcionesDelMenu().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), abrio);
+        QVERIFY(api.cambios.isEmpty() && api.borradas.isEmpty());
+        QCOMPARE(f->tituloEditado(), u"Zona franca"_s);
+    }
+
     // Tab and the screen reader follow the rows as drawn, also after a new conversation comes on
     // top; the row that held the keyboard and went hands it to the row now in its place.
     void elTabuladorSigueLaLista() {
