@@ -6,6 +6,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -112,8 +113,16 @@ bool tabular(QWidget *zona, bool siguiente) {
     qsizetype i = controles.indexOf(QApplication::focusWidget());
     if (i < 0)
         i = siguiente ? n - 1 : 0; // so that the step lands on the first or the last
-    controles[(i + (siguiente ? 1 : n - 1)) % n]->setFocus(siguiente ? Qt::TabFocusReason
-                                                                     : Qt::BacktabFocusReason);
+    QWidget *control = controles[(i + (siguiente ? 1 : n - 1)) % n];
+    // Into view in every area that scrolls over it, the innermost first, as Qt's own Tab does. A
+    // control taller than an area (a list, a long text) brings its own focused part into view as
+    // it takes the focus, which comes after.
+    for (QWidget *a = control->parentWidget(); a; a = a->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(a); area && area->widget() &&
+                                                         area->widget()->isAncestorOf(control) &&
+                                                         control->height() <= area->viewport()->height())
+            area->ensureWidgetVisible(control, 0, 24);
+    control->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -164,6 +165,15 @@ void LienzoConEnlaces::_enfocar(int i) {
     if (i >= 0 && i < _enlaces.size()) {
         setAccessibleName(_enlaces[i].texto);
         Q_EMIT focoEnEnlace(cajaDelEnlace(i));
+        // The link the keyboard is on comes into view in every area that scrolls over it, the
+        // innermost first.
+        const QRect caja = cajaDelEnlace(i).toAlignedRect();
+        for (QWidget *a = parentWidget(); a; a = a->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(a);
+                area && area->widget() && area->widget()->isAncestorOf(this)) {
+                const QPoint centro = mapTo(area->widget(), caja.center());
+                area->ensureVisible(centro.x(), centro.y(), caja.width() / 2 + 8, caja.height() / 2 + 24);
+            }
     }
     update();
 }

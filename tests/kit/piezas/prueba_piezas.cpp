@@ -1,4 +1,5 @@
 #include "marca/marca.h"
+#include "piezas/accesible.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/campo.h"
 #include "piezas/disposicion.h"
@@ -63,6 +64,43 @@ QScrollArea *vista(int alto, int contenido) {
 class PruebaPiezas : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Tab from control to control brings each into view in the area that scrolls over it, going
+    // down and coming back up.
+    void elTabuladorMuestraElControl() {
+        QWidget ventana;
+        auto *area = new QScrollArea(&ventana);
+        auto *contenido = new QWidget;
+        auto *columna = new QVBoxLayout(contenido);
+        QList<Pulsable *> botones;
+        for (int i = 0; i < 30; ++i) {
+            botones.append(new Pulsable(
+                new Texto(u"Opción %1"_s.arg(i + 1), Letra::manrope(13)), [] {}, u"Opción %1"_s.arg(i + 1),
+                44));
+            columna->addWidget(botones.last());
+        }
+        area->setWidget(contenido);
+        area->setWidgetResizable(true);
+        (new QVBoxLayout(&ventana))->addWidget(area);
+        ventana.resize(300, 400);
+        ventana.show();
+        QApplication::setActiveWindow(&ventana);
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        const auto aLaVista = [&](QWidget *w) {
+            return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint()), w->size()));
+        };
+        for (Pulsable *b : botones) {
+            QVERIFY(accesible::tabular(&ventana, true));
+            QCOMPARE(QApplication::focusWidget(), b);
+            QVERIFY2(aLaVista(b), qPrintable(b->etiqueta()));
+        }
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+        for (qsizetype i = botones.size() - 2; i >= 0; --i) {
+            QVERIFY(accesible::tabular(&ventana, false));
+            QVERIFY2(aLaVista(botones[i]), qPrintable(botones[i]->etiqueta()));
+        }
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+    }
+
     void initTestCase() {
         plataforma::Apariencia::instancia().forzarOscuro(false);
         plataforma::seguirAlEscritorio();
