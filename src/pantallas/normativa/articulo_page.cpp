@@ -185,9 +185,12 @@ QCoro::Task<> ArticuloPage::_pedirLaLinea(QString slug, QString numero) {
     const NormativaApi &api = _api;
     const std::optional<QString> al = _al;
     const auto r = co_await svc::intentar(api.versiones(slug, numero, al));
-    if (!yo || !r.valor)
+    if (!yo)
         co_return;
-    _linea = r.valor->data;
+    // Ended without data: the card says so and offers to ask again, instead of waiting forever.
+    _lineaFallida = !r.valor || !r.valor->data;
+    if (!_lineaFallida)
+        _linea = r.valor->data;
     _pintarVersiones();
 }
 
@@ -488,7 +491,17 @@ void ArticuloPage::_pintarVersiones() {
         c->addWidget(
             new Rotulo(u"Versiones"_s,
                        {.color = std::nullopt, .negrita = true, .valor = std::nullopt, .elemento = nullptr}));
-        c->addWidget(new Esqueleto(3));
+        if (_lineaFallida)
+            c->addWidget(avisoConReintento(
+                [this] {
+                    _lineaFallida = false;
+                    _pintarVersiones();
+                    if (_articulo)
+                        _pedirLaLinea(_articulo->norma, _articulo->numero);
+                },
+                &_reintentarVersiones));
+        else
+            c->addWidget(new Esqueleto(3));
         _ranuraDeVersiones->layout()->addWidget(new Tarjeta(w, std::nullopt, QMarginsF(16, 14, 16, 14)));
         return;
     }

@@ -61,6 +61,8 @@ public:
     const std::optional<Articulo> &articulo() const { return _articulo; }
     const std::optional<QString> &error() const { return _error; }
     const std::optional<LineaDeTiempo> &linea() const { return _linea; }
+    // The versions card's "Reintentar" once the timeline's request has ended without data.
+    Pulsable *reintentarVersiones() const { return _lineaFallida ? _reintentarVersiones : nullptr; }
     const std::optional<QList<ConsultaFila>> &consultas() const { return _consultas; }
     qint64 totalDeConsultas() const { return _totalDeConsultas; }
     PantallaDeDetalle *pantalla() const { return _pantalla; }
@@ -96,6 +98,8 @@ private:
     std::optional<Articulo> _articulo;
     std::optional<QString> _error;
     std::optional<LineaDeTiempo> _linea;
+    bool _lineaFallida = false; // the timeline's request ended without data
+    Pulsable *_reintentarVersiones = nullptr;
     std::optional<QList<ConsultaFila>> _consultas;
     qint64 _totalDeConsultas = 0;
 

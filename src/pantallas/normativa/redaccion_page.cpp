@@ -69,28 +69,6 @@ Texto *explica(const QString &texto) {
     return new Texto(texto, Letra::manrope(11, {.alto = 1.5, .color = &Colores::apagado}));
 }
 
-// The waiting view's own notice when a request has ended without data: the sentence and a
-// chip that asks again.
-QWidget *avisoConReintento(std::function<void()> alReintentar, Pulsable **boton) {
-    auto *contenido = new QWidget;
-    auto *fila = new QHBoxLayout(contenido);
-    fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(8);
-    fila->addWidget(new Texto(u"No se pudo cargar."_s, Letra::manrope(12.5, {.color = &Colores::texto})), 1,
-                    Qt::AlignVCenter);
-    auto *etiqueta =
-        new Texto(u"Reintentar"_s, Letra::manrope(11.5, {.color = &Colores::tintaMedia, .peso = 600}));
-    etiqueta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto *chip = new Caja(etiqueta, Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::borde), 8},
-                          QMarginsF(12, 7, 12, 7));
-    auto *reintentar = new Pulsable(chip, std::move(alReintentar), u"Reintentar"_s);
-    reintentar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    fila->addWidget(reintentar, 0, Qt::AlignVCenter);
-    *boton = reintentar;
-    return new Caja(contenido, Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::bordeSuave), 11},
-                    QMarginsF(15, 15, 15, 15));
-}
-
 } // namespace
 
 // ---- Chip and copy ------------------------------------------------------------------------------
@@ -249,6 +227,9 @@ QCoro::Task<> Comparador::_comparar() {
                 _mensaje = m.text;
                 break;
             }
+        // An answer with neither a comparison nor a word is not loading any more.
+        if (!_comparacion && !_mensaje)
+            _mensaje = kNoSePudoComparar;
     }
     _pintar();
 }
@@ -299,7 +280,12 @@ void Comparador::_pintar() {
         }
     }
     if (!esta || !otra) {
-        _resultado->addWidget(new Esqueleto(4));
+        // Waiting for the comparison, or one that came with a side missing.
+        if (_comparacion)
+            _resultado->addWidget(
+                new Texto(kNoSePudoComparar, Letra::manrope(11.5, {.alto = 1.55, .color = &Colores::texto})));
+        else
+            _resultado->addWidget(new Esqueleto(4));
         return;
     }
     const auto columna = [&](const Comparada &lado, bool estaLado) -> QWidget * {

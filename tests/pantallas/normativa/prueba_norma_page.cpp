@@ -462,6 +462,24 @@ private Q_SLOTS:
 
     // At a date: the wording found, its box and the link to today's wording, pushed with the
     // page's own back label.
+    // The versions of an article that could not be read offer to ask again, instead of a
+    // placeholder that waits forever.
+    void versionesQueNoLlegan() {
+        tavia::Navegador nav(new QWidget);
+        const QString ruta =
+            u"/api/normativa/norma/codigo-organico-general-de-procesos/articulo/332/versiones"_s;
+        _e->servicio().fallar(ruta, {prueba::Falla::error500});
+        auto *p = new ArticuloPage(std::nullopt, u"codigo-organico-general-de-procesos"_s, u"332"_s,
+                                   std::nullopt, _api);
+        (void)nav.abrir(p, u"Asistente IA"_s);
+        QVERIFY(QTest::qWaitFor([&] { return p->reintentarVersiones() != nullptr; }, 10000));
+        QVERIFY(!p->linea());
+        _e->servicio().sinFallas();
+        p->reintentarVersiones()->pulsar();
+        QVERIFY(QTest::qWaitFor([&] { return p->linea().has_value(); }, 10000));
+        QVERIFY(!p->reintentarVersiones());
+    }
+
     void articuloALaFecha() {
         std::optional<tavia::rutas::Articulo> abierto;
         tavia::rutas::instalar<tavia::rutas::Articulo>([&](const tavia::rutas::Articulo &r) {

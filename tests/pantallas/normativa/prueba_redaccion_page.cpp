@@ -1,5 +1,6 @@
 #include "a_mano.h"
 #include "entorno.h"
+#include "piezas/espera.h"
 #include "piezas/hoja.h"
 #include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
@@ -240,6 +241,39 @@ private Q_SLOTS:
             return t;
         }();
         QCOMPARE(textos.contains(mensaje), !mensaje.isEmpty());
+    }
+
+    // A comparison that ends with nothing to show says so instead of waiting forever: an answer
+    // without data or word, or one with this wording's side only.
+    void sinNadaQueComparar_data() {
+        QTest::addColumn<bool>("conUnLado");
+        QTest::newRow("sin datos") << false;
+        QTest::newRow("un lado solo") << true;
+    }
+    void sinNadaQueComparar() {
+        QFETCH(bool, conUnLado);
+        ComparacionAMano api;
+        LineaDeTiempo l;
+        l.versiones = {redaccion(1, u"2005-01-01"_s, u"2009-12-31"_s),
+                       redaccion(2, u"2010-01-01"_s, u"2014-12-31"_s),
+                       redaccion(3, u"2015-01-01"_s, std::nullopt)};
+        Comparador c(l, l.versiones[1], api, std::nullopt);
+        std::optional<Comparacion> respuesta;
+        if (conUnLado) {
+            respuesta.emplace();
+            respuesta->nueva = lado(2);
+        }
+        api.responder(3, respuesta);
+        const auto dice = [&] {
+            for (auto *x : c.findChildren<tavia::Texto *>())
+                if (x->texto() == u"No se pudo comparar en este momento."_s && x->isVisibleTo(&c))
+                    return true;
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor(dice, 5000));
+        const QList<tavia::Esqueleto *> esqueletos = c.findChildren<tavia::Esqueleto *>();
+        QVERIFY(std::none_of(esqueletos.cbegin(), esqueletos.cend(),
+                             [&](const tavia::Esqueleto *e) { return e->isVisibleTo(&c); }));
     }
 
     // Two columns from a 768-wide window; stacked below it, this wording first.
