@@ -567,7 +567,10 @@ void NormativaPage::_pintarCuerpo() {
     std::optional<QString> nada;
     std::optional<QString> mas;
     if (!sinResultados && !consultas) {
-        const Division &d = divisionDe(_division);
+        // Named as what the rows on screen are: after a change of division that failed, they are
+        // still the rows of the one before.
+        const Division &d =
+            divisionDe(_normasResponden.isEmpty() ? _division : _normasResponden.section(QChar(0x1F), 0, 0));
         const NormativaResultado &n = *_normas;
         cuenta = miles(n.total) + u' ' + (n.total == 1 ? d.una : d.muchas);
         hay = !n.filas.isEmpty();

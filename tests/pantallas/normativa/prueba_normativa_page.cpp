@@ -326,6 +326,15 @@ private Q_SLOTS:
         QCOMPARE(p.error(), std::optional<QString>(u"No se pudo consultar la normativa en este momento."_s));
         QCOMPARE(p.normas()->filas.size(), 30);
         QVERIFY(!p.enlaceMas());
+        // Nor does another division's word name the rows still on screen.
+        const QString cuenta = p.lineaDeCuenta();
+        QVERIFY(cuenta.endsWith(u"resoluciones"_s));
+        p.findChild<tavia::Pulsable *>(u"division-tratados"_s)->pulsar();
+        QVERIFY(listo(p));
+        QCOMPARE(p.division(), u"tratados"_s);
+        QCOMPARE(p.lineaDeCuenta(), cuenta);
+        p.findChild<tavia::Pulsable *>(u"division-resoluciones"_s)->pulsar();
+        QVERIFY(listo(p));
         const int antes = busquedas(_e->servicio());
         p.consultar(true); // even asked for, it starts the new query from its first page
         QVERIFY(listo(p));
