@@ -32,6 +32,8 @@ using namespace formato;
 
 namespace {
 
+const QString kNoSePudoBuscar = u"No se pudo buscar en esta norma. Vuelva a intentarlo."_s;
+
 const QString kNoSePudo = u"No se pudo consultar la normativa en este momento."_s;
 const QString kSinArticulado = u"No se pudo traer el articulado en este momento."_s;
 
@@ -201,6 +203,7 @@ void NormaPage::_limpiarBusqueda() {
     // Whatever is still on its way answers a search the user has given up.
     ++_pedidoDeBusqueda;
     _buscando = false;
+    _errorDeBusqueda.reset();
     if (!_hallados) {
         _pintarIndice();
         return;
@@ -231,11 +234,23 @@ QCoro::Task<> NormaPage::_buscarDentro(qint64 desde) {
     if (!yo || pedido != _pedidoDeBusqueda)
         co_return;
     _buscando = false;
-    if (!r.valor) {
-        _hallados.reset();
-        _buscado.clear();
-        _modeloDeHallados->poner({});
-    } else if (r.valor->data) {
+    _errorDeBusqueda.reset();
+    if (!r.valor || !r.valor->data) {
+        // Said above the list: the index back under the words searched would pass for an answer.
+        _errorDeBusqueda = kNoSePudoBuscar;
+        if (r.valor)
+            for (const svc::Message &m : r.valor->messages)
+                if (!m.text.trimmed().isEmpty()) {
+                    _errorDeBusqueda = m.text.trimmed();
+                    break;
+                }
+        // A later page that failed leaves the rows shown; a new search shows no other's rows.
+        if (desde == 0) {
+            _hallados.reset();
+            _buscado.clear();
+            _modeloDeHallados->poner({});
+        }
+    } else {
         if (desde > 0 && _hallados) {
             _hallados = _hallados->conMas(*r.valor->data);
             _modeloDeHallados->agregar(r.valor->data->articulos);
@@ -474,6 +489,8 @@ void NormaPage::_pintarIndice() {
             _mas->setFocus(Qt::TabFocusReason);
     };
     bool conFilas = false;
+    if (_errorDeBusqueda)
+        estado->addWidget(new TextoDeFallo(*_errorDeBusqueda));
     if (_hallados) {
         if (_hallados->escaneoEs)
             estado->addWidget(new Texto(*_hallados->escaneoEs,

@@ -39,6 +39,7 @@ public:
     const std::optional<QString> &error() const { return _error; }
     const std::optional<Articulado> &articulado() const { return _articulado; }
     const std::optional<QString> &errorDelArticulado() const { return _errorDelArticulado; }
+    const std::optional<QString> &errorDeBusqueda() const { return _errorDeBusqueda; }
     const std::optional<Articulado> &hallados() const { return _hallados; }
     QString buscado() const { return _buscado; }
     bool cargandoMas() const { return _cargandoMas; }
@@ -84,6 +85,7 @@ private:
     std::optional<QString> _error;
     std::optional<Articulado> _articulado;
     std::optional<QString> _errorDelArticulado;
+    std::optional<QString> _errorDeBusqueda; // the last search inside the norm failed
     bool _cargandoMas = false;
     std::optional<Articulado> _hallados;
     // The text the results shown answer, which "Cargar más" continues.

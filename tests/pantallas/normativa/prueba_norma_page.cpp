@@ -273,6 +273,32 @@ private Q_SLOTS:
     }
 
     // A search against the fake finds the articles and, cleared, gives the index back.
+    // A search that fails says so above the list, and shows no other search's results; emptying
+    // the box takes the notice away.
+    void busquedaFallida_data() {
+        QTest::addColumn<bool>("sinRed");
+        QTest::newRow("aviso del servicio") << false;
+        QTest::newRow("error 500") << true;
+    }
+    void busquedaFallida() {
+        QFETCH(bool, sinRed);
+        NormaPage p(u"codigo-civil"_s, std::nullopt, _api);
+        QVERIFY(cargada(p));
+        p.caja()->controlador()->setText(u"hipoteca"_s);
+        p.buscarDentro();
+        QVERIFY(QTest::qWaitFor([&] { return p.hallados().has_value(); }, 10000));
+        _e->servicio().fallar(u"/api/normativa/norma/codigo-civil/buscar"_s,
+                              {sinRed ? prueba::Falla::error500 : prueba::Falla::sobreConErrores});
+        p.caja()->controlador()->setText(u"prenda"_s);
+        p.buscarDentro();
+        QVERIFY(QTest::qWaitFor([&] { return p.errorDeBusqueda().has_value(); }, 10000));
+        QVERIFY(!p.hallados());
+        QVERIFY(!p.errorDeBusqueda()->isEmpty());
+        _e->servicio().sinFallas();
+        p.caja()->controlador()->setText(QString());
+        QVERIFY(!p.errorDeBusqueda());
+    }
+
     void buscarEnElServicio() {
         NormaPage p(u"codigo-civil"_s, std::nullopt, _api);
         QVERIFY(cargada(p));
