@@ -809,9 +809,13 @@ void ChatPage::_rehacerLaLista() {
     std::map<QString, QWidget *> vivas;
     QList<QWidget *> orden;
     bool hayRespuesta = false;
-    for (const ChatMensaje &m : mensajes) {
+    for (qsizetype k = 0; k < mensajes.size(); ++k) {
+        const ChatMensaje &m = mensajes[k];
+        // Bubbles are kept by id: one named twice (ids missing in the service's answer) gets a key
+        // of its own, or the first would be left without its owner, drawn over the others.
+        const QString clave = vivas.count(m.id) ? m.id + u'#' + QString::number(k) : m.id;
         QWidget *w = nullptr;
-        auto it = _vistas.find(m.id);
+        auto it = _vistas.find(clave);
         if (m.quien == ChatQuien::abogado) {
             auto *p = it != _vistas.end() ? dynamic_cast<PreguntaDelChat *>(it->second) : nullptr;
             if (p && p->texto() != m.texto)
@@ -854,7 +858,7 @@ void ChatPage::_rehacerLaLista() {
         } else if (it != _vistas.end()) {
             _vistas.erase(it);
         }
-        vivas[m.id] = w;
+        vivas[clave] = w;
         orden.append(w);
     }
     for (auto &[id, w] : _vistas)

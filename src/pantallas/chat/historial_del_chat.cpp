@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QSettings>
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -760,12 +761,25 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
 
     _recordar();
     _mostrarControles();
+    _sinRepetidas();
     _rehacer();
 }
 
 void HistorialDelChat::poner(Configuracion c) {
     _config = std::move(c);
+    _sinRepetidas();
     _rehacer();
+}
+
+void HistorialDelChat::_sinRepetidas() {
+    // Rows are kept by conversation: a list that names one twice (ids missing in the service's
+    // answer) would leave a row without its owner, drawn over the others.
+    QSet<qint64> vistas;
+    _config.conversaciones.removeIf([&](const ChatConversacion &c) {
+        const bool repetida = vistas.contains(c.id);
+        vistas.insert(c.id);
+        return repetida;
+    });
 }
 
 void HistorialDelChat::_recordar() {

@@ -172,6 +172,7 @@ private:
     void _recordar();
     void _rehacer();
     void _abrirMenu(int cual);
+    void _sinRepetidas();
     void _mostrarControles();
 
     const Chat &_api;

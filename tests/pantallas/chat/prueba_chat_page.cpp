@@ -376,6 +376,37 @@ private Q_SLOTS:
         QTest::qWait(50);
     }
 
+    // Turns without ids in the service's answer (so with the same bubble ids) each show once,
+    // and no bubble is left behind without its owner when the conversation is loaded again.
+    void turnosSinId() {
+        Montaje m;
+        m.entorno.servicio().ruta(prueba::Base::api, "GET", u"/api/chat/conversaciones/777"_s,
+                                  [](const prueba::Peticion &) {
+                                      boost::json::object cabecera;
+                                      cabecera["IdConversacion"] = 777;
+                                      cabecera["Titulo"] = "Sin ids";
+                                      boost::json::array turnos;
+                                      for (const char *t : {"uno", "dos"}) {
+                                          boost::json::object turno;
+                                          turno["Estado"] = "LISTO";
+                                          turno["Pregunta"] = std::string("¿") + t + "?";
+                                          turno["Respuesta"] = t;
+                                          turnos.push_back(turno);
+                                      }
+                                      boost::json::object d;
+                                      d["Cabecera"] = cabecera;
+                                      d["Turnos"] = turnos;
+                                      d["Referencias"] = boost::json::array();
+                                      return prueba::Respuesta::sobre(d);
+                                  });
+        for (int vez = 0; vez < 3; ++vez) {
+            pruebas::esperar(m.pagina->turno().abrir(777));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(m.pagina->turno().mensajes().size(), 4);
+            QCOMPARE(m.pagina->findChildren<ChatRespuesta *>().size(), 2);
+        }
+    }
+
     // A refused question blocks the conversation: no typing, no dictation, nothing to send.
     void unaConversacionSinAcceso() {
         pruebas::Entorno entorno;

@@ -440,6 +440,22 @@ private Q_SLOTS:
         QCOMPARE(f->tituloEditado(), u"Zona franca"_s);
     }
 
+    // A list that names a conversation twice (ids missing in the answer) draws it once, and
+    // leaves no row without its owner across refreshes.
+    void idsRepetidas() {
+        ChatDePrueba api;
+        QList<ChatConversacion> con = lasDeSiempre();
+        con.append(conversacion(2, u"Ética profesional"_s, ChatCuando::hoy, 50));
+        con.append(conversacion(0, u"Sin id"_s, ChatCuando::hoy, 60));
+        con.append(conversacion(0, u"Otra sin id"_s, ChatCuando::hoy, 70));
+        HistorialDelChat h(api, {.conversaciones = con});
+        for (int vez = 0; vez < 3; ++vez) {
+            h.poner({.conversaciones = con});
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(h.findChildren<FilaDeConversacion *>().size(), 6);
+        }
+    }
+
     // Tab and the screen reader follow the rows as drawn, also after a new conversation comes on
     // top; the row that held the keyboard and went hands it to the row now in its place.
     void elTabuladorSigueLaLista() {
