@@ -68,6 +68,27 @@ std::chrono::milliseconds EsperaConTope::topeEfectivo() {
     return topeDePrueba().count() > 0 ? topeDePrueba() : kTope;
 }
 
+QWidget *avisoConReintento(std::function<void()> alReintentar, Pulsable **boton) {
+    auto *contenido = new QWidget;
+    auto *fila = new QHBoxLayout(contenido);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(8);
+    fila->addWidget(new Texto(u"No se pudo cargar."_s, Letra::manrope(12.5, {.color = &Colores::texto})), 1,
+                    Qt::AlignVCenter);
+    auto *etiqueta =
+        new Texto(u"Reintentar"_s, Letra::manrope(11.5, {.color = &Colores::tintaMedia, .peso = 600}));
+    etiqueta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *chip = new Caja(etiqueta, Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::borde), 8},
+                          QMarginsF(12, 7, 12, 7));
+    auto *reintentar = new Pulsable(chip, std::move(alReintentar), u"Reintentar"_s);
+    reintentar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    fila->addWidget(reintentar, 0, Qt::AlignVCenter);
+    if (boton)
+        *boton = reintentar;
+    return new Caja(contenido, Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::bordeSuave), 11},
+                    QMarginsF(15, 15, 15, 15));
+}
+
 EsperaConTope::EsperaConTope(std::function<void()> alReintentar, QWidget *espera, QWidget *padre)
     : QWidget(padre), _alReintentar(std::move(alReintentar)), _espera(espera) {
     // Only the part shown counts for the size, so a box, not a stack.
@@ -77,27 +98,14 @@ EsperaConTope::EsperaConTope(std::function<void()> alReintentar, QWidget *espera
     if (_espera)
         _pila->addWidget(_espera);
 
-    auto *contenido = new QWidget;
-    auto *fila = new QHBoxLayout(contenido);
-    fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(0);
-    fila->addWidget(new Texto(u"No se pudo cargar."_s, Letra::manrope(12.5, {.color = &Colores::texto})), 1,
-                    Qt::AlignVCenter);
-    auto *etiqueta =
-        new Texto(u"Reintentar"_s, Letra::manrope(11.5, {.color = &Colores::tintaMedia, .peso = 600}));
-    etiqueta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto *chip = new Caja(etiqueta, Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::borde), 8},
-                          QMarginsF(12, 7, 12, 7));
-    _reintentar = new Pulsable(chip, [this] {
-        // Back to the placeholder at once, then the caller's retry.
-        _armar();
-        if (_alReintentar)
-            _alReintentar();
-    });
-    _reintentar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    fila->addWidget(_reintentar, 0, Qt::AlignVCenter);
-    _aviso = new Caja(contenido, Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::bordeSuave), 11},
-                      QMarginsF(15, 15, 15, 15));
+    _aviso = avisoConReintento(
+        [this] {
+            // Back to the placeholder at once, then the caller's retry.
+            _armar();
+            if (_alReintentar)
+                _alReintentar();
+        },
+        &_reintentar);
     _pila->addWidget(_aviso);
 
     _tope.setSingleShot(true);

@@ -31,6 +31,10 @@ private:
     int _lineas;
 };
 
+// The notice of a request that ended without data: "No se pudo cargar." and a "Reintentar" chip
+// that runs `alReintentar`; `boton`, when given, gets the chip.
+QWidget *avisoConReintento(std::function<void()> alReintentar, Pulsable **boton = nullptr);
+
 // Shows its placeholder while data loads; after 15 s it offers "No se pudo cargar." with
 // "Reintentar", which restarts the wait and runs the retry. It never cancels the call itself.
 // The limit counts from when the wait was created; the caller removes it when data arrives.

@@ -412,26 +412,4 @@ QFuture<void> sustituir(QWidget *contexto, const rutas::Articulo &articulo) {
     return rutas::abrir(contexto, articulo, {.modo = rutas::Como::Modo::reemplazar, .desde = std::nullopt});
 }
 
-// The waiting view's own notice when a request has ended without data: the sentence and a
-// chip that asks again.
-QWidget *avisoConReintento(std::function<void()> alReintentar, Pulsable **boton) {
-    auto *contenido = new QWidget;
-    auto *fila = new QHBoxLayout(contenido);
-    fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(8);
-    fila->addWidget(new Texto(u"No se pudo cargar."_s, Letra::manrope(12.5, {.color = &Colores::texto})), 1,
-                    Qt::AlignVCenter);
-    auto *etiqueta =
-        new Texto(u"Reintentar"_s, Letra::manrope(11.5, {.color = &Colores::tintaMedia, .peso = 600}));
-    etiqueta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto *chip = new Caja(etiqueta, Aspecto{Tinta(&Colores::acentoTenue), Tinta(&Colores::borde), 8},
-                          QMarginsF(12, 7, 12, 7));
-    auto *reintentar = new Pulsable(chip, std::move(alReintentar), u"Reintentar"_s);
-    reintentar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    fila->addWidget(reintentar, 0, Qt::AlignVCenter);
-    *boton = reintentar;
-    return new Caja(contenido, Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::bordeSuave), 11},
-                    QMarginsF(15, 15, 15, 15));
-}
-
 } // namespace tavia::normativa

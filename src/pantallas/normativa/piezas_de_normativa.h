@@ -118,10 +118,6 @@ QWidget *hundida(QWidget *contenido, const QMarginsF &relleno, std::optional<Tin
                  std::optional<Tinta> relleno_ = std::nullopt, std::function<void()> alPulsar = {},
                  const QString &etiqueta = {});
 
-// The waiting view's own notice when a request has ended without data: the sentence and a chip
-// that asks again; `boton` gets the chip.
-QWidget *avisoConReintento(std::function<void()> alReintentar, Pulsable **boton);
-
 // The secondary button of the legislation pages.
 class BotonDeTarjeta : public Pulsable {
     Q_OBJECT

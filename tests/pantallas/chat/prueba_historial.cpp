@@ -65,6 +65,14 @@ QList<ChatConversacion> lasDeSiempre() {
             conversacion(5, u"Fijada"_s, ChatCuando::semana, 2000, true)};
 }
 
+// The panel in a window of its own with the keyboard, as the keyboard tests need it.
+bool enVentanaActiva(HistorialDelChat &h) {
+    h.resize(320, 900);
+    h.show();
+    QApplication::setActiveWindow(&h);
+    return QTest::qWaitForWindowActive(&h);
+}
+
 // The row a control of the panel belongs to, if any.
 FilaDeConversacion *filaDe(QWidget *w) {
     for (; w; w = w->parentWidget())
@@ -314,10 +322,7 @@ private Q_SLOTS:
     void lasPartesDeUnaFilaSeRecorrenEnOrden() {
         ChatDePrueba api;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
-        h.resize(320, 900);
-        h.show();
-        QApplication::setActiveWindow(&h);
-        QVERIFY(QTest::qWaitForWindowActive(&h));
+        QVERIFY(enVentanaActiva(h));
         const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
 
         FilaDeConversacion *f = h.fila(1);
@@ -371,10 +376,7 @@ private Q_SLOTS:
         ChatDePrueba api;
         api.acepta = false;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
-        h.resize(320, 900);
-        h.show();
-        QApplication::setActiveWindow(&h);
-        QVERIFY(QTest::qWaitForWindowActive(&h));
+        QVERIFY(enVentanaActiva(h));
         FilaDeConversacion *f = h.fila(1);
         f->opciones()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f->opciones(), Qt::Key_Return);
@@ -408,10 +410,7 @@ private Q_SLOTS:
         QFETCH(QString, que);
         ChatDePrueba api;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
-        h.resize(320, 900);
-        h.show();
-        QApplication::setActiveWindow(&h);
-        QVERIFY(QTest::qWaitForWindowActive(&h));
+        QVERIFY(enVentanaActiva(h));
         FilaDeConversacion *f = h.fila(1);
         QWidget *abrio = f->opciones();
         QWidget *dentro = nullptr;
@@ -461,10 +460,7 @@ private Q_SLOTS:
     void elTabuladorSigueLaLista() {
         ChatDePrueba api;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
-        h.resize(320, 900);
-        h.show();
-        QApplication::setActiveWindow(&h);
-        QVERIFY(QTest::qWaitForWindowActive(&h));
+        QVERIFY(enVentanaActiva(h));
         const auto filasEnOrden = [&] {
             QStringList r;
             for (QWidget *w : accesible::controlesEnOrden(&h))

@@ -73,6 +73,15 @@ public:
     mutable QList<Pendiente> pendientes;
 };
 
+// Three wordings one after another, the last in force.
+LineaDeTiempo tresRedacciones() {
+    LineaDeTiempo l;
+    l.versiones = {redaccion(1, u"2005-01-01"_s, u"2009-12-31"_s),
+                   redaccion(2, u"2010-01-01"_s, u"2014-12-31"_s),
+                   redaccion(3, u"2015-01-01"_s, std::nullopt)};
+    return l;
+}
+
 Comparacion entre(qint64 vieja, qint64 nueva) {
     Comparacion c;
     c.vieja = lado(vieja);
@@ -191,10 +200,7 @@ private Q_SLOTS:
     // answer arrives last.
     void soloLaUltimaComparacion() {
         ComparacionAMano api;
-        LineaDeTiempo l;
-        l.versiones = {redaccion(1, u"2005-01-01"_s, u"2009-12-31"_s),
-                       redaccion(2, u"2010-01-01"_s, u"2014-12-31"_s),
-                       redaccion(3, u"2015-01-01"_s, std::nullopt)};
+        const LineaDeTiempo l = tresRedacciones();
         Comparador c(l, l.versiones[1], api, std::nullopt);
         c.resize(900, 600);
         c.elegir(1);
@@ -225,10 +231,7 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, columnas);
         QFETCH(QString, mensaje);
         ComparacionAMano api;
-        LineaDeTiempo l;
-        l.versiones = {redaccion(1, u"2005-01-01"_s, u"2009-12-31"_s),
-                       redaccion(2, u"2010-01-01"_s, u"2014-12-31"_s),
-                       redaccion(3, u"2015-01-01"_s, std::nullopt)};
+        const LineaDeTiempo l = tresRedacciones();
         Comparador c(l, l.versiones[1], api, std::nullopt);
         api.responder(3, entre(vieja, nueva));
         QVERIFY(QTest::qWaitFor([&] { return c.comparacion().has_value(); }, 5000));
@@ -253,10 +256,7 @@ private Q_SLOTS:
     void sinNadaQueComparar() {
         QFETCH(bool, conUnLado);
         ComparacionAMano api;
-        LineaDeTiempo l;
-        l.versiones = {redaccion(1, u"2005-01-01"_s, u"2009-12-31"_s),
-                       redaccion(2, u"2010-01-01"_s, u"2014-12-31"_s),
-                       redaccion(3, u"2015-01-01"_s, std::nullopt)};
+        const LineaDeTiempo l = tresRedacciones();
         Comparador c(l, l.versiones[1], api, std::nullopt);
         std::optional<Comparacion> respuesta;
         if (conUnLado) {
