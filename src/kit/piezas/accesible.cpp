@@ -114,16 +114,22 @@ bool tabular(QWidget *zona, bool siguiente) {
     if (i < 0)
         i = siguiente ? n - 1 : 0; // so that the step lands on the first or the last
     QWidget *control = controles[(i + (siguiente ? 1 : n - 1)) % n];
-    // Into view in every area that scrolls over it, the innermost first, as Qt's own Tab does. A
-    // control taller than an area (a list, a long text) brings its own focused part into view as
-    // it takes the focus, which comes after.
-    for (QWidget *a = control->parentWidget(); a; a = a->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(a); area && area->widget() &&
-                                                         area->widget()->isAncestorOf(control) &&
-                                                         control->height() <= area->viewport()->height())
-            area->ensureWidgetVisible(control, 0, 24);
+    // Before the focus: a control taller than its area brings its own focused part into view as
+    // it takes it.
+    aLaVista(control, control->rect());
     control->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void aLaVista(QWidget *w, const QRect &caja) {
+    for (QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(a);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(w) ||
+            caja.height() > area->viewport()->height())
+            continue;
+        const QPoint centro = w->mapTo(area->widget(), caja.center());
+        area->ensureVisible(centro.x(), centro.y(), caja.width() / 2 + 8, caja.height() / 2 + 24);
+    }
 }
 
 void instalar() {

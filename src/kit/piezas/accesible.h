@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 
 class QWidget;
 
@@ -19,5 +20,10 @@ QList<QWidget *> controlesEnOrden(QWidget *zona);
 // Moves the focus to the next (or previous) control under `zona` in reading order, going round at
 // the ends; from outside `zona`'s controls it goes to the first (or last). False when there is none.
 bool tabular(QWidget *zona, bool siguiente);
+
+// Scrolls `caja` (in `w`'s coordinates) into view in every scroll area over `w`, the innermost
+// first, as Qt's own Tab does for the control it reaches. Areas shorter than `caja` are left as
+// they are: a control taller than its area shows its own focused part.
+void aLaVista(QWidget *w, const QRect &caja);
 
 } // namespace tavia::accesible

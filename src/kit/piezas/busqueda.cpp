@@ -2,6 +2,7 @@
 
 #include "marca/iconos.h"
 #include "marca/marca.h"
+#include "piezas/accesible.h"
 #include "piezas/campo.h"
 #include "piezas/disposicion.h"
 #include "piezas/ir_arriba.h"
@@ -129,13 +130,9 @@ CajaDeBusqueda::CajaDeBusqueda(const OpcionesDeBusqueda &o, QWidget *padre)
     auto *buscar = new QShortcut(QKeySequence::Find, this);
     buscar->setContext(Qt::WindowShortcut);
     connect(buscar, &QShortcut::activated, this, [this] {
+        accesible::aLaVista(_campo, _campo->rect());
         _campo->setFocus(Qt::ShortcutFocusReason);
         _campo->selectAll();
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(w)) {
-                area->ensureWidgetVisible(_campo);
-                break;
-            }
     });
     seguirAlTema(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "piezas/lienzo_con_enlaces.h"
 
+#include "piezas/accesible.h"
 #include "tema/colores.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -7,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -165,15 +165,8 @@ void LienzoConEnlaces::_enfocar(int i) {
     if (i >= 0 && i < _enlaces.size()) {
         setAccessibleName(_enlaces[i].texto);
         Q_EMIT focoEnEnlace(cajaDelEnlace(i));
-        // The link the keyboard is on comes into view in every area that scrolls over it, the
-        // innermost first.
-        const QRect caja = cajaDelEnlace(i).toAlignedRect();
-        for (QWidget *a = parentWidget(); a; a = a->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(a);
-                area && area->widget() && area->widget()->isAncestorOf(this)) {
-                const QPoint centro = mapTo(area->widget(), caja.center());
-                area->ensureVisible(centro.x(), centro.y(), caja.width() / 2 + 8, caja.height() / 2 + 24);
-            }
+        // The link the keyboard is on comes into view, not only the text that holds it.
+        accesible::aLaVista(this, cajaDelEnlace(i).toAlignedRect());
     }
     update();
 }

@@ -154,6 +154,9 @@ std::optional<QString> copiaPrivada(const PdfDelServidor &pdf, const QString &ti
     return ruta;
 }
 
+namespace {
+
+// A share that failed: logged, and told in a message over `junto`'s window.
 void avisarDeCompartir(QWidget *junto, const QString &mensaje) {
     svc::Errores::anotar(u"Compartir"_s, mensaje);
     // Told where the user is waiting for the file: a line in the log alone would pass for success.
@@ -163,6 +166,8 @@ void avisarDeCompartir(QWidget *junto, const QString &mensaje) {
     aviso->setTextFormat(Qt::PlainText);
     aviso->open();
 }
+
+} // namespace
 
 void compartirPdf(QWidget *junto, const PdfDelServidor &pdf, const QString &titulo) {
     auto *menu = new QMenu(junto);

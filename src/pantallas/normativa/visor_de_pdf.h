@@ -50,8 +50,6 @@ std::optional<QString> copiaPrivada(const PdfDelServidor &pdf, const QString &ti
 // Offers the document: "Guardar una copia…" (a file dialog in the downloads folder) and "Abrir
 // con otra aplicación" (the private copy, opened by the desktop). `junto` anchors the menu.
 void compartirPdf(QWidget *junto, const PdfDelServidor &pdf, const QString &titulo);
-// A share that failed: logged, and told in a message over `junto`'s window.
-void avisarDeCompartir(QWidget *junto, const QString &mensaje);
 
 // The pages of a document one under another, rendered only around what shows, at the screen's
 // pixel ratio, zoomed around the pointer (Ctrl+wheel, Ctrl and +, -, 0, pinch), with a thumb on
