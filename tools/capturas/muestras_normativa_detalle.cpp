@@ -33,7 +33,8 @@ const NormativaApi &api() {
     return a;
 }
 
-// A page over the fake, opened from the legislation tab so that it shows its back link.
+// A page over the fake, opened from the legislation tab so that it shows its back link; `crear` is
+// given the fake, to switch its faults on.
 template <typename F> QWidget *sobreElServicio(F crear) {
     auto *holder = new QWidget;
     auto &s = capturas::servicioDeMuestra(holder);
@@ -42,34 +43,43 @@ template <typename F> QWidget *sobreElServicio(F crear) {
     auto *capa = new QVBoxLayout(holder);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(nav);
-    auto *pagina = crear();
+    auto *pagina = crear(s);
     (void)nav->abrir(pagina, u"Normativa"_s);
     return holder;
 }
 
-QWidget *norma(bool buscar) {
-    return sobreElServicio([buscar] {
+// `falla`: the search inside the norm is answered with the service's error.
+QWidget *norma(bool buscar, bool falla = false) {
+    return sobreElServicio([buscar, falla](prueba::ServicioDePrueba &s) {
         auto *p = new NormaPage(u"codigo-del-trabajo"_s, std::nullopt, api());
         capturas::esperarA([p] { return p->articulado().has_value(); });
         if (buscar) {
+            if (falla)
+                s.fallar(u"/api/normativa/norma/codigo-del-trabajo/buscar"_s, {prueba::Falla::error500});
             p->caja()->controlador()->setText(u"indemnización"_s);
             p->buscarDentro();
-            capturas::esperarA([p] { return p->hallados().has_value(); });
+            capturas::esperarA([p] { return p->hallados().has_value() || p->errorDeBusqueda().has_value(); });
         }
         return p;
     });
 }
 
-QWidget *articulo(const QString &slug, const QString &numero) {
-    return sobreElServicio([slug, numero] {
+// `falla`: the article's versions are answered with the service's error.
+QWidget *articulo(const QString &slug, const QString &numero, bool falla = false) {
+    return sobreElServicio([slug, numero, falla](prueba::ServicioDePrueba &s) {
+        if (falla)
+            s.fallar(u"/api/normativa/norma/%1/articulo/%2/versiones"_s.arg(slug, numero),
+                     {prueba::Falla::error500});
         auto *p = new ArticuloPage(std::nullopt, slug, numero, std::nullopt, api());
-        capturas::esperarA([p] { return p->linea().has_value() && p->consultas().has_value(); });
+        capturas::esperarA([p] {
+            return (p->linea().has_value() || p->reintentarVersiones()) && p->consultas().has_value();
+        });
         return p;
     });
 }
 
 QWidget *redaccion(bool alComparador) {
-    return sobreElServicio([alComparador] {
+    return sobreElServicio([alComparador](prueba::ServicioDePrueba &) {
         auto *p = new RedaccionPage(9403, u"Tarifa del impuesto a la renta"_s, api());
         capturas::esperarA([p] {
             return p->comparador() && p->comparador()->comparacion() && !p->nombreDelArticulo().isEmpty() &&
@@ -94,7 +104,7 @@ QWidget *redaccion(bool alComparador) {
 }
 
 QWidget *consulta() {
-    return sobreElServicio([] {
+    return sobreElServicio([](prueba::ServicioDePrueba &) {
         auto *p = new ConsultaPage(917, api());
         capturas::esperarA([p] { return p->cuantas().has_value(); });
         return p;
@@ -104,8 +114,11 @@ QWidget *consulta() {
 capturas::Registrar registrar({
     {u"normativa-norma"_s, [] { return norma(false); }, false},
     {u"normativa-norma-busqueda"_s, [] { return norma(true); }, false},
+    {u"normativa-norma-busqueda-fallida"_s, [] { return norma(true, true); }, false},
     {u"normativa-articulo"_s, [] { return articulo(u"codigo-organico-general-de-procesos"_s, u"primera"_s); },
      false},
+    {u"normativa-articulo-sin-versiones"_s,
+     [] { return articulo(u"codigo-organico-general-de-procesos"_s, u"332"_s, true); }, false},
     {u"normativa-articulo-consultas"_s,
      [] { return articulo(u"ley-de-regimen-tributario-interno"_s, u"9"_s); }, false},
     {u"normativa-redaccion"_s, [] { return redaccion(false); }, false},
