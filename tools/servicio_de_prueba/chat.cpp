@@ -5,7 +5,8 @@
 //   "GuionSiguiente"  the script (fixtures/chat/guiones.json) that answers the next questions;
 //   "Escala"          the pace of scripts started from now on, as a fraction of their times;
 //   "SondeoHastaMs"   how long a poll for events waits for one before it answers with none;
-//   "FallosDeEventos" polls that fail (see fallaDeEventos).
+//   "FallosDeEventos" polls that fail (see fallaDeEventos);
+//   "FallosDeLaConversacion" how many of the next reads of a conversation answer 503.
 // A script gives either the usual shape (steps, answer in pieces, ending) or its "eventos" one by
 // one, which may carry a wrong "n" or none; "borrarTras" deletes its conversation at that time.
 // "SinAcceso" (fixture) names accounts whose questions are refused with 403 though they consented.
@@ -553,6 +554,11 @@ void registrarChat(ServicioDePrueba &s) {
         if (auto r = s.exigirSesion(p))
             return *r;
         avanzar(s);
+        if (auto *fallos = s.estado(u"chat"_s).if_contains("FallosDeLaConversacion");
+            fallos && fallos->to_number<qint64>() > 0) {
+            *fallos = fallos->to_number<qint64>() - 1;
+            return Respuesta::rechazo(u"El servicio no está disponible."_s, 503);
+        }
         const Conversacion donde = buscar(s, p.parametro(u"c"_s).toLongLong());
         if (!donde.conversacion)
             return Respuesta::rechazo(u"La conversación no existe."_s, 404);

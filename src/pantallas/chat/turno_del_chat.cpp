@@ -236,6 +236,7 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
     const auto vigente = [&yo, propia] { return yo && yo->_generacion == propia; };
     const QString id = idDelMensaje(u"r", c, t);
     qint64 desde = 0;
+    bool perdido = false;
     _respondiendo = true;
     _sinConexion = false;
     _enCurso = TurnoEnCurso{c, t};
@@ -273,8 +274,10 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
             continue;
         }
         svc::Errores::anotar(fallo);
-        if (turnoPerdido(fallo))
+        if (turnoPerdido(fallo)) {
+            perdido = true;
             break;
+        }
         _sinConexion = true;
         Q_EMIT cambio();
         co_await QCoro::sleepFor(esperaDeReintento());
@@ -292,6 +295,11 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
         _mensajes = abierta.mensajes;
         if (!abierta.titulo.isEmpty())
             _tituloCargado = abierta.titulo;
+    } else if (const qsizetype i = _indiceDe(id); i >= 0 && _mensajes[i].estado == EstadoDelTurno::curso) {
+        // Without the service's record the follow decides: a turn that ended, or that the service
+        // no longer has, is not shown as still running.
+        _mensajes[i] = _mensajes[i].con(
+            {.estado = perdido ? EstadoDelTurno::fallo : EstadoDelTurno::listo, .sinEspera = true});
     }
     _respondiendo = false;
     _sinConexion = false;

@@ -165,6 +165,7 @@ private Q_SLOTS:
     void reintentos();
     void turnoPerdido_data();
     void turnoPerdido();
+    void recargaFallida();
     void cursorQueNoRetrocede();
     void detenerDosVeces_data();
     void detenerDosVeces();
@@ -336,9 +337,10 @@ void PruebaTurnoDelChat::turnoPerdido() {
     for (const Foto &f : m.fotos)
         QVERIFY(!f.sinConexion);
     if (estado == 404) {
-        // The reload found nothing either: the bubbles the events built stay.
+        // The reload found nothing either: the bubbles the events built stay, the answer as failed.
         QCOMPARE(m.turno.mensajes().size(), 2);
         QCOMPARE(m.turno.mensajes()[1].texto, u"La audiencia preliminar "_s);
+        QCOMPARE(m.turno.mensajes()[1].estado, EstadoDelTurno::fallo);
         // The history reloaded at the end no longer has it.
         const auto laTiene = [&] {
             return std::any_of(m.turno.conversaciones().begin(), m.turno.conversaciones().end(),
@@ -347,6 +349,23 @@ void PruebaTurnoDelChat::turnoPerdido() {
         QTRY_COMPARE_WITH_TIMEOUT(m.turno.conversaciones().size(), 4, kTope); // 5 before
         QVERIFY(!laTiene());
     }
+}
+
+// The turn ended but the service's record of it could not be read: the answer the events built
+// stays, shown as ended rather than as still running.
+void PruebaTurnoDelChat::recargaFallida() {
+    Montaje m;
+    m.estado()["FallosDeLaConversacion"] = 1;
+    const auto e = m.preguntarYSeguir(u"¿Qué plazo tiene el empleador para pagar el finiquito?"_s);
+    QVERIFY(e);
+    QVERIFY(m.terminar());
+    QCOMPARE(m.pedidasDe(u"/api/chat/conversaciones/%1"_s.arg(e->conversacion)), 1);
+    QCOMPARE(m.turno.mensajes().size(), 2);
+    const ChatMensaje &respuesta = m.turno.mensajes()[1];
+    QVERIFY(!respuesta.texto.isEmpty());
+    QCOMPARE(respuesta.texto, m.ultimaDelTurno().texto);
+    QCOMPARE(respuesta.estado, EstadoDelTurno::listo);
+    QVERIFY(!respuesta.esperaDesde);
 }
 
 void PruebaTurnoDelChat::cursorQueNoRetrocede() {
