@@ -6,7 +6,9 @@
 //   "Escala"          the pace of scripts started from now on, as a fraction of their times;
 //   "SondeoHastaMs"   how long a poll for events waits for one before it answers with none;
 //   "FallosDeEventos" polls that fail (see fallaDeEventos);
-//   "FallosDeLaConversacion" how many of the next reads of a conversation answer 503.
+//   "FallosDeLaConversacion" how many of the next reads of a conversation answer 503;
+//   "FinSinGuardar"  how many of the next reads of a conversation still give its last turn as running,
+//                    as a service that announces the end before it writes it down.
 // A script gives either the usual shape (steps, answer in pieces, ending) or its "eventos" one by
 // one, which may carry a wrong "n" or none; "borrarTras" deletes its conversation at that time.
 // "SinAcceso" (fixture) names accounts whose questions are refused with 403 though they consented.
@@ -562,7 +564,15 @@ void registrarChat(ServicioDePrueba &s) {
         const Conversacion donde = buscar(s, p.parametro(u"c"_s).toLongLong());
         if (!donde.conversacion)
             return Respuesta::rechazo(u"La conversación no existe."_s, 404);
-        Respuesta r = Respuesta::sobre(abierta(*donde.conversacion));
+        boost::json::object leida = abierta(*donde.conversacion);
+        if (auto *sinGuardar = s.estado(u"chat"_s).if_contains("FinSinGuardar");
+            sinGuardar && sinGuardar->to_number<qint64>() > 0) {
+            *sinGuardar = sinGuardar->to_number<qint64>() - 1;
+            auto &turnos = leida["Turnos"].as_array();
+            if (!turnos.empty())
+                turnos.back().as_object()["Estado"] = "CURSO";
+        }
+        Respuesta r = Respuesta::sobre(leida);
         (*donde.conversacion)["SinLeer"] = false;
         return r;
     });

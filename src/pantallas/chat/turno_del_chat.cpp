@@ -290,16 +290,28 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
         co_await svc::intentar(_cliente.conversacion(c));
     if (!vigente())
         co_return;
+    // Where the service's record cannot say how the turn ended, the follow decides: a turn that
+    // ended, or that the service no longer has, is not shown as still running.
+    const auto terminada = [perdido](const ChatMensaje &m) {
+        if (m.estado != EstadoDelTurno::curso)
+            return m;
+        return m.con({.estado = perdido ? EstadoDelTurno::fallo : EstadoDelTurno::listo, .sinEspera = true});
+    };
     if (cargada.valor && *cargada.valor) {
         const ChatConversacionAbierta &abierta = **cargada.valor;
+        const qsizetype antes = _indiceDe(id);
+        const std::optional<ChatMensaje> seguida =
+            antes >= 0 ? std::optional(_mensajes[antes]) : std::nullopt;
         _mensajes = abierta.mensajes;
         if (!abierta.titulo.isEmpty())
             _tituloCargado = abierta.titulo;
-    } else if (const qsizetype i = _indiceDe(id); i >= 0 && _mensajes[i].estado == EstadoDelTurno::curso) {
-        // Without the service's record the follow decides: a turn that ended, or that the service
-        // no longer has, is not shown as still running.
-        _mensajes[i] = _mensajes[i].con(
-            {.estado = perdido ? EstadoDelTurno::fallo : EstadoDelTurno::listo, .sinEspera = true});
+        // A service may announce the end before it writes it down: its record then still gives the
+        // turn as running, and nothing follows it any more.
+        if (const qsizetype i = _indiceDe(id);
+            seguida && i >= 0 && _mensajes[i].estado == EstadoDelTurno::curso)
+            _mensajes[i] = terminada(*seguida);
+    } else if (const qsizetype i = _indiceDe(id); i >= 0) {
+        _mensajes[i] = terminada(_mensajes[i]);
     }
     _respondiendo = false;
     _sinConexion = false;

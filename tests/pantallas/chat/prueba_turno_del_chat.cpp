@@ -166,6 +166,7 @@ private Q_SLOTS:
     void turnoPerdido_data();
     void turnoPerdido();
     void recargaFallida();
+    void finAntesDeGuardarlo();
     void cursorQueNoRetrocede();
     void detenerDosVeces_data();
     void detenerDosVeces();
@@ -366,6 +367,22 @@ void PruebaTurnoDelChat::recargaFallida() {
     QCOMPARE(respuesta.texto, m.ultimaDelTurno().texto);
     QCOMPARE(respuesta.estado, EstadoDelTurno::listo);
     QVERIFY(!respuesta.esperaDesde);
+}
+
+// The service announced the end, but its record still gives the turn as running when it is read:
+// the answer the events built is shown as ended rather than as running for ever.
+void PruebaTurnoDelChat::finAntesDeGuardarlo() {
+    Montaje m;
+    m.estado()["FinSinGuardar"] = 1;
+    const auto e = m.preguntarYSeguir(u"¿Qué plazo tiene el empleador para pagar el finiquito?"_s);
+    QVERIFY(e);
+    QVERIFY(m.terminar());
+    QCOMPARE(m.pedidasDe(u"/api/chat/conversaciones/%1"_s.arg(e->conversacion)), 1);
+    QCOMPARE(m.turno.mensajes().size(), 2);
+    const ChatMensaje &respuesta = m.turno.mensajes()[1];
+    QCOMPARE(respuesta.texto, m.ultimaDelTurno().texto);
+    QCOMPARE(respuesta.estado, EstadoDelTurno::listo);
+    QVERIFY(!m.turno.enCurso());
 }
 
 void PruebaTurnoDelChat::cursorQueNoRetrocede() {
