@@ -7,6 +7,8 @@
 //   "SondeoHastaMs"   how long a poll for events waits for one before it answers with none;
 //   "FallosDeEventos" polls that fail (see fallaDeEventos);
 //   "FallosDeLaConversacion" how many of the next reads of a conversation answer 503;
+//   "RespuestaMientrasCorre" true: a running turn keeps the text written so far in its "Respuesta",
+//                    as a service that saves the answer while it writes it;
 //   "FinSinGuardar"  how many of the next reads of a conversation still give its last turn as running,
 //                    as a service that announces the end before it writes it down.
 // A script gives either the usual shape (steps, answer in pieces, ending) or its "eventos" one by
@@ -309,9 +311,20 @@ void avanzar(ServicioDePrueba &s) {
             continue;
         }
         bool atendida = false;
-        for (const auto &e : eventos)
-            atendida = atendida || (e.trasMs <= pasado && e.tipo != u"espera");
+        QString escrita;
+        for (const auto &e : eventos) {
+            if (e.trasMs > pasado)
+                continue;
+            atendida = atendida || e.tipo != u"espera";
+            if (e.tipo == u"texto")
+                escrita += e.contenido.value_or(QString());
+            else if (e.tipo == u"limpiar")
+                escrita.clear();
+        }
         (*donde.turno)["Estado"] = atendida ? "CURSO" : "COLA";
+        if (const auto *guarda = chat(s).if_contains("RespuestaMientrasCorre");
+            guarda && guarda->is_bool() && guarda->as_bool())
+            (*donde.turno)["Respuesta"] = texto(escrita);
     }
 }
 

@@ -261,6 +261,10 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
         if (!fallo) {
             _sinConexion = false;
             const qsizetype i = _indiceDe(id);
+            // Read from its first event, the answer is written again from its start: a service may
+            // keep with the turn the part already written, which the events would add to again.
+            if (desde == 0 && !eventos.isEmpty() && i >= 0)
+                _mensajes[i] = _mensajes[i].con({.texto = QString()});
             for (const ChatEvento &e : eventos) {
                 // The cursor only moves forward: an event without a number, or one numbered out of
                 // order, must not make the service send again what was already applied.

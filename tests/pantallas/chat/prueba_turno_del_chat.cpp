@@ -167,6 +167,7 @@ private Q_SLOTS:
     void turnoPerdido();
     void recargaFallida();
     void finAntesDeGuardarlo();
+    void abrirMientrasEscribe();
     void cursorQueNoRetrocede();
     void detenerDosVeces_data();
     void detenerDosVeces();
@@ -383,6 +384,25 @@ void PruebaTurnoDelChat::finAntesDeGuardarlo() {
     QCOMPARE(respuesta.texto, m.ultimaDelTurno().texto);
     QCOMPARE(respuesta.estado, EstadoDelTurno::listo);
     QVERIFY(!m.turno.enCurso());
+}
+
+// A service that keeps the text written so far with a running turn: opened again, the turn is
+// followed from its first event, and the text shown is never the saved part and the events' one
+// put end to end.
+void PruebaTurnoDelChat::abrirMientrasEscribe() {
+    Montaje m(u"lento"_s, 0.2);
+    m.estado()["RespuestaMientrasCorre"] = true;
+    const auto e = m.preguntarYSeguir(u"¿Cómo se fija la pensión alimenticia?"_s);
+    QVERIFY(e);
+    QTRY_VERIFY_WITH_TIMEOUT(!m.ultimaDelTurno().texto.isEmpty(), kTope);
+    m.turno.nueva();
+    pruebas::esperar(m.turno.abrir(e->conversacion));
+    QVERIFY(m.turno.enCurso());
+    QVERIFY(m.terminar());
+    const QString completa = m.turno.mensajes()[1].texto;
+    QVERIFY(!completa.isEmpty());
+    for (const Foto &f : m.fotos)
+        QVERIFY2(completa.startsWith(f.texto), qPrintable(f.texto));
 }
 
 void PruebaTurnoDelChat::cursorQueNoRetrocede() {
