@@ -107,7 +107,10 @@ std::optional<QString> lineaDeCasada(const Resolucion &r) {
         return std::nullopt;
     if (r.casadaPor->es)
         return *r.casadaPor->es;
-    QString t = u"Casada en casación el "_s + formato::fecha(r.casadaPor->fecha);
+    // The quashing may come without its date: the line then ends at the verb rather than at "el".
+    QString t = u"Casada en casación"_s;
+    if (const QString fecha = formato::fecha(r.casadaPor->fecha); !fecha.isEmpty())
+        t += u" el "_s + fecha;
     if (r.casadaPor->declaraNulidad.value_or(false))
         t += u" · declaró la nulidad"_s;
     return t;

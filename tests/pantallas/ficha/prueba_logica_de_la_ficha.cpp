@@ -11,6 +11,9 @@ using compendio::Causa;
 using compendio::Resolucion;
 
 Q_DECLARE_METATYPE(QList<int>)
+Q_DECLARE_METATYPE(std::optional<QDateTime>)
+Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void actos();
     void votos();
     void rotuloDeLaVuelta();
+    void lineaDeCasada_data();
+    void lineaDeCasada();
     void nombresDeLaEtapa();
     void columnasDeLaRejilla_data();
     void columnasDeLaRejilla();
@@ -234,6 +239,36 @@ void PruebaLogicaDeLaFicha::rotuloDeLaVuelta() {
     c.resoluciones[0].casadaPor =
         compendio::CasadaPor{QDateTime(QDate(2017, 9, 21), QTime()), true, std::nullopt};
     QCOMPARE(c.casacionQueAbrio(2), c.resoluciones[0].casadaPor->fecha);
+}
+
+void PruebaLogicaDeLaFicha::lineaDeCasada_data() {
+    QTest::addColumn<std::optional<QDateTime>>("fecha");
+    QTest::addColumn<std::optional<bool>>("nulidad");
+    QTest::addColumn<std::optional<QString>>("es");
+    QTest::addColumn<QString>("linea");
+    const QDateTime dia(QDate(2017, 9, 21), QTime(12, 0));
+    QTest::newRow("con fecha") << std::optional(dia) << std::optional(false) << std::optional<QString>()
+                               << u"Casada en casación el 21/09/2017"_s;
+    QTest::newRow("con nulidad") << std::optional(dia) << std::optional(true) << std::optional<QString>()
+                                 << u"Casada en casación el 21/09/2017 · declaró la nulidad"_s;
+    QTest::newRow("sin fecha") << std::optional<QDateTime>() << std::optional<bool>()
+                               << std::optional<QString>() << u"Casada en casación"_s;
+    QTest::newRow("sin fecha con nulidad")
+        << std::optional<QDateTime>() << std::optional(true) << std::optional<QString>()
+        << u"Casada en casación · declaró la nulidad"_s;
+    QTest::newRow("su frase") << std::optional<QDateTime>() << std::optional(true)
+                              << std::optional(u"Casada por la CNJ"_s) << u"Casada por la CNJ"_s;
+}
+
+void PruebaLogicaDeLaFicha::lineaDeCasada() {
+    QFETCH(std::optional<QDateTime>, fecha);
+    QFETCH(std::optional<bool>, nulidad);
+    QFETCH(std::optional<QString>, es);
+    QFETCH(QString, linea);
+    Resolucion r = resolucion(1, u"apelación"_s);
+    QCOMPARE(ficha::lineaDeCasada(r), std::nullopt);
+    r.casadaPor = compendio::CasadaPor{fecha, nulidad, es};
+    QCOMPARE(ficha::lineaDeCasada(r), std::optional(linea));
 }
 
 void PruebaLogicaDeLaFicha::nombresDeLaEtapa() {
