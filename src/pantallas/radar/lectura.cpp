@@ -12,6 +12,12 @@ bool enBlanco(const std::optional<QString> &t) {
     return !t || t->trimmed().isEmpty();
 }
 
+// Today is the user's calendar day: an instant the service writes with a zone ("Z", "-05:00") is
+// read on that same calendar, so a movement detected at 23:00 here is not "hoy" on the day after.
+QDate diaLocal(const QDateTime &d) {
+    return d.timeSpec() == Qt::LocalTime ? d.date() : d.toLocalTime().date();
+}
+
 } // namespace
 
 QString soloDigitos(const QString &t) {
@@ -37,7 +43,7 @@ QString conFormaDeJuicio(const QString &t) {
 QString cuandoSeDetecto(const std::optional<QDateTime> &d, QDate hoy) {
     if (!d)
         return {};
-    const QDate dia = d->date();
+    const QDate dia = diaLocal(*d);
     if (dia == hoy)
         return u"hoy"_s;
     if (dia == hoy.addDays(-1))
@@ -49,7 +55,7 @@ QString desdeCuando(const QDateTime &d, QDate hoy) {
     const QString cuando = cuandoSeDetecto(d, hoy);
     if (cuando == u"hoy" || cuando == u"ayer")
         return cuando;
-    const QDate dia = d.date();
+    const QDate dia = diaLocal(d);
     return u"el "_s + u"%1·%2"_s.arg(dia.day(), 2, 10, QChar(u'0')).arg(dia.month(), 2, 10, QChar(u'0'));
 }
 

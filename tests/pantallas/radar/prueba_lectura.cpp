@@ -77,6 +77,14 @@ void PruebaLectura::fechas_data() {
     QTest::newRow("ayer cruzando el año") << QDate(2025, 1, 1) << a(2024, 12, 31) << u"ayer"_s << u"ayer"_s;
     QTest::newRow("antes") << kHoy << a(2025, 2, 20) << u"20/02/2025"_s << u"el 20·02"_s;
     QTest::newRow("en el futuro") << kHoy << a(2025, 3, 5) << u"05/03/2025"_s << u"el 05·03"_s;
+    // Written by the service with a zone: the day is the user's (the tests run at UTC−5).
+    QTest::newRow("ayer por la noche, en UTC")
+        << kHoy << QDateTime(QDate(2025, 3, 1), QTime(3, 30), Qt::UTC) << u"ayer"_s << u"ayer"_s;
+    QTest::newRow("hoy por la noche, en UTC")
+        << kHoy << QDateTime(QDate(2025, 3, 2), QTime(1, 0), Qt::UTC) << u"hoy"_s << u"hoy"_s;
+    QTest::newRow("con desfase") << kHoy
+                                 << QDateTime(QDate(2025, 2, 21), QTime(2, 0), Qt::OffsetFromUTC, 3600)
+                                 << u"20/02/2025"_s << u"el 20·02"_s;
 }
 
 void PruebaLectura::fechas() {
