@@ -29,7 +29,7 @@ QFuture<void> abrirNormaCitada(QWidget *contexto, const QString &desde, const QS
     return rutas::abrir(contexto, rutas::Norma{norma}, {.desde = desde});
 }
 
-QFuture<void> abrirConsulta(QWidget *contexto, int id, const QString &desde) {
+QFuture<void> abrirConsulta(QWidget *contexto, qint64 id, const QString &desde) {
     return rutas::abrir(contexto, rutas::Consulta{id}, {.desde = desde});
 }
 

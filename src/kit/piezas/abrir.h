@@ -22,7 +22,7 @@ QFuture<void> abrirNormaCitada(QWidget *contexto, const QString &desde, const QS
                                const std::optional<QString> &al = std::nullopt);
 
 // Opens a tax-authority consultation over the current destination.
-QFuture<void> abrirConsulta(QWidget *contexto, int id, const QString &desde);
+QFuture<void> abrirConsulta(QWidget *contexto, qint64 id, const QString &desde);
 
 // Opens the ruling card of a case; `ids` are the cases of the list it was opened from.
 QFuture<void> abrirFicha(QWidget *contexto, const QString &idCausa, const QStringList &ids,

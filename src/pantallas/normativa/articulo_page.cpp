@@ -460,7 +460,7 @@ void ArticuloPage::_pintarConsultas() {
         auto *d = columnaEn(dentro, 3);
         siHay(d, f.oficio, Letra::mono(10.5, {.color = &Colores::tintaMedia, .peso = 700}));
         siHay(d, f.referencia, Letra::manrope(12, {.alto = 1.5, .color = &Colores::texto}));
-        const int id = int(f.consulta);
+        const qint64 id = f.consulta;
         const QString desde = unidad.conArticulo;
         auto *caja = static_cast<Pulsable *>(hundida(
             dentro, QMarginsF(12, 10, 12, 10), std::nullopt, std::nullopt, [] {},

@@ -693,7 +693,7 @@ void NormativaPage::_pulsar(int fila, const PiezaDeFila &pieza) {
     switch (pieza.clase) {
     case PiezaDeFila::Clase::fila:
         if (modelo->sonConsultas())
-            abrirConsulta(this, int(modelo->consulta(fila).consulta), u"Normativa"_s);
+            abrirConsulta(this, modelo->consulta(fila).consulta, u"Normativa"_s);
         else
             rutas::abrir(this, rutas::Norma{modelo->norma(fila).norma},
                          {.modo = rutas::Como::Modo::apilar, .desde = u"Normativa"_s});

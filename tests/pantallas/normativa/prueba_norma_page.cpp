@@ -23,6 +23,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <boost/json.hpp>
+
 #include <algorithm>
 #include <memory>
 
@@ -144,6 +146,17 @@ QStringList textosDe(const QWidget *w) {
 
 bool cargada(const NormaPage &p) {
     return QTest::qWaitFor([&] { return p.articulado() || p.errorDelArticulado() || p.error(); }, 10000);
+}
+
+// The fake's consultation search answers with one consultation whose id does not fit in 32 bits.
+constexpr qint64 kConsultaGrande = 4294967301LL;
+void consultaGrande(prueba::ServicioDePrueba &s) {
+    s.ruta(prueba::Base::api, "POST", u"/api/normativa/consultas"_s, [](const prueba::Peticion &) {
+        boost::json::array filas;
+        filas.push_back(boost::json::object{
+            {"Consulta", kConsultaGrande}, {"Oficio", "917012024OCON000123"}, {"Referencia", "Retenciones"}});
+        return prueba::Respuesta::sobre(boost::json::object{{"Filas", std::move(filas)}, {"Total", 1}});
+    });
 }
 
 } // namespace
@@ -582,6 +595,29 @@ private Q_SLOTS:
         const auto pedido = _e->servicio().registroDe(u"/api/normativa/consultas"_s).last();
         QVERIFY(pedido.cuerpo.contains("\"Articulo\":\"9\""));
         QVERIFY(QTest::qWaitFor([&] { return p.linea().has_value(); }, 10000));
+    }
+
+    // A consultation on the article whose id does not fit in 32 bits opens that consultation.
+    void consultaDeIdGrande() {
+        std::optional<tavia::rutas::Consulta> abierta;
+        tavia::rutas::instalar<tavia::rutas::Consulta>([&](const tavia::rutas::Consulta &r) {
+            abierta = r;
+            return new QWidget;
+        });
+        consultaGrande(_e->servicio());
+        tavia::Navegador nav(new QWidget);
+        auto *p = new ArticuloPage(std::nullopt, u"ley-de-regimen-tributario-interno"_s, u"9"_s, std::nullopt,
+                                   _api);
+        (void)nav.abrir(p);
+        QVERIFY(QTest::qWaitFor([&] { return p->consultas().has_value(); }, 10000));
+        tavia::Pulsable *fila = nullptr;
+        for (auto *c : p->findChildren<tavia::Pulsable *>())
+            if (c->objectName().startsWith(u"consulta-"_s))
+                fila = c;
+        QVERIFY(fila);
+        fila->pulsar();
+        QVERIFY(abierta);
+        QCOMPARE(abierta->id, kConsultaGrande);
     }
 
     // The consultation: its sections, the thread's count, and the extract opened at its page.

@@ -104,6 +104,8 @@ std::optional<std::pair<int, QPoint>> pieza(ListaDeNormativa *lista, int fila, P
     return std::nullopt;
 }
 
+constexpr qint64 kConsultaGrande = 4294967301LL;
+
 bool parecidos(const QColor &a, const QColor &b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
 }
@@ -253,6 +255,33 @@ private Q_SLOTS:
         lista->tocar(cita->second.caja.center());
         QVERIFY(QTest::qWaitFor([&] { return norma || articulo; }, 2000));
         QCOMPARE(norma ? norma->slug : articulo->slug, cita->second.norma);
+    }
+
+    // A consultation whose id does not fit in 32 bits opens that consultation.
+    void consultaDeIdGrande() {
+        std::optional<tavia::rutas::Consulta> abierta;
+        tavia::rutas::instalar<tavia::rutas::Consulta>([&](const tavia::rutas::Consulta &r) {
+            abierta = r;
+            return new QWidget;
+        });
+        _e->servicio().ruta(prueba::Base::api, "POST", u"/api/normativa/consultas"_s,
+                            [](const prueba::Peticion &) {
+                                boost::json::array filas;
+                                filas.push_back(boost::json::object{{"Consulta", kConsultaGrande},
+                                                                    {"Oficio", "917012024OCON000123"}});
+                                return prueba::Respuesta::sobre(
+                                    boost::json::object{{"Filas", std::move(filas)}, {"Total", 1}});
+                            });
+        auto *p = new NormativaPage(_api, u"consultas"_s);
+        Ventana v(p);
+        QVERIFY(QTest::qWaitForWindowExposed(v.w.get()));
+        QVERIFY(listo(*p));
+        ListaDeNormativa *lista = p->filas();
+        QCOMPARE(lista->modelo()->rowCount(), 1);
+        QTest::qWait(50);
+        lista->tocar(lista->piezas(0).first().caja.topLeft() + QPoint(20, 20));
+        QVERIFY(QTest::qWaitFor([&] { return abierta.has_value(); }, 2000));
+        QCOMPARE(abierta->id, kConsultaGrande);
     }
 
     // From the keyboard, Tab goes through every row and every link in it, in reading order, with
