@@ -135,13 +135,19 @@ void DelegadoDeArticulo::setAncho(int ancho) {
 }
 
 void DelegadoDeArticulo::olvidar() {
-    _porId.clear();
+    _porTexto.clear();
     _altos.clear();
 }
 
+QString DelegadoDeArticulo::_clave(const ArticuloDelIndice &a) {
+    const QChar campo(0x1F);
+    return a.comoSeCita() + campo + textoDeLaFila(a) + campo + a.fragmento.value_or(QString());
+}
+
 const DelegadoDeArticulo::Medidas &DelegadoDeArticulo::_medidas(const ArticuloDelIndice &a) const {
-    auto it = _porId.find(a.id);
-    if (it != _porId.end())
+    const QString clave = _clave(a);
+    auto it = _porTexto.find(clave);
+    if (it != _porTexto.end())
         return *it;
     Medidas m;
     const Estilo cita = estiloDeCita();
@@ -150,7 +156,7 @@ const DelegadoDeArticulo::Medidas &DelegadoDeArticulo::_medidas(const ArticuloDe
     m.texto = Palabras(textoDeLaFila(a), estiloDeTexto());
     if (a.fragmento && !a.fragmento->trimmed().isEmpty())
         m.fragmento = Palabras(*a.fragmento, estiloDeFragmento());
-    return *_porId.insert(a.id, std::move(m));
+    return *_porTexto.insert(clave, std::move(m));
 }
 
 MaquetaDeArticulo DelegadoDeArticulo::maqueta(const ArticuloDelIndice &a, qreal ancho) const {
@@ -175,9 +181,10 @@ MaquetaDeArticulo DelegadoDeArticulo::maqueta(const ArticuloDelIndice &a, qreal 
 int DelegadoDeArticulo::alto(const ArticuloDelIndice &a, int ancho) const {
     if (ancho != _ancho)
         return maqueta(a, ancho).alto;
-    auto it = _altos.find(a.id);
+    const QString clave = _clave(a);
+    auto it = _altos.find(clave);
     if (it == _altos.end())
-        it = _altos.insert(a.id, maqueta(a, ancho).alto);
+        it = _altos.insert(clave, maqueta(a, ancho).alto);
     return *it;
 }
 

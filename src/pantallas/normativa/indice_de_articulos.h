@@ -94,10 +94,13 @@ private:
         Palabras fragmento;
     };
     const Medidas &_medidas(const ArticuloDelIndice &a) const;
+    // What a row's measures depend on: its citation, its text and its passage. Not its id, which
+    // a row may lack or share with another (two passages of one article in a search).
+    static QString _clave(const ArticuloDelIndice &a);
 
     int _ancho = 0;
-    mutable QHash<qint64, Medidas> _porId;
-    mutable QHash<qint64, int> _altos; // at _ancho
+    mutable QHash<QString, Medidas> _porTexto;
+    mutable QHash<QString, int> _altos; // at _ancho
 };
 
 // The rows of an index: one Tab stop, arrows move between rows, Enter or a click opens one.

@@ -72,8 +72,11 @@ NormaPage::NormaPage(QString slug, std::optional<QString> nombre, const Normativ
     _lista = new IndiceDeArticulos;
     _lista->setModel(_modeloDelIndice);
     _lista->setAlAbrir([this](const ArticuloDelIndice &a) {
-        rutas::Articulo ruta{
-            .id = a.id, .slug = _slug, .numero = a.numero.value_or(QString()), .al = std::nullopt};
+        // A row that came without an id (read as 0) is opened by its number.
+        rutas::Articulo ruta{.id = a.id != 0 ? std::optional<qint64>(a.id) : std::nullopt,
+                             .slug = _slug,
+                             .numero = a.numero.value_or(QString()),
+                             .al = std::nullopt};
         rutas::abrir(this, ruta, {.modo = rutas::Como::Modo::apilar, .desde = u"la norma"_s});
     });
     d->addWidget(_lista);

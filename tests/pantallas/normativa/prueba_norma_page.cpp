@@ -148,6 +148,13 @@ bool cargada(const NormaPage &p) {
     return QTest::qWaitFor([&] { return p.articulado() || p.errorDelArticulado() || p.error(); }, 10000);
 }
 
+// The fake's index of every norm answers with these rows and the rest of its page as given.
+void indiceDado(prueba::ServicioDePrueba &s, boost::json::array filas, boost::json::object resto = {}) {
+    resto["Articulos"] = std::move(filas);
+    s.ruta(prueba::Base::api, "GET", u"/api/normativa/norma/{slug}/articulado"_s,
+           [resto](const prueba::Peticion &) { return prueba::Respuesta::sobre(resto); });
+}
+
 // The fake's consultation search answers with one consultation whose id does not fit in 32 bits.
 constexpr qint64 kConsultaGrande = 4294967301LL;
 void consultaGrande(prueba::ServicioDePrueba &s) {
@@ -370,6 +377,35 @@ private Q_SLOTS:
         QCOMPARE(abierto->numero, u"188"_s);
         QVERIFY(abierto->id.has_value());
         QCOMPARE(nav.rutaActual()->desde(), std::optional<QString>(u"la norma"_s));
+    }
+
+    // Rows that come without an id, or with the same one as another, each show their own text,
+    // and a row without an id opens its article by number.
+    void filasSinId() {
+        std::optional<tavia::rutas::Articulo> abierto;
+        tavia::rutas::instalar<tavia::rutas::Articulo>([&](const tavia::rutas::Articulo &r) {
+            abierto = r;
+            return new QWidget;
+        });
+        boost::json::array filas;
+        filas.push_back(boost::json::object{{"Numero", "1"}, {"Epigrafe", "Objeto"}});
+        filas.push_back(boost::json::object{
+            {"Numero", "2"},
+            {"Epigrafe", "De los plazos procesales y de la forma de contarlos cuando el último día es "
+                         "inhábil o feriado nacional"}});
+        indiceDado(_e->servicio(), std::move(filas), {{"Total", 2}});
+        tavia::Navegador nav(new QWidget);
+        auto *p = new NormaPage(u"codigo-civil"_s, std::nullopt, _api);
+        (void)nav.abrir(p);
+        QVERIFY(cargada(*p));
+        QCOMPARE(p->modelo().rowCount(), 2);
+        const DelegadoDeArticulo *d = p->lista()->delegado();
+        QCOMPARE(d->maqueta(p->modelo().articulo(0), 300).lineasDeTexto, 1);
+        QVERIFY(d->maqueta(p->modelo().articulo(1), 300).lineasDeTexto > 1);
+        p->lista()->abrir(1);
+        QVERIFY(abierto);
+        QVERIFY(!abierto->id);
+        QCOMPARE(abierto->numero, u"2"_s);
     }
 
     // The same article in the index and in a search's results is measured with the passage each
