@@ -495,10 +495,11 @@ void NormaPage::_pintarIndice() {
     if (_errorDeBusqueda)
         estado->addWidget(new TextoDeFallo(*_errorDeBusqueda));
     if (_hallados) {
-        if (_hallados->escaneoEs)
+        // A blank sentence says nothing: it is as good as none.
+        if (!recortado(_hallados->escaneoEs).isEmpty())
             estado->addWidget(new Texto(*_hallados->escaneoEs,
                                         Letra::manrope(11.5, {.alto = 1.5, .color = &Colores::oro})));
-        if (_hallados->vacioEs)
+        if (!recortado(_hallados->vacioEs).isEmpty())
             vacio(*_hallados->vacioEs);
         conFilas = !_hallados->articulos.isEmpty();
         if (_lista->model() != _modeloDeHallados)
@@ -515,7 +516,7 @@ void NormaPage::_pintarIndice() {
     } else {
         if (_lista->model() != _modeloDelIndice)
             _lista->setModel(_modeloDelIndice);
-        if (!_articulado->vacioEs) {
+        if (recortado(_articulado->vacioEs).isEmpty()) {
             conFilas = true;
             if (_articulado->siguiente)
                 enlace(u"Cargar más artículos"_s, _cargandoMas, [this] { masArticulado(); });

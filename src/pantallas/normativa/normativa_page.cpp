@@ -12,6 +12,7 @@
 #include "piezas/formato.h"
 #include "piezas/hoja.h"
 #include "piezas/parrafo.h"
+#include "piezas/recortado.h"
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
 #include "piezas_de_normativa.h"
@@ -586,7 +587,7 @@ void NormativaPage::_pintarCuerpo() {
             cuenta += u" · "_s + QString::number(*c.desdeAnio) + u"–"_s + QString::number(*c.hastaAnio);
         hay = !c.filas.isEmpty();
         if (c.filas.isEmpty() && !_cargando)
-            nada = c.vacioEs.value_or(kSinResultados);
+            nada = recortado(c.vacioEs).isEmpty() ? kSinResultados : *c.vacioEs;
         if (c.siguiente && _consultasResponden == _claveDeConsultas())
             mas = u"Cargar "_s + QString::number(kPorPagina) + u" consultas más"_s;
     }

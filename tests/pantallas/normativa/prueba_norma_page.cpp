@@ -408,6 +408,17 @@ private Q_SLOTS:
         QCOMPARE(abierto->numero, u"2"_s);
     }
 
+    // An index whose sentence for an empty index comes blank still shows its rows.
+    void indiceConVacioEnBlanco() {
+        boost::json::array filas;
+        filas.push_back(boost::json::object{{"Id", 1}, {"Numero", "1"}, {"Epigrafe", "Objeto"}});
+        indiceDado(_e->servicio(), std::move(filas), {{"Total", 1}, {"VacioEs", " "}});
+        NormaPage p(u"codigo-civil"_s, std::nullopt, _api);
+        p.resize(1180, 820);
+        QVERIFY(cargada(p));
+        QVERIFY(p.lista()->isVisibleTo(&p));
+    }
+
     // The same article in the index and in a search's results is measured with the passage each
     // list gives it, also when a list is given new rows.
     void elPasajeDeCadaLista() {

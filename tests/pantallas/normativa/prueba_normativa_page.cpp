@@ -257,6 +257,18 @@ private Q_SLOTS:
         QCOMPARE(norma ? norma->slug : articulo->slug, cita->second.norma);
     }
 
+    // Consultations that match nothing, with the server's sentence for it blank, say so in ours.
+    void consultasSinNadaConVacioEnBlanco() {
+        _e->servicio().ruta(
+            prueba::Base::api, "POST", u"/api/normativa/consultas"_s, [](const prueba::Peticion &) {
+                return prueba::Respuesta::sobre(
+                    boost::json::object{{"Filas", boost::json::array()}, {"Total", 0}, {"VacioEs", ""}});
+            });
+        NormativaPage p(_api, u"consultas"_s);
+        QVERIFY(listo(p));
+        QCOMPARE(p.nada(), u"Sin resultados para esa búsqueda."_s);
+    }
+
     // A consultation whose id does not fit in 32 bits opens that consultation.
     void consultaDeIdGrande() {
         std::optional<tavia::rutas::Consulta> abierta;
