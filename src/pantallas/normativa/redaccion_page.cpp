@@ -269,10 +269,11 @@ void Comparador::_pintar() {
         if (vieja && vieja->id == _actual.id) {
             esta = vieja;
             otra = nueva;
-        } else if (nueva && nueva->id == _actual.id) {
+        } else if (!nueva || nueva->id == 0 || nueva->id == _actual.id) {
+            // Otherwise this one is the newer, also when the sides came without their ids.
             esta = nueva;
             otra = vieja;
-        } else if (vieja && nueva) {
+        } else if (vieja) {
             // Two other wordings: columns labelled for this one would be wrong.
             _resultado->addWidget(
                 new Texto(kNoSePudoComparar, Letra::manrope(11.5, {.alto = 1.55, .color = &Colores::texto})));
@@ -308,7 +309,8 @@ void Comparador::_pintar() {
         _columnas.append(lado.id);
         if (estaLado)
             return hundida(w, QMarginsF(12, 11, 12, 11), Tinta(&Colores::bordeSuave));
-        const qint64 id = lado.id;
+        // A side without its id is the wording it was compared with.
+        const qint64 id = lado.id != 0 ? lado.id : _elegida.value_or(0);
         const std::optional<QString> nombre = _nombre;
         auto *p = static_cast<Pulsable *>(hundida(
             w, QMarginsF(12, 11, 12, 11), Tinta(kRosa), std::nullopt, [] {},
@@ -497,6 +499,9 @@ QCoro::Task<> RedaccionPage::_cargar() {
         _error = loQueDijo(r.valor->messages, u"No consta."_s);
     else
         _redaccion = *r.valor->data;
+    // An answer without its id (read as 0) is still the wording asked for.
+    if (_redaccion && _redaccion->id == 0)
+        _redaccion->id = _id;
     _cargando = false;
     _pintar();
     if (_redaccion && _redaccion->norma && _redaccion->numero) {

@@ -5,6 +5,7 @@
 #include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
 #include "piezas/pulsable.h"
+#include "piezas/rutas.h"
 #include "piezas/texto.h"
 #include "proxy/normativa.h"
 #include "redaccion_page.h"
@@ -71,6 +72,17 @@ public:
     }
 
     mutable QList<Pendiente> pendientes;
+};
+
+// The legislation client over the fake whose wordings come without their own id.
+class RedaccionSinId : public NormativaApi {
+public:
+    QCoro::Task<svc::ResponseModel<Redaccion>> version(qint64 id) const override {
+        auto r = co_await NormativaApi::version(id);
+        if (r.data)
+            r.data->id = 0;
+        co_return r;
+    }
 };
 
 // Three wordings one after another, the last in force.
@@ -214,22 +226,35 @@ private Q_SLOTS:
     }
 
     // The side whose id is this wording's is this wording's column, whichever of the two it is;
-    // when neither is, the columns would be mislabelled and the comparison is not shown.
+    // when the newer names another wording, the columns would be mislabelled and the comparison is
+    // not shown.
     void lados_data() {
         QTest::addColumn<qint64>("vieja");
         QTest::addColumn<qint64>("nueva");
         QTest::addColumn<QList<qint64>>("columnas");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("esta es la vieja") << qint64(2) << qint64(3) << QList<qint64>{2, 3} << QString();
-        QTest::newRow("esta es la nueva") << qint64(1) << qint64(2) << QList<qint64>{2, 1} << QString();
-        QTest::newRow("ninguna es esta")
-            << qint64(1) << qint64(3) << QList<qint64>{} << u"No se pudo comparar en este momento."_s;
+        QTest::addColumn<qint64>("abre");
+        QTest::newRow("esta es la vieja")
+            << qint64(2) << qint64(3) << QList<qint64>{2, 3} << QString() << qint64(3);
+        QTest::newRow("esta es la nueva")
+            << qint64(1) << qint64(2) << QList<qint64>{2, 1} << QString() << qint64(1);
+        QTest::newRow("ninguna es esta") << qint64(1) << qint64(3) << QList<qint64>{}
+                                         << u"No se pudo comparar en este momento."_s << qint64(0);
+        // Sides without their ids: the newer is taken for this one, and the other column opens
+        // the wording it was compared with.
+        QTest::newRow("sin ids") << qint64(0) << qint64(0) << QList<qint64>{0, 0} << QString() << qint64(3);
     }
     void lados() {
         QFETCH(qint64, vieja);
         QFETCH(qint64, nueva);
         QFETCH(QList<qint64>, columnas);
         QFETCH(QString, mensaje);
+        QFETCH(qint64, abre);
+        std::optional<tavia::rutas::Redaccion> abierta;
+        tavia::rutas::instalar<tavia::rutas::Redaccion>([&](const tavia::rutas::Redaccion &r) {
+            abierta = r;
+            return new QWidget;
+        });
         ComparacionAMano api;
         const LineaDeTiempo l = tresRedacciones();
         Comparador c(l, l.versiones[1], api, std::nullopt);
@@ -244,6 +269,11 @@ private Q_SLOTS:
             return t;
         }();
         QCOMPARE(textos.contains(mensaje), !mensaje.isEmpty());
+        if (abre == 0)
+            return;
+        c.columnasPulsables().first()->pulsar();
+        QVERIFY(abierta);
+        QCOMPARE(abierta->id, abre);
     }
 
     // A comparison that ends with nothing to show says so instead of waiting forever: an answer
@@ -326,6 +356,16 @@ private Q_SLOTS:
         QVERIFY(p.botonDelRegistro());
         // The gazette's address names the fake's own site.
         QVERIFY(p.redaccion()->fuente->startsWith(_e->servicio().baseSitio()));
+    }
+
+    // A wording whose answer leaves out its id is still the one the page was opened for: the
+    // comparator asks for it, and its row in the list is the one being read.
+    void redaccionSinSuId() {
+        const RedaccionSinId api;
+        RedaccionPage p(9403, std::nullopt, api);
+        QVERIFY(QTest::qWaitFor([&] { return p.comparador() && p.comparador()->comparacion(); }, 10000));
+        QCOMPARE(_e->servicio().registroDe(u"/api/normativa/comparar/9403/9405"_s).size(), 1);
+        QCOMPARE(p.comparador()->columnas(), (QList<qint64>{9403, 9405}));
     }
 
     // A timeline that ended without data is no longer loading: the list says so and tries again.
