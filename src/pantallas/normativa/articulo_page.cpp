@@ -173,6 +173,11 @@ QCoro::Task<> ArticuloPage::_cargar() {
         co_return;
     }
     _articulo = *r.valor->data;
+    // An answer that leaves out its norm or its number is still the article asked for.
+    if (_articulo->norma.isEmpty())
+        _articulo->norma = slug;
+    if (_articulo->numero.isEmpty())
+        _articulo->numero = numero;
     _error.reset();
     _pintar();
     // Both follow-ups name the article as loaded, so one opened by id gets them too.

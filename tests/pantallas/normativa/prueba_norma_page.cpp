@@ -155,6 +155,20 @@ void indiceDado(prueba::ServicioDePrueba &s, boost::json::array filas, boost::js
            [resto](const prueba::Peticion &) { return prueba::Respuesta::sobre(resto); });
 }
 
+// The legislation client over the fake whose articles come without their norm and number.
+class ArticuloSinNorma : public NormativaApi {
+public:
+    QCoro::Task<svc::ResponseModel<Articulo>> articulo(QString slug, QString numero,
+                                                       std::optional<QString> al) const override {
+        auto r = co_await NormativaApi::articulo(slug, numero, al);
+        if (r.data) {
+            r.data->norma.clear();
+            r.data->numero.clear();
+        }
+        co_return r;
+    }
+};
+
 // The fake's consultation search answers with one consultation whose id does not fit in 32 bits.
 constexpr qint64 kConsultaGrande = 4294967301LL;
 void consultaGrande(prueba::ServicioDePrueba &s) {
@@ -642,6 +656,32 @@ private Q_SLOTS:
         const auto pedido = _e->servicio().registroDe(u"/api/normativa/consultas"_s).last();
         QVERIFY(pedido.cuerpo.contains("\"Articulo\":\"9\""));
         QVERIFY(QTest::qWaitFor([&] { return p.linea().has_value(); }, 10000));
+    }
+
+    // An article whose answer leaves out its norm and number is still the one asked for: its
+    // wordings and consultations are asked for it, and its heading opens its norm.
+    void articuloSinNormaNiNumero() {
+        std::optional<tavia::rutas::Norma> norma;
+        tavia::rutas::instalar<tavia::rutas::Norma>([&](const tavia::rutas::Norma &r) {
+            norma = r;
+            return new QWidget;
+        });
+        const ArticuloSinNorma api;
+        const QString slug = u"ley-de-regimen-tributario-interno"_s;
+        ArticuloPage p(std::nullopt, slug, u"9"_s, std::nullopt, api);
+        QVERIFY(QTest::qWaitFor([&] { return p.consultas().has_value() && p.linea().has_value(); }, 10000));
+        QCOMPARE(
+            _e->servicio().registroDe(u"/api/normativa/norma/"_s + slug + u"/articulo/9/versiones"_s).size(),
+            1);
+        QVERIFY(_e->servicio()
+                    .registroDe(u"/api/normativa/consultas"_s)
+                    .last()
+                    .cuerpo.contains("\"Articulo\":\"9\""));
+        auto *enlace = p.findChild<tavia::Pulsable *>(u"norma"_s);
+        QVERIFY(enlace);
+        enlace->pulsar();
+        QVERIFY(norma);
+        QCOMPARE(norma->slug, slug);
     }
 
     // A consultation on the article whose id does not fit in 32 bits opens that consultation.
