@@ -328,7 +328,10 @@ QWidget *alLado(const QList<QWidget *> &lado, const QList<QWidget *> &principal)
 QList<GrupoDeCitas> agrupadasPorNorma(const QList<ConsultaNorma> &citas) {
     QList<GrupoDeCitas> grupos;
     QHash<QString, qsizetype> indice;
-    for (const ConsultaNorma &c : citas) {
+    for (ConsultaNorma c : citas) {
+        // A blank slug names no norm the service holds: it is as good as none.
+        if (c.norma && c.norma->trimmed().isEmpty())
+            c.norma.reset();
         const QString clave =
             c.norma.value_or(c.nombreCrudo.value_or(c.nombre.value_or(QString::number(c.orden))));
         auto it = indice.find(clave);

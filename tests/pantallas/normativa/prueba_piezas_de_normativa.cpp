@@ -54,6 +54,11 @@ private Q_SLOTS:
             << u"Reglamento de facturación=Reglamento de facturación: Reglamento de facturación / ct=CT: CT | Art. 5"_s;
         QTest::newRow("sin nada, por el orden")
             << QList{cita(0, no, no, u"7"_s), cita(0, no, no, u"8"_s)} << u"0=0: 0 | Art. 7 | Art. 8"_s;
+        QTest::newRow("slug en blanco: como sin él")
+            << QList{cita(1, u""_s, no, no, u"Reglamento de facturación"_s),
+                     cita(2, u" "_s, no, no, u"Ley de Minería"_s)}
+            << u"Reglamento de facturación=Reglamento de facturación: Reglamento de facturación / Ley de "
+               u"Minería=Ley de Minería: Ley de Minería"_s;
     }
     void grupos() {
         QFETCH(QList<ConsultaNorma>, citas);
@@ -61,10 +66,11 @@ private Q_SLOTS:
         QCOMPARE(describir(citas), grupos);
     }
 
-    // A citation without its norm's slug is shown, never offered as a link.
+    // A citation without its norm's slug, or with a blank one, is shown, never offered as a link.
     void soloEnlazaLoQueTieneNorma() {
-        CitasAgrupadas vista({cita(0, no(), no(), u"7"_s), cita(1, u"ct"_s, u"CT"_s, u"5"_s)}, std::nullopt,
-                             u"Normativa"_s);
+        CitasAgrupadas vista({cita(0, no(), no(), u"7"_s), cita(1, u"ct"_s, u"CT"_s, u"5"_s),
+                              cita(2, u""_s, u"Ley X"_s, u"3"_s)},
+                             std::nullopt, u"Normativa"_s);
         QCOMPARE(vista.enlaces().size(), 1);
         QCOMPARE(vista.enlaces()[0]->etiqueta(), u"Art. 5"_s);
     }
