@@ -165,8 +165,8 @@ private Q_SLOTS:
     void reintentos();
     void turnoPerdido_data();
     void turnoPerdido();
-    void recargaFallida();
-    void finAntesDeGuardarlo();
+    void finSinElRegistro_data();
+    void finSinElRegistro();
     void abrirMientrasEscribe();
     void cursorQueNoRetrocede();
     void detenerDosVeces_data();
@@ -353,11 +353,19 @@ void PruebaTurnoDelChat::turnoPerdido() {
     }
 }
 
-// The turn ended but the service's record of it could not be read: the answer the events built
-// stays, shown as ended rather than as still running.
-void PruebaTurnoDelChat::recargaFallida() {
+// The turn ended, but the service's record of it says nothing of how: it could not be read, or it
+// still gives the turn as running (written after the end was announced). The answer the events
+// built stays, shown as ended rather than as running for ever.
+void PruebaTurnoDelChat::finSinElRegistro_data() {
+    QTest::addColumn<QString>("interruptor"); // of the fake's chat state
+    QTest::newRow("la recarga falla") << u"FallosDeLaConversacion"_s;
+    QTest::newRow("el registro sigue en curso") << u"FinSinGuardar"_s;
+}
+
+void PruebaTurnoDelChat::finSinElRegistro() {
+    QFETCH(QString, interruptor);
     Montaje m;
-    m.estado()["FallosDeLaConversacion"] = 1;
+    m.estado()[interruptor.toStdString()] = 1;
     const auto e = m.preguntarYSeguir(u"¿Qué plazo tiene el empleador para pagar el finiquito?"_s);
     QVERIFY(e);
     QVERIFY(m.terminar());
@@ -368,21 +376,6 @@ void PruebaTurnoDelChat::recargaFallida() {
     QCOMPARE(respuesta.texto, m.ultimaDelTurno().texto);
     QCOMPARE(respuesta.estado, EstadoDelTurno::listo);
     QVERIFY(!respuesta.esperaDesde);
-}
-
-// The service announced the end, but its record still gives the turn as running when it is read:
-// the answer the events built is shown as ended rather than as running for ever.
-void PruebaTurnoDelChat::finAntesDeGuardarlo() {
-    Montaje m;
-    m.estado()["FinSinGuardar"] = 1;
-    const auto e = m.preguntarYSeguir(u"¿Qué plazo tiene el empleador para pagar el finiquito?"_s);
-    QVERIFY(e);
-    QVERIFY(m.terminar());
-    QCOMPARE(m.pedidasDe(u"/api/chat/conversaciones/%1"_s.arg(e->conversacion)), 1);
-    QCOMPARE(m.turno.mensajes().size(), 2);
-    const ChatMensaje &respuesta = m.turno.mensajes()[1];
-    QCOMPARE(respuesta.texto, m.ultimaDelTurno().texto);
-    QCOMPARE(respuesta.estado, EstadoDelTurno::listo);
     QVERIFY(!m.turno.enCurso());
 }
 
