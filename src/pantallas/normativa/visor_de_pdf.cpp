@@ -211,14 +211,6 @@ constexpr QSize kPulgar(44, 26);
 // Room around the thumb's chip for its shadow.
 constexpr int kMargenDelPulgar = 10;
 
-// The engine hands a page over with straight alpha, and the raster engine blends only
-// premultiplied pixels: a straight picture would be converted again, whole, at every paint of a
-// scroll. Converted once, in place; only a picture whose pixels it owns can be.
-void premultiplicar(QImage &imagen) {
-    if (imagen.format() == QImage::Format_ARGB32)
-        imagen = std::move(imagen).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 } // namespace
 
 // Blocks of pixels for the pages' pictures at a large zoom, mapped apart from the heap and kept
@@ -242,8 +234,7 @@ public:
         return *l;
     }
 
-    // The picture in a kept block, or as it is when small. Straight alpha is premultiplied on the
-    // way: a picture in a kept block does not own its pixels and cannot be converted in place.
+    // The picture in a kept block, or as it is when small.
     QImage mudar(QImage imagen) {
         const qsizetype bytes = imagen.sizeInBytes();
         if (imagen.isNull() || bytes < kDesde)
@@ -251,18 +242,9 @@ public:
         Bloque *bloque = _tomar(bytes);
         if (!bloque)
             return imagen;
-        const bool recto = imagen.format() == QImage::Format_ARGB32;
+        std::memcpy(bloque->datos, imagen.constBits(), size_t(bytes));
         QImage r(static_cast<uchar *>(bloque->datos), imagen.width(), imagen.height(), imagen.bytesPerLine(),
-                 recto ? QImage::Format_ARGB32_Premultiplied : imagen.format(), &LienzosDePaginas::_devolver,
-                 bloque);
-        if (recto) {
-            // One pass over the pixels, converting as it copies; in pixels, whatever the ratio.
-            QPainter p(&r);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(r.rect(), imagen, imagen.rect());
-        } else {
-            std::memcpy(bloque->datos, imagen.constBits(), size_t(bytes));
-        }
+                 imagen.format(), &LienzosDePaginas::_devolver, bloque);
         r.setDevicePixelRatio(imagen.devicePixelRatio());
         return r;
     }
@@ -797,8 +779,7 @@ void VistaDePdf::paintEvent(QPaintEvent *) {
         // fractional size would resample every pixel on every paint. Only a page too large for
         // one picture at its zoom is stretched from a smaller one.
         const QSize tamano = _tamanoDeRender(i, dpr);
-        if (QImage *imagen = _imagenes.object(_clave(i, tamano))) {
-            premultiplicar(*imagen);
+        if (const QImage *imagen = _imagenes.object(_clave(i, tamano))) {
             if (tamano == (_paginas[i].size() * dpr).toSize()) {
                 p.drawImage(caja.topLeft(), *imagen);
             } else {
