@@ -452,6 +452,15 @@ Respuesta eventosComoRespuesta(const QList<Evento> &eventos, qint64 desde, qint6
 // A test makes polls fail: {"desde": n, "veces": k, "estado": code} answers the next k polls that
 // ask from event n or later with that status; status 0 leaves them unanswered until the client
 // gives up.
+// Whether a count a test put under `clave` has one left, which is then used up.
+bool gastarUna(boost::json::object &estado, std::string_view clave) {
+    auto *cuantas = estado.if_contains(clave);
+    if (!cuantas || cuantas->to_number<qint64>() <= 0)
+        return false;
+    *cuantas = cuantas->to_number<qint64>() - 1;
+    return true;
+}
+
 std::optional<Respuesta> fallaDeEventos(boost::json::object &estado, qint64 desde) {
     auto *fallos = estado.if_contains("FallosDeEventos");
     if (!fallos || !fallos->is_object())
@@ -569,18 +578,13 @@ void registrarChat(ServicioDePrueba &s) {
         if (auto r = s.exigirSesion(p))
             return *r;
         avanzar(s);
-        if (auto *fallos = s.estado(u"chat"_s).if_contains("FallosDeLaConversacion");
-            fallos && fallos->to_number<qint64>() > 0) {
-            *fallos = fallos->to_number<qint64>() - 1;
+        if (gastarUna(chat(s), "FallosDeLaConversacion"))
             return Respuesta::rechazo(u"El servicio no está disponible."_s, 503);
-        }
         const Conversacion donde = buscar(s, p.parametro(u"c"_s).toLongLong());
         if (!donde.conversacion)
             return Respuesta::rechazo(u"La conversación no existe."_s, 404);
         boost::json::object leida = abierta(*donde.conversacion);
-        if (auto *sinGuardar = s.estado(u"chat"_s).if_contains("FinSinGuardar");
-            sinGuardar && sinGuardar->to_number<qint64>() > 0) {
-            *sinGuardar = sinGuardar->to_number<qint64>() - 1;
+        if (gastarUna(chat(s), "FinSinGuardar")) {
             auto &turnos = leida["Turnos"].as_array();
             if (!turnos.empty())
                 turnos.back().as_object()["Estado"] = "CURSO";

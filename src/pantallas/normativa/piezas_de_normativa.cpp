@@ -4,6 +4,7 @@
 #include "piezas/abrir.h"
 #include "piezas/caja.h"
 #include "piezas/disposicion.h"
+#include "piezas/recortado.h"
 #include "piezas/texto.h"
 #include "tema/tema.h"
 
@@ -330,7 +331,7 @@ QList<GrupoDeCitas> agrupadasPorNorma(const QList<ConsultaNorma> &citas) {
     QHash<QString, qsizetype> indice;
     for (ConsultaNorma c : citas) {
         // A blank slug names no norm the service holds: it is as good as none.
-        if (c.norma && c.norma->trimmed().isEmpty())
+        if (c.norma && recortado(c.norma).isEmpty())
             c.norma.reset();
         const QString clave =
             c.norma.value_or(c.nombreCrudo.value_or(c.nombre.value_or(QString::number(c.orden))));
