@@ -76,7 +76,7 @@ protected:
 
 private:
     DependenciasDeLaRaiz _d;
-    QStackedWidget *_pila;
+    QStackedWidget *_pila = nullptr;
 };
 
 } // namespace tavia

@@ -32,7 +32,7 @@ public:
     const QUrl &uri() const { return _uri; }
 
 private:
-    int _statusCode;
+    int _statusCode{};
     QUrl _uri;
 };
 
@@ -44,7 +44,7 @@ public:
     int segundos() const { return _segundos; }
 
 private:
-    int _segundos;
+    int _segundos{};
 };
 
 // A call made in a state that cannot serve it (no bound server, a refused path).

@@ -94,7 +94,7 @@ private:
     static const boost::json::array &listaDeObjetos(const boost::json::value &v);
 
     std::shared_ptr<const boost::json::value> _doc;
-    const boost::json::value *_valor;
+    const boost::json::value *_valor = nullptr;
 };
 
 template <typename F> void Json::porCadaObjeto(QStringView clave, F &&f) const {

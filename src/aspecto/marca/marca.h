@@ -46,7 +46,7 @@ protected:
 private:
     void _ajustar();
 
-    bool _girando;
+    bool _girando{};
     QVariantAnimation *_vuelta = nullptr; // created on first use
 };
 

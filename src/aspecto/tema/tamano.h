@@ -44,7 +44,7 @@ protected:
 
 private:
     bool _seguir(); // whether the window changed
-    QWidget *_w;
+    QWidget *_w = nullptr;
     QPointer<QWidget> _ventana;
     std::function<void()> _alCambiar;
 };

@@ -246,7 +246,7 @@ public:
     explicit CompendioCausa(OpcionesDeCausa opciones = {}) : soloRevisadas(opciones.soloRevisadas) {}
     virtual ~CompendioCausa() = default;
 
-    bool soloRevisadas;
+    bool soloRevisadas{};
 
     virtual QCoro::Task<svc::ResponseModel<Causa>> causa(QString id) const;
     // true: the corpus holds the case; false: it does not; none: an error message or a failed call.

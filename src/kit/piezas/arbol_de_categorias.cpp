@@ -96,7 +96,7 @@ protected:
     }
 
 private:
-    bool _abierta;
+    bool _abierta{};
 };
 
 // A column with the standard border down its left side: the children of an open root.

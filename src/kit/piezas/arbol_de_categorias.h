@@ -57,10 +57,10 @@ private:
     QString _texto;
     QHash<QString, bool> _puestas;
     QList<Rama> _ramas;
-    CajaDeFiltrar *_filtro;
-    QWidget *_lista;
-    QWidget *_desplazable;
-    QVBoxLayout *_filas;
+    CajaDeFiltrar *_filtro = nullptr;
+    QWidget *_lista = nullptr;
+    QWidget *_desplazable = nullptr;
+    QVBoxLayout *_filas = nullptr;
 };
 
 // Lets the user pick a category from a sheet; none when the sheet is closed without a choice.

@@ -20,7 +20,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    Texto *_texto;
+    Texto *_texto = nullptr;
 };
 
 } // namespace tavia

@@ -24,8 +24,8 @@ protected:
 
 private:
     QString _texto;
-    qreal _radio;
-    qreal _relleno;
+    qreal _radio{};
+    qreal _relleno{};
     Estilo _estilo;
 };
 

@@ -24,7 +24,7 @@ public:
 private:
     void _seguir();
     QPointer<QLineEdit> _controlador;
-    Pulsable *_boton;
+    Pulsable *_boton = nullptr;
 };
 
 struct OpcionesDeBusqueda {
@@ -54,9 +54,9 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QLineEdit *_campo;
-    BorrarLaBusqueda *_borrar;
-    Pulsable *_boton;
+    QLineEdit *_campo = nullptr;
+    BorrarLaBusqueda *_borrar = nullptr;
+    Pulsable *_boton = nullptr;
     std::function<void()> _alBuscar;
     bool _ocupada = false;
 };
@@ -104,13 +104,13 @@ private:
     void _colocar();
     void _ajustarMargen();
 
-    QScrollArea *_vista;
-    ConIrArriba *_irArriba;
-    QWidget *_contenido;
-    QWidget *_bloqueDeCabecera;
-    QWidget *_hueco;
-    QWidget *_bloqueDeCuerpo;
-    QWidget *_franja;
+    QScrollArea *_vista = nullptr;
+    ConIrArriba *_irArriba = nullptr;
+    QWidget *_contenido = nullptr;
+    QWidget *_bloqueDeCabecera = nullptr;
+    QWidget *_hueco = nullptr;
+    QWidget *_bloqueDeCuerpo = nullptr;
+    QWidget *_franja = nullptr;
     bool _ajustandoRango = false;
 };
 

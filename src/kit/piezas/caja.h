@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QWidget *_hijo;
+    QWidget *_hijo = nullptr;
     Aspecto _aspecto;
 };
 

@@ -50,7 +50,7 @@ protected:
     }
 
 private:
-    Campo *_campo;
+    Campo *_campo = nullptr;
 };
 
 } // namespace

@@ -95,9 +95,9 @@ private:
     void _ponerVisible(bool visible);
 
     OpcionesDeCampo _opciones;
-    Texto *_titulo;
-    QWidget *_caja;
-    EntradaDeCampo *_entrada;
+    Texto *_titulo = nullptr;
+    QWidget *_caja = nullptr;
+    EntradaDeCampo *_entrada = nullptr;
     OjoDeClave *_ojo = nullptr;
     bool _visible = false;
 };

@@ -35,7 +35,7 @@ protected:
     }
 
 private:
-    qreal _radio;
+    qreal _radio{};
 };
 
 // Surface fill, rounded top corners and the magenta line along the top edge.

@@ -41,7 +41,7 @@ protected:
 
 private:
     QString _texto;
-    bool _sinFlecha;
+    bool _sinFlecha{};
 };
 
 // A filter that is set: a light-gold chip that either changes its value or removes it.
@@ -60,7 +60,7 @@ protected:
 
 private:
     QString _texto;
-    bool _cambiable;
+    bool _cambiable{};
 };
 
 // The favourites switch of a filter row.
@@ -77,7 +77,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    bool _activo;
+    bool _activo{};
 };
 
 // The round tick of option lists.
@@ -92,7 +92,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    bool _elegida;
+    bool _elegida{};
 };
 
 // The small filter field of option lists; reports the whole text on every change.
@@ -109,7 +109,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    QLineEdit *_campo;
+    QLineEdit *_campo = nullptr;
 };
 
 // ---- Result pills -----------------------------------------------------------------------------

@@ -61,8 +61,8 @@ private:
     void _volver();
 
     QString _volverA;
-    EnlaceDeVuelta *_vuelta;
-    Texto *_titulo;
+    EnlaceDeVuelta *_vuelta = nullptr;
+    Texto *_titulo = nullptr;
     QPointer<DeDonde> _marcador;
     QMetaObject::Connection _conexion;
 };
@@ -84,10 +84,10 @@ public:
 private:
     void _ajustarMargen();
 
-    QScrollArea *_vista;
-    ConIrArriba *_irArriba;
-    QWidget *_margen;
-    bool _seleccionable;
+    QScrollArea *_vista = nullptr;
+    ConIrArriba *_irArriba = nullptr;
+    QWidget *_margen = nullptr;
+    bool _seleccionable{};
     std::optional<qreal> _anchoMaximo;
 };
 
@@ -110,8 +110,8 @@ public:
     CuerpoDeDetalle *cuerpo() const { return _cuerpo; }
 
 private:
-    CabeceraDeDetalle *_cabecera;
-    CuerpoDeDetalle *_cuerpo;
+    CabeceraDeDetalle *_cabecera = nullptr;
+    CuerpoDeDetalle *_cuerpo = nullptr;
 };
 
 // The standard card: surface fill, 1-pixel border (Colores.borde unless given), radius 12.
@@ -139,7 +139,7 @@ public:
     Texto *valor() const { return _valor; }
 
 private:
-    Texto *_etiqueta;
+    Texto *_etiqueta = nullptr;
     Texto *_valor = nullptr;
     QWidget *_derecha = nullptr;
 
@@ -157,7 +157,7 @@ public:
     void setTexto(const QString &texto);
 
 private:
-    Texto *_texto;
+    Texto *_texto = nullptr;
 };
 
 // The sentence a detail page shows when its data could not be loaded.

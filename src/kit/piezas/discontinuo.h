@@ -30,7 +30,7 @@ protected:
 
 private:
     Tinta _color;
-    qreal _radio;
+    qreal _radio{};
 };
 
 } // namespace tavia

@@ -61,7 +61,7 @@ private:
         const auto t = _dueno->tope();
         return t ? qMin(disponible, int(std::floor(*t))) : disponible;
     }
-    Columna *_dueno;
+    Columna *_dueno = nullptr;
     QLayoutItem *_item = nullptr;
 };
 

@@ -31,7 +31,7 @@ public:
     std::optional<qreal> tope() const;
 
 private:
-    QWidget *_hijo;
+    QWidget *_hijo = nullptr;
     std::optional<qreal> _anchoMaximo;
 };
 
@@ -48,13 +48,13 @@ public:
 private:
     void _disponer();
 
-    QWidget *_principal;
-    QWidget *_lateral;
-    QWidget *_cajaLateral;
-    QBoxLayout *_capa;
-    qreal _anchoLateral;
-    qreal _separacion;
-    bool _lateralPrimero;
+    QWidget *_principal = nullptr;
+    QWidget *_lateral = nullptr;
+    QWidget *_cajaLateral = nullptr;
+    QBoxLayout *_capa = nullptr;
+    qreal _anchoLateral{};
+    qreal _separacion{};
+    bool _lateralPrimero{};
     bool _lado = false;
     bool _dispuesto = false;
 };
@@ -80,8 +80,8 @@ public:
 
 private:
     int _disponer(const QRect &r, bool aplicar) const;
-    int _columnas;
-    qreal _separacion;
+    int _columnas{};
+    qreal _separacion{};
     QList<QLayoutItem *> _items;
 };
 
@@ -92,7 +92,7 @@ public:
     DisposicionDeRejilla *disposicion() const { return _capa; }
 
 private:
-    DisposicionDeRejilla *_capa;
+    DisposicionDeRejilla *_capa = nullptr;
 };
 
 // A full-width box with a coloured stripe down its left edge: square left corners, right corners
@@ -108,10 +108,10 @@ protected:
 
 private:
     Tinta _franja;
-    qreal _anchoDeFranja;
+    qreal _anchoDeFranja{};
     Tinta _fondo;
     std::optional<Tinta> _borde;
-    qreal _radio;
+    qreal _radio{};
 };
 
 // The background of the welcome and sign-in screens: a radial glow near the top right,

@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    int _lineas;
+    int _lineas{};
 };
 
 // The notice of a request that ended without data: "No se pudo cargar." and a "Reintentar" chip
@@ -61,10 +61,10 @@ private:
     void _mostrar();
 
     std::function<void()> _alReintentar;
-    QVBoxLayout *_pila;
+    QVBoxLayout *_pila = nullptr;
     QPointer<QWidget> _espera;
-    QWidget *_aviso;
-    Pulsable *_reintentar;
+    QWidget *_aviso = nullptr;
+    Pulsable *_reintentar = nullptr;
     QTimer _tope;
     bool _vencida = false;
 };

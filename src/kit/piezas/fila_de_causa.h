@@ -24,7 +24,7 @@ std::optional<compendio::CausaResolucion> resolucionDeReferencia(const compendio
 // The stage tag: its text and its colour role.
 struct EtiquetaDeEtapa {
     QString texto;
-    QColor Colores::*color;
+    QColor Colores::*color = nullptr;
 };
 std::optional<EtiquetaDeEtapa> etiquetaDeEtapa(const compendio::CausaFila &causa);
 
@@ -127,8 +127,8 @@ protected:
 private:
     void _medirClase();
 
-    ModeloDeCausas *_modelo;
-    DelegadoDeCausa *_delegado;
+    ModeloDeCausas *_modelo = nullptr;
+    DelegadoDeCausa *_delegado = nullptr;
     std::function<void(int)> _alAbrir;
     std::function<void(const QString &)> _alAlternar;
 };

@@ -94,9 +94,9 @@ private:
     std::function<void()> _alFavoritos;
     DatosDeLaFila _datos;
     QList<ChipDeFiltro> _chips;
-    QScrollArea *_vista;
-    QWidget *_tira;
-    QHBoxLayout *_fila;
+    QScrollArea *_vista = nullptr;
+    QWidget *_tira = nullptr;
+    QHBoxLayout *_fila = nullptr;
 };
 
 } // namespace tavia

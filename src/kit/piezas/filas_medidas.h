@@ -85,7 +85,7 @@ private:
     // knows, before the view lays them out.
     void _medirAntesDeDisponer(const QRect &zona);
 
-    DelegadoConAltos *_delegadoConAltos;
+    DelegadoConAltos *_delegadoConAltos = nullptr;
     QPointer<QAbstractScrollArea> _pagina;
     QMetaObject::Connection _desplazamiento;
     bool _corrigiendo = false;

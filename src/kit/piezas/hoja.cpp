@@ -332,7 +332,7 @@ protected:
     }
 
 private:
-    ModeloDeOpciones *_modelo;
+    ModeloDeOpciones *_modelo = nullptr;
     QPersistentModelIndex _apretada;
     bool _focoDelTeclado = false;
 };

@@ -73,9 +73,9 @@ private:
     HojaDeDecision(QWidget *anfitrion, QWidget *contenido, const QString &secundario,
                    const QString &principal, int separacion, AlTerminar alTerminar);
 
-    QWidget *_dentro;
-    BotonPlano *_secundario;
-    BotonPlano *_principal;
+    QWidget *_dentro = nullptr;
+    BotonPlano *_secundario = nullptr;
+    BotonPlano *_principal = nullptr;
 };
 
 } // namespace tavia

@@ -54,8 +54,8 @@ private:
     void _subir();
 
     QPointer<QAbstractScrollArea> _vista;
-    BotonRedondo *_boton;
-    qreal _margenInferior;
+    BotonRedondo *_boton = nullptr;
+    qreal _margenInferior{};
     bool _visible = false;
     bool _visto = false;
     bool _revisionPendiente = false;
@@ -86,8 +86,8 @@ private:
     void _bajar();
 
     QPointer<QAbstractScrollArea> _controlador;
-    BotonRedondo *_boton;
-    qreal _margenInferior;
+    BotonRedondo *_boton = nullptr;
+    qreal _margenInferior{};
     std::function<void()> _alPulsar;
     bool _visible = false;
     bool _midiendo = false;

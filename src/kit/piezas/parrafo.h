@@ -83,9 +83,9 @@ public:
     void pulsar();
 
 private:
-    BotonMagenta *_boton;
-    QGraphicsOpacityEffect *_opacidad;
-    bool _atenuar;
+    BotonMagenta *_boton = nullptr;
+    QGraphicsOpacityEffect *_opacidad = nullptr;
+    bool _atenuar{};
 };
 
 // A text that can be tapped: the text in its style, at least 44 high, labelled with the text.
@@ -98,7 +98,7 @@ public:
     QString texto() const;
 
 private:
-    Texto *_texto;
+    Texto *_texto = nullptr;
 };
 
 // Marks a widget as a live region for assistive technology, and tells it that the region has

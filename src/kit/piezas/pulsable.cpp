@@ -73,7 +73,7 @@ protected:
 private:
     static constexpr qreal kGrosor = 2;
     static constexpr qreal kHueco = 3;
-    Pulsable *_duenio;
+    Pulsable *_duenio = nullptr;
 };
 
 Pulsable::Pulsable(QWidget *hijo, std::function<void()> alPulsar, const QString &etiqueta, qreal altoMinimo,

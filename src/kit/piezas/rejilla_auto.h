@@ -52,7 +52,7 @@ public:
     DisposicionAuto *disposicion() const { return _capa; }
 
 private:
-    DisposicionAuto *_capa;
+    DisposicionAuto *_capa = nullptr;
 };
 
 } // namespace tavia

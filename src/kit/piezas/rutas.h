@@ -45,7 +45,7 @@ public:
 
 // The first page of a destination, built the first time it is opened.
 struct Raiz {
-    Destino destino;
+    Destino destino{};
     Principal *principal = nullptr;
 };
 

@@ -95,7 +95,7 @@ protected:
     }
 
 private:
-    SeleccionEntreBloques *_dueno;
+    SeleccionEntreBloques *_dueno = nullptr;
 };
 
 SeleccionEntreBloques::SeleccionEntreBloques(QWidget *zona) : QObject(zona), _zona(zona) {

@@ -39,8 +39,8 @@ private:
     void _menu(const QPoint &global);
     friend class CapaDeSeleccion;
 
-    QWidget *_zona;
-    QWidget *_capa;
+    QWidget *_zona = nullptr;
+    QWidget *_capa = nullptr;
     Punto _ancla;
     Punto _foco;
     bool _arrastrando = false;

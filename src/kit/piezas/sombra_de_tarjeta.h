@@ -29,8 +29,8 @@ private:
     void _seguir();
     QRect _alcanceAhora() const;
 
-    QWidget *_tarjeta;
-    qreal _radio;
+    QWidget *_tarjeta = nullptr;
+    qreal _radio{};
     QPointer<QWidget> _lienzo;
     QList<QPointer<QWidget>> _cadena; // the card and every widget above it
     QRect _alcance;

@@ -18,7 +18,7 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
-    QWidget *_contenido;
+    QWidget *_contenido = nullptr;
 };
 
 // Whether the widget, or one of its ancestors, is a field the user types into.

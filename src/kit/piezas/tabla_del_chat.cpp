@@ -280,7 +280,7 @@ protected:
     }
 
 private:
-    QScrollArea *_franja;
+    QScrollArea *_franja = nullptr;
 };
 
 } // namespace

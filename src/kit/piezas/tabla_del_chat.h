@@ -145,9 +145,9 @@ private:
     class Lienzo;
     void _acomodar();
 
-    Lienzo *_lienzo;
-    QScrollArea *_franja;
-    QWidget *_anillo;
+    Lienzo *_lienzo = nullptr;
+    QScrollArea *_franja = nullptr;
+    QWidget *_anillo = nullptr;
 };
 
 } // namespace tavia

@@ -26,10 +26,10 @@ public:
 private:
     void _actualizar();
 
-    Texto *_texto;
-    Texto *_rotulo;
-    Pulsable *_enlace;
-    int _maximo;
+    Texto *_texto = nullptr;
+    Texto *_rotulo = nullptr;
+    Pulsable *_enlace = nullptr;
+    int _maximo{};
     bool _abierto = false;
     bool _seSale = false;
 };

@@ -146,8 +146,8 @@ protected:
 
 private:
     bool _crear = false;
-    Pulsable *_entrarTab;
-    Pulsable *_crearTab;
+    Pulsable *_entrarTab = nullptr;
+    Pulsable *_crearTab = nullptr;
 };
 
 // The terms box and its sentence with the two legal pages.
@@ -158,8 +158,8 @@ public:
 
 private:
     bool _aceptados = false;
-    Pulsable *_casilla;
-    Parrafo *_frase;
+    Pulsable *_casilla = nullptr;
+    Parrafo *_frase = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -73,17 +73,17 @@ private:
     std::optional<Paso> _paso;
     QString _correoPorVerificar;
     std::optional<QList<svc::OrganizationResult>> _empresas;
-    bool _crear;
+    bool _crear{};
 
-    QWidget *_tarjeta;
-    Pestanas *_pestanas;
-    QWidget *_cuerpo;
-    QWidget *_formulario;
-    AvisoDeFallo *_avisoDeEntrada;
-    Campo *_usuario;
-    Campo *_clave;
+    QWidget *_tarjeta = nullptr;
+    Pestanas *_pestanas = nullptr;
+    QWidget *_cuerpo = nullptr;
+    QWidget *_formulario = nullptr;
+    AvisoDeFallo *_avisoDeEntrada = nullptr;
+    Campo *_usuario = nullptr;
+    Campo *_clave = nullptr;
     Enlace *_olvido = nullptr;
-    BotonDeFormulario *_entrarBoton;
+    BotonDeFormulario *_entrarBoton = nullptr;
     QPointer<QWidget> _eleccion;
     AvisoDeFallo *_avisoDeEleccion = nullptr;
     QList<Pulsable *> _botonesDeEmpresa;
@@ -91,7 +91,7 @@ private:
     QPointer<Alta> _alta;
     QPointer<RecuperarContrasena> _recuperacion;
     QPointer<VerificarCorreo> _verificacion;
-    Pulsable *_volverAlInicio;
+    Pulsable *_volverAlInicio = nullptr;
 };
 
 // The sign-up form. Its fields ("nombre", "correo", "clave"), the terms' box ("casilla") and
@@ -115,12 +115,12 @@ private:
     bool _acepta = false;
     std::optional<QString> _error;
     EnvioDeFormulario _envio;
-    AvisoDeFallo *_aviso;
-    Campo *_nombre;
-    Campo *_email;
-    Campo *_contrasena;
-    Terminos *_terminos;
-    BotonDeFormulario *_boton;
+    AvisoDeFallo *_aviso = nullptr;
+    Campo *_nombre = nullptr;
+    Campo *_email = nullptr;
+    Campo *_contrasena = nullptr;
+    Terminos *_terminos = nullptr;
+    BotonDeFormulario *_boton = nullptr;
 };
 
 } // namespace tavia

@@ -34,7 +34,7 @@ public:
     void setTope(int tope) { _hijo->setMaximumWidth(tope > 0 ? tope : QWIDGETSIZE_MAX); }
 
 private:
-    QWidget *_hijo;
+    QWidget *_hijo = nullptr;
 };
 
 } // namespace

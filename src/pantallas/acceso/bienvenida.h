@@ -29,11 +29,11 @@ private:
     void _disponer();
 
     BotonMagenta *_crear = nullptr;
-    Pulsable *_entrar;
-    QWidget *_arriba;
-    QWidget *_contenidoArriba;
-    QWidget *_abajo;
-    QBoxLayout *_capa;
+    Pulsable *_entrar = nullptr;
+    QWidget *_arriba = nullptr;
+    QWidget *_contenidoArriba = nullptr;
+    QWidget *_abajo = nullptr;
+    QBoxLayout *_capa = nullptr;
 };
 
 } // namespace tavia

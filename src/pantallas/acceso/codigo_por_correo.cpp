@@ -63,8 +63,8 @@ public:
     Parrafo *texto() const { return _texto; }
 
 private:
-    Svg *_icono;
-    Parrafo *_texto;
+    Svg *_icono = nullptr;
+    Parrafo *_texto = nullptr;
 };
 
 // A failure line in the negative colour, read out by assistive technology when it changes.
@@ -95,8 +95,8 @@ public:
     bool vencido() const { return _vencido; }
 
 private:
-    Parrafo *_parrafo;
-    Linea *_linea;
+    Parrafo *_parrafo = nullptr;
+    Linea *_linea = nullptr;
     bool _vencido = false;
 };
 
@@ -238,7 +238,7 @@ protected:
     }
 
 private:
-    CajaDeCodigo *_caja;
+    CajaDeCodigo *_caja = nullptr;
 };
 
 namespace {

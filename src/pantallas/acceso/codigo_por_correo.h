@@ -70,8 +70,8 @@ private:
     class Fila;
     void _filtrar(const QString &texto);
 
-    QLineEdit *_entrada;
-    QWidget *_fila;
+    QLineEdit *_entrada = nullptr;
+    QWidget *_fila = nullptr;
     std::function<void()> _alCompletar;
     bool _fallido = false;
 };
@@ -85,9 +85,9 @@ public:
     void poner(const Estado &e);
 
 private:
-    Texto *_nota;
-    QWidget *_reenviado;
-    Aviso *_aviso;
+    Texto *_nota = nullptr;
+    QWidget *_reenviado = nullptr;
+    Aviso *_aviso = nullptr;
 };
 
 } // namespace codigo
@@ -124,21 +124,21 @@ private:
     EnvioDeFormulario _envioDelCorreo; // asks for a code, also anew from stage 2
     EnvioDeFormulario _envioDeLaClave;
 
-    QWidget *_etapa1;
-    QWidget *_etapa2;
-    Pulsable *_volver;
-    Campo *_correo;
-    codigo::Aviso *_avisoSinCuenta;
-    codigo::Aviso *_avisoEtapa1;
-    BotonDeFormulario *_enviar;
-    Pulsable *_cambiarCorreo;
-    Parrafo *_bajada2;
-    codigo::CajaDeCodigo *_caja;
-    codigo::LineaDelCodigo *_linea;
-    Campo *_nueva;
-    Campo *_confirmacion;
-    BotonDeFormulario *_guardar;
-    Enlace *_pedirOtro;
+    QWidget *_etapa1 = nullptr;
+    QWidget *_etapa2 = nullptr;
+    Pulsable *_volver = nullptr;
+    Campo *_correo = nullptr;
+    codigo::Aviso *_avisoSinCuenta = nullptr;
+    codigo::Aviso *_avisoEtapa1 = nullptr;
+    BotonDeFormulario *_enviar = nullptr;
+    Pulsable *_cambiarCorreo = nullptr;
+    Parrafo *_bajada2 = nullptr;
+    codigo::CajaDeCodigo *_caja = nullptr;
+    codigo::LineaDelCodigo *_linea = nullptr;
+    Campo *_nueva = nullptr;
+    Campo *_confirmacion = nullptr;
+    BotonDeFormulario *_guardar = nullptr;
+    Enlace *_pedirOtro = nullptr;
 };
 
 // The e-mail verification by code: right after a sign-up, or for an existing account whose address
@@ -161,7 +161,7 @@ private:
     void _refrescar();
 
     QString _correo;
-    bool _cuentaExistente;
+    bool _cuentaExistente{};
     std::function<QCoro::Task<>()> _alVerificado;
     const Codigos &_codigos;
 
@@ -170,10 +170,10 @@ private:
     EnvioDeFormulario _pedidoDeOtro;
 
     Pulsable *_volver = nullptr;
-    codigo::CajaDeCodigo *_caja;
-    codigo::LineaDelCodigo *_linea;
-    BotonDeFormulario *_boton;
-    Enlace *_pedirOtro;
+    codigo::CajaDeCodigo *_caja = nullptr;
+    codigo::LineaDelCodigo *_linea = nullptr;
+    BotonDeFormulario *_boton = nullptr;
+    Enlace *_pedirOtro = nullptr;
     Enlace *_corregir = nullptr;
 };
 

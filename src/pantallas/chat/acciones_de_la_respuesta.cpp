@@ -77,8 +77,8 @@ public:
     bool activa() const { return _activa; }
 
 private:
-    Svg *_icono;
-    Texto *_texto;
+    Svg *_icono = nullptr;
+    Texto *_texto = nullptr;
     bool _activa = false;
 };
 
@@ -163,7 +163,7 @@ private:
     }
 
     QList<QLayoutItem *> _items;
-    bool _alFinal;
+    bool _alFinal{};
 };
 
 } // namespace

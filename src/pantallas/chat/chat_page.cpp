@@ -75,7 +75,7 @@ protected:
     }
 
 private:
-    bool _arriba;
+    bool _arriba{};
 };
 
 // The history's own ground: the bar colour with a rule on its right edge.
@@ -166,7 +166,7 @@ private:
     };
 
     QString _texto;
-    Burbuja *_burbuja;
+    Burbuja *_burbuja = nullptr;
 };
 
 } // namespace

@@ -192,11 +192,11 @@ protected:
     void paintEvent(QPaintEvent *) override { pintarMarco(this, _compacto ? 11 : 12); }
 
 private:
-    bool _compacto;
-    Svg *_icono;
-    Texto *_texto;
-    Pulsable *_enlace;
-    Texto *_rotulo;
+    bool _compacto{};
+    Svg *_icono = nullptr;
+    Texto *_texto = nullptr;
+    Pulsable *_enlace = nullptr;
+    Texto *_rotulo = nullptr;
 };
 
 // A status line while the turn runs: the lost connection (solid outline) or the withdrawn
@@ -232,7 +232,7 @@ protected:
     }
 
 private:
-    bool _discontinua;
+    bool _discontinua{};
 };
 
 // The card of a turn waiting for a free server, with the time it has waited.
@@ -267,7 +267,7 @@ protected:
     void paintEvent(QPaintEvent *) override { pintarMarco(this, 13); }
 
 private:
-    Texto *_tiempo;
+    Texto *_tiempo = nullptr;
 };
 
 // The card of the work's steps while nothing is written yet, with the time since the question.
@@ -387,11 +387,11 @@ private:
         }
     };
 
-    QWidget *_pasos;
-    QVBoxLayout *_filas;
-    QWidget *_pie;
-    QHBoxLayout *_capaDelPie;
-    Texto *_total;
+    QWidget *_pasos = nullptr;
+    QVBoxLayout *_filas = nullptr;
+    QWidget *_pie = nullptr;
+    QHBoxLayout *_capaDelPie = nullptr;
+    Texto *_total = nullptr;
     QList<Texto *> _textos;
     QList<Texto *> _tiempos;
     QList<ChatPaso> _vistos;
@@ -462,8 +462,8 @@ private:
         }
     };
 
-    Texto *_titulo;
-    Texto *_detalle;
+    Texto *_titulo = nullptr;
+    Texto *_detalle = nullptr;
 };
 
 // The action row's strip, under its thin top border.

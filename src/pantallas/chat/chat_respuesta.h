@@ -147,23 +147,23 @@ private:
     bool _loLeidoPuesto = false;
     QStringList _partes;
 
-    QHBoxLayout *_fila;
-    IsotipoQueGira *_isotipo;
-    QVBoxLayout *_columna;
+    QHBoxLayout *_fila = nullptr;
+    IsotipoQueGira *_isotipo = nullptr;
+    QVBoxLayout *_columna = nullptr;
     // Made when first shown.
     class TarjetaDeEspera *_espera = nullptr;
     class LineaDeLaRespuesta *_conexion = nullptr;
     class TarjetaDePasos *_pensando = nullptr;
     class LineaDeLaRespuesta *_retirado = nullptr;
     // Made with the view.
-    class AvisoDeLaRespuesta *_fallo;
-    class AvisoDeLaRespuesta *_acceso;
-    TextoDeTavia *_preparando;
-    TextoDeTavia *_texto;
-    class AvisoDeLaRespuesta *_detenido;
-    LoLeido *_loLeido;
-    class TarjetaDelInforme *_tarjeta;
-    class PieDeLaRespuesta *_pie;
+    class AvisoDeLaRespuesta *_fallo = nullptr;
+    class AvisoDeLaRespuesta *_acceso = nullptr;
+    TextoDeTavia *_preparando = nullptr;
+    TextoDeTavia *_texto = nullptr;
+    class AvisoDeLaRespuesta *_detenido = nullptr;
+    LoLeido *_loLeido = nullptr;
+    class TarjetaDelInforme *_tarjeta = nullptr;
+    class PieDeLaRespuesta *_pie = nullptr;
     AccionesDeLaRespuesta *_acciones = nullptr;
 };
 

@@ -85,7 +85,7 @@ public:
     QList<Corrida> partir(const QString &texto);
 
 private:
-    const LoComprobado *_comprobado;
+    const LoComprobado *_comprobado = nullptr;
     Vistas _vistas;
 };
 

@@ -134,8 +134,8 @@ protected:
 private:
     Tinta _fondo;
     std::optional<Tinta> _borde;
-    qreal _radio;
-    qreal _grosor;
+    qreal _radio{};
+    qreal _grosor{};
 };
 
 // A tap target over a painted box holding `contenido`.

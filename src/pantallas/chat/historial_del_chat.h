@@ -104,11 +104,11 @@ private:
     bool _editando = false;
     bool _confirmando = false;
 
-    Pulsable *_principal;
-    class MarcaDeConversacion *_marca;
-    QWidget *_chincheta;
-    Texto *_titulo;
-    Pulsable *_opciones;
+    Pulsable *_principal = nullptr;
+    class MarcaDeConversacion *_marca = nullptr;
+    QWidget *_chincheta = nullptr;
+    Texto *_titulo = nullptr;
+    Pulsable *_opciones = nullptr;
     QWidget *_menu = nullptr;
     QList<Pulsable *> _entradas;
     Texto *_textoDeFijar = nullptr;
@@ -182,26 +182,26 @@ private:
     int _menu = 0;       // 0 none, 1 order, 2 grouping
     int _ultimoMenu = 1; // the last one opened
 
-    QScrollArea *_desplazable;
-    QVBoxLayout *_columna;
-    Pulsable *_nueva;
-    Pulsable *_botonDeOrden;
-    Pulsable *_botonDeAgrupado;
-    Texto *_rotuloDeOrden;
-    Texto *_rotuloDeAgrupado;
-    QWidget *_opciones;
-    QVBoxLayout *_capaDeOpciones;
+    QScrollArea *_desplazable = nullptr;
+    QVBoxLayout *_columna = nullptr;
+    Pulsable *_nueva = nullptr;
+    Pulsable *_botonDeOrden = nullptr;
+    Pulsable *_botonDeAgrupado = nullptr;
+    Texto *_rotuloDeOrden = nullptr;
+    Texto *_rotuloDeAgrupado = nullptr;
+    QWidget *_opciones = nullptr;
+    QVBoxLayout *_capaDeOpciones = nullptr;
     QList<Pulsable *> _entradas;
-    QWidget *_lista;
-    QVBoxLayout *_capaDeLista;
+    QWidget *_lista = nullptr;
+    QVBoxLayout *_capaDeLista = nullptr;
     QStringList _dibujada;
     // The headers and row ids the list holds, in order.
     QStringList _forma;
     QList<int> _espacios;
     std::map<qint64, FilaDeConversacion *> _filas;
-    Pulsable *_cuenta;
-    class AvatarDelHistorial *_avatar;
-    Texto *_nombre;
+    Pulsable *_cuenta = nullptr;
+    class AvatarDelHistorial *_avatar = nullptr;
+    Texto *_nombre = nullptr;
 };
 
 } // namespace tavia::chat

@@ -208,8 +208,8 @@ private:
         const qreal alto = e.altoDeLinea() + 2 * kRellenoV;
         struct Pieza {
             QString texto;
-            bool esFlecha;
-            qreal ancho;
+            bool esFlecha{};
+            qreal ancho{};
         };
         QList<Pieza> piezas;
         for (qsizetype i = 0; i < _sentidos.size(); ++i) {

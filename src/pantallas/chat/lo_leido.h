@@ -131,13 +131,13 @@ private:
     quint64 _pedido = 0;
     bool _ancha = false;
 
-    QWidget *_caja;
-    class PildoraDeLoLeido *_clase;
-    Texto *_ver;
-    Texto *_titulo;
-    Texto *_detalle;
-    class FilaDeSentidos *_resultados;
-    VigiaDeVentana *_vigia;
+    QWidget *_caja = nullptr;
+    class PildoraDeLoLeido *_clase = nullptr;
+    Texto *_ver = nullptr;
+    Texto *_titulo = nullptr;
+    Texto *_detalle = nullptr;
+    class FilaDeSentidos *_resultados = nullptr;
+    VigiaDeVentana *_vigia = nullptr;
 };
 
 // The section "FUNDAMENTOS · LO QUE TAVIA LEYÓ". It takes no space when no card can be shown.
@@ -162,9 +162,9 @@ private:
     std::optional<RotulosDelTurno> _rotulos;
     QHash<QString, SuCausa> _suyas;
     std::map<QString, TarjetaDeLoLeido *> _tarjetas;
-    QVBoxLayout *_columna;
-    QWidget *_cabeza;
-    Texto *_encabezado;
+    QVBoxLayout *_columna = nullptr;
+    QWidget *_cabeza = nullptr;
+    Texto *_encabezado = nullptr;
 };
 
 } // namespace tavia::chat

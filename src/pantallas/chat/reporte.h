@@ -48,23 +48,23 @@ private:
     void _mostrar();
 
     const Chat &_chat;
-    qint64 _conversacion;
-    qint64 _turno;
+    qint64 _conversacion{};
+    qint64 _turno{};
     std::optional<QString> _motivo;
     bool _enviando = false;
     bool _hecho = false;
     QString _gracias;
     std::optional<QString> _error;
 
-    QWidget *_formulario;
-    QWidget *_conFormulario; // the form as it scrolls
-    QWidget *_conGracias;
+    QWidget *_formulario = nullptr;
+    QWidget *_conFormulario = nullptr; // the form as it scrolls
+    QWidget *_conGracias = nullptr;
     QList<Pulsable *> _filas;
     QList<Redondita *> _redonditas;
-    Campo *_nota;
-    Texto *_textoDeError;
-    class BotonDeReporte *_boton;
-    Texto *_textoDeGracias;
+    Campo *_nota = nullptr;
+    Texto *_textoDeError = nullptr;
+    class BotonDeReporte *_boton = nullptr;
+    Texto *_textoDeGracias = nullptr;
 };
 
 // Opens the sheet "Reportar esta respuesta" over the screen of `contexto` for the answer's turn;

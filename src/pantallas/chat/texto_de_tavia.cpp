@@ -599,7 +599,7 @@ private:
         return _alto;
     }
 
-    Forma _forma;
+    Forma _forma{};
     bool _teniaEnlaces = false;
     // Mutable: laying out at a width changes where the pieces stand, not what they hold.
     mutable std::vector<Pieza> _piezas;

@@ -69,7 +69,7 @@ protected:
     }
 
 private:
-    bool _anterior;
+    bool _anterior{};
 };
 
 // A chevron that points down when closed and up when open. Built for a ruling just toggled, it
@@ -107,7 +107,7 @@ protected:
     }
 
 private:
-    qreal _giro;
+    qreal _giro{};
     QVariantAnimation _animacion;
 };
 
@@ -128,7 +128,7 @@ protected:
     }
 
 private:
-    QColor Colores::*_color;
+    QColor Colores::*_color = nullptr;
 };
 
 QWidget *dentroDe(Pulsable *p, QWidget *contenido) {

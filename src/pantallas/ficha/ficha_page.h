@@ -102,9 +102,9 @@ private:
     int _enVuelo = 0;
     int _construcciones = 0;
     std::optional<Medidas> _medidas;
-    Cabecera *_cabecera;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_columna;
+    Cabecera *_cabecera = nullptr;
+    QScrollArea *_desplazable = nullptr;
+    QVBoxLayout *_columna = nullptr;
     QWidget *_cuerpo = nullptr;
     QWidget *_avisoArriba = nullptr;
     Acciones *_acciones = nullptr;
@@ -129,7 +129,7 @@ protected:
 private:
     void _leerEtiqueta();
     QString _etiqueta;
-    EnlaceDeVuelta *_vuelta;
+    EnlaceDeVuelta *_vuelta = nullptr;
     Pulsable *_anterior = nullptr;
     Pulsable *_siguiente = nullptr;
     Texto *_posicion = nullptr;
@@ -151,9 +151,9 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    bool _abierta;
+    bool _abierta{};
     QColor _bordeAbierto;
-    bool _tableta;
+    bool _tableta{};
     QString _titulo;
     Pulsable *_alternador = nullptr;
     Pulsable *_documento = nullptr;

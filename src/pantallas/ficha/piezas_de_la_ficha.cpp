@@ -400,8 +400,8 @@ protected:
     }
 
 private:
-    QColor Colores::*_color;
-    bool _linea, _primero, _ultimo;
+    QColor Colores::*_color = nullptr;
+    bool _linea{}, _primero{}, _ultimo{};
 };
 
 } // namespace
@@ -545,7 +545,7 @@ protected:
     }
 
 private:
-    bool _principal;
+    bool _principal{};
     QString _texto;
     std::optional<std::pair<QString, Tinta>> _icono;
 };

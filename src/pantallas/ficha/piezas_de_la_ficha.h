@@ -58,8 +58,8 @@ public:
 private:
     int _disponer(const QRect &r, bool aplicar) const;
     QList<QLayoutItem *> _items;
-    int _entre, _entreLineas;
-    bool _extremos;
+    int _entre{}, _entreLineas{};
+    bool _extremos{};
 };
 
 QWidget *envuelta(const QList<QWidget *> &hijos, int entre, int entreLineas, bool aLosExtremos = false);
@@ -106,9 +106,9 @@ public:
     Pulsable *similares() const { return _similares; }
 
 private:
-    Pulsable *_favorito;
-    Pulsable *_resumen;
-    Pulsable *_similares;
+    Pulsable *_favorito = nullptr;
+    Pulsable *_resumen = nullptr;
+    Pulsable *_similares = nullptr;
 };
 
 // The sections of one ruling, in order.

@@ -199,9 +199,9 @@ private:
     }
     QStringList _actos;
     bool _todos = false;
-    Texto *_texto;
-    Texto *_enlace;
-    Pulsable *_boton;
+    Texto *_texto = nullptr;
+    Texto *_enlace = nullptr;
+    Pulsable *_boton = nullptr;
 };
 
 QWidget *actos(const Donde &d, const Resolucion &r, bool naranja) {

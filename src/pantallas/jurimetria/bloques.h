@@ -31,8 +31,8 @@ public:
 
 private:
     QString _titulo;
-    Rotulo *_rotulo;
-    QVBoxLayout *_capa;
+    Rotulo *_rotulo = nullptr;
+    QVBoxLayout *_capa = nullptr;
 };
 
 // Bar rows, 11 apart; rebuilding them keeps the keyboard on the row it was on.
@@ -45,7 +45,7 @@ public:
     QList<FilaDeBarras *> filas() const { return _filas; }
 
 private:
-    QVBoxLayout *_capa;
+    QVBoxLayout *_capa = nullptr;
     QList<FilaDeBarras *> _filas;
     std::optional<Tamano::Clase> _clase; // the class the rows were last measured in
 };
@@ -60,7 +60,7 @@ public:
 
 private:
     std::function<void()> _alPulsar;
-    QVBoxLayout *_capa;
+    QVBoxLayout *_capa = nullptr;
     EnlaceCentrado *_enlace = nullptr;
     QString _texto;
 };
@@ -81,7 +81,7 @@ private:
     Abrir _abrir;
     QList<CajaDeCifra> _cajas;
     QList<QWidget *> _widgets;
-    QVBoxLayout *_capa;
+    QVBoxLayout *_capa = nullptr;
     int _porFila = 0;
 };
 
@@ -95,9 +95,9 @@ public:
     Bloque *bloque() const { return _bloque; }
 
 private:
-    GraficoDeTendencia *_grafico;
-    LeyendaDeTendencia *_leyenda;
-    Bloque *_bloque;
+    GraficoDeTendencia *_grafico = nullptr;
+    LeyendaDeTendencia *_leyenda = nullptr;
+    Bloque *_bloque = nullptr;
 };
 
 class BloqueDeCategorias : public QWidget {
@@ -115,9 +115,9 @@ private:
     int _comparables = 0;
     QSet<QString> _abiertas;
     bool _todas = false;
-    ListaDeBarras *_lista;
-    QWidget *_esqueleto;
-    EnlaceDeTodos *_todasLink;
+    ListaDeBarras *_lista = nullptr;
+    QWidget *_esqueleto = nullptr;
+    EnlaceDeTodos *_todasLink = nullptr;
 };
 
 class BloqueDeRanking : public QWidget {
@@ -129,10 +129,10 @@ public:
 
 private:
     QString _titulo;
-    bool _casacion;
+    bool _casacion{};
     Abrir _abrir;
-    ListaDeBarras *_lista;
-    QWidget *_esqueleto;
+    ListaDeBarras *_lista = nullptr;
+    QWidget *_esqueleto = nullptr;
 };
 
 class BloqueDeTribunales : public QWidget {
@@ -148,7 +148,7 @@ private:
     QList<JurimetriaTribunal> _tribunales;
     QString _favorablesA;
     QSet<QString> _abiertos;
-    QVBoxLayout *_capa;
+    QVBoxLayout *_capa = nullptr;
     QList<ListaDeBarras *> _listas;
 };
 
@@ -164,10 +164,10 @@ private:
     Abrir _abrir;
     QList<JurimetriaPonente> _ponentes;
     bool _todos = false;
-    Texto *_rotulo;
-    ListaDeBarras *_lista;
-    QWidget *_esqueleto;
-    EnlaceDeTodos *_todosLink;
+    Texto *_rotulo = nullptr;
+    ListaDeBarras *_lista = nullptr;
+    QWidget *_esqueleto = nullptr;
+    EnlaceDeTodos *_todosLink = nullptr;
 };
 
 // A heat table in its block: the rapporteurs' or the criteria's.
@@ -185,15 +185,15 @@ protected:
 
 private:
     void _dibujar();
-    Clase _clase;
+    Clase _clase{};
     Abrir _abrir;
     JurimetriaObservatorio _o;
     QSet<QString> _abiertas;
     bool _todas = false;
-    TablaDeCalor *_tabla;
-    QWidget *_vista;
-    QWidget *_esqueleto;
-    EnlaceDeTodos *_todasLink;
+    TablaDeCalor *_tabla = nullptr;
+    QWidget *_vista = nullptr;
+    QWidget *_esqueleto = nullptr;
+    EnlaceDeTodos *_todasLink = nullptr;
 };
 
 // The closing note on what the statistics are.

@@ -64,16 +64,16 @@ private:
     std::optional<QString> _error;
     quint64 _pedidos = 0;
 
-    EnlaceDeVuelta *_vuelta;
-    CajaDeBusqueda *_caja;
-    Texto *_textoDelError;
-    QWidget *_lugarDeEspera;
+    EnlaceDeVuelta *_vuelta = nullptr;
+    CajaDeBusqueda *_caja = nullptr;
+    Texto *_textoDelError = nullptr;
+    QWidget *_lugarDeEspera = nullptr;
     QPointer<EsperaConTope> _espera;
-    Texto *_cuentas;
-    ModeloDeCausas *_modelo;
-    ListaDeCausas *_lista;
-    Texto *_ninguna;
-    QWidget *_lugarDelMas;
+    Texto *_cuentas = nullptr;
+    ModeloDeCausas *_modelo = nullptr;
+    ListaDeCausas *_lista = nullptr;
+    Texto *_ninguna = nullptr;
+    QWidget *_lugarDelMas = nullptr;
     EnlaceCentrado *_mas = nullptr;
 };
 

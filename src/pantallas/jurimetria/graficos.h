@@ -49,8 +49,8 @@ class LeyendaDeTendencia : public QWidget {
     Q_OBJECT
 public:
     struct Entrada {
-        QColor Colores::*color;
-        bool discontinua;
+        QColor Colores::*color = nullptr;
+        bool discontinua{};
         QString texto;
     };
     explicit LeyendaDeTendencia(QWidget *padre = nullptr);

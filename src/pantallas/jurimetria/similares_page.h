@@ -62,12 +62,12 @@ private:
     QMap<QString, compendio::Rotulos> _rotulos;
 
     QList<Pulsable *> _chips;
-    Texto *_textoDelError;
-    QWidget *_lugarDeEspera;
+    Texto *_textoDelError = nullptr;
+    QWidget *_lugarDeEspera = nullptr;
     QPointer<EsperaConTope> _espera;
-    Texto *_es;
-    QWidget *_entradas;
-    QVBoxLayout *_capaDeEntradas;
+    Texto *_es = nullptr;
+    QWidget *_entradas = nullptr;
+    QVBoxLayout *_capaDeEntradas = nullptr;
 };
 
 } // namespace tavia

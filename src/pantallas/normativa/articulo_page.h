@@ -42,7 +42,7 @@ private:
     RedaccionDeHoy _hoy;
     const NormativaApi &_api;
     std::optional<QString> _nombre;
-    QVBoxLayout *_capa;
+    QVBoxLayout *_capa = nullptr;
     Pulsable *_enlace = nullptr;
 };
 
@@ -103,8 +103,8 @@ private:
     std::optional<QList<ConsultaFila>> _consultas;
     qint64 _totalDeConsultas = 0;
 
-    PantallaDeDetalle *_pantalla;
-    QVBoxLayout *_cuerpo;
+    PantallaDeDetalle *_pantalla = nullptr;
+    QVBoxLayout *_cuerpo = nullptr;
     QWidget *_ranuraDeConsultas = nullptr;
     QWidget *_ranuraDeVersiones = nullptr;
     QString _textoMostrado;

@@ -53,15 +53,15 @@ private:
     QWidget *_baseJuridica();
     QString _entidad() const;
 
-    qint64 _id;
+    qint64 _id{};
     const NormativaApi &_api;
     bool _cargando = true;
     std::optional<ConsultaFicha> _consulta;
     std::optional<QString> _error;
     std::optional<qint64> _cuantas;
 
-    PantallaDeDetalle *_pantalla;
-    QVBoxLayout *_cuerpo;
+    PantallaDeDetalle *_pantalla = nullptr;
+    QVBoxLayout *_cuerpo = nullptr;
     Pulsable *_extracto = nullptr;
     Pulsable *_hilo = nullptr;
     QString _lineaDelHilo;

@@ -124,7 +124,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
 
 private:
-    DelegadoDeArticulo *_delegado;
+    DelegadoDeArticulo *_delegado = nullptr;
     std::function<void(const ArticuloDelIndice &)> _alAbrir;
     struct Alto {
         const QAbstractItemModel *modelo = nullptr;

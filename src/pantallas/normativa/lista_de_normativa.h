@@ -112,8 +112,8 @@ private:
     std::optional<std::pair<int, int>> _bajo(const QPoint &punto) const;
     void _anunciar();
 
-    ModeloDeNormativa *_modelo;
-    DelegadoDeNormativa *_delegado;
+    ModeloDeNormativa *_modelo = nullptr;
+    DelegadoDeNormativa *_delegado = nullptr;
     std::function<void(int, const PiezaDeFila &)> _alPulsar;
     int _pieza = 0;
     bool _conAnillo = false;

@@ -98,18 +98,18 @@ private:
     int _pedidoDelIndice = 0;
     int _pedidoDeBusqueda = 0;
 
-    PantallaDeDetalle *_pantalla;
-    QVBoxLayout *_cuerpo;
+    PantallaDeDetalle *_pantalla = nullptr;
+    QVBoxLayout *_cuerpo = nullptr;
     // The index card outlives every repaint of the page around it.
-    QWidget *_tarjetaDelIndice;
+    QWidget *_tarjetaDelIndice = nullptr;
     Rotulo *_rotulo = nullptr;
-    QWidget *_rotuloCaja;
-    CajaDeBusqueda *_caja;
-    QWidget *_estado;
-    ModeloDeArticulos *_modeloDelIndice;
-    ModeloDeArticulos *_modeloDeHallados;
-    IndiceDeArticulos *_lista;
-    QWidget *_pie;
+    QWidget *_rotuloCaja = nullptr;
+    CajaDeBusqueda *_caja = nullptr;
+    QWidget *_estado = nullptr;
+    ModeloDeArticulos *_modeloDelIndice = nullptr;
+    ModeloDeArticulos *_modeloDeHallados = nullptr;
+    IndiceDeArticulos *_lista = nullptr;
+    QWidget *_pie = nullptr;
     Pulsable *_mas = nullptr;
     LoQueDeclaroLaCorte *_declaraciones = nullptr;
 };

@@ -112,13 +112,13 @@ private:
     int _pedido = 0;
     QSet<QString> _abriendo;
 
-    Desplazamiento *_desplazamiento;
-    ListaConBuscadorFijo *_lista;
-    QWidget *_divisiones;
-    CajaDeBusqueda *_caja;
-    QWidget *_chips;
-    QWidget *_cuerpo;
-    ListaDeNormativa *_filas;
+    Desplazamiento *_desplazamiento = nullptr;
+    ListaConBuscadorFijo *_lista = nullptr;
+    QWidget *_divisiones = nullptr;
+    CajaDeBusqueda *_caja = nullptr;
+    QWidget *_chips = nullptr;
+    QWidget *_cuerpo = nullptr;
+    ListaDeNormativa *_filas = nullptr;
     Pulsable *_mas = nullptr;
     Texto *_lineaDeCuenta = nullptr;
     // What the body holds besides the count's and the link's texts, as last built.

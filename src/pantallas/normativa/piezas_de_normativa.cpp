@@ -142,7 +142,7 @@ Saltos saltarEnLineas(QList<QSize> tamanos, const std::function<int(qsizetype, i
 namespace {
 
 struct MedidasDePastilla {
-    qreal letra, lado, vertical, circulo, cruz, hueco;
+    qreal letra{}, lado{}, vertical{}, circulo{}, cruz{}, hueco{};
 };
 
 MedidasDePastilla medidas(bool grande) {

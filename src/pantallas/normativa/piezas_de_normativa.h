@@ -57,8 +57,8 @@ private:
     int _disponer(const QRect &r, bool colocar) const;
 
     QList<QLayoutItem *> _items;
-    int _entre;
-    int _entreLineas;
+    int _entre{};
+    int _entreLineas{};
     Qt::Alignment _vertical;
 };
 
@@ -81,7 +81,7 @@ protected:
 
 private:
     std::optional<NormativaEstado> _estado;
-    bool _grande;
+    bool _grande{};
 };
 
 // The validity pill's size and drawing, for a list that paints its rows; nothing without a
@@ -101,8 +101,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    Texto *_texto;
-    bool _oro;
+    Texto *_texto = nullptr;
+    bool _oro{};
 };
 
 // A text cut into its non-blank lines, each drawn as one paragraph, 10 apart.

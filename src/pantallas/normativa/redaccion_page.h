@@ -33,8 +33,8 @@ public:
     Pulsable *boton() const { return _boton; }
 
 private:
-    Texto *_texto;
-    Pulsable *_boton;
+    Texto *_texto = nullptr;
+    Pulsable *_boton = nullptr;
 };
 
 // "Copiar": puts the text on the clipboard and reads "Copiado" for two seconds after each tap.
@@ -52,7 +52,7 @@ public:
 private:
     QString _texto;
     bool _copiado = false;
-    ChipDeRedaccion *_chip;
+    ChipDeRedaccion *_chip = nullptr;
     QTimer _reinicio;
 };
 
@@ -104,7 +104,7 @@ private:
     std::optional<QString> _mensaje;
     int _pedido = 0;
     ChipDeRedaccion *_chip = nullptr;
-    QVBoxLayout *_resultado;
+    QVBoxLayout *_resultado = nullptr;
     std::optional<bool> _alLado;
     QList<qint64> _columnas;
     QList<Pulsable *> _pulsables;
@@ -128,13 +128,13 @@ public:
 private:
     void _pintar();
 
-    qint64 _actual;
+    qint64 _actual{};
     std::optional<QString> _nombre;
     std::function<void()> _alReintentar;
     std::optional<LineaDeTiempo> _linea;
     bool _fallida = false;
     bool _abierta = false;
-    QVBoxLayout *_capa;
+    QVBoxLayout *_capa = nullptr;
     Pulsable *_enlace = nullptr;
     Pulsable *_reintentar = nullptr;
 };
@@ -168,7 +168,7 @@ private:
     QWidget *_estado();
     void _verElRegistro(const QString &direccion);
 
-    qint64 _id;
+    qint64 _id{};
     std::optional<QString> _nombre;
     const NormativaApi &_api;
     std::optional<Redaccion> _redaccion;
@@ -178,8 +178,8 @@ private:
     std::optional<QString> _etiqueta;
     std::optional<QString> _epigrafe;
 
-    PantallaDeDetalle *_pantalla;
-    QVBoxLayout *_cuerpo;
+    PantallaDeDetalle *_pantalla = nullptr;
+    QVBoxLayout *_cuerpo = nullptr;
     LasRedacciones *_lista = nullptr;
     Rotulo *_rotuloDelTexto = nullptr;
     QWidget *_ranuraDelComparador = nullptr;

@@ -79,7 +79,7 @@ private:
 
     QList<TramoComparado> _tramos;
     Estilo _estilo;
-    bool _envolver;
+    bool _envolver{};
     bool _perezoso = false;
     bool _visto = false;
     QList<int> _largos; // of each line, for the estimate

@@ -273,8 +273,8 @@ public:
 
 private:
     struct Bloque {
-        void *datos;
-        size_t bytes;
+        void *datos = nullptr;
+        size_t bytes{};
     };
 
     Bloque *_tomar(qsizetype bytes) {
@@ -399,15 +399,15 @@ private:
             // Posted under the lock, so that once the destructor holds it nothing more is sent.
             QMetaObject::invokeMethod(
                 _receptor,
-                [entrega = _entrega, pagina, tamano, imagen = std::move(imagen)]() mutable {
+                [entrega = _entrega, pagina = pagina, tamano = tamano, imagen = std::move(imagen)]() mutable {
                     entrega(pagina, tamano, std::move(imagen));
                 },
                 Qt::QueuedConnection);
         }
     }
 
-    QPdfDocument *const _documento;
-    QObject *const _receptor;
+    QPdfDocument *const _documento = nullptr;
+    QObject *const _receptor = nullptr;
     const Entrega _entrega;
     std::mutex _m;
     std::condition_variable _hay;
@@ -928,7 +928,7 @@ public:
     }
 
 private:
-    Svg *_svg;
+    Svg *_svg = nullptr;
 };
 
 Caja *cajaDeBoton(QWidget *hijo, const QMarginsF &relleno, qreal radio) {

@@ -184,15 +184,15 @@ private:
     VistaDePdf *_vista = nullptr;
     BuscadorDePdf *_buscador = nullptr;
 
-    QWidget *_cuerpo;
-    QWidget *_barra;
-    QLineEdit *_campo;
-    Texto *_estadoBusqueda;
-    Pulsable *_botonBuscar;
-    Pulsable *_botonCompartir;
-    Pulsable *_anterior;
-    Pulsable *_siguiente;
-    Pulsable *_cerrar;
+    QWidget *_cuerpo = nullptr;
+    QWidget *_barra = nullptr;
+    QLineEdit *_campo = nullptr;
+    Texto *_estadoBusqueda = nullptr;
+    Pulsable *_botonBuscar = nullptr;
+    Pulsable *_botonCompartir = nullptr;
+    Pulsable *_anterior = nullptr;
+    Pulsable *_siguiente = nullptr;
+    Pulsable *_cerrar = nullptr;
     Pulsable *_reintentar = nullptr;
     QWidget *_contenido = nullptr;
 };

@@ -63,10 +63,10 @@ private:
     std::optional<Fila> _abierta;
     std::optional<std::pair<Fila, QString>> _aviso;
     QPointer<Formulario> _form;
-    QVBoxLayout *_capaDeOpciones;
-    QWidget *_inicial;
-    Texto *_nombre;
-    Texto *_correo;
+    QVBoxLayout *_capaDeOpciones = nullptr;
+    QWidget *_inicial = nullptr;
+    Texto *_nombre = nullptr;
+    Texto *_correo = nullptr;
     // The profile form's own state.
     bool _cargado = false;
     bool _fija = false;
@@ -97,10 +97,10 @@ private:
     void _ponerError(std::optional<QString> error);
 
     QList<Campo *> _campos;
-    QVBoxLayout *_capa;
+    QVBoxLayout *_capa = nullptr;
     AvisoDeFallo *_aviso = nullptr;
-    BotonPlano *_principal;
-    BotonPlano *_cancelar;
+    BotonPlano *_principal = nullptr;
+    BotonPlano *_cancelar = nullptr;
     std::optional<QString> _error;
     bool _listo = false;
     QString _texto;

@@ -45,7 +45,7 @@ size_t indice(Destino d) {
 // ---- The bar's entries ------------------------------------------------------------------------
 
 struct Entrada {
-    Destino destino;
+    Destino destino{};
     QString icono; // the name of its icon file
 };
 

@@ -47,7 +47,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    Destino _destino;
+    Destino _destino{};
     bool _elegida = false;
     bool _punto = false;
 };
@@ -76,10 +76,10 @@ protected:
 private:
     void _colocar();
 
-    Destino _puesto;
-    bool _punto;
+    Destino _puesto{};
+    bool _punto{};
     QList<EntradaDeLaBarra *> _entradas;
-    QWidget *_fila;
+    QWidget *_fila = nullptr;
 };
 
 // What a signed-in user sees: seven destinations, each with its own stack of pages that stays
@@ -131,21 +131,21 @@ private:
 
     Sesion &_sesion;
     const Clientes _clientes;
-    const Destino _destinoInicial;
+    const Destino _destinoInicial{};
     const std::function<void()> _alSalir;
 
-    Destino _puesto;
+    Destino _puesto{};
     QSet<Destino> _abiertos;
     bool _radarSinRevisar = false;
     bool _preparada = false;
 
-    PreguntaDelInicio *_pregunta;
-    Contador *_contadorDelChat;
-    Contador *_contadorDelRadar;
+    PreguntaDelInicio *_pregunta = nullptr;
+    Contador *_contadorDelChat = nullptr;
+    Contador *_contadorDelRadar = nullptr;
 
-    QStackedWidget *_ranuras;
+    QStackedWidget *_ranuras = nullptr;
     std::array<Navegador *, kDestinos.size()> _pilas{};
-    BarraInferior *_barra;
+    BarraInferior *_barra = nullptr;
 };
 
 } // namespace tavia

@@ -101,7 +101,7 @@ protected:
 
 private:
     QString _hora;
-    bool _elegida;
+    bool _elegida{};
 };
 
 // The e-mail preview's box: rounded, with its header and footer bands filled inside the corners.
@@ -207,7 +207,7 @@ AvisosPage::AvisosPage(const Radar &radar, QWidget *padre) : QWidget(padre), _ra
     // The option cards.
     struct Tarjeta2 {
         QString titulo;
-        int esqueleto;
+        int esqueleto{};
         QList<std::pair<QString, QString>> opciones;
     };
     const Tarjeta2 tarjetas[] = {

@@ -34,8 +34,8 @@ public:
     Interruptor *interruptor() const { return _interruptor; }
 
 private:
-    Texto *_titulo;
-    Interruptor *_interruptor;
+    Texto *_titulo = nullptr;
+    Interruptor *_interruptor = nullptr;
 };
 
 class AvisosPage : public QWidget {
@@ -80,21 +80,21 @@ private:
     bool _cargando = true;
     quint64 _cambios = 0;
 
-    PantallaDeDetalle *_pantalla;
-    TextoDeFallo *_textoDeError;
-    QWidget *_vistaPrevia;
-    QVBoxLayout *_capaDelCorreo;
+    PantallaDeDetalle *_pantalla = nullptr;
+    TextoDeFallo *_textoDeError = nullptr;
+    QWidget *_vistaPrevia = nullptr;
+    QVBoxLayout *_capaDelCorreo = nullptr;
     std::optional<std::optional<RadarNovedades>> _correoMostrado;
     std::optional<QString> _horaMostrada;
-    QWidget *_comoTeAvisamos;
+    QWidget *_comoTeAvisamos = nullptr;
     QList<Opcion *> _opciones;
     QList<Esqueleto *> _esqueletos;
-    QWidget *_barraDeHoras;
-    QHBoxLayout *_capaDeHoras;
-    Esqueleto *_esqueletoDeHoras;
+    QWidget *_barraDeHoras = nullptr;
+    QHBoxLayout *_capaDeHoras = nullptr;
+    Esqueleto *_esqueletoDeHoras = nullptr;
     QStringList _horasMostradas;
-    QWidget *_silenciadas;
-    QVBoxLayout *_capaDeSilenciadas;
+    QWidget *_silenciadas = nullptr;
+    QVBoxLayout *_capaDeSilenciadas = nullptr;
     std::optional<QList<RadarSilenciada>> _silenciadasMostradas;
 };
 

@@ -72,9 +72,9 @@ void FilaQueSeParte::setGeometry(const QRect &r) {
 
 int FilaQueSeParte::_disponer(const QRect &r, bool aplicar) const {
     struct Puesto {
-        QLayoutItem *item;
+        QLayoutItem *item = nullptr;
         QSize tamano;
-        int x;
+        int x{};
     };
     QList<QList<Puesto>> lineas(1);
     int x = 0;

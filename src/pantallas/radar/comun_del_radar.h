@@ -45,9 +45,9 @@ public:
 private:
     int _disponer(const QRect &r, bool aplicar) const;
     QList<QLayoutItem *> _items;
-    qreal _separacion;
-    qreal _entreLineas;
-    bool _centrar;
+    qreal _separacion{};
+    qreal _entreLineas{};
+    bool _centrar{};
 };
 
 } // namespace tavia::radar

@@ -55,8 +55,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    bool _noticia;
-    bool _ultimo;
+    bool _noticia{};
+    bool _ultimo{};
 };
 
 class CuerpoDelExpediente : public QWidget {

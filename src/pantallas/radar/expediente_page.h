@@ -67,8 +67,8 @@ private:
     // A second tap while a silence change is on its way would roll back over the first.
     bool _silenciando = false;
 
-    PantallaDeDetalle *_pantalla;
-    QVBoxLayout *_bloques;
+    PantallaDeDetalle *_pantalla = nullptr;
+    QVBoxLayout *_bloques = nullptr;
     CuerpoDelExpediente *_cuerpo = nullptr;
     TarjetaDelCompendio *_tarjetaDelCompendio = nullptr;
     Pulsable *_boton = nullptr;

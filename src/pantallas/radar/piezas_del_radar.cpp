@@ -59,7 +59,7 @@ protected:
     }
 
 private:
-    bool _silenciada;
+    bool _silenciada{};
 };
 
 // A box with a fill, a radius and an optional 1-px border.
@@ -311,7 +311,7 @@ Indicadores::Indicadores(QWidget *padre) : QWidget(padre) {
     struct Cifra {
         QString rotulo;
         QString pie;
-        bool destacada;
+        bool destacada{};
     };
     const Cifra cifras[] = {{u"En seguimiento"_s, u"causas activas"_s, false},
                             {u"Movimientos hoy"_s, u"detectados hoy"_s, true},
@@ -589,7 +589,7 @@ void TarjetaDeCausa::_construir() {
         }
 
     private:
-        lectura::ColorDeCausa _color;
+        lectura::ColorDeCausa _color{};
     };
     fc->addWidget(new Punto(leida.color));
     fc->addWidget(texto(juicio(_causa.idJuicio), Letra::mono(13, {.color = &Colores::tinta, .peso = 700})));

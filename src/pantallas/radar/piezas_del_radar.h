@@ -71,10 +71,10 @@ protected:
 private:
     void _accesible();
 
-    bool _valor;
+    bool _valor{};
     std::function<void(bool)> _alCambiar;
     QVariantAnimation _paso;
-    qreal _posicion; // 0 off, 1 on
+    qreal _posicion{}; // 0 off, 1 on
 };
 
 // A small outlined mark in capitals ("NUEVA", "SIN REVISAR").
@@ -166,8 +166,8 @@ public:
     BotonPlano *descartar() const { return _descartar; }
 
 private:
-    BotonDelRadar *_seguir;
-    BotonPlano *_descartar;
+    BotonDelRadar *_seguir = nullptr;
+    BotonPlano *_descartar = nullptr;
 };
 
 // The card of a board without cases.
@@ -192,7 +192,7 @@ protected:
 
 private:
     QString _texto;
-    bool _elegido;
+    bool _elegido{};
 };
 
 // The group chips, in one row that scrolls sideways when it does not fit.
@@ -256,8 +256,8 @@ public:
     Interruptor *correo() const { return _correo; }
 
 private:
-    Interruptor *_telefono;
-    Interruptor *_correo;
+    Interruptor *_telefono = nullptr;
+    Interruptor *_correo = nullptr;
     std::function<void(bool)> _alCorreo;
     std::function<void(bool)> _alTelefono;
 };
@@ -272,7 +272,7 @@ public:
     static QList<RadarCausa> losUltimos(const QList<RadarCausa> &causas);
 
 private:
-    QVBoxLayout *_filas;
+    QVBoxLayout *_filas = nullptr;
     QStringList _mostrado;
 };
 

@@ -137,8 +137,8 @@ protected:
     }
 
 private:
-    QScrollArea *_lista;
-    Girador *_girador;
+    QScrollArea *_lista = nullptr;
+    Girador *_girador = nullptr;
     std::function<void()> _alSoltar;
     std::optional<qreal> _desde;
 };

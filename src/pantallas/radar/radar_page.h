@@ -71,7 +71,7 @@ private:
     void _abrirAvisos();
     void _irAlAlta();
 
-    ControladorDelTablero *_c;
+    ControladorDelTablero *_c = nullptr;
     QScrollArea *_lista = nullptr;
     QVBoxLayout *_capaPrincipal = nullptr;
     QWidget *_contenido = nullptr;

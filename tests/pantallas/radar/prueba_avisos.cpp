@@ -7,6 +7,8 @@
 #include "proxy/radar.h"
 #include "utilities/request_timeout.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void soloCuentaElUltimoCambio();
     void cambioRechazado();
     void reactivar();
+    void cambiarQueMeAvisan();
 
 private:
     AvisosPage *crear();
@@ -143,5 +146,25 @@ void PruebaAvisos::reactivar() {
         QVERIFY(!c.silenciadaDesde);
 }
 
+
+// The link at the foot of the e-mail's preview scrolls up to the card of the channels; pressed by
+// keyboard, as a user reaches it.
+void PruebaAvisos::cambiarQueMeAvisan() {
+    AvisosPage *pagina = crear();
+    QTRY_VERIFY(pagina->avisos() && pagina->correo());
+    EnlaceDeTexto *enlace = nullptr;
+    for (auto *e : pagina->findChildren<EnlaceDeTexto *>())
+        if (e->texto() == u"Cambiar qué me avisan"_s)
+            enlace = e;
+    QVERIFY(enlace);
+    QScrollBar *barra = pagina->findChild<QScrollArea *>()->verticalScrollBar();
+    barra->setValue(barra->maximum());
+    enlace->setFocus();
+    QTest::keyClick(enlace, Qt::Key_Return);
+    // The first option's card is the channels': the view settles with it near the top.
+    QWidget *canales = pagina->opcion(0);
+    QTRY_VERIFY(canales->mapTo(pagina, QPoint(0, 0)).y() >= 0 &&
+                canales->mapTo(pagina, QPoint(0, 0)).y() < pagina->height() / 2);
+}
 QTEST_MAIN(PruebaAvisos)
 #include "prueba_avisos.moc"
