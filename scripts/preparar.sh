@@ -10,6 +10,8 @@ paquetes=(
   qt6-websockets-dev qt6-httpserver-dev qt6-translations-l10n libgl-dev
   libboost-json1.81-dev qcoro-qt6-dev qtkeychain-qt6-dev
   fonts-manrope clang-format-14
+  # The static checks of scripts/analisis.sh (clang-query is in clang-tools-14).
+  clang-tidy-14 clang-tools-14
   # The packages CPack makes: dpkg-shlibdeps names the .deb's library dependencies.
   dpkg-dev file
   # Checking updates (libcrypto) and the tests' signing keys.
