@@ -14,6 +14,8 @@
 // A script gives either the usual shape (steps, answer in pieces, ending) or its "eventos" one by
 // one, which may carry a wrong "n" or none; "borrarTras" deletes its conversation at that time.
 // "SinAcceso" (fixture) names accounts whose questions are refused with 403 though they consented.
+// Conversations and consent are each user's own, under the user's key; the switches above and the
+// ids of conversations and turns are the service's, shared by all.
 #include "pdf_de_muestra.h"
 #include "servicio.h"
 
@@ -178,17 +180,32 @@ struct Conversacion {
 
 boost::json::object &chat(ServicioDePrueba &s);
 
-Conversacion buscar(ServicioDePrueba &s, qint64 c, std::optional<qint64> t = std::nullopt) {
-    for (auto &v : chat(s)["Conversaciones"].as_array()) {
-        auto &conv = v.as_object();
-        if (conv["IdConversacion"].as_int64() != c)
+// The conversations of one user; a user who never asked has none.
+boost::json::array &conversacionesDe(ServicioDePrueba &s, const std::string &usuario) {
+    auto &lista = chat(s)["Conversaciones"].as_object()[usuario];
+    if (!lista.is_array())
+        lista = boost::json::array();
+    return lista.as_array();
+}
+
+// A conversation (and one of its turns) of `usuario`, or of any user when none is named: the
+// service's own clock moves every user's turns, while a user reaches only their own.
+Conversacion buscar(ServicioDePrueba &s, const std::string *usuario, qint64 c,
+                    std::optional<qint64> t = std::nullopt) {
+    for (auto &[quien, lista] : chat(s)["Conversaciones"].as_object()) {
+        if (usuario && quien != *usuario)
             continue;
-        if (!t)
-            return {&conv, nullptr};
-        for (auto &turno : conv["Turnos"].as_array())
-            if (turno.as_object()["IdConversacionTurno"].as_int64() == *t)
-                return {&conv, &turno.as_object()};
-        return {};
+        for (auto &v : lista.as_array()) {
+            auto &conv = v.as_object();
+            if (conv["IdConversacion"].as_int64() != c)
+                continue;
+            if (!t)
+                return {&conv, nullptr};
+            for (auto &turno : conv["Turnos"].as_array())
+                if (turno.as_object()["IdConversacionTurno"].as_int64() == *t)
+                    return {&conv, &turno.as_object()};
+            return {};
+        }
     }
     return {};
 }
@@ -267,12 +284,16 @@ void terminar(boost::json::object &conv, boost::json::object &turno, const boost
     }
 }
 
-bool borrarConversacion(ServicioDePrueba &s, qint64 c) {
-    auto &convs = chat(s)["Conversaciones"].as_array();
-    for (auto it = convs.begin(); it != convs.end(); ++it) {
-        if (it->as_object()["IdConversacion"].as_int64() == c) {
-            convs.erase(it);
-            return true;
+bool borrarConversacion(ServicioDePrueba &s, const std::string *usuario, qint64 c) {
+    for (auto &[quien, lista] : chat(s)["Conversaciones"].as_object()) {
+        if (usuario && quien != *usuario)
+            continue;
+        auto &convs = lista.as_array();
+        for (auto it = convs.begin(); it != convs.end(); ++it) {
+            if (it->as_object()["IdConversacion"].as_int64() == c) {
+                convs.erase(it);
+                return true;
+            }
         }
     }
     return false;
@@ -296,8 +317,8 @@ void avanzar(ServicioDePrueba &s) {
         if (const auto *borrar = guion.if_contains("borrarTras");
             borrar &&
             pasado >= std::llround(borrar->to_number<double>() * corrida["escala"].to_number<double>()))
-            borrarConversacion(s, c);
-        const Conversacion donde = buscar(s, c, partes[1].toLongLong());
+            borrarConversacion(s, nullptr, c);
+        const Conversacion donde = buscar(s, nullptr, c, partes[1].toLongLong());
         if (!donde.turno) {
             corrida["terminada"] = true;
             continue;
@@ -352,27 +373,29 @@ boost::json::object &chat(ServicioDePrueba &s) {
     e["SiguienteTurno"] = 5500;
     const QDateTime ahora = QDateTime::currentDateTime();
     std::vector<std::pair<boost::json::object *, boost::json::object *>> pendientes;
-    for (auto &v : e["Conversaciones"].as_array()) {
-        auto &conv = v.as_object();
-        QDateTime actividad =
-            ahora.addDays(-conv["_haceDias"].as_int64()).addSecs(-3600 * conv["_haceHoras"].as_int64());
-        // A conversation of today stays today when the service starts in the small hours.
-        if (conv["_haceDias"].as_int64() == 0 && actividad.date() != ahora.date())
-            actividad = ahora.date().startOfDay();
-        conv["FecActividad"] = texto(iso(actividad));
-        conv["FecCreacion"] = texto(iso(actividad.addSecs(-3600)));
-        for (auto &tv : conv["Turnos"].as_array()) {
-            auto &turno = tv.as_object();
-            turno["FecPregunta"] = texto(iso(actividad.addSecs(-120)));
-            if (!turno.contains("Respuesta"))
-                turno["Respuesta"] = "";
-            if (!turno.contains("Informe"))
-                turno["Informe"] = nullptr;
-            const QString estado = desdeJson(turno["Estado"]);
-            turno["FecRespuesta"] =
-                estado == u"CURSO" || estado == u"COLA" ? boost::json::value(nullptr) : texto(iso(actividad));
-            if (turno.contains("_guion"))
-                pendientes.emplace_back(&conv, &turno);
+    for (auto &[quien, lista] : e["Conversaciones"].as_object()) {
+        for (auto &v : lista.as_array()) {
+            auto &conv = v.as_object();
+            QDateTime actividad =
+                ahora.addDays(-conv["_haceDias"].as_int64()).addSecs(-3600 * conv["_haceHoras"].as_int64());
+            // A conversation of today stays today when the service starts in the small hours.
+            if (conv["_haceDias"].as_int64() == 0 && actividad.date() != ahora.date())
+                actividad = ahora.date().startOfDay();
+            conv["FecActividad"] = texto(iso(actividad));
+            conv["FecCreacion"] = texto(iso(actividad.addSecs(-3600)));
+            for (auto &tv : conv["Turnos"].as_array()) {
+                auto &turno = tv.as_object();
+                turno["FecPregunta"] = texto(iso(actividad.addSecs(-120)));
+                if (!turno.contains("Respuesta"))
+                    turno["Respuesta"] = "";
+                if (!turno.contains("Informe"))
+                    turno["Informe"] = nullptr;
+                const QString estado = desdeJson(turno["Estado"]);
+                turno["FecRespuesta"] = estado == u"CURSO" || estado == u"COLA" ? boost::json::value(nullptr)
+                                                                                : texto(iso(actividad));
+                if (turno.contains("_guion"))
+                    pendientes.emplace_back(&conv, &turno);
+            }
         }
     }
     // Stored turns with a script: the finished ones are played to their end at once, the running
@@ -535,12 +558,14 @@ QList<QStringList> paginasDelInforme(const boost::json::object &turno) {
 }
 
 Respuesta informePdf(ServicioDePrueba &s, const Peticion &p) {
-    if (auto r = s.exigirSesion(p))
+    SesionDePrueba sesion;
+    if (auto r = s.exigirSesion(p, &sesion))
         return *r;
     avanzar(s);
     const qint64 c = p.parametro(u"c"_s).toLongLong();
     const qint64 t = p.parametro(u"t"_s).toLongLong();
-    const Conversacion donde = buscar(s, c, t);
+    const std::string usuario = sesion.clave();
+    const Conversacion donde = buscar(s, &usuario, c, t);
     if (!donde.turno || (*donde.turno)["Informe"].is_null())
         return Respuesta::rechazo(u"Esta respuesta no tiene informe."_s, 404);
     const auto paginas = paginasDelInforme(*donde.turno);
@@ -557,11 +582,12 @@ Respuesta informePdf(ServicioDePrueba &s, const Peticion &p) {
 
 void registrarChat(ServicioDePrueba &s) {
     s.ruta(Base::api, "GET", u"/api/chat/conversaciones"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
         avanzar(s);
         std::vector<const boost::json::object *> convs;
-        for (const auto &v : chat(s)["Conversaciones"].as_array())
+        for (const auto &v : conversacionesDe(s, sesion.clave()))
             convs.push_back(&v.as_object());
         std::stable_sort(convs.begin(), convs.end(), [](const auto *a, const auto *b) {
             if (a->at("Fijada").as_bool() != b->at("Fijada").as_bool())
@@ -575,12 +601,14 @@ void registrarChat(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "GET", u"/api/chat/conversaciones/{c}"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
+        const std::string usuario = sesion.clave();
         avanzar(s);
         if (gastarUna(chat(s), "FallosDeLaConversacion"))
             return Respuesta::rechazo(u"El servicio no está disponible."_s, 503);
-        const Conversacion donde = buscar(s, p.parametro(u"c"_s).toLongLong());
+        const Conversacion donde = buscar(s, &usuario, p.parametro(u"c"_s).toLongLong());
         if (!donde.conversacion)
             return Respuesta::rechazo(u"La conversación no existe."_s, 404);
         boost::json::object leida = abierta(*donde.conversacion);
@@ -595,9 +623,11 @@ void registrarChat(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "PATCH", u"/api/chat/conversaciones/{c}"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        const Conversacion donde = buscar(s, p.parametro(u"c"_s).toLongLong());
+        const std::string usuario = sesion.clave();
+        const Conversacion donde = buscar(s, &usuario, p.parametro(u"c"_s).toLongLong());
         if (!donde.conversacion)
             return Respuesta::rechazo(u"La conversación no existe."_s, 404);
         const auto cuerpo = p.json();
@@ -612,9 +642,11 @@ void registrarChat(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "DELETE", u"/api/chat/conversaciones/{c}"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        if (borrarConversacion(s, p.parametro(u"c"_s).toLongLong()))
+        const std::string usuario = sesion.clave();
+        if (borrarConversacion(s, &usuario, p.parametro(u"c"_s).toLongLong()))
             return Respuesta::vacia(204);
         return Respuesta::rechazo(u"La conversación no existe."_s, 404);
     });
@@ -623,7 +655,8 @@ void registrarChat(ServicioDePrueba &s) {
         SesionDePrueba sesion;
         if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        const auto *acepta = chat(s)["Permisos"].as_object().if_contains(sesion.usuario.toStdString());
+        const std::string usuario = sesion.clave();
+        const auto *acepta = chat(s)["Permisos"].as_object().if_contains(usuario);
         boost::json::object d;
         d["Acepta"] = acepta && acepta->is_bool() && acepta->as_bool();
         return Respuesta::sobre(d);
@@ -633,11 +666,12 @@ void registrarChat(ServicioDePrueba &s) {
         SesionDePrueba sesion;
         if (auto r = s.exigirSesion(p, &sesion))
             return *r;
+        const std::string usuario = sesion.clave();
         const auto cuerpo = p.json();
         const auto *acepta = cuerpo.if_contains("Acepta");
         if (!acepta || !acepta->is_bool())
             return Respuesta::rechazo(u"Indica si aceptas."_s, 400);
-        chat(s)["Permisos"].as_object()[sesion.usuario.toStdString()] = acepta->as_bool();
+        chat(s)["Permisos"].as_object()[usuario] = acepta->as_bool();
         boost::json::object d;
         d["Acepta"] = acepta->as_bool();
         return Respuesta::sobre(d);
@@ -647,13 +681,14 @@ void registrarChat(ServicioDePrueba &s) {
         SesionDePrueba sesion;
         if (auto r = s.exigirSesion(p, &sesion))
             return *r;
+        const std::string usuario = sesion.clave();
         auto &e = chat(s);
         avanzar(s);
-        const auto *acepta = e["Permisos"].as_object().if_contains(sesion.usuario.toStdString());
+        const auto *acepta = e["Permisos"].as_object().if_contains(usuario);
         if (!acepta || !acepta->is_bool() || !acepta->as_bool())
             return Respuesta::rechazo(sinPermiso, 403);
         // Accounts whose plan does not include the assistant are refused though they consented.
-        if (const auto *sinAcceso = e["SinAcceso"].as_object().if_contains(sesion.usuario.toStdString()))
+        if (const auto *sinAcceso = e["SinAcceso"].as_object().if_contains(usuario))
             return Respuesta::rechazo(desdeJson(*sinAcceso), 403);
         const auto cuerpo = p.json();
         const QString pregunta =
@@ -663,7 +698,7 @@ void registrarChat(ServicioDePrueba &s) {
         const QDateTime ahora = QDateTime::currentDateTime();
         boost::json::object *conv = nullptr;
         if (const auto *id = cuerpo.if_contains("IdConversacion"); id && id->is_int64()) {
-            conv = buscar(s, id->as_int64()).conversacion;
+            conv = buscar(s, &usuario, id->as_int64()).conversacion;
             if (!conv)
                 return Respuesta::rechazo(u"La conversación no existe."_s, 404);
             if (corre(*conv))
@@ -677,7 +712,7 @@ void registrarChat(ServicioDePrueba &s) {
             nueva["SinLeer"] = false;
             nueva["Turnos"] = boost::json::array();
             nueva["Referencias"] = boost::json::array();
-            conv = &e["Conversaciones"].as_array().emplace_back(std::move(nueva)).as_object();
+            conv = &conversacionesDe(s, usuario).emplace_back(std::move(nueva)).as_object();
         }
         (*conv)["FecActividad"] = texto(iso(ahora));
         const qint64 t = e["SiguienteTurno"].as_int64()++;
@@ -703,12 +738,14 @@ void registrarChat(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "GET", u"/api/chat/conversaciones/{c}/turnos/{t}/eventos"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
+        const std::string usuario = sesion.clave();
         const qint64 c = p.parametro(u"c"_s).toLongLong();
         const qint64 t = p.parametro(u"t"_s).toLongLong();
         const qint64 desde = p.enConsulta(u"desde"_s).toLongLong();
-        if (!buscar(s, c, t).turno)
+        if (!buscar(s, &usuario, c, t).turno)
             return Respuesta::rechazo(u"El turno no existe."_s, 404);
         if (auto falla = fallaDeEventos(chat(s), desde))
             return *falla;
@@ -716,9 +753,9 @@ void registrarChat(ServicioDePrueba &s) {
         espera.sondeoCadaMs = 30;
         if (const auto *hasta = chat(s).if_contains("SondeoHastaMs"); hasta && hasta->is_int64())
             espera.sondeoHastaMs = static_cast<int>(hasta->as_int64());
-        espera.sondeo = [&s, c, t, desde]() -> std::optional<Respuesta> {
+        espera.sondeo = [&s, usuario, c, t, desde]() -> std::optional<Respuesta> {
             avanzar(s);
-            if (!buscar(s, c, t).turno) // deleted while the poll waited
+            if (!buscar(s, &usuario, c, t).turno) // deleted while the poll waited
                 return Respuesta::rechazo(u"El turno no existe."_s, 404);
             const auto *corrida = chat(s)["Corridas"].as_object().if_contains(claveStd(c, t));
             if (!corrida) // a stored turn without a script has no events to give
@@ -738,12 +775,14 @@ void registrarChat(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "POST", u"/api/chat/conversaciones/{c}/turnos/{t}/detener"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
+        const std::string usuario = sesion.clave();
         avanzar(s);
         const qint64 c = p.parametro(u"c"_s).toLongLong();
         const qint64 t = p.parametro(u"t"_s).toLongLong();
-        if (!buscar(s, c, t).turno)
+        if (!buscar(s, &usuario, c, t).turno)
             return Respuesta::rechazo(u"El turno no existe."_s, 404);
         auto *corrida = chat(s)["Corridas"].as_object().if_contains(claveStd(c, t));
         if (!corrida || corrida->as_object()["terminada"].as_bool())
@@ -755,11 +794,13 @@ void registrarChat(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "POST", u"/api/chat/conversaciones/{c}/turnos/{t}/reporte"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
+        const std::string usuario = sesion.clave();
         const qint64 c = p.parametro(u"c"_s).toLongLong();
         const qint64 t = p.parametro(u"t"_s).toLongLong();
-        if (!buscar(s, c, t).turno)
+        if (!buscar(s, &usuario, c, t).turno)
             return Respuesta::rechazo(u"El turno no existe."_s, 404);
         const auto cuerpo = p.json();
         if (!cuerpo.contains("Motivo") || desdeJson(cuerpo.at("Motivo")).isEmpty())

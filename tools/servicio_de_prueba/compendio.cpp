@@ -30,10 +30,6 @@ boost::json::object &compendio(ServicioDePrueba &s) {
     return e;
 }
 
-std::string clave(const QString &usuario) {
-    return usuario.toLower().toStdString();
-}
-
 QString subjectOf(const boost::json::object &fila) {
     const auto &v = fila.at("IdMateria");
     if (v.is_int64())
@@ -424,7 +420,7 @@ void registrarCompendio(ServicioDePrueba &s) {
             return *r;
         auto &favoritos = compendio(s)["Favoritos"].as_object();
         boost::json::object d;
-        const auto *mias = favoritos.if_contains(clave(sesion.usuario));
+        const auto *mias = favoritos.if_contains(sesion.clave());
         d["Causas"] = mias ? *mias : boost::json::array();
         return Respuesta::sobre(d);
     });
@@ -438,7 +434,7 @@ void registrarCompendio(ServicioDePrueba &s) {
         if (id.isEmpty())
             return Respuesta::rechazo(u"Falta el número de la causa."_s, 400);
         auto &favoritos = compendio(s)["Favoritos"].as_object();
-        auto &mias = favoritos[clave(sesion.usuario)];
+        auto &mias = favoritos[sesion.clave()];
         if (!mias.is_array())
             mias = boost::json::array();
         auto &lista = mias.as_array();
@@ -460,7 +456,7 @@ void registrarCompendio(ServicioDePrueba &s) {
         if (auto r = s.exigirSesion(p, &sesion))
             return *r;
         auto &e = compendio(s);
-        const auto *guardada = e["Preferencias"].as_object().if_contains(clave(sesion.usuario));
+        const auto *guardada = e["Preferencias"].as_object().if_contains(sesion.clave());
         boost::json::object d;
         d["Materia"] = guardada ? *guardada : boost::json::value(nullptr);
         auto r = Respuesta::sobre(d);
@@ -475,7 +471,7 @@ void registrarCompendio(ServicioDePrueba &s) {
             return *r;
         const auto cuerpo = p.json();
         if (const auto *m = cuerpo.if_contains("Materia"); m && m->is_string())
-            compendio(s)["Preferencias"].as_object()[clave(sesion.usuario)] = *m;
+            compendio(s)["Preferencias"].as_object()[sesion.clave()] = *m;
         return Respuesta::sobre(true);
     });
 }

@@ -444,7 +444,8 @@ void ponerAQuienFavorecen(boost::json::object &o, const QString &materia) {
 
 // The observatory's favourites switch names the user's own list, which the case search takes as
 // the cases it may answer with.
-boost::json::object conLasFavoritas(ServicioDePrueba &s, boost::json::object cuerpo, const QString &usuario) {
+boost::json::object conLasFavoritas(ServicioDePrueba &s, boost::json::object cuerpo,
+                                    const SesionDePrueba &sesion) {
     const auto *f = cuerpo.if_contains("Favoritas");
     const bool favoritas = f && f->is_bool() && f->as_bool();
     cuerpo.erase("Favoritas");
@@ -454,7 +455,7 @@ boost::json::object conLasFavoritas(ServicioDePrueba &s, boost::json::object cue
     const auto *guardadas = e.if_contains("Favoritos");
     const auto todas =
         guardadas ? *guardadas : boost::json::value(ServicioDePrueba::fixture(u"compendio/favoritos.json"_s));
-    const auto *mias = todas.as_object().if_contains(usuario.toLower().toStdString());
+    const auto *mias = todas.as_object().if_contains(sesion.clave());
     cuerpo["Causas"] = mias && mias->is_array() ? *mias : boost::json::array();
     return cuerpo;
 }
@@ -489,7 +490,7 @@ void registrarJurimetria(ServicioDePrueba &s) {
         // The trend keeps its years; a year asked for leaves only that one.
         if (const QString anio = pedido(cuerpo, "Anio"); !anio.isEmpty())
             acotar(o, "PorAnio", [&](const auto &x) { return QString::number(entero(x, "Anio")) == anio; });
-        const Filas filas = casan(conLasFavoritas(s, cuerpo, sesion.usuario));
+        const Filas filas = casan(conLasFavoritas(s, cuerpo, sesion));
         const bool corte = materia == u"100"_s;
         const QString unidad = pedido(o, "ComparablesUnidad");
         o["PorTribunal"] = tribunalesDe(filas, pedido(o.at("Favorables").as_object(), "Unidad"));

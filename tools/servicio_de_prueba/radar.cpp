@@ -1,4 +1,5 @@
-// Case tracking: the board, case files, alert settings and the daily e-mail preview.
+// Case tracking: the board, case files, alert settings and the daily e-mail preview, each user's
+// own.
 #include "radar_muestras.h"
 #include "servicio.h"
 
@@ -7,6 +8,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -64,17 +67,54 @@ void fecharLosSilencios(boost::json::object &e) {
         fechar(f.value().as_object());
 }
 
-boost::json::object &radar(ServicioDePrueba &s) {
-    auto &e = s.estado(u"radar"_s);
+// The day's e-mail counts the cases it tells and those the user follows.
+void contarElCorreo(boost::json::object &e) {
+    auto &correo = e["AsiLlega"].as_object();
+    const auto movidas = qint64(correo["Causas"].as_array().size());
+    const auto seguidas = qint64(e["Causas"].as_array().size());
+    const QString cuantas = QString::number(movidas);
+    correo["AsuntoEs"] = texto(u"Radar TavIA: "_s + cuantas +
+                               (movidas == 1 ? u" causa se movió hoy"_s : u" causas se movieron hoy"_s));
+    correo["NovedadesEs"] = texto(
+        (movidas == 1 ? u"Desde el correo de ayer se movió "_s : u"Desde el correo de ayer se movieron "_s) +
+        cuantas + u" de sus "_s + QString::number(seguidas) +
+        (seguidas == 1 ? u" causa en seguimiento."_s : u" causas en seguimiento."_s));
+}
+
+// Each user's radar: the cases they follow, their alert settings and their daily e-mail. The case
+// files are the courts' public records, the same whoever follows a case; the fixture names the
+// cases each user follows, and a user it does not name follows none.
+boost::json::object &radar(ServicioDePrueba &s, const std::string &usuario) {
+    auto &e = s.estado(u"radar/"_s + QString::fromStdString(usuario));
     if (e.empty()) {
         boost::json::value datos = ServicioDePrueba::fixture(u"radar/radar.json"_s);
         const QDate dia = QDate::fromString(desdeJson(datos.at("Hoy")), u"yyyy-MM-dd"_s);
         moverFechas(datos, dia.daysTo(QDate::currentDate()));
         e = std::move(datos.as_object());
+        boost::json::array suyas;
+        if (const auto *lista = e.at("Siguen").as_object().if_contains(usuario))
+            suyas = lista->as_array();
+        e.erase("Siguen");
+        const auto sigue = [&suyas](const boost::json::value &id) {
+            return std::find(suyas.begin(), suyas.end(), id) != suyas.end();
+        };
+        const auto quedan = [&sigue](boost::json::array &lista) {
+            boost::json::array r;
+            for (auto &c : lista)
+                if (sigue(c.at("IdJuicio")))
+                    r.push_back(std::move(c));
+            lista = std::move(r);
+        };
+        quedan(e["Causas"].as_array());
+        quedan(e["Avisos"].as_object()["Silenciadas"].as_array());
+        quedan(e["AsiLlega"].as_object()["Causas"].as_array());
+        contarElCorreo(e);
         fecharLosSilencios(e);
         alargarElExpediente(e);
         // The fixture's newest case is still loading: its first movements arrive after a few reads.
-        e["Cargando"] = boost::json::object{{kCargando, kLecturasHastaCargar}};
+        e["Cargando"] = boost::json::object();
+        if (sigue(texto(QString::fromLatin1(kCargando))))
+            e["Cargando"].as_object()[kCargando] = kLecturasHastaCargar;
     }
     return e;
 }
@@ -182,18 +222,18 @@ QString idDelCuerpo(const Peticion &p) {
 
 } // namespace
 
-boost::json::object &estadoDelRadar(ServicioDePrueba &s) {
-    return radar(s);
+boost::json::object &estadoDelRadar(ServicioDePrueba &s, const QString &usuario) {
+    return radar(s, usuario.toLower().toStdString());
 }
 
-boost::json::value leerElTablero(ServicioDePrueba &s) {
-    auto &e = radar(s);
+boost::json::value leerElTablero(ServicioDePrueba &s, const QString &usuario) {
+    auto &e = estadoDelRadar(s, usuario);
     avanzarLasCargas(e);
     return tablero(e);
 }
 
-void llenarElRadar(ServicioDePrueba &s, int total) {
-    auto &e = radar(s);
+void llenarElRadar(ServicioDePrueba &s, int total, const QString &usuario) {
+    auto &e = estadoDelRadar(s, usuario);
     auto &causas = e["Causas"].as_array();
     const qsizetype faltan = total - qsizetype(causas.size());
     if (faltan <= 0)
@@ -237,25 +277,23 @@ void llenarElRadar(ServicioDePrueba &s, int total) {
         o["Movimientos"] = boost::json::array{*u};
         enElCorreo.push_back(std::move(o));
     }
-    auto &correo = e["AsiLlega"].as_object();
-    const QString cuantas = QString::number(enElCorreo.size());
-    correo["AsuntoEs"] = texto(u"Radar TavIA: "_s + cuantas + u" causas se movieron hoy"_s);
-    correo["NovedadesEs"] = texto(u"Desde el correo de ayer se movieron "_s + cuantas + u" de sus "_s +
-                                  QString::number(causas.size()) + u" causas en seguimiento."_s);
-    correo["Causas"] = std::move(enElCorreo);
+    e["AsiLlega"].as_object()["Causas"] = std::move(enElCorreo);
+    contarElCorreo(e);
 }
 
 void registrarRadar(ServicioDePrueba &s) {
     s.ruta(Base::api, "GET", u"/api/radar/tablero"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        return Respuesta::sobre(leerElTablero(s));
+        return Respuesta::sobre(leerElTablero(s, sesion.usuario));
     });
 
     s.ruta(Base::api, "POST", u"/api/radar/seguir"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        auto &e = radar(s);
+        auto &e = radar(s, sesion.clave());
         const QString id = normalizado(idDelCuerpo(p));
         static const QRegularExpression catorce(u"^\\d{14}$"_s);
         if (!catorce.match(id).hasMatch())
@@ -293,9 +331,10 @@ void registrarRadar(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "POST", u"/api/radar/dejar"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        auto &e = radar(s);
+        auto &e = radar(s, sesion.clave());
         const QString id = normalizado(idDelCuerpo(p));
         auto &causas = e["Causas"].as_array();
         for (auto it = causas.begin(); it != causas.end(); ++it)
@@ -307,9 +346,10 @@ void registrarRadar(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "POST", u"/api/radar/revisado"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        auto &e = radar(s);
+        auto &e = radar(s, sesion.clave());
         const QString id = normalizado(idDelCuerpo(p));
         auto *c = causaSeguida(e, id);
         if (!c)
@@ -321,9 +361,10 @@ void registrarRadar(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "GET", u"/api/radar/causa/{id}"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        auto &e = radar(s);
+        auto &e = radar(s, sesion.clave());
         const QString id = normalizado(p.parametro(u"id"_s));
         const auto *c = causaSeguida(e, id);
         auto &fichas = e["Fichas"].as_object();
@@ -344,15 +385,17 @@ void registrarRadar(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "GET", u"/api/radar/avisos"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        return Respuesta::sobre(radar(s)["Avisos"]);
+        return Respuesta::sobre(radar(s, sesion.clave())["Avisos"]);
     });
 
     s.ruta(Base::api, "POST", u"/api/radar/avisos"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        auto &avisos = radar(s)["Avisos"].as_object();
+        auto &avisos = radar(s, sesion.clave())["Avisos"].as_object();
         const auto cuerpo = p.json();
         if (const auto *h = cuerpo.if_contains("Hora")) {
             bool valida = false;
@@ -369,9 +412,10 @@ void registrarRadar(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "POST", u"/api/radar/silenciar"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        auto &e = radar(s);
+        auto &e = radar(s, sesion.clave());
         const QString id = normalizado(idDelCuerpo(p));
         auto *c = causaSeguida(e, id);
         if (!c)
@@ -396,9 +440,10 @@ void registrarRadar(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "POST", u"/api/radar/reactivar"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        auto &e = radar(s);
+        auto &e = radar(s, sesion.clave());
         const QString id = normalizado(idDelCuerpo(p));
         if (auto *c = causaSeguida(e, id)) {
             c->erase("SilenciadaDesde");
@@ -414,9 +459,10 @@ void registrarRadar(ServicioDePrueba &s) {
     });
 
     s.ruta(Base::api, "GET", u"/api/radar/asi-llega"_s, [&s](const Peticion &p) {
-        if (auto r = s.exigirSesion(p))
+        SesionDePrueba sesion;
+        if (auto r = s.exigirSesion(p, &sesion))
             return *r;
-        return Respuesta::sobre(radar(s)["AsiLlega"]);
+        return Respuesta::sobre(radar(s, sesion.clave())["AsiLlega"]);
     });
 }
 

@@ -3,23 +3,24 @@
 // Generated radar records: a board of many followed cases (the benchmark's) and a long run of
 // movements for one case file. Written around `hoy`, in the same shape as the radar fixture.
 
+#include "servicio.h"
+
 #include <boost/json.hpp>
 
 #include <QDate>
+#include <QString>
 
 namespace prueba {
 
-class ServicioDePrueba;
-
-// The radar's state on the fake, made from the fixture on first use.
-boost::json::object &estadoDelRadar(ServicioDePrueba &s);
-// Makes the radar follow `total` cases: the fixture's own first, then generated ones, so that a
-// board as long as a busy office's can be read, scrolled and filtered. Their case files, the
-// silenced list and the day's e-mail follow. Fewer than the fixture's cases leaves it as it is.
-void llenarElRadar(ServicioDePrueba &s, int total);
+// One user's radar on the fake, made from the fixture on first use; by default the sample user's.
+boost::json::object &estadoDelRadar(ServicioDePrueba &s, const QString &usuario = usuarioDeMuestra);
+// Makes a user's radar follow `total` cases: the fixture's own first, then generated ones, so that
+// a board as long as a busy office's can be read, scrolled and filtered. Their case files, the
+// silenced list and the day's e-mail follow. Fewer than the cases followed leaves it as it is.
+void llenarElRadar(ServicioDePrueba &s, int total, const QString &usuario = usuarioDeMuestra);
 // The board's data as a read of the board answers it (which brings loading cases closer to their
 // first load).
-boost::json::value leerElTablero(ServicioDePrueba &s);
+boost::json::value leerElTablero(ServicioDePrueba &s, const QString &usuario = usuarioDeMuestra);
 
 // `n` followed cases in the fixture's shape: a few moved today, some with unseen movements, some
 // silenced, some quiet for months, one still loading; each in one of the usual subjects.

@@ -109,7 +109,15 @@ inline const QString rutaDeControl = QStringLiteral("/_control/fallos");
 struct SesionDePrueba {
     QString usuario; // logon name
     qint64 organizacion = 0;
+
+    // The key under which the areas keep what is this user's own (conversations, favourites,
+    // preferences, consent, followed cases): the logon name in lower case, as sign-in matches it.
+    std::string clave() const { return usuario.toLower().toStdString(); }
 };
+
+// The user the fixtures are written around, whose data the switches of the command line and the
+// tests' helpers reach when they name no one.
+inline const QString usuarioDeMuestra = QStringLiteral("ana.torres@torresasociados.ec");
 
 class ServicioDePrueba : public QAbstractHttpServer {
 public:
