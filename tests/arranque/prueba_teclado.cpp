@@ -789,8 +789,8 @@ void PruebaTeclado::recorrerUnaNorma() {
     auto *articulo = qobject_cast<tavia::normativa::ArticuloPage *>(pila->actual());
     QVERIFY(articulo);
     QTRY_VERIFY(articulo->articulo() && articulo->consultas());
-    QCOMPARE(articulo->titulo(), u"Art. 185"_s);
-    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Siguiente: Art. 187"_s); }));
+    QCOMPARE(articulo->titulo(), u"Art. 42"_s);
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Siguiente: Art. 95"_s); }));
     tecla(Qt::Key_Return);
     QCOMPARE(pila->paginas(), 3);
     auto *vecino = qobject_cast<tavia::normativa::ArticuloPage *>(pila->actual());

@@ -109,6 +109,17 @@ const capturas::Registrar registrar({
          return fichaDe({u"09501201400088"_s, kLista, [](ficha::FichaPage *p) { irA(p, u"pruebas"_s); }, {}});
      },
      false},
+    // A case the corpus generates: four rulings, the cassation that sent it back, each reading.
+    {u"ficha-generada"_s,
+     [] {
+         return fichaDe({u"09332202101459"_s, {}, {}, {}});
+     },
+     false},
+    {u"ficha-generada-lectura"_s,
+     [] {
+         return fichaDe({u"09332202101459"_s, {}, [](ficha::FichaPage *p) { irA(p, u"fundamento"_s); }, {}});
+     },
+     false},
     {u"ficha-corte"_s,
      [] {
          return fichaDe({u"1158-17-EP"_s, {}, {}, {}});

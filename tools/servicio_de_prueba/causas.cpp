@@ -1,6 +1,6 @@
 // Single cases of the case-law corpus: the case with its rulings, the short card of a ruling,
 // similar cases, a ruling's document address and the case report.
-#include "fichas_de_prueba.h"
+#include "compendio_causas.h"
 #include "pdf_de_muestra.h"
 #include "servicio.h"
 
@@ -12,40 +12,26 @@ namespace prueba {
 
 namespace {
 
-const boost::json::object &datos() {
-    static const boost::json::object d = [] {
-        boost::json::object o = ServicioDePrueba::fixture(u"causas/causas.json"_s).as_object();
-        auto &causas = o["Causas"].as_object();
-        for (const auto &c : causasDeLasFichas())
-            causas[c.key()] = c.value();
-        return o;
-    }();
-    return d;
-}
-
 bool soloRevisadas(const Peticion &p) {
     return p.enConsulta(u"soloRevisadas"_s) != u"false";
 }
 
-bool revisada(qint64 idActuacion) {
-    for (const auto &x : datos().at("NoRevisadas").as_array())
-        if (x.as_int64() == idActuacion)
-            return false;
-    return true;
-}
-
-const boost::json::object *causa(const QString &id) {
-    const auto *c = datos().at("Causas").as_object().if_contains(id.toStdString());
-    return c ? &c->as_object() : nullptr;
-}
-
-// The ruling and its case.
-std::optional<std::pair<const boost::json::object *, const boost::json::object *>> resolucion(qint64 id) {
-    for (const auto &c : datos().at("Causas").as_object())
-        for (const auto &r : c.value().at("Resoluciones").as_array())
-            if (r.at("IdActuacion").as_int64() == id)
-                return std::make_pair(&c.value().as_object(), &r.as_object());
-    return std::nullopt;
+// What the service shows of a record: without the fake's own "_" keys.
+boost::json::value publico(const boost::json::value &v) {
+    if (const auto *o = v.if_object()) {
+        boost::json::object r;
+        for (const auto &e : *o)
+            if (!e.key().starts_with('_'))
+                r[e.key()] = publico(e.value());
+        return r;
+    }
+    if (const auto *a = v.if_array()) {
+        boost::json::array r;
+        for (const auto &e : *a)
+            r.push_back(publico(e));
+        return r;
+    }
+    return v;
 }
 
 std::optional<qint64> numero(const QString &texto) {
@@ -66,14 +52,15 @@ void registrarCausas(ServicioDePrueba &s) {
         const auto id = numero(p.parametro(u"n"_s));
         if (!id)
             return Respuesta::rechazo(u"No existe la ruta."_s, 404);
-        const auto encontrada = resolucion(*id);
+        const auto encontrada = resolucionDelCorpus(*id);
         if (!encontrada || (soloRevisadas(p) && !revisada(*id)))
             return Respuesta::sobre(nullptr);
-        const auto &[c, r] = *encontrada;
+        const auto *c = encontrada->causa;
+        const auto *r = encontrada->resolucion;
         boost::json::object f;
         f["Causa"] = c->at("Causa");
-        if (const auto *sentido = datos().at("Sentidos").as_object().if_contains(std::to_string(*id)))
-            f["Sentido"] = *sentido;
+        if (const QString sentido = sentidoDeLaResolucion(*r); !sentido.isEmpty())
+            f["Sentido"] = texto(sentido);
         f["Fecha"] = texto(desdeJson(r->at("Fecha")).left(10));
         for (const auto &k : {"Entidad", "Institucion"})
             if (const auto *v = r->if_contains(k))
@@ -85,10 +72,10 @@ void registrarCausas(ServicioDePrueba &s) {
     s.ruta(Base::api, "GET", u"/api/compendio/causa/{id}"_s, [&s](const Peticion &p) {
         if (auto r = s.exigirSesion(p))
             return *r;
-        const auto *c = causa(p.parametro(u"id"_s));
+        const auto *c = causaDelCorpus(p.parametro(u"id"_s));
         if (!c)
             return Respuesta::sobre(nullptr);
-        boost::json::object copia = *c;
+        boost::json::object copia = publico(*c).as_object();
         if (soloRevisadas(p)) {
             boost::json::array quedan;
             for (const auto &r : copia["Resoluciones"].as_array())
@@ -103,7 +90,7 @@ void registrarCausas(ServicioDePrueba &s) {
         if (auto r = s.exigirSesion(p))
             return *r;
         const QString id = p.parametro(u"id"_s);
-        const auto *c = causa(id);
+        const auto *c = causaDelCorpus(id);
         if (!c)
             return Respuesta::rechazo(u"No encontramos la causa."_s, 404);
         const auto &caratula = c->at("Caratula").as_object();
@@ -121,35 +108,23 @@ void registrarCausas(ServicioDePrueba &s) {
     s.ruta(Base::api, "GET", u"/api/compendio/similares/{id}"_s, [&s](const Peticion &p) {
         if (auto r = s.exigirSesion(p))
             return *r;
-        const auto *similares =
-            datos().at("Similares").as_object().if_contains(p.parametro(u"id"_s).toStdString());
-        if (!similares)
-            return Respuesta::rechazo(u"No encontramos la causa."_s);
-        const auto *lista =
-            similares->at("PorEje").as_object().if_contains(p.enConsulta(u"eje"_s).toStdString());
-        if (!lista)
-            return Respuesta::rechazo(u"No sabemos comparar causas por ese eje."_s);
         bool ok = false;
         const qsizetype tope = p.enConsulta(u"tope"_s).toLongLong(&ok);
-        boost::json::array elegidos;
-        for (const auto &x : lista->as_array())
-            if (!ok || static_cast<qsizetype>(elegidos.size()) < tope)
-                elegidos.push_back(x);
-        boost::json::object o;
-        o["Es"] = similares->at("Es");
-        o["Similares"] = std::move(elegidos);
-        return Respuesta::sobre(o);
+        const auto similares = similaresDe(p.parametro(u"id"_s), p.enConsulta(u"eje"_s), ok ? tope : 12);
+        if (const auto *rechazo = std::get_if<QString>(&similares))
+            return Respuesta::rechazo(*rechazo);
+        return Respuesta::sobre(std::get<boost::json::object>(similares));
     });
 
     s.ruta(Base::api, "GET", u"/api/compendio/documento/{n}"_s, [&s](const Peticion &p) {
         if (auto r = s.exigirSesion(p))
             return *r;
         const auto id = numero(p.parametro(u"n"_s));
-        const auto encontrada = id ? resolucion(*id) : std::nullopt;
+        const auto encontrada = id ? resolucionDelCorpus(*id) : std::nullopt;
         if (!encontrada || (soloRevisadas(p) && !revisada(*id)))
             return Respuesta::sobre(nullptr);
         boost::json::object o;
-        if (const auto *url = encontrada->second->if_contains("DocumentoUrl"))
+        if (const auto *url = encontrada->resolucion->if_contains("DocumentoUrl"))
             o["DocumentoUrl"] = *url;
         return Respuesta::sobre(o);
     });

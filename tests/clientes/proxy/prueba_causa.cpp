@@ -443,7 +443,7 @@ void PruebaCausa::similaresSeQuedaConDiez() {
     const auto todo = pruebas::esperar(cliente.similares(u"09332201900123"_s, u"todo"_s));
     QCOMPARE(todo.data->similares.size(), 10);
     QVERIFY(todo.data->es);
-    QCOMPARE(todo.data->similares.first().causa, u"17811201800456"_s);
+    QCOMPARE(todo.data->similares.first().causa, u"11333202202097"_s);
     QVERIFY(todo.data->similares.first().porQueSeParece);
     const auto jurisprudencia = pruebas::esperar(cliente.similares(u"17731202400452"_s, u"jurisprudencia"_s));
     QVERIFY(jurisprudencia.data && jurisprudencia.data->similares.isEmpty());

@@ -623,7 +623,8 @@ void PruebaNormativa::buscarNormas_data() {
     QTest::newRow("codigos sin tilde")
         << u"codigo"_s << normas
         << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s, u"codigo-del-trabajo"_s,
-                       u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s};
+                       u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s,
+                       u"codigo-de-comercio"_s};
     QTest::newRow("tratados") << QString() << tratados
                               << QStringList{u"convencion-americana-sobre-derechos-humanos"_s};
     QTest::newRow("resoluciones") << u"comprobantes"_s << resoluciones
@@ -631,9 +632,14 @@ void PruebaNormativa::buscarNormas_data() {
     QTest::newRow("escaneadas") << QString() << escaneadas << QStringList{u"ley-de-caminos"_s};
     QTest::newRow("troncales vigentes")
         << QString() << troncalesVigentes
-        << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s,
-                       u"constitucion-de-la-republica"_s, u"codigo-del-trabajo"_s,
-                       u"ley-de-regimen-tributario-interno"_s};
+        << QStringList{u"codigo-organico-general-de-procesos"_s,
+                       u"codigo-civil"_s,
+                       u"constitucion-de-la-republica"_s,
+                       u"codigo-del-trabajo"_s,
+                       u"ley-de-regimen-tributario-interno"_s,
+                       u"codigo-de-comercio"_s,
+                       u"ley-organica-del-servicio-publico"_s,
+                       u"ley-organica-del-sistema-nacional-de-contratacion-publica"_s};
     QTest::newRow("segunda pagina")
         << QString() << segundaPagina
         << QStringList{u"constitucion-de-la-republica"_s,
@@ -641,7 +647,10 @@ void PruebaNormativa::buscarNormas_data() {
                        u"ley-organica-de-comunicacion-2013"_s,
                        u"codigo-del-trabajo"_s,
                        u"ley-de-regimen-tributario-interno"_s,
-                       u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s};
+                       u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s,
+                       u"codigo-de-comercio"_s,
+                       u"ley-organica-del-servicio-publico"_s,
+                       u"ley-organica-del-sistema-nacional-de-contratacion-publica"_s};
 }
 
 void PruebaNormativa::buscarNormas() {

@@ -252,7 +252,7 @@ private Q_SLOTS:
     void sinMasAlFinal() {
         NormaPage p(u"ley-de-regimen-tributario-interno"_s, std::nullopt, _api);
         QVERIFY(cargada(p));
-        QCOMPARE(p.modelo().rowCount(), 4);
+        QCOMPARE(p.modelo().rowCount(), 5);
         QVERIFY(!p.enlaceMas());
     }
 
@@ -385,7 +385,7 @@ private Q_SLOTS:
         auto *p = new NormaPage(u"codigo-del-trabajo"_s, u"Código del Trabajo"_s, _api);
         (void)nav.abrir(p);
         QVERIFY(cargada(*p));
-        p->lista()->abrir(2);
+        p->lista()->abrir(5);
         QVERIFY(abierto);
         QCOMPARE(abierto->slug, u"codigo-del-trabajo"_s);
         QCOMPARE(abierto->numero, u"188"_s);
