@@ -34,19 +34,6 @@ qint64 entero(const boost::json::object &o, const char *k) {
     return v && v->is_int64() ? v->as_int64() : 0;
 }
 
-// Keeps the entries of o[k] for which `queda` holds.
-void acotar(boost::json::object &o, const char *k,
-            const std::function<bool(const boost::json::object &)> &queda) {
-    auto *lista = o.if_contains(k);
-    if (!lista || !lista->is_array())
-        return;
-    boost::json::array nueva;
-    for (const auto &e : lista->as_array())
-        if (queda(e.as_object()))
-            nueva.push_back(e);
-    *lista = std::move(nueva);
-}
-
 using Filas = std::vector<const boost::json::object *>;
 
 Filas acotadas(const Filas &filas, const boost::json::object &claves) {
@@ -154,6 +141,11 @@ void contarGrupos(boost::json::object &o, const char *k, const Filas &filas, con
     }
 }
 
+// Below this many rulings on the merits a court's or a rapporteur's rate tells nothing; a year's
+// rate is a point on a line of others, and stands on fewer.
+constexpr qint64 kFondoMinimo = 5;
+constexpr qint64 kFondoMinimoDelAnio = 2;
+
 // Counts every figure a drill-down opens over the cases that answer the body.
 void contarLasCifras(boost::json::object &o, const Filas &filas) {
     o["Comparables"] = contar(filas, universoDe(o, "ComparablesUnidad"));
@@ -175,9 +167,21 @@ void contarLasCifras(boost::json::object &o, const Filas &filas) {
         for (auto &a : anios->as_array()) {
             auto &anio = a.as_object();
             const boost::json::object delAnio{{"Anio", entero(anio, "Anio")}};
-            contarCifra(anio, "Favorables", filas, delAnio, Cuenta::favorables);
+            // The trend's favourable points open the year's judgments, whatever the subject counts.
+            contarCifra(anio, "Favorables", filas, con(delAnio, {{"EsSentencia", true}}), Cuenta::favorables);
             contarCifra(anio, "SubenACasacion", filas, delAnio, Cuenta::casacion);
             contarCifra(anio, "Aceptadas", filas, delAnio, Cuenta::aceptadas);
+            // A year with a single ruling on the merits gives no rate, and says why.
+            for (const char *k : {"Favorables", "Aceptadas"}) {
+                auto *v = anio.if_contains(k);
+                if (!v || !v->is_object() || v->as_object().at("Porciento").is_null() ||
+                    entero(v->as_object(), "Base") >= kFondoMinimoDelAnio)
+                    continue;
+                auto &cifra = v->as_object();
+                cifra["Porciento"] = nullptr;
+                cifra["Cuantas"] = nullptr;
+                cifra["PorQueNoHayPorciento"] = "Muy pocas causas con sentencia de fondo en ese año.";
+            }
         }
     contarGrupos(o, "Resultado", filas, "ResultadoDeLaDemanda", false);
     contarGrupos(o, "EnCasacion", filas, "EstadoDeCasacion", true);
@@ -199,9 +203,6 @@ boost::json::array comoLista(const QStringList &l) {
         a.push_back(texto(x));
     return a;
 }
-
-// Below this many rulings on the merits a court's or a rapporteur's rate tells nothing.
-constexpr qint64 kFondoMinimo = 5;
 
 // The favourable rulings of one row of a list (a tribunal, a rapporteur): `claves` name the row.
 boost::json::object favorablesDeLaFila(const Filas &filas, const QString &unidad,
@@ -378,6 +379,9 @@ void ponerLasCategorias(boost::json::object &o, const Filas &filas, const QStrin
                 x["Categoria"] = texto(codigo);
                 x["Etiqueta"] = texto(etiqueta);
                 (esRama ? mapaDeRamas : mapa).push_back(x);
+                // A category without children is its own whole row: the row's cell opens by its codes.
+                if (sola)
+                    mapaDeRamas.push_back(x);
             }
     }
     o["Categorias"] = categorias;
@@ -460,6 +464,43 @@ boost::json::object conLasFavoritas(ServicioDePrueba &s, boost::json::object cue
     return cuerpo;
 }
 
+// The trend runs over the years of the cases counted, first to last; each year takes the shape of
+// the subject's own year of that number, or of the nearest one: which figures it has, whether they
+// apply and whether the service gives their rate. A year asked for leaves only that one.
+void ponerLosAnios(boost::json::object &o, const Filas &filas, const QString &pedidoAnio) {
+    auto *anios = o.if_contains("PorAnio");
+    if (!anios || !anios->is_array() || anios->as_array().empty())
+        return;
+    const boost::json::array formas = anios->as_array();
+    const auto formaDe = [&formas](int anio) {
+        const boost::json::object *cerca = nullptr;
+        qint64 distancia = 0;
+        for (const auto &f : formas) {
+            const qint64 d = std::abs(entero(f.as_object(), "Anio") - anio);
+            if (!cerca || d < distancia) {
+                cerca = &f.as_object();
+                distancia = d;
+            }
+        }
+        return *cerca;
+    };
+    int desde = 0, hasta = 0;
+    for (const auto *f : acotadas(filas, universoDe(o, "ComparablesUnidad"))) {
+        const int anio = pedido(*f, "FechaUltima").left(4).toInt();
+        desde = desde == 0 ? anio : std::min(desde, anio);
+        hasta = std::max(hasta, anio);
+    }
+    boost::json::array r;
+    for (int anio = desde; anio > 0 && anio <= hasta; ++anio) {
+        if (!pedidoAnio.isEmpty() && QString::number(anio) != pedidoAnio)
+            continue;
+        boost::json::object a = formaDe(anio);
+        a["Anio"] = anio;
+        r.push_back(std::move(a));
+    }
+    *anios = std::move(r);
+}
+
 } // namespace
 
 void registrarJurimetria(ServicioDePrueba &s) {
@@ -487,10 +528,8 @@ void registrarJurimetria(ServicioDePrueba &s) {
             o["RotulosPorMateria"] = rotulos;
         }
 
-        // The trend keeps its years; a year asked for leaves only that one.
-        if (const QString anio = pedido(cuerpo, "Anio"); !anio.isEmpty())
-            acotar(o, "PorAnio", [&](const auto &x) { return QString::number(entero(x, "Anio")) == anio; });
         const Filas filas = casan(conLasFavoritas(s, cuerpo, sesion));
+        ponerLosAnios(o, filas, pedido(cuerpo, "Anio"));
         const bool corte = materia == u"100"_s;
         const QString unidad = pedido(o, "ComparablesUnidad");
         o["PorTribunal"] = tribunalesDe(filas, pedido(o.at("Favorables").as_object(), "Unidad"));

@@ -150,7 +150,7 @@ void PruebaJurimetriaPage::bloquesDeLaMateria_data() {
     QTest::addColumn<QString>("todosLosPonentes");
     QTest::newRow("laboral") << u"36"_s << 4 << u"Tendencia de fallos favorables · 2017–2023"_s << true
                              << true << u"Ver los 13 ponentes"_s;
-    QTest::newRow("corte") << u"100"_s << 2 << u"Tendencia de aceptadas · 2018–2023"_s << false << false
+    QTest::newRow("corte") << u"100"_s << 2 << u"Tendencia de aceptadas · 2015–2022"_s << false << false
                            << u"Ver los 13 ponentes"_s;
 }
 
