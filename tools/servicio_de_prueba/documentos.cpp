@@ -38,6 +38,10 @@ QString titularDe(ServicioDePrueba &s, const QString &carpeta, const QString &ba
     static const QRegularExpression numero(u"^\\d+$"_s);
     if (carpeta == u"registro-oficial" && numero.match(base).hasMatch())
         return u"Registro Oficial No. %1"_s.arg(base);
+    // The gazette issues that norms and wordings name as where they were published.
+    static const QRegularExpression suplemento(u"^ro-suplemento-(\\d+)$"_s);
+    if (const auto m = suplemento.match(base); carpeta == u"registro" && m.hasMatch())
+        return u"Registro Oficial, Suplemento No. %1"_s.arg(m.captured(1));
     if (carpeta == u"sentencias")
         return u"Sentencia del proceso "_s + base;
     if (carpeta == u"consultas")

@@ -155,9 +155,10 @@ boost::json::array resolucionesGeneradas() {
             i % 5 == 0 ? boost::json::value(texto(u"%1-06-15"_s.arg(anio + 1))) : boost::json::value(nullptr);
         n["DeEscaneo"] = false;
         n["Paginas"] = 2 + i % 13;
+        // Where it was published: the gazette issue on the public site.
         n["Origen"] = aduana ? boost::json::value(nullptr)
-                             : boost::json::value(texto(u"https://www.sri.gob.ec/normativa-tributaria/"_s +
-                                                        codigo.toLower()));
+                             : boost::json::value(texto(
+                                   u"{sitio}/documentos/registro/ro-suplemento-%1.pdf"_s.arg(100 + i * 7)));
         boost::json::object estado;
         estado["Vigencia"] = derogada ? "derogada" : "vigente";
         estado["VigenciaRotulo"] = derogada ? "Derogada" : "Vigente";
