@@ -8,8 +8,8 @@
 // opens behind it, is a failure; one run lists them all.
 #include "entorno.h"
 
-#include "destino_citado.h"
 #include "citas.h"
+#include "destino_citado.h"
 #include "formulas.h"
 #include "lo_que_se_sabe.h"
 #include "piezas/formato.h"
@@ -22,6 +22,7 @@
 #include "proxy/pdf_del_servidor.h"
 #include "proxy/radar.h"
 #include "servicio.h"
+#include "texto_con_tablas.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -175,8 +176,8 @@ public:
                 if (causa(*p.causa, de)) {
                     const auto f = pruebas::esperar(_causaCompleta.ficha(*p.actuacion));
                     if (!f || f->causa != *p.causa)
-                        fallo(u"la sentencia %1 que %2 cita no es de la causa %3"_s.arg(*p.actuacion).arg(de,
-                                                                                                   *p.causa));
+                        fallo(u"la sentencia %1 que %2 cita no es de la causa %3"_s.arg(*p.actuacion)
+                                  .arg(de, *p.causa));
                 }
             }
         }
@@ -188,7 +189,8 @@ public:
         const QString clave = slug + u'|' + numero + u'|' + al.value_or(QString());
         if (const auto ya = _articulos.constFind(clave); ya != _articulos.constEnd())
             return *ya;
-        const auto r = intentar(fallos, u"artículo %1 %2"_s.arg(numero, slug), _normativa.articulo(slug, numero, al));
+        const auto r =
+            intentar(fallos, u"artículo %1 %2"_s.arg(numero, slug), _normativa.articulo(slug, numero, al));
         const bool existe = r && r->data;
         _articulos.insert(clave, existe);
         if (!existe)
@@ -232,6 +234,7 @@ public:
         }
         const normativa::Articulo &a = *r->data;
         const QString cual = u"el art. %1 de %2"_s.arg(a.numero, a.norma);
+        leerPiezas(a.texto);
         for (const auto &v : a.vecinos)
             if (v.id && !_indice.contains(*v.id))
                 fallo(cual + u": su vecino %1 no está en el índice"_s.arg(*v.id));
@@ -247,6 +250,8 @@ public:
                 const auto version = intentar(fallos, cual, _normativa.version(v.id));
                 if (!version || !version->data)
                     fallo(cual + u": su redacción %1 no abre"_s.arg(v.id));
+                else
+                    leerPiezas(version->data->texto);
                 if (v.fuente)
                     pdfEn(*v.fuente, cual);
             }
@@ -288,13 +293,15 @@ public:
             }
             desde = r->data->siguiente;
             if (r->data->total != 0 && !desde && ids.size() != r->data->total)
-                fallo(u"el índice de %1 cuenta %2 artículos y lista %3"_s.arg(slug).arg(r->data->total).arg(
-                    ids.size()));
+                fallo(u"el índice de %1 cuenta %2 artículos y lista %3"_s.arg(slug)
+                          .arg(r->data->total)
+                          .arg(ids.size()));
         }
         for (const qint64 id : ids)
             articuloPorId(id, slug);
         normativa::FiltrosDeConsultas filtros;
-        const auto consultas = intentar(fallos, u"consultas de "_s + slug, _normativa.consultas(slug, 50, filtros));
+        const auto consultas =
+            intentar(fallos, u"consultas de "_s + slug, _normativa.consultas(slug, 50, filtros));
         if (consultas && consultas->data)
             for (const auto &c : consultas->data->filas)
                 consulta(c.consulta, slug);
@@ -365,8 +372,9 @@ public:
             const auto f = pruebas::esperar(_causaCompleta.ficha(s.idActuacion));
             if (!f || f->causa != s.causa || (s.sentido && f->sentido != s.sentido) ||
                 (s.fecha && f->fecha != s.fecha))
-                fallo(u"%1: la sentencia %2 no es la de su rótulo (causa %3)"_s.arg(de).arg(s.idActuacion).arg(
-                    s.causa));
+                fallo(u"%1: la sentencia %2 no es la de su rótulo (causa %3)"_s.arg(de)
+                          .arg(s.idActuacion)
+                          .arg(s.causa));
         }
         for (const auto &c : r.causas)
             if (pruebas::esperar(_causaCompleta.tieneFicha(c.causa)) != c.tieneSentencia)
@@ -374,6 +382,14 @@ public:
     }
 
     compendio::CompendioCausa &clienteDeCausas() { return _causa; }
+
+    // The kinds of piece the legal texts read hold, as the legal-text renderer cuts them.
+    QSet<normativa::ClaseDePieza> piezas;
+    void leerPiezas(const std::optional<QString> &texto) {
+        if (texto)
+            for (const auto &p : normativa::piezasDelTexto(*texto))
+                piezas.insert(p.clase);
+    }
 
 private:
     compendio::CompendioCausa _causa;
@@ -388,7 +404,8 @@ private:
 void informar(const QStringList &fallos) {
     for (const QString &f : fallos)
         qWarning().noquote() << f;
-    QVERIFY2(fallos.isEmpty(), qPrintable(u"%1 fallos, cada uno en una línea de arriba"_s.arg(fallos.size())));
+    QVERIFY2(fallos.isEmpty(),
+             qPrintable(u"%1 fallos, cada uno en una línea de arriba"_s.arg(fallos.size())));
 }
 
 // An answer's readings, verified links, labels, "Fuentes" list and cited case numbers lead to
@@ -419,7 +436,8 @@ void respuesta(Recorrido &r, const chat::Chat &cliente, qint64 conversacion, con
         r.rotulos(*m.rotulos, de);
     for (auto it = numeroDeCausa.globalMatch(m.texto); it.hasNext();)
         r.destino(chat::destinoDeCausa(it.next().captured()), de);
-    if (m.informe && m.idConversacionTurno && !pruebas::esperar(cliente.informe(conversacion, *m.idConversacionTurno)))
+    if (m.informe && m.idConversacionTurno &&
+        !pruebas::esperar(cliente.informe(conversacion, *m.idConversacionTurno)))
         r.fallo(de + u": su informe en PDF"_s);
 }
 
@@ -500,19 +518,23 @@ void PruebaRecorrido::jurimetria() {
         QVERIFY(o.data);
         const jurimetria::JurimetriaObservatorio &ob = *o.data;
         if (ob.materia != materia)
-            r.fallo(u"la jurimetría de la materia %1 responde por la materia %2"_s.arg(materia,
-                                                                                     ob.materia.value_or(QString())));
-        if (ob.comparables > 0 && (!ob.cabeceraEs || !ob.cabeceraEs->startsWith(formato::miles(ob.comparables))))
-            r.fallo(u"la cabecera de la materia %1 no cuenta sus %2 causas"_s.arg(materia).arg(ob.comparables));
+            r.fallo(u"la jurimetría de la materia %1 responde por la materia %2"_s.arg(
+                materia, ob.materia.value_or(QString())));
+        if (ob.comparables > 0 &&
+            (!ob.cabeceraEs || !ob.cabeceraEs->startsWith(formato::miles(ob.comparables))))
+            r.fallo(
+                u"la cabecera de la materia %1 no cuenta sus %2 causas"_s.arg(materia).arg(ob.comparables));
         if (ob.favorables.aplica && !ob.favorablesA)
             r.fallo(u"la materia %1 no dice a quién favorecen sus fallos"_s.arg(materia));
 
-        const auto contar = [&](const std::optional<jurimetria::Apertura> &a, std::optional<qint64> esperadas) {
+        const auto contar = [&](const std::optional<jurimetria::Apertura> &a,
+                                std::optional<qint64> esperadas) {
             if (!a)
                 return;
             if (!esperadas)
                 esperadas = primerNumero(a->subtitulo);
-            const QString cual = u"la cifra «%1 · %2» de la materia %3"_s.arg(a->titulo, a->subtitulo, materia);
+            const QString cual =
+                u"la cifra «%1 · %2» de la materia %3"_s.arg(a->titulo, a->subtitulo, materia);
             if (!esperadas) {
                 r.fallo(cual + u" no dice cuántas causas abre"_s);
                 return;
@@ -553,17 +575,21 @@ void PruebaRecorrido::jurimetria() {
                 }
         QSet<QString> todas;
         for (const auto &g : ob.categorias)
-            todas.insert(g.madre ? g.codigo.value_or(QString()).section(u'.', 0, 0) : g.codigo.value_or(g.etiqueta));
-        for (const auto &f : jurimetria::filasDeCategorias(ob.categorias, ob.ramas, ob.comparables, todas, true).filas)
+            todas.insert(g.madre ? g.codigo.value_or(QString()).section(u'.', 0, 0)
+                                 : g.codigo.value_or(g.etiqueta));
+        for (const auto &f :
+             jurimetria::filasDeCategorias(ob.categorias, ob.ramas, ob.comparables, todas, true).filas)
             contar(f.abrir, std::nullopt);
         for (const auto &f : jurimetria::filasDelRanking(u"Resultado global"_s, ob.resultado, false).filas)
             contar(f.abrir, std::nullopt);
         if (!ob.noAplica.contains(u"enCasacion"_s))
-            for (const auto &f : jurimetria::filasDelRanking(u"Resultado en casación"_s, ob.enCasacion, true).filas)
+            for (const auto &f :
+                 jurimetria::filasDelRanking(u"Resultado en casación"_s, ob.enCasacion, true).filas)
                 contar(f.abrir, std::nullopt);
         if (!ob.noAplica.contains(u"porTribunal"_s)) {
             QSet<QString> abiertos;
-            for (const auto &g : jurimetria::gruposDeTribunales(ob.porTribunal, ob.favorablesA.value_or(QString()), {}))
+            for (const auto &g :
+                 jurimetria::gruposDeTribunales(ob.porTribunal, ob.favorablesA.value_or(QString()), {}))
                 abiertos.insert(g.titulo);
             for (const auto &g :
                  jurimetria::gruposDeTribunales(ob.porTribunal, ob.favorablesA.value_or(QString()), abiertos))
@@ -587,7 +613,8 @@ void PruebaRecorrido::jurimetria() {
         for (const auto &c : ob.mapaDeRamas)
             filasDelMapa.insert(c.categoria);
         for (const auto &fila :
-             jurimetria::mapaDeCriterio(ob.mapa, ob.mapaDeRamas, ob.categorias, redaccion, filasDelMapa, true).filas)
+             jurimetria::mapaDeCriterio(ob.mapa, ob.mapaDeRamas, ob.categorias, redaccion, filasDelMapa, true)
+                 .filas)
             for (const auto &c : fila.celdas)
                 contar(c.apertura, c.cuantas);
     }
@@ -604,6 +631,11 @@ void PruebaRecorrido::normativa() {
     for (const auto &f : pagina.data->filas)
         if (r.norma(f.norma, u"la primera página de normativa"_s))
             r.indice(f.norma);
+    // Somewhere in them stands every kind of piece the renderer draws.
+    using C = normativa::ClaseDePieza;
+    for (const C c : {C::texto, C::titulo, C::tabla, C::ocr, C::cita, C::procedencia})
+        if (!r.piezas.contains(c))
+            r.fallo(u"ningún texto legal tiene una pieza de la clase %1"_s.arg(int(c)));
     informar(r.fallos);
 }
 
@@ -638,7 +670,8 @@ void PruebaRecorrido::conversaciones() {
         if (!lista)
             continue;
         for (const auto &c : *lista) {
-            const auto abierta = intentar(r.fallos, u"conversación %1"_s.arg(c.id), cliente.conversacion(c.id));
+            const auto abierta =
+                intentar(r.fallos, u"conversación %1"_s.arg(c.id), cliente.conversacion(c.id));
             if (!abierta || !*abierta) {
                 r.fallo(u"la conversación %1 de %2 no abre"_s.arg(c.id).arg(usuario));
                 continue;
@@ -661,7 +694,8 @@ void PruebaRecorrido::guiones() {
         const QString nombre = QString::fromUtf8(g.key().data(), qsizetype(g.key().size()));
         estado["Escala"] = 0.01;
         estado["GuionSiguiente"] = prueba::texto(nombre);
-        const auto aceptada = pruebas::esperar(cliente.preguntar(u"Consulta para el guion "_s + nombre, std::nullopt));
+        const auto aceptada =
+            pruebas::esperar(cliente.preguntar(u"Consulta para el guion "_s + nombre, std::nullopt));
         if (!aceptada.aceptada || !aceptada.idConversacion) {
             r.fallo(u"el guion %1 no se pudo preguntar"_s.arg(nombre));
             continue;

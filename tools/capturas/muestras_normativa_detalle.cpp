@@ -78,9 +78,10 @@ QWidget *articulo(const QString &slug, const QString &numero, bool falla = false
     });
 }
 
-QWidget *redaccion(bool alComparador) {
-    return sobreElServicio([alComparador](prueba::ServicioDePrueba &) {
-        auto *p = new RedaccionPage(9403, u"Tarifa del impuesto a la renta"_s, api());
+QWidget *redaccion(bool alComparador, qint64 id = 9403,
+                   const QString &epigrafe = u"Tarifa del impuesto a la renta"_s) {
+    return sobreElServicio([alComparador, id, epigrafe](prueba::ServicioDePrueba &) {
+        auto *p = new RedaccionPage(id, epigrafe, api());
         capturas::esperarA([p] {
             return p->comparador() && p->comparador()->comparacion() && !p->nombreDelArticulo().isEmpty() &&
                    p->nombreDelArticulo().contains(u"·"_s);
@@ -121,6 +122,13 @@ capturas::Registrar registrar({
      [] { return articulo(u"codigo-organico-general-de-procesos"_s, u"332"_s, true); }, false},
     {u"normativa-articulo-consultas"_s,
      [] { return articulo(u"ley-de-regimen-tributario-interno"_s, u"9"_s); }, false},
+    // A reform that quotes the wording it gives, and a wording read from a scanned gazette with the
+    // note of where it comes from.
+    {u"normativa-articulo-reforma"_s,
+     [] { return articulo(u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s, u"47"_s); },
+     false},
+    {u"normativa-redaccion-escaneada"_s,
+     [] { return redaccion(false, 9101, u"Indemnización por despido intempestivo"_s); }, false},
     {u"normativa-redaccion"_s, [] { return redaccion(false); }, false},
     {u"normativa-comparacion"_s, [] { return redaccion(true); }, false},
     {u"normativa-consulta"_s, consulta, false},
