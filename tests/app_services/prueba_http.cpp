@@ -8,6 +8,7 @@
 #include "utilities/request_timeout.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <qcoro/qcorotimer.h>
@@ -49,6 +50,50 @@ void rutaConSesion(prueba::ServicioDePrueba &s, const QString &ruta, int retraso
     });
 }
 
+// A server of the test's own that answers any request with status 200 and a body of `largo` bytes
+// (negative: without end, until the client leaves) without announcing its length, and closes.
+class ServidorSinLargo : public QTcpServer {
+public:
+    explicit ServidorSinLargo(qint64 largo) : _largo(largo) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection())
+                _atender(s);
+        });
+    }
+
+private:
+    void _atender(QTcpSocket *s) {
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        auto enviados = std::make_shared<qint64>(-1); // -1: the request is not whole yet
+        const auto seguir = [this, s, enviados] {
+            // A little at a time, so that the answer keeps coming while the client reads it.
+            while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024) {
+                if (_largo >= 0 && *enviados >= _largo) {
+                    s->disconnectFromHost();
+                    return;
+                }
+                const qint64 trozo = _largo < 0 ? 64 * 1024 : std::min<qint64>(64 * 1024, _largo - *enviados);
+                s->write(QByteArray(trozo, ' '));
+                *enviados += trozo;
+            }
+        };
+        connect(s, &QTcpSocket::readyRead, s, [s, enviados, seguir] {
+            if (*enviados >= 0 || !s->peek(s->bytesAvailable()).contains("\r\n\r\n"))
+                return;
+            s->readAll();
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+            *enviados = 0;
+            seguir();
+        });
+        connect(s, &QTcpSocket::bytesWritten, s, [enviados, seguir] {
+            if (*enviados >= 0)
+                seguir();
+        });
+    }
+
+    qint64 _largo = 0;
+};
+
 struct Contadores {
     int renovaciones = 0;
     int fallos = 0;
@@ -82,6 +127,8 @@ private Q_SLOTS:
     void cuerpoCortado();
     void redireccion_data();
     void redireccion();
+    void cuerpoDemasiadoGrande_data();
+    void cuerpoDemasiadoGrande();
 };
 
 void PruebaHttp::cabeceras_data() {
@@ -538,6 +585,63 @@ void PruebaHttp::redireccion() {
     // no answer to read.
     QVERIFY_THROWS_EXCEPTION(svc::TransportException, pruebas::esperar(std::move(llamada)));
     QVERIFY(e.servicio().registroDe(u"/api/prueba/destino"_s).isEmpty());
+}
+
+// An answer's body has a limit, a document's a higher one: past it the answer fails as a transport
+// error, whether its length comes announced or the body keeps coming, and memory does not follow
+// whatever the server sends.
+void PruebaHttp::cuerpoDemasiadoGrande_data() {
+    QTest::addColumn<QString>("servidor"); // "fake": announces its length; "sin largo": only closes
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<qint64>("largo"); // negative: without end
+    QTest::addColumn<bool>("pasa");
+    const qint64 tope = 4096, topePdf = 16384;
+    for (const QString &servidor : {u"fake"_s, u"sin largo"_s}) {
+        const QByteArray s = servidor.toUtf8();
+        QTest::addRow("%s: justo el tope", s.constData()) << servidor << false << tope << true;
+        QTest::addRow("%s: un byte de mas", s.constData()) << servidor << false << tope + 1 << false;
+        QTest::addRow("%s: pdf mayor que el tope de JSON", s.constData())
+            << servidor << true << tope * 2 << true;
+        QTest::addRow("%s: pdf justo el tope", s.constData()) << servidor << true << topePdf << true;
+        QTest::addRow("%s: pdf un byte de mas", s.constData()) << servidor << true << topePdf + 1 << false;
+    }
+    QTest::newRow("sin fin") << u"sin largo"_s << false << qint64(-1) << false;
+    QTest::newRow("pdf sin fin") << u"sin largo"_s << true << qint64(-1) << false;
+}
+
+void PruebaHttp::cuerpoDemasiadoGrande() {
+    QFETCH(QString, servidor);
+    QFETCH(bool, pdf);
+    QFETCH(qint64, largo);
+    QFETCH(bool, pasa);
+    pruebas::Entorno e;
+    svc::paraPruebas::fijarTopesDelCuerpo(4096, 16384);
+    ServidorSinLargo propio(largo);
+    if (servidor == u"fake") {
+        e.servicio().ruta(Base::api, "GET", u"/api/prueba/grande"_s, [=](const Peticion &) {
+            Respuesta r;
+            r.cuerpo = QByteArray(largo, ' ');
+            return r;
+        });
+    } else {
+        QVERIFY(propio.listen(QHostAddress::LocalHost));
+        HttpClientApi::enlazar(u"http://127.0.0.1:%1"_s.arg(propio.serverPort()));
+    }
+    auto llamada = HttpClientApi::get(u"/api/prueba/grande?secreto=1"_s, {.pdf = pdf});
+    if (pasa) {
+        const auto r = pruebas::esperar(std::move(llamada));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body.size(), largo);
+        return;
+    }
+    try {
+        const auto r = pruebas::esperar(std::move(llamada));
+        QFAIL(qPrintable(u"respondió %1 con %2 bytes"_s.arg(r.status).arg(r.body.size())));
+    } catch (const svc::TransportException &error) {
+        QCOMPARE(error.path(), u"/api/prueba/grande"_s);
+        QVERIFY(!error.texto().contains(u"secreto"));
+    }
+    QCOMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 }
 
 QTEST_GUILESS_MAIN(PruebaHttp)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <optional>
@@ -30,6 +31,8 @@ void capturarErrores(std::function<void(const QString &)> destino);
 // The error log drops what waits and starts a fresh burst.
 void reiniciarErrores();
 
+// Lowers the largest body of a JSON answer and of a PDF to these many bytes; 0 restores a limit.
+void fijarTopesDelCuerpo(qint64 cuerpo, qint64 pdf);
 // Shortens the effective request limit to `ms`; the message still names 30 s. 0 restores 30 s.
 void fijarTopeDeLasLlamadas(int ms);
 // The settings of the HTTP layer, in-process; none reads the environment and the store again.

@@ -44,8 +44,27 @@ struct Peticion {
     bool withClient = false;
     bool withSession = false;
     bool renovando = false;
+    bool pdf = false;
     std::optional<QByteArray> body;
 };
+
+// What tests make of the body limits; 0 leaves a limit as it is.
+struct TopesDePrueba {
+    qint64 cuerpo = 0;
+    qint64 pdf = 0;
+};
+
+TopesDePrueba &topesDePrueba() {
+    static TopesDePrueba t;
+    return t;
+}
+
+qint64 topeDe(const Peticion &p) {
+    const TopesDePrueba &t = topesDePrueba();
+    if (p.pdf)
+        return t.pdf > 0 ? t.pdf : HttpClientApi::topeDelPdf;
+    return t.cuerpo > 0 ? t.cuerpo : HttpClientApi::topeDelCuerpo;
+}
 
 QString aFormulario(const QString &s) {
     QByteArray b = QUrl::toPercentEncoding(s);
@@ -177,12 +196,32 @@ QCoro::Task<Respuesta> enviarUnaVez(const Peticion &p) {
         limite->start(RequestTimeout::msEfectivos());
     }
 
+    // A body past its limit is not read on: the answer ends there, whether its length was
+    // announced or it keeps coming.
+    bool demasiado = false;
+    const auto vigilar = [&demasiado, tope = topeDe(p), r = reply.get()] {
+        const QVariant anunciado = r->header(QNetworkRequest::ContentLengthHeader);
+        if (r->bytesAvailable() > tope || (anunciado.isValid() && anunciado.toLongLong() > tope)) {
+            demasiado = true;
+            r->abort();
+        }
+    };
+    const QMetaObject::Connection cabeceras =
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), vigilar);
+    const QMetaObject::Connection datos =
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), vigilar);
+
     if (!reply->isFinished())
         co_await reply.get();
     limite.reset();
+    // The reply outlives this call until the event loop deletes it.
+    QObject::disconnect(cabeceras);
+    QObject::disconnect(datos);
 
     if (vencida)
         throw porTiempo;
+    if (demasiado || reply->bytesAvailable() > topeDe(p))
+        throw TransportException(p.uri.path(), u"respuesta demasiado grande"_s);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !esRespuestaEntera(reply->error(), status.toInt()))
         throw TransportException(p.uri.path(), causaDe(reply->error()));
@@ -227,6 +266,7 @@ Peticion preparar(QByteArray metodo, const QString &path, const OpcionesGet &des
     p.withClient = destino.withClient;
     p.withSession = destino.withSession;
     p.renovando = destino.renovando;
+    p.pdf = destino.pdf;
     p.body = std::move(body);
     return p;
 }
@@ -344,7 +384,12 @@ QNetworkAccessManager &HttpClientApi::client() {
     return *e.client;
 }
 
+void paraPruebas::fijarTopesDelCuerpo(qint64 cuerpo, qint64 pdf) {
+    topesDePrueba() = {cuerpo, pdf};
+}
+
 void paraPruebas::reiniciarHttp() {
+    topesDePrueba() = {};
     auto &e = estado();
     e.servidor.reset();
     e.clientId.reset();

@@ -35,6 +35,7 @@ struct OpcionesGet {
     bool withClient = true;
     bool withSession = false;
     bool renovando = false; // sent by the silent re-login itself: a 401 is never renewed
+    bool pdf = false;       // a document, whose body may be larger than a JSON answer's
 };
 
 struct OpcionesPost {
@@ -46,6 +47,11 @@ struct OpcionesPost {
 // The one road from the program to any HTTP server.
 class HttpClientApi {
 public:
+    // The largest body an answer may bring, well above any real one, so that no server makes the
+    // program hold whatever it sends: a larger one fails as a transport error.
+    static constexpr qint64 topeDelCuerpo = 32 * 1024 * 1024;
+    static constexpr qint64 topeDelPdf = 256 * 1024 * 1024;
+
     static QCoro::Task<Respuesta> get(QString path, OpcionesGet opciones = {});
     static QCoro::Task<Respuesta> post(QString path, OpcionesPost opciones = {});
     static QCoro::Task<Respuesta> patch(QString path, CuerpoJson body);

@@ -50,6 +50,7 @@ QCoro::Task<std::optional<PdfDelServidor>> PdfDelServidor::pedir(QString path, O
         opciones.server = o.server;
         opciones.withClient = alServidorDeLaApi;
         opciones.withSession = alServidorDeLaApi && o.withSession;
+        opciones.pdf = true;
         const auto r = co_await HttpClientApi::get(path, std::move(opciones));
         co_return deRespuesta(r);
     } catch (const std::exception &e) {

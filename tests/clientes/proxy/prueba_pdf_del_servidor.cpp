@@ -44,6 +44,8 @@ class PruebaPdfDelServidor : public QObject {
 private Q_SLOTS:
     void aceptacion_data();
     void aceptacion();
+    void tamano_data();
+    void tamano();
     void nombre_data();
     void nombre();
     void paginas_data();
@@ -93,6 +95,40 @@ void PruebaPdfDelServidor::aceptacion() {
     if (acepta)
         QCOMPARE(pdf->bytes, cuerpo);
     QVERIFY(log.isEmpty()); // a refused answer is no error
+}
+
+// A document may be larger than a JSON answer, up to its own limit; past it, it is a transport
+// failure, logged, and no document.
+void PruebaPdfDelServidor::tamano_data() {
+    QTest::addColumn<qsizetype>("largo");
+    QTest::addColumn<bool>("acepta");
+    QTest::newRow("mayor que el tope de JSON") << qsizetype(4096) << true;
+    QTest::newRow("justo el tope del PDF") << qsizetype(8192) << true;
+    QTest::newRow("pasa del tope del PDF") << qsizetype(8193) << false;
+}
+
+void PruebaPdfDelServidor::tamano() {
+    QFETCH(qsizetype, largo);
+    QFETCH(bool, acepta);
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    svc::paraPruebas::fijarTopesDelCuerpo(1024, 8192);
+    const QByteArray cuerpo = QByteArray("%PDF-1.7\n").leftJustified(largo, ' ');
+    e.servicio().ruta(Base::api, "GET", u"/api/chat/conversaciones/{c}/turnos/{t}/informe"_s,
+                      [=](const Peticion &) { return documento(200, cuerpo); });
+    QStringList log;
+    svc::paraPruebas::capturarErrores([&log](const QString &l) { log.append(l); });
+    const auto pdf =
+        pruebas::esperar(PdfDelServidor::pedir(u"/api/chat/conversaciones/88/turnos/412/informe"_s));
+    svc::paraPruebas::capturarErrores({});
+    QCOMPARE(pdf.has_value(), acepta);
+    if (acepta) {
+        QCOMPARE(pdf->bytes, cuerpo);
+        QVERIFY(log.isEmpty());
+    } else {
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].contains(u"TransportException"), qPrintable(log[0]));
+    }
 }
 
 void PruebaPdfDelServidor::nombre_data() {
