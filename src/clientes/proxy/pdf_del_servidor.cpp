@@ -18,13 +18,20 @@ std::optional<QString> PdfDelServidor::nombreDe(const QByteArray &contentDisposi
     const auto m = patron.match(QString::fromUtf8(contentDisposition));
     if (!m.hasMatch())
         return std::nullopt;
-    // The name will name a file: keep only its last component, without control characters.
+    // The name will name a file: keep only its last component, without control characters, nor
+    // the invisible format ones, among them the direction marks that can show an extension that
+    // is not the file's own.
     QString nombre = m.captured(1);
     const qsizetype barra = std::max(nombre.lastIndexOf(u'/'), nombre.lastIndexOf(u'\\'));
     if (barra >= 0)
         nombre = nombre.mid(barra + 1);
-    nombre.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-    nombre = nombre.trimmed();
+    QString limpio;
+    for (const char32_t c : nombre.toUcs4()) {
+        const QChar::Category clase = QChar::category(c);
+        if (clase != QChar::Other_Control && clase != QChar::Other_Format)
+            limpio.append(QChar::fromUcs4(c));
+    }
+    nombre = limpio.trimmed();
     if (nombre.isEmpty() || nombre == u"." || nombre == u"..")
         return std::nullopt;
     return nombre;

@@ -153,6 +153,17 @@ void PruebaPdfDelServidor::nombre_data() {
     QTest::newRow("solo puntos") << QByteArray("attachment; filename=..") << ninguno;
     QTest::newRow("acentos") << QByteArray(R"(attachment; filename="Resolución 2023.pdf")")
                              << std::optional<QString>(u"Resolución 2023.pdf"_s);
+    // A right-to-left override before "fdp.exe" shows "informeexe.pdf"; invisible marks hide letters.
+    QTest::newRow("sobrescritura de derecha a izquierda")
+        << QByteArray("attachment; filename=\"informe\u202Efdp.exe\"")
+        << std::optional<QString>(u"informefdp.exe"_s);
+    QTest::newRow("aislantes y marcas de direccion")
+        << QByteArray("attachment; filename=\"\u2067a\u2069\u200Fb\u200E\u061Cc\u202Ad\u202C.pdf\"")
+        << std::optional<QString>(u"abcd.pdf"_s);
+    QTest::newRow("invisibles de ancho cero")
+        << QByteArray("attachment; filename=\"x\u200B\u2060\uFEFF\U000E0041.pdf\"")
+        << std::optional<QString>(u"x.pdf"_s);
+    QTest::newRow("solo marcas") << QByteArray("attachment; filename=\"\u202E\u200F\"") << ninguno;
 }
 
 void PruebaPdfDelServidor::nombre() {
