@@ -116,7 +116,7 @@ Resolucion Resolucion::fromJson(const svc::Json &j) {
     r.materia = j.texto(u"Materia");
     r.territorioNombre = j.texto(u"TerritorioNombre");
     r.cuantia = j.texto(u"Cuantia");
-    r.cuantiaValor = j.real(u"CuantiaValor");
+    r.cuantiaValor = leer::real(j, u"CuantiaValor");
     r.accion = j.texto(u"Accion");
     r.actosImpugnados = leer::textos(j, u"ActosImpugnados");
     r.partes = leer::lista<Parte>(j, u"Partes");
@@ -196,7 +196,7 @@ ExpedienteDeLaCausa ExpedienteDeLaCausa::fromJson(const svc::Json &j) {
     e.fechaIngreso = leer::fechaHora(j, u"FechaIngreso");
     e.estado = j.texto(u"Estado");
     e.judicatura = leer::registro<radar::RadarJudicatura>(j, u"Judicatura");
-    e.cuantasActuaciones = static_cast<int>(j.enteroO(u"CuantasActuaciones"));
+    e.cuantasActuaciones = leer::enteroO(j, u"CuantasActuaciones");
     e.partes = leer::lista<radar::RadarParte>(j, u"Partes");
     e.recorrido = leer::lista<radar::RadarPaso>(j, u"Recorrido");
     e.movimientos = leer::lista<radar::RadarMovimiento>(j, u"Movimientos");

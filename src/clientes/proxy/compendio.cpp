@@ -268,14 +268,14 @@ CausaFila CausaFila::fromJson(const svc::Json &j) {
     f.tribunalCorto = j.texto(u"TribunalCorto");
     f.entidad = j.texto(u"Entidad");
     f.categorias = leer::textos(j, u"Categorias");
-    f.afinidad = j.real(u"Afinidad");
+    f.afinidad = leer::real(j, u"Afinidad");
     f.actor = j.texto(u"Actor");
     f.demandado = j.texto(u"Demandado");
     f.estadoDeCasacion = j.texto(u"EstadoDeCasacion");
     f.archivada = j.logico(u"Archivada");
     f.resultadoDelRecurso = j.texto(u"ResultadoDelRecurso");
     f.resultadoDeLaDemanda = j.texto(u"ResultadoDeLaDemanda");
-    f.cuantiaValor = j.real(u"CuantiaValor");
+    f.cuantiaValor = leer::real(j, u"CuantiaValor");
     f.fechaUltima = leer::fechaHora(j, u"FechaUltima");
     f.porQueAparece = j.texto(u"PorQueAparece");
     for (const auto &e : j.lista(u"Resoluciones"))

@@ -32,11 +32,11 @@ void comprobarGrupos(const svc::Json &j, QStringView clave) {
 
 JurimetriaCifra JurimetriaCifra::fromJson(const svc::Json &j) {
     JurimetriaCifra c;
-    c.porciento = j.real(u"Porciento");
+    c.porciento = leer::real(j, u"Porciento");
     c.cuantas = leer::entero(j, u"Cuantas");
-    c.base = static_cast<int>(j.enteroO(u"Base"));
+    c.base = leer::enteroO(j, u"Base");
     c.baseEs = j.texto(u"BaseEs");
-    c.total = static_cast<int>(j.enteroO(u"Total"));
+    c.total = leer::enteroO(j, u"Total");
     c.unidad = j.textoO(u"Unidad");
     c.aplica = leer::logicoSiHay(j, u"Aplica").value_or(true);
     c.porQueNoHayPorciento = j.texto(u"PorQueNoHayPorciento");
@@ -62,7 +62,7 @@ std::optional<JurimetriaCifra> JurimetriaCifra::siHay(const svc::Json &j, QStrin
 
 JurimetriaAnio JurimetriaAnio::fromJson(const svc::Json &j) {
     JurimetriaAnio a;
-    a.anio = static_cast<int>(j.enteroO(u"Anio"));
+    a.anio = leer::enteroO(j, u"Anio");
     a.favorables = JurimetriaCifra::de(j, u"Favorables");
     a.subenACasacion = JurimetriaCifra::de(j, u"SubenACasacion");
     a.aceptadas = JurimetriaCifra::siHay(j, u"Aceptadas");
@@ -76,7 +76,7 @@ JurimetriaGrupo JurimetriaGrupo::fromJson(const svc::Json &j) {
     g.etiqueta = j.textoO(u"Etiqueta");
     g.valor = j.texto(u"Valor");
     g.madre = j.texto(u"Madre");
-    g.cuantas = static_cast<int>(j.enteroO(u"Cuantas"));
+    g.cuantas = leer::enteroO(j, u"Cuantas");
     g.unidad = j.textoO(u"Unidad");
     return g;
 }
@@ -112,7 +112,7 @@ JurimetriaPonente JurimetriaPonente::fromJson(const svc::Json &j) {
     JurimetriaPonente p;
     p.codigo = j.texto(u"Codigo");
     p.etiqueta = j.textoO(u"Etiqueta");
-    p.cuantas = static_cast<int>(j.enteroO(u"Cuantas"));
+    p.cuantas = leer::enteroO(j, u"Cuantas");
     leer::comprobarTexto(j, u"Etapa");
     comprobarGrupos(j, u"Resultado");
     p.favorables = JurimetriaCifra::de(j, u"Favorables");
@@ -125,7 +125,7 @@ JurimetriaCelda JurimetriaCelda::fromJson(const svc::Json &j) {
     c.categoria = j.textoO(u"Categoria");
     c.etiqueta = j.texto(u"Etiqueta");
     c.sentido = j.textoO(u"Sentido");
-    c.cuantas = static_cast<int>(j.enteroO(u"Cuantas"));
+    c.cuantas = leer::enteroO(j, u"Cuantas");
     c.codigo = j.texto(u"Codigo");
     c.codigos = leer::textos(j, u"Codigos");
     return c;
@@ -138,7 +138,7 @@ JurimetriaCeldaDePonente JurimetriaCeldaDePonente::fromJson(const svc::Json &j) 
     c.codigo = j.texto(u"Codigo");
     c.codigos = leer::textos(j, u"Codigos");
     c.sentido = j.textoO(u"Sentido");
-    c.cuantas = static_cast<int>(j.enteroO(u"Cuantas"));
+    c.cuantas = leer::enteroO(j, u"Cuantas");
     c.unidad = j.textoO(u"Unidad");
     return c;
 }
@@ -146,10 +146,10 @@ JurimetriaCeldaDePonente JurimetriaCeldaDePonente::fromJson(const svc::Json &j) 
 JurimetriaObservatorio JurimetriaObservatorio::fromJson(const svc::Json &j) {
     JurimetriaObservatorio o;
     o.materia = j.texto(u"Materia");
-    o.comparables = static_cast<int>(j.enteroO(u"Comparables"));
+    o.comparables = leer::enteroO(j, u"Comparables");
     o.comparablesUnidad = j.textoO(u"ComparablesUnidad");
     leer::comprobarTexto(j, u"CasacionCalculadaEl");
-    o.duracionMediaAnios = j.real(u"DuracionMediaAnios");
+    o.duracionMediaAnios = leer::real(j, u"DuracionMediaAnios");
     o.subenACasacion = JurimetriaCifra::de(j, u"SubenACasacion");
     o.favorables = JurimetriaCifra::de(j, u"Favorables");
     o.porAnio = leer::lista<JurimetriaAnio>(j, u"PorAnio");

@@ -59,7 +59,7 @@ Fundamento Fundamento::fromJson(const svc::Json &j) {
 
 VotoSeparado VotoSeparado::fromJson(const svc::Json &j) {
     VotoSeparado v;
-    v.voto = static_cast<int>(j.enteroO(u"Voto")); // a fraction is truncated by the reader
+    v.voto = leer::enteroO(j, u"Voto"); // a fraction is truncated by the reader
     v.tipo = j.textoO(u"Tipo");
     v.juez = j.texto(u"Juez");
     v.literal = j.texto(u"Literal");

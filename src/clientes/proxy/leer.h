@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace tavia::leer {
@@ -66,12 +68,33 @@ inline void comprobarTexto(const svc::Json &j, QStringView clave) {
         (void)j.texto(clave); // raises the TypeError of a wrong kind
 }
 
-// Json::entero narrowed to an int.
+// Json::entero as an int, where a number an int cannot hold (2^63 - 1 as much as 1e300) reads as
+// none; a value of another kind still raises TypeError.
 inline std::optional<int> entero(const svc::Json &j, QStringView clave) {
-    const auto n = j.entero(clave);
-    if (!n)
+    const boost::json::value *v = j.crudo(clave);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (!v->is_number())
+        (void)j.entero(clave); // raises the TypeError of a wrong kind
+    const auto n = svc::enteroDe(*v);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(*n);
+}
+
+// leer::entero, or `siNo` when it is none.
+inline int enteroO(const svc::Json &j, QStringView clave, int siNo = 0) {
+    return entero(j, clave).value_or(siNo);
+}
+
+// Json::real within the numbers a double holds with every integer up to them (2^53): no count,
+// amount, ratio or duration of the service comes near, and whatever is rounded or printed from one
+// stays in the range of a qint64. A number beyond reads as none.
+inline std::optional<double> real(const svc::Json &j, QStringView clave) {
+    const auto x = j.real(clave);
+    if (!x || !(std::abs(*x) <= 9007199254740992.0))
+        return std::nullopt;
+    return x;
 }
 
 // A date-time written as ISO 8601; a text that does not parse counts as absent.

@@ -40,7 +40,7 @@ RadarPaso RadarPaso::fromJson(const svc::Json &j) {
     p.judicatura = leer::registro<RadarJudicatura>(j, u"Judicatura");
     p.desde = leer::fechaHora(j, u"Desde");
     p.hasta = leer::fechaHora(j, u"Hasta");
-    p.actuaciones = static_cast<int>(j.enteroO(u"Actuaciones"));
+    p.actuaciones = leer::enteroO(j, u"Actuaciones");
     return p;
 }
 
@@ -54,7 +54,7 @@ RadarCausa RadarCausa::fromJson(const svc::Json &j) {
     c.partes = leer::lista<RadarParte>(j, u"Partes");
     c.estado = j.texto(u"Estado");
     c.ultima = leer::registro<RadarMovimiento>(j, u"Ultima");
-    c.cuantasActuaciones = static_cast<int>(j.enteroO(u"CuantasActuaciones"));
+    c.cuantasActuaciones = leer::enteroO(j, u"CuantasActuaciones");
     c.diasQuieta = leer::entero(j, u"DiasQuieta");
     c.seSigueDesde = leer::fechaHora(j, u"SeSigueDesde");
     c.avisoDelSilencio = j.texto(u"AvisoDelSilencio");
@@ -75,9 +75,9 @@ RadarCausa RadarCausa::conSilencio(std::optional<QDateTime> desde) const {
 
 RadarTablero RadarTablero::fromJson(const svc::Json &j) {
     RadarTablero t;
-    t.enSeguimiento = static_cast<int>(j.enteroO(u"EnSeguimiento"));
-    t.seMovieron = static_cast<int>(j.enteroO(u"SeMovieron"));
-    t.quietas = static_cast<int>(j.enteroO(u"Quietas"));
+    t.enSeguimiento = leer::enteroO(j, u"EnSeguimiento");
+    t.seMovieron = leer::enteroO(j, u"SeMovieron");
+    t.quietas = leer::enteroO(j, u"Quietas");
     t.porQueNoHayPlazos = j.texto(u"PorQueNoHayPlazos");
     t.comoSeRecoge = j.texto(u"ComoSeRecoge");
     t.altaEs = j.texto(u"AltaEs");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -756,7 +757,7 @@ MapaDeCalor mapaDeCriterio(const QList<JurimetriaCelda> &mapa, const QList<Jurim
                             .celdas = {}};
         for (const QString &s : m.sentidos) {
             const JurimetriaCelda *origen = primeraDeRamas.value(r.clave + QChar(0) + s);
-            int cuantas = 0;
+            qint64 cuantas = 0;
             if (origen) {
                 cuantas = origen->cuantas;
             } else {
@@ -764,7 +765,9 @@ MapaDeCalor mapaDeCriterio(const QList<JurimetriaCelda> &mapa, const QList<Jurim
                     if (const JurimetriaCelda *c = primeraDelMapa.value(h + QChar(0) + s))
                         cuantas += c->cuantas;
             }
-            f.celdas.append(celda(r.nombre, r.clave, s, cuantas, false, origen));
+            // Each count fits an int; their sum may not.
+            const int enLaCelda = int(std::min<qint64>(cuantas, std::numeric_limits<int>::max()));
+            f.celdas.append(celda(r.nombre, r.clave, s, enLaCelda, false, origen));
         }
         m.filas.append(f);
         if (!f.abierta.value_or(false))

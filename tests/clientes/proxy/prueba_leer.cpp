@@ -108,6 +108,45 @@ const Campo campos[] = {
      [](const svc::Json &j) { return !normativa::ConsultaFicha::fromJson(j).etiqueta; }},
 };
 
+// One numeric field of one record: where it sits ("%1" stands for its value), whether it holds an
+// int (else a double), and what the record read from it (none for absent).
+struct Numero {
+    const char *nombre;
+    const char *plantilla;
+    bool entero;
+    std::optional<double> (*leido)(const svc::Json &);
+};
+
+template <typename T> std::optional<double> comoReal(std::optional<T> x) {
+    return x ? std::optional<double>(double(*x)) : std::nullopt;
+}
+
+// A count that defaults to 0: 0 is what an absent one reads as.
+std::optional<double> salvoCero(int n) {
+    return n == 0 ? std::nullopt : std::optional<double>(n);
+}
+
+const Numero numeros[] = {
+    {"RadarTablero.EnSeguimiento", R"({"EnSeguimiento": %1})", true,
+     [](const svc::Json &j) { return salvoCero(radar::RadarTablero::fromJson(j).enSeguimiento); }},
+    {"RadarTablero.SeMovieron", R"({"SeMovieron": %1})", true,
+     [](const svc::Json &j) { return salvoCero(radar::RadarTablero::fromJson(j).seMovieron); }},
+    {"RadarCausa.DiasQuieta", R"({"DiasQuieta": %1})", true,
+     [](const svc::Json &j) { return comoReal(radar::RadarCausa::fromJson(j).diasQuieta); }},
+    {"JurimetriaCifra.Base", R"({"Base": %1})", true,
+     [](const svc::Json &j) { return salvoCero(jurimetria::JurimetriaCifra::fromJson(j).base); }},
+    {"JurimetriaCifra.Cuantas", R"({"Cuantas": %1})", true,
+     [](const svc::Json &j) { return comoReal(jurimetria::JurimetriaCifra::fromJson(j).cuantas); }},
+    {"JurimetriaCifra.Porciento", R"({"Porciento": %1})", false,
+     [](const svc::Json &j) { return jurimetria::JurimetriaCifra::fromJson(j).porciento; }},
+    {"JurimetriaObservatorio.DuracionMediaAnios", R"({"DuracionMediaAnios": %1})", false,
+     [](const svc::Json &j) { return jurimetria::JurimetriaObservatorio::fromJson(j).duracionMediaAnios; }},
+    {"CausaFila.Afinidad", R"({"Afinidad": %1})", false,
+     [](const svc::Json &j) { return compendio::CausaFila::fromJson(j).afinidad; }},
+    {"Resolucion.CuantiaValor", R"({"CuantiaValor": %1})", false,
+     [](const svc::Json &j) { return compendio::Resolucion::fromJson(j).cuantiaValor; }},
+};
+
 int indiceDe(const char *nombre) {
     for (int i = 0; i < int(std::size(campos)); ++i)
         if (qstrcmp(campos[i].nombre, nombre) == 0)
@@ -124,6 +163,8 @@ private Q_SLOTS:
     void camposDeOtraClase();
     void fechaHora_data();
     void fechaHora();
+    void numerosQueNoCaben_data();
+    void numerosQueNoCaben();
 };
 
 void PruebaLeer::camposDeOtraClase_data() {
@@ -174,6 +215,51 @@ void PruebaLeer::camposDeOtraClase() {
         QFAIL(e.what()); // the record failed instead of reading the field as none
     }
     QCOMPARE(esNada, nada);
+}
+
+// A number the record's field cannot hold reads as absent, as an integer beyond 64 bits does: a
+// count of 2^63 - 1 is not shown as -1, nor a percentage of 1.8e308 as a 309-digit figure.
+void PruebaLeer::numerosQueNoCaben_data() {
+    QTest::addColumn<int>("campo");
+    QTest::addColumn<QByteArray>("valor");
+    QTest::addColumn<std::optional<double>>("leido");
+    const std::optional<double> nada;
+    const std::pair<const char *, std::optional<double>> deEnteros[] = {
+        {"2147483647", 2147483647.0},   {"-2147483648", -2147483648.0},
+        {"2147483648", nada},           {"-2147483649", nada},
+        {"9223372036854775807", nada},  {"-9223372036854775808", nada},
+        {"18446744073709551615", nada}, {"1.8e308", nada},
+    };
+    const std::pair<const char *, std::optional<double>> deReales[] = {
+        {"87.5", 87.5},
+        {"9007199254740992", 9007199254740992.0},
+        {"-9007199254740992", -9007199254740992.0},
+        {"9007199254740994", nada},
+        {"9223372036854775807", nada},
+        {"1.8e308", nada},
+        {"-1.8e308", nada},
+    };
+    for (int i = 0; i < int(std::size(numeros)); ++i) {
+        const Numero &n = numeros[i];
+        const QString plantilla = QString::fromUtf8(n.plantilla);
+        const auto fila = [&](const char *valor, std::optional<double> leido) {
+            QTest::addRow("%s: %s", n.nombre, valor)
+                << i << plantilla.arg(QString::fromUtf8(valor)).toUtf8() << leido;
+        };
+        if (n.entero)
+            for (const auto &[valor, leido] : deEnteros)
+                fila(valor, leido);
+        else
+            for (const auto &[valor, leido] : deReales)
+                fila(valor, leido);
+    }
+}
+
+void PruebaLeer::numerosQueNoCaben() {
+    QFETCH(int, campo);
+    QFETCH(QByteArray, valor);
+    QFETCH(std::optional<double>, leido);
+    QCOMPARE(numeros[campo].leido(svc::Json::decode(valor)), leido);
 }
 
 void PruebaLeer::fechaHora_data() {
