@@ -1,27 +1,30 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang 14 (preset fuzz) and runs each one in turn.
 #
-#   bash scripts/fuzz.sh [--ejecuciones N | --segundos S] [--paralelos P] [objetivo ...]
+#   bash scripts/fuzz.sh [--ejecuciones N | --segundos S] [--paralelos P] [--nucleos C] [objetivo ...]
 #
 # Each target runs N inputs (100000 unless told) or for S seconds; P targets run at once (1 unless
-# told). With no target named, all of them run. The corpus each run grows is kept in
-# build/fuzz/corpus/<objetivo>/, the input of a finding in build/fuzz/hallazgos/<objetivo>/, and the
-# whole output in build/fuzz/registros/<objetivo>.log. Exits non-zero when any target found something.
+# told), each on C processes (1 unless told: libFuzzer's fork mode, P x C processes in all). With no
+# target named, all of them run. The corpus each run grows is kept in build/fuzz/corpus/<objetivo>/
+# and the next run starts from it, the input of a finding in build/fuzz/hallazgos/<objetivo>/, and
+# the whole output in build/fuzz/registros/<objetivo>.log. Exits non-zero when any target found something.
 set -euo pipefail
 raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$raiz"
 
-uso() { sed -n '2,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+uso() { sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 
 ejecuciones=100000
 segundos=""
 paralelos=1
+nucleos=1
 objetivos=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --ejecuciones) ejecuciones="$2"; segundos=""; shift 2 ;;
     --segundos) segundos="$2"; shift 2 ;;
     --paralelos) paralelos="$2"; shift 2 ;;
+    --nucleos) nucleos="$2"; shift 2 ;;
     -h|--help) uso; exit 0 ;;
     -*) echo "fuzz: opción desconocida: $1" >&2; uso >&2; exit 2 ;;
     *) objetivos+=("$1"); shift ;;
@@ -56,6 +59,10 @@ salida="$raiz/build/fuzz"
 mkdir -p "$salida/registros"
 limite=(-runs="$ejecuciones")
 [ -z "$segundos" ] || limite=(-max_total_time="$segundos")
+# In fork mode each process fuzzes a while on a sample of the corpus and the parent merges what it
+# found into the first corpus directory, the kept one; the limits count for all of them together.
+reparto=()
+[ "$nucleos" -le 1 ] || reparto=(-fork="$nucleos")
 
 # Most of an execution's time is AddressSanitizer keeping freed memory aside and recording where
 # each block came from. One input allocates well under a megabyte (the largest of the answer
@@ -63,6 +70,16 @@ limite=(-runs="$ejecuciones")
 # many inputs, and two frames of allocation stack are enough to start a search from. Together
 # they make a run about 2.5 times faster without missing a use after free within an input.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=2:quarantine_size_mb=64}"
+
+# Inputs run, from the final statistics of one process or the last status line of the fork mode's
+# parent ("#<inputs>: cov: ...").
+cuantas() {
+  if [ "$nucleos" -le 1 ]; then
+    grep -o 'stat::number_of_executed_units: *[0-9]*' "$1" | grep -o '[0-9]*$'
+  else
+    grep -o '^#[0-9]*: cov:' "$1" | tail -n 1 | grep -o '[0-9]*'
+  fi
+}
 
 correr() {
   local o="$1" semillas="$raiz/fuzz/semillas/${1#fuzz_}"
@@ -72,9 +89,9 @@ correr() {
     fuzz_sobre|fuzz_eventos_del_chat|fuzz_rotulos_guardados) diccionario=(-dict="$raiz/fuzz/json.dict") ;;
   esac
   if TZ=America/Guayaquil UBSAN_OPTIONS=print_stacktrace=1 "$salida/fuzz/$o" "${limite[@]}" \
-      -timeout=60 -print_final_stats=1 -artifact_prefix="$salida/hallazgos/$o/" "${diccionario[@]}" \
-      "$salida/corpus/$o" "$semillas" >"$salida/registros/$o.log" 2>&1; then
-    echo "fuzz: $o: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$salida/registros/$o.log" | grep -o '[0-9]*$') entradas, sin hallazgos"
+      "${reparto[@]}" -timeout=60 -print_final_stats=1 -artifact_prefix="$salida/hallazgos/$o/" \
+      "${diccionario[@]}" "$salida/corpus/$o" "$semillas" >"$salida/registros/$o.log" 2>&1; then
+    echo "fuzz: $o: $(cuantas "$salida/registros/$o.log") entradas, sin hallazgos"
   else
     echo "fuzz: $o: HALLAZGO, vea $salida/registros/$o.log y $salida/hallazgos/$o/" >&2
     return 1
