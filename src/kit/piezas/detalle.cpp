@@ -6,6 +6,7 @@
 #include "piezas/ir_arriba.h"
 #include "piezas/navegacion.h"
 #include "piezas/seleccion.h"
+#include "piezas/sin_corte.h"
 #include "piezas/trazos.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
@@ -254,7 +255,12 @@ QString TextoConTramos::texto() const {
 }
 
 std::unique_ptr<QTextLayout> TextoConTramos::_maqueta(qreal ancho, const Colores &c) const {
-    QString t = texto();
+    // Each run with the breaks a word too long for any line needs, counted across runs.
+    QStringList partes;
+    qsizetype sinCorte = 0;
+    for (const Tramo &tr : _tramos)
+        partes.append(conCortes(tr.texto, &sinCorte));
+    QString t = partes.join(QString());
     t.replace(u'\n', QChar::LineSeparator);
     auto capa = std::make_unique<QTextLayout>(t, _estilo.fuente);
     QTextOption opcion;
@@ -262,10 +268,11 @@ std::unique_ptr<QTextLayout> TextoConTramos::_maqueta(qreal ancho, const Colores
     capa->setTextOption(opcion);
     QList<QTextLayout::FormatRange> formatos;
     int inicio = 0;
-    for (const Tramo &tr : _tramos) {
+    for (qsizetype i = 0; i < _tramos.size(); ++i) {
+        const Tramo &tr = _tramos[i];
         QTextLayout::FormatRange f;
         f.start = inicio;
-        f.length = int(tr.texto.size());
+        f.length = int(partes[i].size());
         QFont fuente = _estilo.fuente;
         if (tr.peso)
             fuente.setWeight(QFont::Weight(*tr.peso));

@@ -2,6 +2,7 @@
 
 #include "marca/iconos.h"
 #include "piezas/formato.h"
+#include "piezas/sin_corte.h"
 #include "piezas/trazos.h"
 #include "tema/colores.h"
 #include "tema/franjas.h"
@@ -270,8 +271,9 @@ Elemento grupo(const QList<Elemento> &hijos, qreal hueco, qreal entreRenglones, 
 std::shared_ptr<QTextLayout> parrafo(const QString &texto, const Estilo &estilo,
                                      const QList<QTextLayout::FormatRange> &formatos, qreal ancho,
                                      qreal &alto) {
-    auto layout = std::make_shared<QTextLayout>(texto, estilo.fuente);
-    layout->setFormats(formatos);
+    QList<qsizetype> cortes;
+    auto layout = std::make_shared<QTextLayout>(conCortes(texto, nullptr, &cortes), estilo.fuente);
+    layout->setFormats(trasLosCortes(formatos, cortes));
     QTextOption o;
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(o);

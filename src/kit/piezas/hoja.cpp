@@ -6,6 +6,7 @@
 #include "piezas/desplazable.h"
 #include "piezas/formato.h"
 #include "piezas/navegacion.h"
+#include "piezas/sin_corte.h"
 #include "piezas/texto.h"
 #include "piezas/trazos.h"
 #include "tema/colores.h"
@@ -124,7 +125,7 @@ Estilo estiloDeOpcion() {
 // The label's lines at a width, with the style's line height.
 qreal altoDelTexto(const QString &texto, qreal ancho) {
     const Estilo e = estiloDeOpcion();
-    QTextLayout capa(texto, e.fuente);
+    QTextLayout capa(conCortes(texto), e.fuente);
     QTextOption o;
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     capa.setTextOption(o);
@@ -224,7 +225,7 @@ public:
         p->setBrush(Qt::NoBrush);
         p->drawEllipse(QRectF(r.left() + 0.75, arriba + (altoContenido - 18) / 2 + 0.75, 16.5, 16.5));
         // The label, line by line at the style's line height.
-        QTextLayout capa(texto, e.fuente);
+        QTextLayout capa(conCortes(texto), e.fuente);
         QTextOption to;
         to.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         capa.setTextOption(to);

@@ -1,4 +1,5 @@
 #include "piezas/marcas.h"
+#include "piezas/sin_corte.h"
 
 #include <QTextCursor>
 
@@ -141,8 +142,9 @@ QTextCharFormat formatoDe(Marca m, const QTextCharFormat &alrededor, const Estil
 
 void escribir(QTextCursor &cursor, const QString &texto, const QTextCharFormat &alrededor, const Estilo &base,
               const Colores &c) {
+    qsizetype sinCorte = 0;
     for (const Pieza &p : partir(texto))
-        cursor.insertText(p.texto, formatoDe(p.marca, alrededor, base, c));
+        cursor.insertText(conCortes(p.texto, &sinCorte), formatoDe(p.marca, alrededor, base, c));
 }
 
 } // namespace marcas

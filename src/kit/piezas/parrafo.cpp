@@ -1,6 +1,7 @@
 #include "piezas/parrafo.h"
 
 #include "piezas/boton_magenta.h"
+#include "piezas/sin_corte.h"
 #include "piezas/texto.h"
 #include "piezas/trazos.h"
 #include "tema/tema.h"
@@ -206,6 +207,7 @@ void Parrafo::_construir() {
         bloque.setLineHeight(_estilo.altoDeLinea(), QTextBlockFormat::FixedHeight);
     cursor.setBlockFormat(bloque);
     int enlace = 0;
+    qsizetype sinCorte = 0;
     for (qsizetype i = 0; i < _trozos.size(); ++i) {
         const Trozo &t = _trozos.at(i);
         if (t.burbuja) {
@@ -232,7 +234,7 @@ void Parrafo::_construir() {
             f.setAnchor(true);
             f.setAnchorHref(QString::number(enlace++));
         }
-        cursor.insertText(t.texto, f);
+        cursor.insertText(conCortes(t.texto, &sinCorte), f);
     }
     if (ancho > 0)
         _doc.setTextWidth(ancho);
@@ -240,7 +242,7 @@ void Parrafo::_construir() {
 }
 
 QString Parrafo::texto() const {
-    QString r = _doc.toPlainText();
+    QString r = sinCortes(_doc.toPlainText());
     if (!_burbujas)
         return r;
     qsizetype desde = 0;

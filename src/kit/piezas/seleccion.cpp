@@ -1,5 +1,6 @@
 #include "piezas/seleccion.h"
 
+#include "piezas/sin_corte.h"
 #include "piezas/texto.h"
 #include "tema/colores.h"
 
@@ -20,10 +21,11 @@ namespace tavia {
 
 namespace {
 
+// As Texto lays its text out, so that positions in the layout are positions in this text.
 QString paraMaquetar(QString t) {
     t.replace(u"\r\n"_s, u"\n"_s);
     t.replace(u'\n', QChar::LineSeparator);
-    return t;
+    return conCortes(t);
 }
 
 // The lines of a text piece as it draws them: its font, its width, its line height.
@@ -154,7 +156,7 @@ QString SeleccionEntreBloques::seleccion() const {
         const QString texto = paraMaquetar(bloques[i]->texto());
         const int a = i == desde.bloque ? desde.letra : 0;
         const int b = i == hasta.bloque ? hasta.letra : int(texto.size());
-        partes.append(texto.mid(a, std::max(0, b - a)).replace(QChar::LineSeparator, u'\n'));
+        partes.append(sinCortes(texto.mid(a, std::max(0, b - a))).replace(QChar::LineSeparator, u'\n'));
     }
     return partes.join(u'\n');
 }

@@ -3,6 +3,7 @@
 #include "piezas/formato.h"
 #include "piezas/lienzo_con_enlaces.h"
 #include "piezas/marcas.h"
+#include "piezas/sin_corte.h"
 #include "tema/tema.h"
 
 #include <cmath>
@@ -568,7 +569,7 @@ private:
             aplicar(formato, estilo, c);
             bloque.setAlignment(resultado ? Qt::AlignRight : Qt::AlignLeft);
             cursor.setBlockFormat(bloque);
-            cursor.insertText(limpio.toUpper(), formato);
+            cursor.insertText(conCortes(limpio.toUpper()), formato);
         } else {
             const Tinta color = col == 0 ? Tinta(&Colores::tintaMedia) : Tinta(&Colores::texto);
             const Estilo base = tabla::esDato(limpio) ? Letra::mono(12, {.alto = 1.45, .color = color})
@@ -687,7 +688,7 @@ QString TablaComoLaDelChat::textoDeCelda(int fila, int columna) const {
         return {};
     if (c->pildora)
         return c->pildora->aspecto().texto;
-    return c->doc ? c->doc->toPlainText() : QString();
+    return c->doc ? sinCortes(c->doc->toPlainText()) : QString();
 }
 
 bool TablaComoLaDelChat::esPildora(int fila, int columna) const {

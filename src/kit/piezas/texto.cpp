@@ -2,6 +2,7 @@
 
 #include "piezas/accesible.h"
 #include "piezas/marcas.h"
+#include "piezas/sin_corte.h"
 #include "tema/tema.h"
 
 #include <QEvent>
@@ -40,7 +41,7 @@ QHash<const QObject *, Medidas> &medidas() {
 QString paraMaquetar(QString t) {
     t.replace(u"\r\n"_s, u"\n"_s);
     t.replace(u'\n', QChar::LineSeparator);
-    return t;
+    return conCortes(t);
 }
 
 // The last of the `n` lines shown of `capa`, laid out from `texto` at `ancho` with more lines than

@@ -5,6 +5,7 @@
 #include "common/intentar.h"
 #include "piezas/lienzo_con_enlaces.h"
 #include "piezas/marcas.h"
+#include "piezas/sin_corte.h"
 #include "piezas/tabla_del_chat.h"
 #include "tema/tema.h"
 
@@ -80,7 +81,11 @@ struct TramoConFicha {
 QList<TramoConFicha> fichar(QList<Tramo> tramos, QList<DestinoCitado> &destinos) {
     QList<TramoConFicha> r;
     r.reserve(tramos.size());
+    // The runs of one paragraph, with the breaks a word too long for any line needs. A run that
+    // grows as the answer is written keeps the breaks it had.
+    qsizetype sinCorte = 0;
     for (Tramo &t : tramos) {
+        t.texto = conCortes(t.texto, &sinCorte);
         int ficha = -1;
         if (t.destino) {
             ficha = int(destinos.size());
@@ -478,7 +483,7 @@ public:
                 for (qsizetype i = p.escrito->cortes.size() - 1; i >= 0; --i)
                     t.remove(p.escrito->cortes[i] + i, 1);
             r.append((p.marcador ? *p.marcador + u' ' : QString()) +
-                     t.remove(QChar::ObjectReplacementCharacter));
+                     sinCortes(t.remove(QChar::ObjectReplacementCharacter)));
         }
         return r.join(u'\n');
     }

@@ -4,6 +4,7 @@
 #include "marca/svg.h"
 #include "piezas/caja.h"
 #include "piezas/formato.h"
+#include "piezas/sin_corte.h"
 #include "piezas_de_normativa.h"
 #include "tema/colores.h"
 #include "tema/letra.h"
@@ -104,7 +105,7 @@ constexpr int kArriba = 13 + 1;
 QString paraMaquetar(QString t) {
     t.replace(u"\r\n"_s, u"\n"_s);
     t.replace(u'\n', QChar::LineSeparator);
-    return t;
+    return conCortes(t);
 }
 
 // A text laid out at a width with the line height of its style, as Texto lays it out.

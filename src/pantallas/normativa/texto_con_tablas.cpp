@@ -2,6 +2,7 @@
 
 #include "piezas/caja.h"
 #include "piezas/marcas.h"
+#include "piezas/sin_corte.h"
 #include "piezas/tabla_del_chat.h"
 #include "tema/tema.h"
 
@@ -435,6 +436,7 @@ void TextoMarcado::_llenar() const {
         bloque.setLineHeight(_estilo.altoDeLinea(), QTextBlockFormat::FixedHeight);
     cursor.setBlockFormat(bloque);
     const QTextCharFormat base = marcas::formato(_estilo, c);
+    qsizetype sinCorte = 0;
     for (const auto &t : _tramos) {
         QTextCharFormat f = base;
         if (const auto fondo = fondoDe(t.que)) {
@@ -444,7 +446,7 @@ void TextoMarcado::_llenar() const {
         // A "\r" kept at a line's end would draw as a box.
         QString limpio = t.texto;
         limpio.remove(u'\r');
-        cursor.insertText(limpio, f);
+        cursor.insertText(_envolver ? conCortes(limpio, &sinCorte) : limpio, f);
     }
     _doc.setTextWidth(_envolver ? ancho : -1);
 }

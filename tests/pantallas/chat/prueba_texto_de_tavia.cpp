@@ -1,4 +1,5 @@
 #include "entorno.h"
+#include "lo_dibujado.h"
 #include "lo_que_se_sabe.h"
 #include "texto_de_tavia.h"
 
@@ -7,6 +8,7 @@
 #include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
 #include "piezas/rutas.h"
+#include "piezas/sin_corte.h"
 #include "piezas/tabla_del_chat.h"
 
 #include "plataforma/apariencia.h"
@@ -97,6 +99,14 @@ struct Escena {
     }
 };
 
+QString palabraDe(qsizetype largo) {
+    QString r;
+    r.reserve(largo);
+    for (qsizetype i = 0; i < largo; ++i)
+        r.append(QChar(char16_t(u'a' + i % 26)));
+    return r;
+}
+
 const QString kRespuesta =
     u"## Despido\n\nSegún el art. 5 del Código, y el `art. 5` en código, el art. 5 rige.\n\n"
     u"| Norma | Resultado |\n|---|---|\n| art. 5 | Casa |\n| art. 5 y más | |\n\n"
@@ -145,6 +155,51 @@ private Q_SLOTS:
         for (int i = 0; i + 1 < t.bloques(); ++i)
             QCOMPARE(t.bloque(i + 1)->y() - t.bloque(i)->geometry().bottom() - 1, espacios[i]);
         QCOMPARE(t.bloque(5)->geometry().bottom() + 1, t.heightForWidth(500));
+    }
+
+    // A word longer than any line reaches the layout with a break within reach of every line, so
+    // that laying it out costs what the same length of words costs; what the answer reads as text
+    // is still the word, whole.
+    void palabraLarga_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("escribiendo");
+        const QString w = palabraDe(20000);
+        QTest::newRow("parrafo") << u"Según el art. 5 "_s + w + u" y fin"_s << false;
+        QTest::newRow("parrafo mientras se escribe") << u"Según "_s + w << true;
+        QTest::newRow("negrita en medio de la palabra")
+            << w.left(200) + u"**"_s + w.mid(200, 200) + u"**"_s + w.mid(400) << false;
+        QTest::newRow("lista") << u"- "_s + w + u"\n- dos"_s << false;
+        QTest::newRow("tabla") << u"|A|B|\n|---|---|\n|"_s + w + u"|x|"_s << false;
+    }
+
+    void palabraLarga() {
+        QFETCH(QString, texto);
+        QFETCH(bool, escribiendo);
+        TextoDeTavia t({.texto = escribiendo ? texto.left(texto.size() / 2) : texto,
+                        .escribiendo = escribiendo,
+                        .cursor = escribiendo});
+        if (escribiendo)
+            t.poner({.texto = texto, .escribiendo = true, .cursor = true});
+        t.resize(500, t.heightForWidth(500));
+        t.show();
+        asentar();
+        qsizetype mas = 0, n = 0;
+        QString dibujado;
+        for (int i = 0; i < t.bloques(); ++i)
+            for (const QString &linea : pruebas::textosDibujados(*t.bloque(i))) {
+                dibujado += linea;
+                for (const QChar c : linea) {
+                    n = c == QChar(0x200B) || c.isSpace() ? 0 : n + 1;
+                    mas = std::max(mas, n);
+                }
+            }
+        QVERIFY2(dibujado.contains(palabraDe(20000).left(150)), "the word is not drawn");
+        QVERIFY2(mas <= kLetrasSinCorte + 32, qPrintable(QString::number(mas)));
+        QString leido;
+        for (int i = 0; i < t.bloques(); ++i)
+            leido += t.textoDelBloque(i);
+        QVERIFY(!leido.contains(QChar(0x200B)));
+        QVERIFY(leido.contains(palabraDe(20000).mid(500, 5000)));
     }
 
     void mientrasSeEscribeSinMarcaAbierta() {
