@@ -622,9 +622,12 @@ void PruebaNormativa::buscarNormas_data() {
     segundaPagina.desde = 2;
     QTest::newRow("codigos sin tilde")
         << u"codigo"_s << normas
-        << QStringList{u"codigo-organico-general-de-procesos"_s, u"codigo-civil"_s, u"codigo-del-trabajo"_s,
+        << QStringList{u"codigo-organico-general-de-procesos"_s,
+                       u"codigo-civil"_s,
+                       u"codigo-del-trabajo"_s,
                        u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s,
-                       u"codigo-de-comercio"_s};
+                       u"codigo-de-comercio"_s,
+                       u"codigo-tributario"_s};
     QTest::newRow("tratados") << QString() << tratados
                               << QStringList{u"convencion-americana-sobre-derechos-humanos"_s};
     QTest::newRow("resoluciones") << u"comprobantes"_s << resoluciones
@@ -639,7 +642,8 @@ void PruebaNormativa::buscarNormas_data() {
                        u"ley-de-regimen-tributario-interno"_s,
                        u"codigo-de-comercio"_s,
                        u"ley-organica-del-servicio-publico"_s,
-                       u"ley-organica-del-sistema-nacional-de-contratacion-publica"_s};
+                       u"ley-organica-del-sistema-nacional-de-contratacion-publica"_s,
+                       u"codigo-tributario"_s};
     QTest::newRow("segunda pagina")
         << QString() << segundaPagina
         << QStringList{u"constitucion-de-la-republica"_s,
@@ -650,7 +654,8 @@ void PruebaNormativa::buscarNormas_data() {
                        u"ley-organica-reformatoria-del-codigo-organico-general-de-procesos"_s,
                        u"codigo-de-comercio"_s,
                        u"ley-organica-del-servicio-publico"_s,
-                       u"ley-organica-del-sistema-nacional-de-contratacion-publica"_s};
+                       u"ley-organica-del-sistema-nacional-de-contratacion-publica"_s,
+                       u"codigo-tributario"_s};
 }
 
 void PruebaNormativa::buscarNormas() {

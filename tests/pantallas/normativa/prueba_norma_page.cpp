@@ -252,7 +252,7 @@ private Q_SLOTS:
     void sinMasAlFinal() {
         NormaPage p(u"ley-de-regimen-tributario-interno"_s, std::nullopt, _api);
         QVERIFY(cargada(p));
-        QCOMPARE(p.modelo().rowCount(), 7);
+        QCOMPARE(p.modelo().rowCount(), 8);
         QVERIFY(!p.enlaceMas());
     }
 
