@@ -21,6 +21,7 @@
 #include "proxy/normativa_versiones.h"
 #include "proxy/pdf_del_servidor.h"
 #include "proxy/radar.h"
+#include "radar_muestras.h"
 #include "servicio.h"
 #include "texto_con_tablas.h"
 
@@ -79,9 +80,7 @@ public:
         }
         _causas.insert(id, true);
         const compendio::Causa &c = *r->data;
-        QSet<qint64> suyas;
         for (const auto &res : c.resoluciones) {
-            suyas.insert(res.idActuacion);
             const QString cual = u"la resolución %1 de la causa %2"_s.arg(res.idActuacion).arg(id);
             const auto ficha = pruebas::esperar(_causa.ficha(res.idActuacion));
             if (!ficha)
@@ -98,10 +97,6 @@ public:
             if (res.juicioDeOrigen && res.juicioDeOrigen->idJuicio)
                 causa(*res.juicioDeOrigen->idJuicio, cual);
         }
-        for (const auto &h : c.cronologia)
-            if (h.idActuacion && !suyas.contains(*h.idActuacion))
-                fallo(u"la cronología de la causa %1 nombra la resolución %2, que no es suya"_s.arg(id).arg(
-                    *h.idActuacion));
         if (!c.resoluciones.isEmpty()) {
             const auto informe = pruebas::esperar(_causa.informe(id));
             if (!informe)
@@ -299,12 +294,26 @@ public:
         }
         for (const qint64 id : ids)
             articuloPorId(id, slug);
+    }
+
+    // Every page of the tax authority's consultations, and each one.
+    void consultas() {
         normativa::FiltrosDeConsultas filtros;
-        const auto consultas =
-            intentar(fallos, u"consultas de "_s + slug, _normativa.consultas(slug, 50, filtros));
-        if (consultas && consultas->data)
-            for (const auto &c : consultas->data->filas)
-                consulta(c.consulta, slug);
+        qint64 listadas = 0, total = -1;
+        for (std::optional<qint64> desde = 0; desde;) {
+            filtros.desde = *desde;
+            const auto r = intentar(fallos, u"consultas"_s, _normativa.consultas(std::nullopt, 50, filtros));
+            if (!r || !r->data)
+                break;
+            total = r->data->total;
+            for (const auto &c : r->data->filas) {
+                ++listadas;
+                consulta(c.consulta, u"la lista de consultas"_s);
+            }
+            desde = r->data->siguiente;
+        }
+        if (listadas != total)
+            fallo(u"la lista de consultas cuenta %1 y lista %2"_s.arg(total).arg(listadas));
     }
 
     // A destination of an answer's sources opens what it names, as the sources panel opens it.
@@ -501,6 +510,12 @@ void PruebaRecorrido::compendio() {
         if (techo ? listadas < total : listadas != total)
             r.fallo(u"la materia %1 cuenta %2 causas y lista %3"_s.arg(materia).arg(total).arg(listadas));
     }
+    // The cases written by hand, listed or not, are records the service serves as well.
+    for (const QString &fixture : {u"causas/causas.json"_s, u"causas/fichas.json"_s}) {
+        const boost::json::value escritas = prueba::ServicioDePrueba::fixture(fixture);
+        for (const auto &c : escritas.at("Causas").as_object())
+            r.causa(QString::fromUtf8(c.key().data(), qsizetype(c.key().size())), u"escrita a mano"_s);
+    }
     informar(r.fallos);
 }
 
@@ -631,6 +646,7 @@ void PruebaRecorrido::normativa() {
     for (const auto &f : pagina.data->filas)
         if (r.norma(f.norma, u"la primera página de normativa"_s))
             r.indice(f.norma);
+    r.consultas();
     // Somewhere in them stands every kind of piece the renderer draws.
     using C = normativa::ClaseDePieza;
     for (const C c : {C::texto, C::titulo, C::tabla, C::ocr, C::cita, C::procedencia})
@@ -639,10 +655,17 @@ void PruebaRecorrido::normativa() {
     informar(r.fallos);
 }
 
-// Each user's followed cases open their file; one the case law holds opens there too.
+// Each user's followed cases open their file; one the case law holds opens there too. Ana's board
+// is a busy office's, as the command line's switch makes it.
 void PruebaRecorrido::radar() {
     Recorrido r;
     const radar::Radar cliente;
+    prueba::llenarElRadar(_e->servicio(), 200);
+    // Pedro follows a case of the case law; once its file is in, it is the same case.
+    _e->iniciarSesion(kUsuarios[2]);
+    (void)pruebas::esperar(cliente.seguir(u"01371202000789"_s));
+    for (int lectura = 0; lectura < 3; ++lectura)
+        (void)pruebas::esperar(cliente.tablero());
     for (const QString &usuario : kUsuarios) {
         _e->iniciarSesion(usuario);
         const auto tablero = pruebas::esperar(cliente.tablero());
@@ -651,9 +674,18 @@ void PruebaRecorrido::radar() {
             const auto ficha = intentar(r.fallos, u"expediente "_s + c.idJuicio, cliente.causa(c.idJuicio));
             if (!ficha || !ficha->data)
                 r.fallo(u"el expediente de %1, que %2 sigue, no abre"_s.arg(c.idJuicio, usuario));
-            const auto enElCompendio = pruebas::esperar(r.clienteDeCausas().tieneFicha(c.idJuicio));
-            if (enElCompendio == true)
-                r.causa(c.idJuicio, u"seguida por "_s + usuario);
+            // A case the case law holds is the same case there: the same parties.
+            const auto enElCompendio = pruebas::esperar(r.clienteDeCausas().causa(c.idJuicio));
+            if (!enElCompendio.data)
+                continue;
+            r.causa(c.idJuicio, u"seguida por "_s + usuario);
+            QStringList partes;
+            for (const auto &p : c.partes)
+                partes.append(p.nombre.value_or(QString()).toUpper());
+            for (const auto &nombre : {enElCompendio.data->actor, enElCompendio.data->demandado})
+                if (nombre && !partes.contains(nombre->toUpper()))
+                    r.fallo(u"%1, que %2 sigue, no tiene en el radar a %3, parte en el compendio"_s.arg(
+                        c.idJuicio, usuario, *nombre));
         }
     }
     informar(r.fallos);

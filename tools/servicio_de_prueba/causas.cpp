@@ -82,12 +82,6 @@ void registrarCausas(ServicioDePrueba &s) {
                 if (revisada(r.at("IdActuacion").as_int64()))
                     quedan.push_back(r);
             copia["Resoluciones"] = std::move(quedan);
-            // A milestone keeps its place in the chronology without leading to a ruling not shown.
-            if (auto *cronologia = copia.if_contains("Cronologia"); cronologia && cronologia->is_array())
-                for (auto &h : cronologia->as_array())
-                    if (const auto *id = h.as_object().if_contains("IdActuacion");
-                        id && id->is_int64() && !revisada(id->as_int64()))
-                        h.as_object().erase("IdActuacion");
         }
         return Respuesta::sobre(copia);
     });

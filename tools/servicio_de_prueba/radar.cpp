@@ -1,5 +1,6 @@
 // Case tracking: the board, case files, alert settings and the daily e-mail preview, each user's
 // own.
+#include "compendio_causas.h"
 #include "radar_muestras.h"
 #include "servicio.h"
 
@@ -242,13 +243,14 @@ void llenarElRadar(ServicioDePrueba &s, int total, const QString &usuario) {
     auto &cargando = e["Cargando"].as_object();
     auto &silenciadas = e["Avisos"].as_object()["Silenciadas"].as_array();
     int nuevas = 0;
-    // Twice as many as needed leaves room for a generated number the fixture already follows.
+    // Twice as many as needed leaves room for a generated number the fixture already follows, or
+    // that the case law holds with other parties.
     for (auto &v : causasDeMuestra(int(faltan) * 2, hoy)) {
         if (qsizetype(causas.size()) >= total)
             break;
         auto &c = v.as_object();
         const QString id = desdeJson(c.at("IdJuicio"));
-        if (causaSeguida(e, id))
+        if (causaSeguida(e, id) || causaDelCorpus(id))
             continue;
         if (c.contains("CargaEs"))
             cargando[id.toStdString()] = kLecturasHastaCargar + ++nuevas;
@@ -316,6 +318,20 @@ void registrarRadar(ServicioDePrueba &s) {
         nueva["CargaEs"] =
             "Estamos trayendo el expediente de esta causa; sus movimientos aparecerán en unos minutos.";
         nueva["SinRevisar"] = false;
+        // A case the case law holds is the same case on the radar: its subject, action and parties.
+        if (const auto *delCompendio = causaDelCorpus(id)) {
+            for (const char *k : {"Materia", "TipoAccion"})
+                if (const auto *v = delCompendio->if_contains(k); v && v->is_string())
+                    nueva[k] = *v;
+            boost::json::array partes;
+            for (const auto &[lado, actor] : {std::pair{"Actor", true}, std::pair{"Demandado", false}})
+                if (const QString nombre = desdeJson(delCompendio->at("Caratula").at(lado));
+                    !nombre.isEmpty())
+                    partes.push_back({{"Tipo", actor ? "ACTOR" : "DEMANDADO"},
+                                      {"Nombre", texto(nombre.toUpper())},
+                                      {"EsActor", actor}});
+            nueva["Partes"] = std::move(partes);
+        }
         e["Causas"].as_array().push_back(nueva);
         boost::json::object ficha = nueva;
         ficha["Movimientos"] = boost::json::array();
