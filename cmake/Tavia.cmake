@@ -1,3 +1,13 @@
+# The sanitizer builds (what the test command and CI make) link the program's layers as shared
+# libraries: about ninety test programs use them, and each held its own instrumented copy of every
+# layer it links, some 90 MB apiece. The program itself, the release and the fuzz builds keep
+# them static.
+if(TAVIA_SANITIZERS)
+  set(TAVIA_TIPO_DE_BIBLIOTECA SHARED)
+else()
+  set(TAVIA_TIPO_DE_BIBLIOTECA STATIC)
+endif()
+
 # Shared compile settings for every target of the project.
 function(tavia_opciones objetivo)
   target_compile_definitions(${objetivo} PRIVATE
@@ -12,11 +22,11 @@ function(tavia_opciones objetivo)
     # process instead of printing and going on, so that it fails its test. Line tables are all the
     # reports need; full debug information would only make the build and its links slower. This is
     # the build CI makes, with every target, so its links go through gold, which takes about half
-    # the time of the default linker on these executables.
+    # the time of the default linker on these executables. Their line tables are compressed.
     target_compile_options(${objetivo} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
-      -fno-omit-frame-pointer -g1)
+      -fno-omit-frame-pointer -g1 -gz)
     target_link_options(${objetivo} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
-      -fuse-ld=gold)
+      -fuse-ld=gold -Wl,--compress-debug-sections=zlib)
   endif()
   if(TAVIA_FUZZ)
     # Coverage for libFuzzer on every layer, with the same sanitizers. Clang 14 cannot assemble the
@@ -73,7 +83,8 @@ function(tavia_prueba nombre)
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
       LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0)
   endif()
-  set_tests_properties(${nombre} PROPERTIES ENVIRONMENT "${entorno}" TIMEOUT 300)
+  # A whole test program may take eight times as long with every core busy as on a quiet machine.
+  set_tests_properties(${nombre} PROPERTIES ENVIRONMENT "${entorno}" TIMEOUT 900)
 endfunction()
 
 # One layer of the program: every source under src/<carpeta>, which is also its include root.
@@ -82,7 +93,7 @@ function(tavia_capa nombre carpeta)
   cmake_parse_arguments(C "NUCLEO" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE fuentes CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${carpeta}/*.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/${carpeta}/*.h)
-  add_library(${nombre} STATIC ${fuentes})
+  add_library(${nombre} ${TAVIA_TIPO_DE_BIBLIOTECA} ${fuentes})
   tavia_opciones(${nombre})
   if(C_NUCLEO)
     tavia_pch_nucleo(${nombre})
