@@ -9,6 +9,11 @@
 
 namespace pruebas {
 
+// How long a test waits for a condition before it fails. Only a failing test waits it out, so it
+// is set for a machine with every core busy under the sanitizers, where a page's loads take many
+// times what they take on a quiet one.
+inline constexpr int kEspera = 60000;
+
 // Runs a task to its end in a nested event loop and returns its value or rethrows its error.
 // (QCoro::waitFor never returns when the task raises.)
 template <typename T> T esperar(QCoro::Task<T> tarea) {

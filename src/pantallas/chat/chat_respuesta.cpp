@@ -1,5 +1,6 @@
 #include "chat_respuesta.h"
 #include "marca/iconos.h"
+#include "para_pruebas.h"
 
 #include "acciones_de_la_respuesta.h"
 #include "citas.h"
@@ -37,6 +38,8 @@ using namespace Qt::StringLiterals;
 namespace tavia::chat {
 
 namespace {
+
+std::chrono::milliseconds cuadroFijo{0};
 
 constexpr int kEntrePartes = 13;
 constexpr int kSobreElDetenido = 16;
@@ -619,6 +622,10 @@ void ChatRespuesta::_alCambiar(const Configuracion *antes) {
     _mostrar();
 }
 
+void paraPruebas::fijarCuadroDeLaRevelacion(std::chrono::milliseconds cuadro) {
+    cuadroFijo = cuadro;
+}
+
 void ChatRespuesta::_empezarLaRevelacion() {
     _ultimoUs = 0;
     _primerCuadro = true;
@@ -627,12 +634,13 @@ void ChatRespuesta::_empezarLaRevelacion() {
 
 void ChatRespuesta::_avanzar() {
     // The first frame after a start counts from itself, so it reveals only the least step.
-    if (_primerCuadro) {
-        _primerCuadro = false;
+    const bool primero = std::exchange(_primerCuadro, false);
+    if (primero)
         _reloj.start();
-    }
     const qint64 transcurrido = _reloj.nsecsElapsed() / 1000;
-    const qint64 dt = (transcurrido - _ultimoUs) / 1000;
+    qint64 dt = (transcurrido - _ultimoUs) / 1000;
+    if (!primero && cuadroFijo.count() > 0)
+        dt = cuadroFijo.count();
     _ultimoUs = transcurrido;
     const QString &texto = _config.mensaje.texto;
     const qsizetype hasta = corte(texto, _pintado, dt);

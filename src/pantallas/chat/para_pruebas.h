@@ -8,5 +8,9 @@ namespace tavia::chat::paraPruebas {
 
 // The wait before a failed poll of a turn's events is repeated; 0 restores 2 s.
 void fijarEsperaDeReintento(std::chrono::milliseconds espera);
+// Every frame of an answer's word-by-word reveal counts as `cuadro`, however long really passed
+// since the one before, so a test sees the same steps on a busy machine as on a quiet one; 0
+// restores the steady clock.
+void fijarCuadroDeLaRevelacion(std::chrono::milliseconds cuadro);
 
 } // namespace tavia::chat::paraPruebas

@@ -282,9 +282,13 @@ private Q_SLOTS:
     // the range and the value it has then, and the list ends at its bottom.
     void laBarraSePintaUnaVezPorLinea() {
         // Revealed word by word, as the program shows it.
+        // Each frame counts as one of a quiet machine, so the steps are the same under any load.
         plataforma::Apariencia::instancia().forzarMenosMovimiento(false);
-        const auto restaurar =
-            qScopeGuard([] { plataforma::Apariencia::instancia().forzarMenosMovimiento(true); });
+        chat::paraPruebas::fijarCuadroDeLaRevelacion(std::chrono::milliseconds(ChatRespuesta::kMsPorCuadro));
+        const auto restaurar = qScopeGuard([] {
+            plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+            chat::paraPruebas::fijarCuadroDeLaRevelacion(std::chrono::milliseconds(0));
+        });
         Montaje m(QSize(1280, 500), u"extenso"_s);
         QScrollBar *barra = m.pagina->lista()->verticalScrollBar();
         struct Pintadas : QObject {

@@ -93,9 +93,11 @@ private:
         _e->servicio().limpiarRegistro();
         tocar();
         if (!QTest::qWaitFor(
-                [this] { return _nav->paginas() == 2 && !_e->servicio().registroDe(kCausas).isEmpty(); }))
+                [this] { return _nav->paginas() == 2 && !_e->servicio().registroDe(kCausas).isEmpty(); },
+                pruebas::kEspera))
             return nullptr;
-        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; });
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; },
+                              pruebas::kEspera);
         QWidget *arriba = _nav->actual();
         auto *c = qobject_cast<CausasDeLaCifra *>(arriba);
         return c ? c : arriba->findChild<CausasDeLaCifra *>();
@@ -106,11 +108,11 @@ private:
         if (!c)
             return -1;
         auto quieto = [c] { return !c->cargando() && svc::RequestTimeout::temporizadoresVivos() == 0; };
-        if (!QTest::qWaitFor(quieto, 10000))
+        if (!QTest::qWaitFor(quieto, pruebas::kEspera))
             return -1;
         while (c->mas()) {
             c->mas()->pulsar();
-            if (!QTest::qWaitFor(quieto, 10000))
+            if (!QTest::qWaitFor(quieto, pruebas::kEspera))
                 return -1;
         }
         const qint64 n = c->error().isEmpty() ? c->modelo()->rowCount() : -1;
@@ -119,7 +121,7 @@ private:
     }
     void volver() {
         _nav->cerrar();
-        QVERIFY(QTest::qWaitFor([this] { return _nav->paginas() == 1; }));
+        QVERIFY(QTest::qWaitFor([this] { return _nav->paginas() == 1; }, pruebas::kEspera));
     }
     std::unique_ptr<pruebas::Entorno> _e;
     std::unique_ptr<Navegador> _nav;
@@ -136,7 +138,7 @@ void PruebaJurimetriaPage::init() {
 
 void PruebaJurimetriaPage::cleanup() {
     _nav.reset();
-    (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
+    (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, pruebas::kEspera);
     _e.reset();
     paraPruebas::reiniciarMateria();
 }
@@ -442,11 +444,11 @@ void PruebaJurimetriaPage::laMateriaTardiaDejaAlUsuarioDondeEsta() {
     _nav->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
     const auto *c = _pagina->controlador();
-    QVERIFY(QTest::qWaitFor([c] { return !c->cargando(); }, 10000));
+    QVERIFY(QTest::qWaitFor([c] { return !c->cargando(); }, pruebas::kEspera));
     QVERIFY(c->categorias().isEmpty());
 
     QScrollBar *barra = _pagina->pagina()->vista()->verticalScrollBar();
-    QVERIFY(QTest::qWaitFor([barra] { return barra->maximum() > 0; }));
+    QVERIFY(QTest::qWaitFor([barra] { return barra->maximum() > 0; }, pruebas::kEspera));
     barra->setValue(barra->maximum() / 2);
     const int lugar = barra->value();
     FilaDeBarras *fila = _pagina->global()->lista()->filas().first();
@@ -458,7 +460,7 @@ void PruebaJurimetriaPage::laMateriaTardiaDejaAlUsuarioDondeEsta() {
             return !c->categorias().isEmpty() && !c->facetas().judicatura.isEmpty() &&
                    svc::RequestTimeout::temporizadoresVivos() == 0;
         },
-        10000));
+        pruebas::kEspera));
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::focusWidget(), fila);
     QCOMPARE(barra->value(), lugar);
@@ -474,7 +476,8 @@ void PruebaJurimetriaPage::lasFilasSiguenAlTamanoDeLaVentana() {
     for (const int ancho : {390, 1280, 390, 1280}) {
         _nav->resize(ancho, 832);
         QVERIFY(QTest::qWaitFor(
-            [&] { return filas[0]->height() == filas[0]->sizeHint().height() && separacion() == 11; }, 2000));
+            [&] { return filas[0]->height() == filas[0]->sizeHint().height() && separacion() == 11; },
+            pruebas::kEspera));
         // Two lines on the phone, one elsewhere.
         QCOMPARE(filas[0]->height() > 20, ancho == 390);
     }

@@ -2,6 +2,7 @@
 #include "entorno.h"
 
 #include "avisos_page.h"
+#include "piezas/detalle.h"
 #include "piezas/navegacion.h"
 #include "piezas_del_radar.h"
 #include "proxy/radar.h"
@@ -146,25 +147,40 @@ void PruebaAvisos::reactivar() {
         QVERIFY(!c.silenciadaDesde);
 }
 
-
 // The link at the foot of the e-mail's preview scrolls up to the card of the channels; pressed by
 // keyboard, as a user reaches it.
 void PruebaAvisos::cambiarQueMeAvisan() {
     AvisosPage *pagina = crear();
-    QTRY_VERIFY(pagina->avisos() && pagina->correo());
+    QTRY_VERIFY_WITH_TIMEOUT(!pagina->cargando() && pagina->avisos() && pagina->correo() &&
+                                 svc::RequestTimeout::temporizadoresVivos() == 0,
+                             pruebas::kEspera);
     EnlaceDeTexto *enlace = nullptr;
     for (auto *e : pagina->findChildren<EnlaceDeTexto *>())
         if (e->texto() == u"Cambiar qué me avisan"_s)
             enlace = e;
     QVERIFY(enlace);
-    QScrollBar *barra = pagina->findChild<QScrollArea *>()->verticalScrollBar();
-    barra->setValue(barra->maximum());
+    QScrollArea *vista = pagina->findChild<CuerpoDeDetalle *>()->vista();
+    QScrollBar *barra = vista->verticalScrollBar();
+    // What arrived is shown and laid out: parts added to a shown page show, and take their room,
+    // only when the events posted for them are handled.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    // The link stands in the preview, near the top; the channels' card further down.
+    QWidget *canales = pagina->opcion(0); // the first option stands in the channels' card
+    const auto arriba = [&] { return canales->mapTo(vista->viewport(), QPoint(0, 0)).y(); };
+    QCOMPARE(barra->value(), 0);
+    QVERIFY(arriba() > vista->viewport()->height() / 2);
     enlace->setFocus();
     QTest::keyClick(enlace, Qt::Key_Return);
-    // The first option's card is the channels': the view settles with it near the top.
-    QWidget *canales = pagina->opcion(0);
-    QTRY_VERIFY(canales->mapTo(pagina, QPoint(0, 0)).y() >= 0 &&
-                canales->mapTo(pagina, QPoint(0, 0)).y() < pagina->height() / 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(arriba() >= 0 && arriba() < vista->viewport()->height() / 2,
+                              qPrintable(u"%1 of %2, bar %3 of %4"_s.arg(arriba())
+                                             .arg(vista->viewport()->height())
+                                             .arg(barra->value())
+                                             .arg(barra->maximum())),
+                              pruebas::kEspera);
 }
+
 QTEST_MAIN(PruebaAvisos)
 #include "prueba_avisos.moc"
