@@ -75,8 +75,8 @@ int main(int argc, char **argv) {
                  {"tarjeta de causa con una palabra de 1 MB / con palabras", tarjeta},
                  {"respuesta del asistente con una palabra de 1 MB / con palabras", respuesta}};
     for (const auto &c : casos) {
-        const bench::Par par =
-            bench::mejoresEnTurnos(3, [&] { c.f(palabras); }, [&] { c.f(palabra); });
+        const bench::Par par = bench::mejoresEnTurnos(
+            3, [&] { c.f(palabras); }, [&] { c.f(palabra); });
         bench::informar(c.nombre, par.medido, par.piso, 2.0);
     }
     return bench::resultado();
