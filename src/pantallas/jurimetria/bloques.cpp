@@ -10,6 +10,7 @@
 #include "tema/colores.h"
 #include "tema/letra.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -341,9 +342,10 @@ void BloqueDeTribunales::poner(const QList<JurimetriaTribunal> &tribunales, cons
 
 void BloqueDeTribunales::_dibujar() {
     const auto grupos = gruposDeTribunales(_tribunales, _favorablesA, _abiertos);
-    // The groups' widgets are rebuilt; a focused link or row finds its place again by its text.
+    // The groups' widgets are rebuilt; a focused link or row finds its place again by its text. Only
+    // the focus the user holds: the last one this block had may be long gone elsewhere.
     QString enfocado;
-    if (QWidget *f = focusWidget(); f && isAncestorOf(f))
+    if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f))
         enfocado = f->accessibleName();
     while (QLayoutItem *item = _capa->takeAt(0)) {
         if (QWidget *w = item->widget()) {

@@ -1,0 +1,548 @@
+// Every control of the program pressed once, by keyboard, against the fake service: each
+// destination's page and then each route's page, as the program itself opened them, walked along
+// its Tab chain. Each stop is pressed with Enter (Space on a button); a press that opens a page,
+// a sheet or a menu must leave the focus in it, and Esc goes back to the page walked, with the
+// focus on it again. A crash or a sanitizer report ends the run; a focus left nowhere fails it.
+#include "entorno.h"
+#include "piezas/para_pruebas.h"
+
+#include "la_voz.h"
+#include "lista_de_normativa.h"
+#include "piezas/accesible.h"
+#include "piezas/capa_de_hoja.h"
+#include "piezas/lienzo_con_enlaces.h"
+#include "piezas/navegacion.h"
+#include "piezas/rutas.h"
+#include "plataforma/motor_de_voz.h"
+#include "principal.h"
+#include "proxy/causa.h"
+#include "proxy/compendio.h"
+#include "proxy/normativa.h"
+#include "proxy/normativa_versiones.h"
+#include "programa.h"
+#include "security/credentials_service.h"
+#include "sesion/sesion.h"
+#include "utilities/request_timeout.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using tavia::Destino;
+
+namespace {
+
+// What the walk never presses, and why. A control that only opens a sheet or a form in which the
+// user would still have to confirm is pressed: the walk never presses inside what it opened.
+struct NoSePulsa {
+    QRegularExpression nombre; // the whole accessible name
+    QString porque;
+};
+
+const QList<NoSePulsa> &noSePulsan() {
+    static const QList<NoSePulsa> lista{
+        {QRegularExpression(u"^Cerrar sesión$"_s), u"cierra la sesión"_s},
+        {QRegularExpression(u"^Eliminar mi cuenta$"_s), u"abre el formulario que borra la cuenta"_s},
+        {QRegularExpression(u"^Eliminar$"_s), u"borra (una conversación, la cuenta)"_s},
+        {QRegularExpression(u"^Guardar contraseña$"_s), u"cambia la contraseña"_s},
+        {QRegularExpression(u"^Dejar de seguir$"_s), u"deja de seguir una causa"_s},
+        {QRegularExpression(u"^Retirar permiso$"_s), u"retira el permiso para la IA"_s},
+        {QRegularExpression(u"^Reportar"_s), u"reporta una respuesta al servicio"_s},
+        {QRegularExpression(u"^(Términos|Política de Privacidad|Política de privacidad)$"_s),
+         u"abre el navegador"_s},
+        {QRegularExpression(u"^TavIA en (Claude|ChatGPT)$"_s), u"abre el navegador"_s},
+    };
+    return lista;
+}
+
+std::optional<QString> porQueNo(const QString &nombre) {
+    for (const NoSePulsa &n : noSePulsan())
+        if (n.nombre.match(nombre).hasMatch())
+            return n.porque;
+    return std::nullopt;
+}
+
+// A voice that ends each reading at once: reading aloud goes to no program outside this one.
+class VozCallada : public tavia::plataforma::MotorDeVoz {
+public:
+    void alTerminar(AlTerminar alTerminar) override { _alTerminar = std::move(alTerminar); }
+    QCoro::Task<> leer(QString, QString id, QString) override {
+        if (_alTerminar)
+            _alTerminar(id);
+        co_return;
+    }
+    QCoro::Task<> callar() override { co_return; }
+
+private:
+    AlTerminar _alTerminar;
+};
+
+QWidget *foco() {
+    return QApplication::focusWidget();
+}
+
+QString nombreAccesible(QWidget *w) {
+    QAccessibleInterface *i = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return i ? i->text(QAccessible::Name).trimmed() : QString();
+}
+
+// What a stop is, to the walk: its kind, its name and, inside a text with links, the link.
+// Two stops that share it do the same thing on another record and are pressed once.
+QString identidad(QWidget *w) {
+    QString r = QString::fromLatin1(w->metaObject()->className()) + u'|' + w->objectName() + u'|' +
+                nombreAccesible(w);
+    if (auto *l = qobject_cast<tavia::LienzoConEnlaces *>(w); l && l->enlaceConFoco() >= 0)
+        r += u'|' + l->enlaces().value(l->enlaceConFoco());
+    // A list without rows opens nothing: the same list with rows is another stop.
+    if (auto *v = qobject_cast<QAbstractItemView *>(w); v && (!v->model() || v->model()->rowCount() == 0))
+        r += u"|vacía"_s;
+    // The legislation list holds norms or consultations, whose rows open different pages.
+    if (auto *l = qobject_cast<tavia::normativa::ListaDeNormativa *>(w))
+        r += l->modelo()->sonConsultas() ? u"|consultas"_s : u"|normas"_s;
+    return r;
+}
+
+QString quien(QWidget *w) {
+    if (!w)
+        return u"(nadie)"_s;
+    return QString::fromLatin1(w->metaObject()->className()) + u" «"_s + nombreAccesible(w) + u'»';
+}
+
+// What the program has opened, to tell what a press changed.
+struct Estado {
+    Destino puesto{};
+    QHash<tavia::Navegador *, std::pair<int, QWidget *>> pilas;
+    QSet<tavia::CapaDeHoja *> hojas;
+    QWidget *emergente = nullptr;
+};
+
+// The program signed in as a user with stored log-in data, at a desktop's size.
+struct Programa {
+    pruebas::Entorno e{false};
+    std::shared_ptr<svc::AlmacenEnMemoria> almacen = std::make_shared<svc::AlmacenEnMemoria>();
+    std::unique_ptr<tavia::Sesion> sesion;
+    std::unique_ptr<tavia::TaviaApp> raiz;
+
+    Programa() {
+        almacen->valores.insert(u"User"_s, u"ana.torres@torresasociados.ec"_s);
+        almacen->valores.insert(u"Password"_s, u"Clave.2024"_s);
+        sesion = std::make_unique<tavia::Sesion>(svc::AppConfig{}, svc::CredentialsService(almacen));
+        raiz = std::make_unique<tavia::TaviaApp>(
+            tavia::dependenciasDelPrograma(*sesion, tavia::Clientes{}, nullptr));
+        raiz->resize(1280, 832);
+        raiz->show();
+        QApplication::setActiveWindow(raiz.get());
+        raiz->iniciar(QUrl());
+    }
+    ~Programa() {
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 20000);
+        raiz.reset();
+        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 20000);
+        sesion.reset();
+    }
+    tavia::PrincipalPage *principal() const {
+        return qobject_cast<tavia::PrincipalPage *>(raiz->paginaActual());
+    }
+    tavia::Navegador *pila(Destino d) const {
+        return principal()->findChild<tavia::Navegador *>(tavia::texto(d));
+    }
+    Estado estado() const {
+        Estado s;
+        if (auto *p = principal())
+            s.puesto = p->puesto();
+        for (auto *n : raiz->findChildren<tavia::Navegador *>())
+            s.pilas.insert(n, {n->paginas(), n->actual()});
+        for (auto *h : raiz->findChildren<tavia::CapaDeHoja *>())
+            if (h->isVisible() && !h->cerrada())
+                s.hojas.insert(h);
+        s.emergente = QApplication::activePopupWidget();
+        if (!s.emergente)
+            s.emergente = QApplication::activeModalWidget();
+        return s;
+    }
+};
+
+// The requests a press started have ended (or a generous while has passed: a page that keeps one
+// open is not a fault of this walk), and what they changed is laid out.
+void aquietar() {
+    (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 20000);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void tecla(QWidget *a, int k) {
+    QCoreApplication::processEvents();
+    QTest::keyClick(a ? a : QApplication::activeWindow(), Qt::Key(k));
+}
+
+// A route the program opened, kept to open its page again on its own.
+struct RutaVista {
+    QString tipo;
+    Destino destino{};
+    std::function<void(QWidget *)> abrir;
+};
+
+// Pages the walk opens itself as well, with records looked up on the service: a case the service
+// can open (its card and its similar cases) and a wording of an article that has several.
+QList<RutaVista> rutasBuscadas() {
+    QList<RutaVista> r;
+    const tavia::Clientes clientes;
+    const auto causas = pruebas::esperar(clientes.compendio.causas(0, {}, QString(), 30));
+    const tavia::compendio::CompendioCausa unaCausa({.soloRevisadas = true});
+    for (const auto &fila : causas.data ? causas.data->filas : QList<tavia::compendio::CausaFila>{}) {
+        if (!pruebas::esperar(unaCausa.causa(fila.causa)).data)
+            continue;
+        const tavia::rutas::Ficha ficha{.idCausa = fila.causa, .ids = {fila.causa}, .soloRevisadas = true};
+        const tavia::rutas::Similares similares{fila.causa};
+        r.append({u"Ficha"_s, Destino::compendio, [ficha](QWidget *c) {
+                      (void)tavia::rutas::abrir(c, ficha, {.desde = u"Atrás"_s});
+                  }});
+        r.append({u"Similares"_s, Destino::compendio, [similares](QWidget *c) {
+                      (void)tavia::rutas::abrir(c, similares, {.desde = u"Atrás"_s});
+                  }});
+        break;
+    }
+    const auto normas = pruebas::esperar(clientes.normativa.buscar(QString(), 30));
+    for (const auto &norma : normas.data ? normas.data->filas : QList<tavia::normativa::NormativaFila>{}) {
+        const auto indice = pruebas::esperar(clientes.normativa.articulado(norma.norma));
+        for (const auto &a : indice.data ? indice.data->articulos : QList<tavia::normativa::ArticuloDelIndice>{}) {
+            const auto linea = pruebas::esperar(clientes.normativa.versiones(norma.norma, a.numero.value_or(QString())));
+            if (!linea.data || linea.data->versiones.size() < 2)
+                continue;
+            const tavia::rutas::Redaccion redaccion{.id = linea.data->versiones.first().id, .articulo = a.comoSeCita()};
+            r.append({u"Redaccion"_s, Destino::normativa, [redaccion](QWidget *c) {
+                          (void)tavia::rutas::abrir(c, redaccion, {.desde = u"Atrás"_s});
+                      }});
+            return r;
+        }
+    }
+    return r;
+}
+
+class Recorrido {
+public:
+    // The first few pages of each route the program opens are kept; the one that shows the most
+    // controls is walked (the first may be one whose record the service does not have).
+    static constexpr qsizetype kInstancias = 3;
+
+    explicit Recorrido(Programa &p) : _p(p) {}
+
+    QStringList fallos;
+    QStringList pulsados;
+    QStringList saltados;
+    QList<RutaVista> rutas;
+    QSet<QString> tiposInstalados;
+    // Addresses that would have gone to the browser.
+    QStringList fuera;
+
+    // Wraps every installed route page so that the routes the program opens are kept.
+    void grabarLasRutas() {
+        grabar<tavia::rutas::Norma>(u"Norma"_s);
+        grabar<tavia::rutas::Articulo>(u"Articulo"_s);
+        grabar<tavia::rutas::Consulta>(u"Consulta"_s);
+        grabar<tavia::rutas::Ficha>(u"Ficha"_s);
+        grabar<tavia::rutas::Expediente>(u"Expediente"_s);
+        grabar<tavia::rutas::Similares>(u"Similares"_s);
+        grabar<tavia::rutas::Versiones>(u"Versiones"_s);
+        grabar<tavia::rutas::Redaccion>(u"Redaccion"_s);
+        grabar<tavia::rutas::Avisos>(u"Avisos"_s);
+        grabar<tavia::rutas::Pdf>(u"Pdf"_s);
+    }
+
+    // Walks the page on top of `pila` round after round until a round presses nothing new.
+    // `reabrir` puts the page back when a press has put another in its place.
+    void recorrer(const QString &donde, tavia::Navegador *pila, const std::function<void()> &reabrir) {
+        _donde = donde;
+        _pila = pila;
+        _pagina = pila->actual();
+        _reabrir = reabrir;
+        QSet<QString> hechas;
+        aquietar();
+        for (int vuelta = 0; vuelta < 12; ++vuelta) {
+            bool pulso = false;
+            _alPrincipio();
+            for (int paso = 0; paso < 800; ++paso) {
+                tecla(foco(), Qt::Key_Tab);
+                QWidget *w = foco();
+                if (!w || !w->isVisible() || !_p.raiz->isAncestorOf(w)) {
+                    _fallo(u"Tab dejó el foco en "_s + quien(w));
+                    _alPrincipio();
+                    break;
+                }
+                if (qobject_cast<tavia::EntradaDeLaBarra *>(w))
+                    break; // the bar closes the round
+                const QString id = identidad(w);
+                if (hechas.contains(id))
+                    continue;
+                hechas.insert(id);
+                if (porQueNo(nombreAccesible(w))) {
+                    saltados.append(nombreAccesible(w));
+                    continue;
+                }
+                pulso = true;
+                _pulsar(w);
+                if (fallos.size() > 200)
+                    return;
+            }
+            if (!pulso)
+                return;
+        }
+        _fallo(u"la página no deja de ofrecer controles nuevos"_s);
+    }
+
+private:
+    template <typename R> void grabar(const QString &tipo) {
+        auto &fabrica = tavia::rutas::fabricaDe<R>();
+        if (!fabrica)
+            return;
+        tiposInstalados.insert(tipo);
+        fabrica = [original = fabrica, tipo, this](const R &r) -> QWidget * {
+            const auto vistas = std::count_if(rutas.cbegin(), rutas.cend(),
+                                              [&](const RutaVista &v) { return v.tipo == tipo; });
+            if (vistas < kInstancias)
+                rutas.append({tipo, _p.principal() ? _p.principal()->puesto() : Destino::inicio,
+                              [r](QWidget *contexto) {
+                                  (void)tavia::rutas::abrir(contexto, r, {.desde = u"Atrás"_s});
+                              }});
+            return original(r);
+        };
+    }
+
+    void _fallo(const QString &que) {
+        fallos.append(_donde + u": "_s + que);
+    }
+
+    // The focus on the bar, the stop before the page's first one.
+    void _alPrincipio() {
+        tavia::PrincipalPage *principal = _p.principal();
+        auto *barra = principal->findChild<tavia::BarraInferior *>();
+        tavia::EntradaDeLaBarra *e = barra->entrada(principal->puesto());
+        if (!e)
+            e = barra->entrada(Destino::inicio);
+        e->setFocus(Qt::TabFocusReason);
+    }
+
+    bool _enLaPagina(QWidget *w) const {
+        tavia::DeDonde *caja = _pila->rutaActual();
+        return w && caja && (w == caja || caja->isAncestorOf(w)) && _pila->actual() == _pagina;
+    }
+
+    void _pulsar(QWidget *w) {
+        const QString nombre = quien(w);
+        pulsados.append(_donde + u" › "_s + nombre);
+        qInfo("pulsa: %s › %s", qPrintable(_donde), qPrintable(nombre));
+        const Estado antes = _p.estado();
+        const qsizetype salidas = fuera.size();
+        QPointer<QWidget> control(w);
+        tecla(w, qobject_cast<QAbstractButton *>(w) ? Qt::Key_Space : Qt::Key_Return);
+        aquietar();
+        if (fuera.size() > salidas)
+            _fallo(nombre + u" abrió el navegador y no está en la lista de lo que no se pulsa"_s);
+        if (!_p.principal()) {
+            _fallo(nombre + u" dejó la página principal"_s);
+            return;
+        }
+        const Estado despues = _p.estado();
+
+        // A menu or a dialog over the window.
+        if (despues.emergente && despues.emergente != antes.emergente) {
+            QPointer<QWidget> emergente(despues.emergente);
+            // A menu takes the keys while it is open, whatever holds the focus under it.
+            const bool conLasTeclas = QApplication::activePopupWidget() == emergente ||
+                                      (foco() && (foco() == emergente || emergente->isAncestorOf(foco())));
+            if (!conLasTeclas)
+                _fallo(nombre + u" abrió " + quien(emergente) + u" sin darle el foco, que está en " +
+                       quien(foco()));
+            tecla(emergente, Qt::Key_Escape);
+            if (!QTest::qWaitFor([&] { return !emergente || !emergente->isVisible(); }, 10000))
+                _fallo(u"Esc no cerró "_s + quien(emergente));
+            _volver(control, nombre);
+            return;
+        }
+
+        // A sheet.
+        for (tavia::CapaDeHoja *h : despues.hojas)
+            if (!antes.hojas.contains(h)) {
+                QPointer<tavia::CapaDeHoja> hoja(h);
+                if (!foco() || !(foco() == hoja || hoja->isAncestorOf(foco())))
+                    _fallo(nombre + u" abrió una hoja sin darle el foco, que está en "_s + quien(foco()));
+                tecla(foco() ? foco() : hoja.data(), Qt::Key_Escape);
+                if (!QTest::qWaitFor([&] { return !hoja || hoja->cerrada(); }, 10000))
+                    _fallo(u"Esc no cerró la hoja que abrió "_s + nombre);
+                aquietar();
+                _volver(control, nombre);
+                return;
+            }
+
+        // Another destination.
+        if (despues.puesto != antes.puesto) {
+            tavia::Navegador *otra = _p.pila(despues.puesto);
+            if (!foco() || !otra || !otra->isAncestorOf(foco()))
+                _fallo(nombre + u" llevó a " + tavia::texto(despues.puesto) +
+                       u" sin darle el foco, que está en " + quien(foco()));
+            if (otra)
+                otra->alRaiz();
+            _p.principal()->ir(antes.puesto);
+            aquietar();
+            _volver(control, nombre);
+            return;
+        }
+
+        // A page pushed on a stack, or put in place of the page on top.
+        for (auto it = despues.pilas.cbegin(); it != despues.pilas.cend(); ++it) {
+            tavia::Navegador *n = it.key();
+            const auto previo = antes.pilas.value(n, {0, nullptr});
+            if (it.value() == previo || !previo.second)
+                continue;
+            const bool encima = it.value().first > previo.first;
+            QWidget *nueva = n->actual();
+            tavia::DeDonde *caja = n->rutaActual();
+            if (!foco() || !(foco() == caja || caja->isAncestorOf(foco())))
+                _fallo(nombre + u" abrió " + quien(nueva) + u" sin darle el foco, que está en " +
+                       quien(foco()));
+            tecla(foco() ? foco() : n, Qt::Key_Escape);
+            aquietar();
+            if (encima && n->paginas() != previo.first)
+                _fallo(u"Esc no cerró "_s + quien(nueva) + u", que abrió "_s + nombre);
+            if (!encima && n == _pila) {
+                // The walked page gave its place to another: it comes back to be walked on.
+                _reabrir();
+                aquietar();
+                _pagina = _pila->actual();
+                _alPrincipio();
+                return;
+            }
+            _volver(control, nombre);
+            return;
+        }
+
+        // Nothing opened: the focus stays on the page.
+        if (!foco() || !foco()->isVisible())
+            _fallo(nombre + u" dejó el foco en "_s + quien(foco()));
+        else if (control && control->isVisible())
+            control->setFocus(Qt::TabFocusReason);
+    }
+
+    // Back from what a press opened: the focus on the page walked, on the control when it is still
+    // there; the walk goes on from it.
+    void _volver(const QPointer<QWidget> &control, const QString &nombre) {
+        // What closed may hand the focus back once it has gone.
+        if (!QTest::qWaitFor([this] { return _enLaPagina(foco()); }, 5000))
+            _fallo(u"de vuelta de lo que abrió "_s + nombre + u", el foco está en "_s + quien(foco()));
+        if (control && control->isVisible())
+            control->setFocus(Qt::TabFocusReason);
+        else
+            _alPrincipio();
+    }
+
+    Programa &_p;
+    QString _donde;
+    tavia::Navegador *_pila = nullptr;
+    QPointer<QWidget> _pagina;
+    std::function<void()> _reabrir;
+};
+
+} // namespace
+
+class PruebaCadaControl : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void cadaControlUnaVez();
+};
+
+void PruebaCadaControl::init() {
+    tavia::paraPruebas::reiniciarEnlacePendiente();
+    tavia::paraPruebas::reiniciarPermisoDeIa();
+}
+
+void PruebaCadaControl::cleanup() {
+    tavia::paraPruebas::capturarAperturas({});
+    tavia::paraPruebas::olvidarRutas();
+    tavia::chat::reiniciarLaVoz();
+}
+
+void PruebaCadaControl::cadaControlUnaVez() {
+    static VozCallada voz;
+    tavia::chat::usarLaVoz(voz);
+    Programa p;
+    Recorrido r(p);
+    tavia::paraPruebas::capturarAperturas([&r](const QUrl &u) { r.fuera.append(u.toString()); });
+    r.grabarLasRutas();
+    QTRY_VERIFY_WITH_TIMEOUT(p.principal(), 20000);
+    tavia::PrincipalPage *principal = p.principal();
+
+    // Each destination's own page.
+    for (Destino d : tavia::kDestinos) {
+        principal->ir(d);
+        tavia::Navegador *pila = p.pila(d);
+        QVERIFY(pila);
+        pila->alRaiz();
+        r.recorrer(tavia::texto(d), pila, [] {});
+        pila->alRaiz();
+    }
+
+    // Then each route's page, as the program first opened it, over the destination it was opened in;
+    // the routes met on the way are walked in their turn.
+    r.rutas += rutasBuscadas();
+    QSet<QString> recorridas;
+    for (qsizetype i = 0; i < r.rutas.size(); ++i) {
+        const QString tipo = r.rutas.at(i).tipo;
+        if (recorridas.contains(tipo))
+            continue;
+        recorridas.insert(tipo);
+        QList<RutaVista> candidatas;
+        for (const RutaVista &v : std::as_const(r.rutas))
+            if (v.tipo == tipo)
+                candidatas.append(v);
+        std::function<void()> abrir;
+        tavia::Navegador *pila = nullptr;
+        Destino donde{};
+        qsizetype controles = -1;
+        for (const RutaVista &ruta : std::as_const(candidatas)) {
+            principal->ir(ruta.destino);
+            tavia::Navegador *aqui = p.pila(ruta.destino);
+            // The stack holds the focus, so the page pushed onto it takes it.
+            const auto abrirEsta = [aqui, ruta] {
+                aqui->alRaiz();
+                aqui->rutaActual()->setFocus(Qt::OtherFocusReason);
+                ruta.abrir(aqui->raiz());
+            };
+            abrirEsta();
+            QCOMPARE(aqui->paginas(), 2);
+            aquietar();
+            const qsizetype n = tavia::accesible::controlesEnOrden(aqui->rutaActual()).size();
+            if (n > controles) {
+                controles = n;
+                abrir = abrirEsta;
+                pila = aqui;
+                donde = ruta.destino;
+            }
+            aqui->alRaiz();
+        }
+        principal->ir(donde);
+        abrir();
+        r.recorrer(tipo, pila, abrir);
+        pila->alRaiz();
+    }
+
+    qInfo("no pulsados: %s", qPrintable(QStringList(r.saltados.cbegin(), r.saltados.cend()).join(u", "_s)));
+    for (const QString &f : std::as_const(r.fallos))
+        qWarning("%s", qPrintable(f));
+    QVERIFY2(r.fallos.isEmpty(), qPrintable(QString::number(r.fallos.size()) + u" fallos, arriba"_s));
+    // Every page the program can open was walked.
+    const QSet<QString> faltan = r.tiposInstalados - recorridas;
+    QVERIFY2(faltan.isEmpty(), qPrintable(QStringList(faltan.cbegin(), faltan.cend()).join(u", "_s)));
+    qInfo("%lld controles pulsados", qlonglong(r.pulsados.size()));
+}
+
+QTEST_MAIN(PruebaCadaControl)
+#include "prueba_cada_control.moc"
