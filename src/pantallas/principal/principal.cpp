@@ -344,6 +344,11 @@ void PrincipalPage::_ir(Destino d) {
     if (!esDestino(d))
         return;
     const bool otro = d != _puesto;
+    // Sent from a page (a card, a question, a link in it) rather than from the bar, which keeps
+    // the focus: the page it goes to takes it, or the page it leaves would take it into hiding.
+    QWidget *foco = QApplication::focusWidget();
+    const bool desdeLaPagina =
+        otro && isVisible() && (!foco || _ranuras->currentWidget()->isAncestorOf(foco));
     if (otro && d == Destino::chat && _abiertos.contains(Destino::chat))
         _contadorDelChat->subir();
     if (!otro)
@@ -357,6 +362,9 @@ void PrincipalPage::_ir(Destino d) {
         _abrir(d);
     }
     _redibujar();
+    if (desdeLaPagina)
+        if (Navegador *p = _pila(d); p && p->rutaActual())
+            p->rutaActual()->setFocus(Qt::OtherFocusReason);
 }
 
 void PrincipalPage::_preguntarDesdeElInicio(const QString &texto) {
