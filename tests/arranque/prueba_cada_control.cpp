@@ -15,11 +15,11 @@
 #include "piezas/rutas.h"
 #include "plataforma/motor_de_voz.h"
 #include "principal.h"
+#include "programa.h"
 #include "proxy/causa.h"
 #include "proxy/compendio.h"
 #include "proxy/normativa.h"
 #include "proxy/normativa_versiones.h"
-#include "programa.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
 #include "utilities/request_timeout.h"
@@ -201,9 +201,8 @@ QList<RutaVista> rutasBuscadas() {
             continue;
         const tavia::rutas::Ficha ficha{.idCausa = fila.causa, .ids = {fila.causa}, .soloRevisadas = true};
         const tavia::rutas::Similares similares{fila.causa};
-        r.append({u"Ficha"_s, Destino::compendio, [ficha](QWidget *c) {
-                      (void)tavia::rutas::abrir(c, ficha, {.desde = u"Atrás"_s});
-                  }});
+        r.append({u"Ficha"_s, Destino::compendio,
+                  [ficha](QWidget *c) { (void)tavia::rutas::abrir(c, ficha, {.desde = u"Atrás"_s}); }});
         r.append({u"Similares"_s, Destino::compendio, [similares](QWidget *c) {
                       (void)tavia::rutas::abrir(c, similares, {.desde = u"Atrás"_s});
                   }});
@@ -212,11 +211,14 @@ QList<RutaVista> rutasBuscadas() {
     const auto normas = pruebas::esperar(clientes.normativa.buscar(QString(), 30));
     for (const auto &norma : normas.data ? normas.data->filas : QList<tavia::normativa::NormativaFila>{}) {
         const auto indice = pruebas::esperar(clientes.normativa.articulado(norma.norma));
-        for (const auto &a : indice.data ? indice.data->articulos : QList<tavia::normativa::ArticuloDelIndice>{}) {
-            const auto linea = pruebas::esperar(clientes.normativa.versiones(norma.norma, a.numero.value_or(QString())));
+        for (const auto &a :
+             indice.data ? indice.data->articulos : QList<tavia::normativa::ArticuloDelIndice>{}) {
+            const auto linea =
+                pruebas::esperar(clientes.normativa.versiones(norma.norma, a.numero.value_or(QString())));
             if (!linea.data || linea.data->versiones.size() < 2)
                 continue;
-            const tavia::rutas::Redaccion redaccion{.id = linea.data->versiones.first().id, .articulo = a.comoSeCita()};
+            const tavia::rutas::Redaccion redaccion{.id = linea.data->versiones.first().id,
+                                                    .articulo = a.comoSeCita()};
             r.append({u"Redaccion"_s, Destino::normativa, [redaccion](QWidget *c) {
                           (void)tavia::rutas::abrir(c, redaccion, {.desde = u"Atrás"_s});
                       }});
@@ -315,9 +317,7 @@ private:
         };
     }
 
-    void _fallo(const QString &que) {
-        fallos.append(_donde + u": "_s + que);
-    }
+    void _fallo(const QString &que) { fallos.append(_donde + u": "_s + que); }
 
     // The focus on the bar, the stop before the page's first one.
     void _alPrincipio() {
