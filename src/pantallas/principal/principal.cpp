@@ -249,6 +249,9 @@ PrincipalPage::PrincipalPage(Sesion &sesion, Clientes clientes, Destino destinoI
       _alSalir(std::move(alSalir)), _puesto(destinoInicial), _pregunta(new PreguntaDelInicio(this)),
       _contadorDelChat(new Contador(this)), _contadorDelRadar(new Contador(this)),
       _ranuras(new QStackedWidget(this)) {
+    // The main page hears of every radar link before any board does: a board built below takes
+    // the link out of the slot as it lands, and the radar tab must be in front by then.
+    connect(&enlacePendiente(), &EnlacePendiente::cambio, this, &PrincipalPage::_alEnlace);
     // A pending radar link opens the page on the radar; the board takes the link itself.
     _abiertos.insert(_destinoInicial);
     if (enlacePendiente().valor()) {
@@ -323,7 +326,6 @@ void PrincipalPage::showEvent(QShowEvent *e) {
 }
 
 void PrincipalPage::_preparar() {
-    connect(&enlacePendiente(), &EnlacePendiente::cambio, this, &PrincipalPage::_alEnlace);
     connect(&avisoDelRadar(), &AvisoDelRadar::cambio, this, &PrincipalPage::_alAvisoDelRadar);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &PrincipalPage::_alEstadoDeLaAplicacion);
     activarLasNotificaciones();

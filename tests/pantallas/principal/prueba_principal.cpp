@@ -224,20 +224,30 @@ void PruebaPrincipal::enlaceAlAbrir() {
 }
 
 void PruebaPrincipal::enlaceDuranteLaMarcha_data() {
+    QTest::addColumn<bool>("alAbrir");    // the page was opened on a link, which built the board
     QTest::addColumn<bool>("radarAntes"); // the radar was visited, a page pushed on it
     QTest::addColumn<Destino>("visible"); // shown when the link arrives
     QTest::addColumn<int>("recargas");    // of the radar board
-    QTest::newRow("chat, radar sin abrir") << false << Destino::chat << 0;
-    QTest::newRow("chat, radar abierto") << true << Destino::chat << 1;
-    QTest::newRow("radar a la vista") << true << Destino::radar << 0;
+    QTest::newRow("chat, radar sin abrir") << false << false << Destino::chat << 0;
+    QTest::newRow("chat, radar abierto") << false << true << Destino::chat << 1;
+    QTest::newRow("radar a la vista") << false << true << Destino::radar << 0;
+    QTest::newRow("jurimetria, abierta con un enlace") << true << false << Destino::jurimetria << 1;
 }
 
 void PruebaPrincipal::enlaceDuranteLaMarcha() {
+    QFETCH(bool, alAbrir);
     QFETCH(bool, radarAntes);
     QFETCH(Destino, visible);
     QFETCH(int, recargas);
     Pagina t;
+    if (alAbrir) {
+        tavia::EnlaceDelRadar primero;
+        primero.idJuicio = u"17230202400123"_s;
+        tavia::enlacePendiente().poner(primero);
+    }
     t.abrir(_ventana);
+    if (alAbrir)
+        QTRY_COMPARE(pilaDe(t.p, Destino::radar)->actual()->objectName(), u"ExpedientePage"_s);
     if (radarAntes) {
         t.p->ir(Destino::radar);
         t.empujar(Destino::radar);
