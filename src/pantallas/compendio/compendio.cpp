@@ -181,6 +181,15 @@ CompendioPage::CompendioPage(const compendio::Compendio &compendio, const jurime
     _controlador->arrancar();
 }
 
+void CompendioPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    // Back in view (a ruling card closed, another tab left), the stars follow what the user may have
+    // starred or unstarred meanwhile: a tap on one must not do the opposite of what it shows.
+    if (_vista)
+        _controlador->releerFavoritas();
+    _vista = true;
+}
+
 QString CompendioPage::error() const {
     return _lugarDelError->isVisibleTo(this) ? _error->texto() : QString();
 }

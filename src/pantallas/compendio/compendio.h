@@ -42,6 +42,9 @@ public:
     QStringList sinResultados() const;
     bool esperando() const { return bool(_espera); }
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     void _mostrar();
     void _abrir(int fila);
@@ -70,6 +73,7 @@ private:
     Texto *_ningunaFavorita = nullptr;
     Pulsable *_mas = nullptr;
     Texto *_textoDelMas = nullptr;
+    bool _vista = false;
 };
 
 } // namespace tavia

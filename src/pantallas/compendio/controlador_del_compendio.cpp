@@ -218,15 +218,26 @@ QCoro::Task<> ControladorDelCompendio::_pedirLoDeLaMateria(QString materia) {
 QCoro::Task<> ControladorDelCompendio::_pedirFavoritas() {
     QPointer<ControladorDelCompendio> yo = this;
     const Compendio &cliente = _compendio;
+    const quint64 version = ++_versionDeFavoritas;
     const auto r = co_await svc::intentar(cliente.favoritos());
-    if (!yo || !r.valor)
+    if (!yo || !r.valor || version != _versionDeFavoritas)
         co_return;
+    std::optional<QSet<QString>> leidas;
     if (*r.valor)
-        _favoritas = QSet<QString>((*r.valor)->cbegin(), (*r.valor)->cend());
-    else
-        _favoritas.reset();
+        leidas = QSet<QString>((*r.valor)->cbegin(), (*r.valor)->cend());
+    const bool otras = leidas != _favoritas;
+    const bool habia = _favoritas.has_value();
+    _favoritas = std::move(leidas);
     Q_EMIT favoritaCambio(QString());
     Q_EMIT cambio();
+    // A list of favourites only that was drawn from other favourites asks again for what it shows.
+    if (otras && habia && _soloFavoritas)
+        _lanzar(0);
+}
+
+void ControladorDelCompendio::releerFavoritas() {
+    if (_arrancado)
+        _pedirFavoritas();
 }
 
 void ControladorDelCompendio::alternarFavorita(const QString &idCausa) {
@@ -245,6 +256,7 @@ QCoro::Task<> ControladorDelCompendio::_alternar(QString idCausa) {
         co_return;
     _enVuelo.remove(idCausa);
     if (r.valor && *r.valor) {
+        ++_versionDeFavoritas;
         QSet<QString> copia = _favoritas.value_or(QSet<QString>());
         if (**r.valor)
             copia.insert(idCausa);

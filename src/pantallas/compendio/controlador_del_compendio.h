@@ -41,6 +41,8 @@ public:
     void alternarSoloFavoritas();
     // The star of a row; a tap while that case's own toggle is in flight is ignored.
     void alternarFavorita(const QString &idCausa);
+    // The favourites again, once started: another page (a ruling card) may have changed them.
+    void releerFavoritas();
     // "Cargar 30 causas más": only while the rows held answer the query in force.
     void cargarMas();
     // The wait's "Reintentar": the first page again.
@@ -104,6 +106,9 @@ private:
     std::optional<QSet<QString>> _favoritas;
     bool _soloFavoritas = false;
     quint64 _pedidos = 0;
+    // Raised by each read of the favourites and each toggle's answer: a read that was asked before
+    // a later one, or before a toggle answered, is stale.
+    quint64 _versionDeFavoritas = 0;
     QSet<QString> _enVuelo;
     bool _arrancado = false;
 };

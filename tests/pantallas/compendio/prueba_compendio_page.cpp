@@ -4,6 +4,7 @@
 #include "compendio.h"
 #include "piezas/busqueda.h"
 #include "piezas/fila_de_causa.h"
+#include "piezas/navegacion.h"
 #include "piezas/pulsable.h"
 #include "proxy/compendio.h"
 #include "proxy/jurimetria.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void sinResultadosCitaLoPedido();
     void ningunaFavorita();
     void despuesDeUnFalloNoHayMas();
+    void favoritaDeOtraPaginaAlVolver();
 
 private:
     CompendioPage *abrir(const QString &usuario = u"ana.torres@torresasociados.ec"_s) {
@@ -108,6 +110,37 @@ void PruebaCompendioPage::despuesDeUnFalloNoHayMas() {
     QCOMPARE(p->error(), u"No se pudo consultar el compendio."_s);
     QCOMPARE(p->lista()->model()->rowCount(), filas);
     QVERIFY(!p->botonMas()->isVisible());
+}
+
+// A case starred on a page opened over the list (its ruling card) shows starred when the list is
+// back, so that its star takes the favourite away rather than sending the same toggle again.
+void PruebaCompendioPage::favoritaDeOtraPaginaAlVolver() {
+    _e->iniciarSesion();
+    // The stack owns the page.
+    auto *p = new CompendioPage(_compendio, _jurimetria);
+    tavia::Navegador pila(p);
+    pila.resize(1280, 832);
+    pila.show();
+    const auto &c = *p->controlador();
+    QTRY_VERIFY(!c.ocupada() && c.lista().resultado);
+    QTRY_VERIFY(c.favoritas());
+    QString id;
+    for (const auto &f : c.lista().resultado->filas)
+        if (c.esFavorita(f.causa) == std::optional(false)) {
+            id = f.causa;
+            break;
+        }
+    QVERIFY(!id.isEmpty());
+
+    (void)pila.abrir(new QWidget, u"Compendio"_s);
+    QVERIFY(!p->isVisible());
+    QCOMPARE(pruebas::esperar(_compendio.alternarFavorito(id)), std::optional(true));
+    pila.cerrar();
+    QTRY_COMPARE(c.esFavorita(id), std::optional(true));
+
+    p->controlador()->alternarFavorita(id);
+    QTRY_COMPARE(c.esFavorita(id), std::optional(false));
+    QVERIFY(!pruebas::esperar(_compendio.favoritos())->contains(id));
 }
 
 QTEST_MAIN(PruebaCompendioPage)
