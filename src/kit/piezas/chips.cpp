@@ -44,6 +44,10 @@ bool esSinFondo(const QString &texto) {
     return texto.trimmed().toLower() == u"sin pronunciamiento sobre el fondo"_s;
 }
 
+bool esResultadoSinFondo(const QString &resultadoOCodigo) {
+    return esSinFondo(resultadoOCodigo) || resultadoOCodigo.trimmed().toLower() == u"sin-fondo"_s;
+}
+
 // ---- Chips ----------------------------------------------------------------------------------
 
 namespace {
@@ -335,9 +339,12 @@ AspectoDeBurbuja Pildora::aspectoPara(const std::optional<QString> &resultado, c
         return contorno(formato::conMayuscula(mostrado), &Colores::violeta);
     if (o.neutra)
         return contorno(decision, &Colores::tintaMedia);
-    if (esSinFondo(decision))
+    // A label such as "Se confirma el acto" may mean a win or a loss: the code says which.
+    const QString codigo = o.codigo.value_or(QString()).trimmed();
+    const QString clave = codigo.isEmpty() ? decision : codigo;
+    if (esResultadoSinFondo(clave))
         return BurbujaGris::aspectoPara(formato::conMayuscula(mostrado), o.tamano);
-    const bool niega = decision.toLower().startsWith(u"niega"_s);
+    const bool niega = clave.trimmed().toLower().startsWith(u"niega"_s);
     return {.texto = formato::conMayuscula(mostrado),
             .colorDeTexto = niega ? Tinta(&Colores::rojo) : Tinta(&Colores::verde),
             .tamano = o.tamano,

@@ -22,6 +22,8 @@ std::optional<QString> sentidoDeLaCelda(const QString &texto);
 
 // A decision that did not rule on the merits.
 bool esSinFondo(const QString &texto);
+// The same for a result that may come as its code ("sin-fondo") as well as its sentence.
+bool esResultadoSinFondo(const QString &resultadoOCodigo);
 
 // ---- Chips of the filter rows -----------------------------------------------------------------
 
@@ -154,6 +156,9 @@ private:
 
 struct OpcionesDePildora {
     std::optional<QString> etiqueta; // shown instead of the decision text when not blank
+    // The result's code, when the record gives one beside its text: it, not the text, says whether
+    // the decision went against the claim or did not rule on the merits.
+    std::optional<QString> codigo;
     bool casacion = false;
     bool apelacion = false;
     bool neutra = false;

@@ -112,7 +112,8 @@ QList<CapsulaDeFila> capsulasDe(const CausaFila &causa, const Rotulos &rotulos) 
                     casacionEnLaUltima = true;
                 pildora(e.resultado, {.casacion = true, .tamano = t});
             } else {
-                pildora(e.resultado, {.etiqueta = rotulos.resultado(e.resultado), .tamano = t});
+                pildora(e.resultado,
+                        {.etiqueta = rotulos.resultado(e.resultado), .codigo = e.codigo, .tamano = t});
             }
         }
         if (!casacionEnLaUltima && !constitucional)

@@ -232,7 +232,7 @@ QString textoDeLaDecision(const Causa &c) {
 QColor Colores::*colorDeLaDecision(const std::optional<QString> &resultado) {
     if (!resultado)
         return &Colores::tenue;
-    if (esSinFondo(*resultado))
+    if (esResultadoSinFondo(*resultado))
         return &Colores::texto;
     if (resultado->toLower().startsWith(u"niega"))
         return &Colores::rojo;

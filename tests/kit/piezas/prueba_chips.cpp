@@ -116,6 +116,38 @@ private Q_SLOTS:
         QVERIFY(p.sizeHint().width() > 18);
     }
 
+    // Where the record gives the result's code, the code colours the pill, not the label's text:
+    // "Se confirma el acto" is a loss under one code and a win under another.
+    void pildoraPorCodigo_data() {
+        QTest::addColumn<QString>("resultado");
+        QTest::addColumn<std::optional<QString>>("codigo");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("gris");
+        const Colores &c = Colores::claro();
+        const auto co = [](const QString &t) { return std::optional<QString>(t); };
+        QTest::newRow("niega por su código")
+            << u"Se confirma el acto"_s << co(u"niega-demanda"_s) << c.rojo << false;
+        QTest::newRow("acepta por su código")
+            << u"Se confirma el acto"_s << co(u"acepta-demanda"_s) << c.verde << false;
+        QTest::newRow("el código gana al texto")
+            << u"Niega en parte"_s << co(u"acepta-parcial"_s) << c.verde << false;
+        QTest::newRow("sin fondo por su código") << u"Inadmitida"_s << co(u"sin-fondo"_s) << c.texto << true;
+        QTest::newRow("el código sin-fondo como resultado")
+            << u"sin-fondo"_s << std::optional<QString>() << c.texto << true;
+        QTest::newRow("código en blanco: el texto")
+            << u"niega la demanda"_s << co(u"  "_s) << c.rojo << false;
+    }
+    void pildoraPorCodigo() {
+        QFETCH(QString, resultado);
+        QFETCH(std::optional<QString>, codigo);
+        QFETCH(QColor, color);
+        QFETCH(bool, gris);
+        const Colores &c = Colores::claro();
+        const AspectoDeBurbuja a = Pildora::aspectoPara(resultado, {.codigo = codigo});
+        QCOMPARE(a.colorDeTexto.en(c), color);
+        QCOMPARE(a.colorDeFondo && a.colorDeFondo->en(c) == c.bordeSuave, gris);
+    }
+
     void etiquetasDeChips() {
         QCOMPARE(ChipPuesto(u"Quito"_s, {}).etiqueta(), u"Quitar: Quito"_s);
         QCOMPARE(ChipPuesto(u"Quito"_s, {}, true).etiqueta(), u"Cambiar: Quito"_s);

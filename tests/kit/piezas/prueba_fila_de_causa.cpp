@@ -1,5 +1,6 @@
 // The case result row: what it shows of a case, its two layouts, and the list it lives in.
 #include "piezas/fila_de_causa.h"
+#include "tema/colores.h"
 
 #include <QAbstractItemModelTester>
 #include <QScrollArea>
@@ -16,6 +17,8 @@ using namespace tavia;
 using compendio::CausaFila;
 using compendio::CausaResolucion;
 using compendio::ResultadoDeEtapa;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -101,6 +104,8 @@ private Q_SLOTS:
     void etiquetaYFecha();
     void capsulas_data();
     void capsulas();
+    void coloresDeLasCapsulas_data();
+    void coloresDeLasCapsulas();
     void afinidad_data();
     void afinidad();
     void modeloAgregaYMarcaEnSuSitio();
@@ -174,6 +179,39 @@ void PruebaFilaDeCausa::capsulas() {
     c.resultadosPorEtapa = porEtapa;
     c.estadoDeCasacion = estado;
     QCOMPARE(textosDe(capsulasDe(c, compendio::Rotulos::porDefecto())), esperadas);
+}
+
+// A stage's pill is coloured by the stage's result code, the demand's pill by the demand's result
+// (a code, or a sentence), never by the label alone.
+void PruebaFilaDeCausa::coloresDeLasCapsulas_data() {
+    QTest::addColumn<QList<ResultadoDeEtapa>>("porEtapa");
+    QTest::addColumn<std::optional<QString>>("demanda");
+    QTest::addColumn<QColor>("color");
+    const Colores &c = Colores::claro();
+    const auto e = [](const QString &codigo) {
+        return QList{ResultadoDeEtapa{
+            .etapa = u"instancia"_s, .vuelta = 1, .resultado = u"Se confirma el acto"_s, .codigo = codigo}};
+    };
+    QTest::newRow("etapa que niega") << e(u"niega-demanda"_s) << std::optional<QString>() << c.rojo;
+    QTest::newRow("etapa que acepta") << e(u"acepta-demanda"_s) << std::optional<QString>() << c.verde;
+    QTest::newRow("etapa sin fondo") << e(u"sin-fondo"_s) << std::optional<QString>() << c.texto;
+    QTest::newRow("demanda sin fondo")
+        << QList<ResultadoDeEtapa>{} << std::optional(u"sin-fondo"_s) << c.texto;
+    QTest::newRow("demanda que niega")
+        << QList<ResultadoDeEtapa>{} << std::optional(u"niega-demanda"_s) << c.rojo;
+}
+
+void PruebaFilaDeCausa::coloresDeLasCapsulas() {
+    QFETCH(QList<ResultadoDeEtapa>, porEtapa);
+    QFETCH(std::optional<QString>, demanda);
+    QFETCH(QColor, color);
+    CausaFila c = causa(u"1"_s);
+    c.resultadosPorEtapa = porEtapa;
+    c.resultadoDeLaDemanda = demanda;
+    c.estadoDeCasacion.reset();
+    const QList<CapsulaDeFila> capsulas = capsulasDe(c, compendio::Rotulos::porDefecto());
+    QVERIFY(!capsulas.isEmpty());
+    QCOMPARE(capsulas.first().aspecto.colorDeTexto.en(Colores::claro()), color);
 }
 
 void PruebaFilaDeCausa::afinidad_data() {

@@ -42,6 +42,8 @@ class PruebaLogicaDeLaFicha : public QObject {
 private Q_SLOTS:
     void abiertasAlCargar_data();
     void abiertasAlCargar();
+    void colorDeLaDecision_data();
+    void colorDeLaDecision();
     void unaClavePorResolucion();
     void pasos_data();
     void pasos();
@@ -84,6 +86,25 @@ void PruebaLogicaDeLaFicha::abiertasAlCargar() {
     QCOMPARE(a.size(), c.resoluciones.size());
     for (int i = 0; i < c.resoluciones.size(); ++i)
         QCOMPARE(a.value(claveDe(c, i)), abiertas.contains(i));
+}
+
+// The decision box is coloured by the demand's result, which the record gives as a code or as a
+// sentence: a ruling without merits is never green.
+void PruebaLogicaDeLaFicha::colorDeLaDecision_data() {
+    QTest::addColumn<std::optional<QString>>("resultado");
+    QTest::addColumn<QColor>("color");
+    const Colores &c = Colores::claro();
+    QTest::newRow("sin resultado") << std::optional<QString>() << c.tenue;
+    QTest::newRow("código sin fondo") << std::optional(u"sin-fondo"_s) << c.texto;
+    QTest::newRow("frase sin fondo") << std::optional(u"Sin pronunciamiento sobre el fondo"_s) << c.texto;
+    QTest::newRow("código que niega") << std::optional(u"niega-demanda"_s) << c.rojo;
+    QTest::newRow("código que acepta") << std::optional(u"acepta-parcial"_s) << c.verde;
+}
+
+void PruebaLogicaDeLaFicha::colorDeLaDecision() {
+    QFETCH(std::optional<QString>, resultado);
+    QFETCH(QColor, color);
+    QCOMPARE(Colores::claro().*ficha::colorDeLaDecision(resultado), color);
 }
 
 void PruebaLogicaDeLaFicha::unaClavePorResolucion() {
