@@ -677,7 +677,7 @@ void ChatPage::_deFuera() {
     _pregunta->poner(std::nullopt);
     _turno->nueva();
     if (!texto->isEmpty())
-        _turno->enviar(*texto);
+        _turno->enviar(*texto, true);
 }
 
 void ChatPage::resizeEvent(QResizeEvent *e) {

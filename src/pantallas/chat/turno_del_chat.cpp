@@ -78,10 +78,10 @@ QString TurnoDelChat::preguntaDe(const QString &idDeRespuesta) const {
 
 // ---- sending ----
 
-QCoro::Task<> TurnoDelChat::enviar(std::optional<QString> texto) {
+QCoro::Task<> TurnoDelChat::enviar(std::optional<QString> texto, bool esperaSiNo) {
     QPointer<TurnoDelChat> yo(this);
     try {
-        co_await _enviar(std::move(texto));
+        co_await _enviar(std::move(texto), esperaSiNo);
     } catch (...) {
         svc::Errores::anotar(std::current_exception());
         if (yo && yo->_enviando) {
@@ -91,7 +91,7 @@ QCoro::Task<> TurnoDelChat::enviar(std::optional<QString> texto) {
     }
 }
 
-QCoro::Task<> TurnoDelChat::_enviar(std::optional<QString> argumento) {
+QCoro::Task<> TurnoDelChat::_enviar(std::optional<QString> argumento, bool esperaSiNo) {
     QPointer<TurnoDelChat> yo(this);
     const bool delCompositor = !argumento;
     const QString texto = (delCompositor ? _compositor.texto() : *argumento).trimmed();
@@ -108,6 +108,9 @@ QCoro::Task<> TurnoDelChat::_enviar(std::optional<QString> argumento) {
     if (!yo)
         co_return;
     if (permitido.valor != std::optional(true)) {
+        // A question typed elsewhere (the home page) would be lost: it waits in the composer.
+        if (!delCompositor && esperaSiNo)
+            _compositor.poner(texto);
         _enviando = false;
         Q_EMIT cambio();
         co_return;
@@ -186,7 +189,7 @@ QCoro::Task<> TurnoDelChat::_enviar(std::optional<QString> argumento) {
                 _compositor.poner(texto);
             _respondiendo = false;
             Q_EMIT cambio();
-            co_await _enviar(argumento);
+            co_await _enviar(argumento, esperaSiNo);
             co_return;
         }
         if (_generacion != generacion)

@@ -90,8 +90,10 @@ public:
     int generacion() const { return _generacion; }
 
     // Sends `texto`, or the composer's text when none is given. Nothing happens for a blank text,
-    // while a question is being answered or while another is on its way.
-    QCoro::Task<> enviar(std::optional<QString> texto = std::nullopt);
+    // while a question is being answered or while another is on its way. A `texto` handed over from
+    // elsewhere with `esperaSiNo` is put in the composer when the consent is not given, so that it
+    // can be sent later.
+    QCoro::Task<> enviar(std::optional<QString> texto = std::nullopt, bool esperaSiNo = false);
     // Asks the service to stop the turn being followed.
     QCoro::Task<> detener();
     // Shows a stored conversation, following its turn when one still runs.
@@ -115,7 +117,7 @@ Q_SIGNALS:
     void cerrarHistorial();
 
 private:
-    QCoro::Task<> _enviar(std::optional<QString> argumento);
+    QCoro::Task<> _enviar(std::optional<QString> argumento, bool esperaSiNo);
     QCoro::Task<> _seguir(qint64 conversacion, qint64 turno);
     QCoro::Task<> _abrir(qint64 id);
     // Fire and forget: what they raise is logged.

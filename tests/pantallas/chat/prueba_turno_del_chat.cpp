@@ -176,6 +176,8 @@ private Q_SLOTS:
     void dobleEnvio_data();
     void dobleEnvio();
     void permisoNegado();
+    void preguntaDeFueraSinPermiso_data();
+    void preguntaDeFueraSinPermiso();
     void aceptacionTardia_data();
     void aceptacionTardia();
     void cargaTardia();
@@ -524,6 +526,27 @@ void PruebaTurnoDelChat::permisoNegado() {
     pruebas::esperar(m.turno.enviar());
     QCOMPARE(m.pedidasDe(u"/api/chat/consultas"_s), 1);
     QVERIFY(m.turno.respondiendo());
+}
+
+// A question handed over from elsewhere that the consent stops is kept in the composer when asked
+// to (the home page's question); a question asked again from its own bubble is not copied there.
+void PruebaTurnoDelChat::preguntaDeFueraSinPermiso_data() {
+    QTest::addColumn<bool>("esperaSiNo");
+    QTest::addColumn<QString>("enElCompositor");
+    QTest::newRow("desde el inicio") << true << u"¿Qué es el despido ineficaz?"_s;
+    QTest::newRow("otra vez") << false << QString();
+}
+
+void PruebaTurnoDelChat::preguntaDeFueraSinPermiso() {
+    QFETCH(bool, esperaSiNo);
+    QFETCH(QString, enElCompositor);
+    Montaje m;
+    m.permiso.respuestas = {false};
+    pruebas::esperar(m.turno.enviar(u"  ¿Qué es el despido ineficaz? "_s, esperaSiNo));
+    QVERIFY(!m.turno.enviando());
+    QVERIFY(m.turno.mensajes().isEmpty());
+    QCOMPARE(m.compositor.valor, enElCompositor);
+    QCOMPARE(m.pedidasDe(u"/api/chat/consultas"_s), 0);
 }
 
 void PruebaTurnoDelChat::aceptacionTardia_data() {

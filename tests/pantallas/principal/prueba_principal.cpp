@@ -8,6 +8,7 @@
 #include "piezas/aviso_del_radar.h"
 #include "piezas/enlace_pendiente.h"
 #include "piezas/hoja.h"
+#include "piezas/hoja_de_decision.h"
 #include "piezas/seleccion.h"
 #include "piezas/texto.h"
 #include "principal.h"
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void pulsarLoQueSeVe();
     void visitasAlChat();
     void preguntaDesdeElInicio();
+    void preguntaDesdeElInicioSinPermiso_data();
+    void preguntaDesdeElInicioSinPermiso();
     void volverOAviso_data();
     void volverOAviso();
     void puntoSigueLaUltimaLectura_data();
@@ -361,6 +364,42 @@ void PruebaPrincipal::preguntaDesdeElInicio() {
              u"¿Cuál es el plazo para apelar una sentencia laboral?"_s);
     QCOMPARE(t.p->puesto(), Destino::chat);
     QCOMPARE(t.chat(), chat + 1);
+}
+
+// A question asked on the home page by a user who has not given the assistant their consent, then
+// "Ahora no" or Esc at the consent sheet: it is not sent, and it waits in the chat's field.
+void PruebaPrincipal::preguntaDesdeElInicioSinPermiso_data() {
+    QTest::addColumn<bool>("conEsc"); // else "Ahora no"
+    QTest::newRow("Ahora no") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void PruebaPrincipal::preguntaDesdeElInicioSinPermiso() {
+    QFETCH(bool, conEsc);
+    tavia::paraPruebas::reiniciarPermisoDeIa();
+    Pagina t;
+    (void)pruebas::esperar(tavia::chat::Chat{}.permiso()); // the fake loads its consents
+    t.entorno.servicio().estado(u"chat"_s)["Permisos"].as_object()["ana.torres@torresasociados.ec"] = false;
+    t.abrir(_ventana);
+    const QString pregunta = u"¿Cuál es el plazo para apelar una sentencia laboral?"_s;
+    t.p->preguntarDesdeElInicio(pregunta);
+    QCOMPARE(t.p->puesto(), Destino::chat);
+    QPointer<tavia::HojaDeDecision> hoja;
+    QTRY_VERIFY((hoja = t.p->findChild<tavia::HojaDeDecision *>()) && hoja->isVisible());
+    if (conEsc) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : hoja.data(),
+                        Qt::Key_Escape);
+    } else {
+        QCOMPARE(hoja->botonSecundario()->etiqueta(), u"Ahora no"_s);
+        hoja->botonSecundario()->pulsar();
+    }
+    auto *chat = pilaDe(t.p, Destino::chat)->raiz()->findChild<tavia::chat::ChatPage *>();
+    QTRY_VERIFY(!chat->turno().enviando());
+    QVERIFY(hoja.isNull() || hoja->cerrada());
+    QVERIFY(chat->turno().mensajes().isEmpty());
+    QCOMPARE(chat->campo()->text(), pregunta);
+    QCOMPARE(t.entorno.servicio().registroDe(u"/api/chat/consultas"_s).size(), 0);
+    tavia::paraPruebas::reiniciarPermisoDeIa();
 }
 
 void PruebaPrincipal::volverOAviso_data() {
