@@ -330,15 +330,25 @@ ChatAceptada aceptadaDe(const svc::Respuesta &r) {
     return a;
 }
 
+bool conError(const std::optional<SobreLeido> &sobre) {
+    if (sobre)
+        for (const auto &m : sobre->mensajes)
+            if (m.type == svc::MessageType::error)
+                return true;
+    return false;
+}
+
+// A call answered only by its status is done when the status says so and the envelope, when the
+// body is one, carries no error: the service also refuses with a 2xx and the reason in its messages.
+bool hechoDe(const svc::Respuesta &r) {
+    return esExito(r.status) && !conError(sobreDe(r.body));
+}
+
 ChatReporte reporteDe(const svc::Respuesta &r) {
     const std::optional<SobreLeido> sobre = sobreDe(r.body);
     ChatReporte x;
     x.mensaje = primerMensaje(sobre);
-    bool conError = false;
-    if (sobre)
-        for (const auto &m : sobre->mensajes)
-            conError = conError || m.type == svc::MessageType::error;
-    x.hecho = esExito(r.status) && !conError;
+    x.hecho = esExito(r.status) && !conError(sobre);
     x.yaReportada = r.status == 409;
     return x;
 }
@@ -752,7 +762,7 @@ QCoro::Task<bool> Chat::detener(qint64 conversacion, qint64 turno) const {
     try {
         const svc::Respuesta r = co_await svc::HttpClientApi::post(
             rutaDelTurno(conversacion, turno, u"detener"), std::move(opciones));
-        co_return esExito(r.status);
+        co_return hechoDe(r);
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
     }
@@ -768,7 +778,7 @@ QCoro::Task<bool> Chat::cambiar(qint64 id, std::optional<QString> titulo, std::o
     try {
         const svc::Respuesta r =
             co_await svc::HttpClientApi::patch(rutaDeConversacion(id), std::move(cuerpo));
-        co_return esExito(r.status);
+        co_return hechoDe(r);
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
     }
@@ -778,7 +788,7 @@ QCoro::Task<bool> Chat::cambiar(qint64 id, std::optional<QString> titulo, std::o
 QCoro::Task<bool> Chat::borrar(qint64 id) const {
     try {
         const svc::Respuesta r = co_await svc::HttpClientApi::delete_(rutaDeConversacion(id));
-        co_return esExito(r.status);
+        co_return hechoDe(r);
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
     }

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void reportar();
     void cambiar_data();
     void cambiar();
+    void sobreConErrorNoEsHecho_data();
+    void sobreConErrorNoEsHecho();
     void permiso_data();
     void permiso();
     void paginasDelInforme_data();
@@ -542,6 +544,36 @@ void PruebaChat::cambiar() {
     QTEST(ok, "ok");
     QTEST(e.servicio().registroDe(ruta).last().cuerpo, "enviado");
     QTEST(pruebas::esperar(Chat().borrar(77)), "ok");
+}
+
+// Renaming, pinning, deleting and stopping are done only when the answer says so: a 2xx whose
+// envelope carries an error is the refusal it is.
+void PruebaChat::sobreConErrorNoEsHecho_data() {
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::addColumn<bool>("hecho");
+    QTest::newRow("sin cuerpo") << QByteArray() << true;
+    QTest::newRow("sobre con un error")
+        << QByteArray(R"({"Messages":[{"TextMessage":"No se pudo.","MessageType":1}],"Data":null})") << false;
+    QTest::newRow("sobre con un aviso")
+        << QByteArray(R"({"Messages":[{"TextMessage":"Listo.","MessageType":4}],"Data":true})") << true;
+    QTest::newRow("algo que no es un sobre") << QByteArray("ok") << true;
+}
+
+void PruebaChat::sobreConErrorNoEsHecho() {
+    QFETCH(QByteArray, cuerpo);
+    QFETCH(bool, hecho);
+    const QString ruta = u"/api/chat/conversaciones/77"_s;
+    const QString detener = ruta + u"/turnos/5/detener"_s;
+    pruebas::Entorno e;
+    e.iniciarSesion();
+    const auto responder = [=](const Peticion &) { return cruda(200, cuerpo); };
+    e.servicio().ruta(Base::api, "PATCH", ruta, responder);
+    e.servicio().ruta(Base::api, "DELETE", ruta, responder);
+    e.servicio().ruta(Base::api, "POST", detener, responder);
+    QCOMPARE(pruebas::esperar(Chat().cambiar(77, u"Otro título"_s)), hecho);
+    QCOMPARE(pruebas::esperar(Chat().cambiar(77, std::nullopt, true)), hecho);
+    QCOMPARE(pruebas::esperar(Chat().borrar(77)), hecho);
+    QCOMPARE(pruebas::esperar(Chat().detener(77, 5)), hecho);
 }
 
 void PruebaChat::permiso_data() {
