@@ -5,7 +5,6 @@
 #include "marca/svg.h"
 #include "piezas/caja.h"
 #include "piezas/detalle.h"
-#include "piezas/espera.h"
 #include "piezas/texto.h"
 #include "tema/colores.h"
 #include "tema/letra.h"
@@ -278,13 +277,11 @@ BloqueDeCategorias::BloqueDeCategorias(Abrir abrir, QWidget *padre)
     auto *contenido = new QWidget;
     auto *capa = columna(contenido);
     _lista = new ListaDeBarras;
-    _esqueleto = new Esqueleto(4);
     _todasLink = new EnlaceDeTodos([this] {
         _todas = !_todas;
         _dibujar();
     });
     capa->addWidget(_lista);
-    capa->addWidget(_esqueleto);
     capa->addWidget(_todasLink);
     columna(this)->addWidget(new Bloque(u"Categorías más litigadas"_s, contenido));
 }
@@ -303,8 +300,7 @@ void BloqueDeCategorias::_dibujar() {
             _abiertas.insert(clave);
         _dibujar();
     });
-    _lista->setVisible(l.n > 0);
-    _esqueleto->setVisible(l.n == 0);
+    _filas = l.n;
     _todasLink->poner(l.n > 10, _todas ? u"Ver sólo las primeras 10"_s
                                        : QString(u"Ver las "_s + QString::number(l.n) + u" categorías"_s));
 }
@@ -314,17 +310,14 @@ BloqueDeRanking::BloqueDeRanking(const QString &titulo, bool casacion, Abrir abr
     auto *contenido = new QWidget;
     auto *capa = columna(contenido);
     _lista = new ListaDeBarras;
-    _esqueleto = new Esqueleto(4);
     capa->addWidget(_lista);
-    capa->addWidget(_esqueleto);
     columna(this)->addWidget(new Bloque(titulo, contenido));
 }
 
 void BloqueDeRanking::poner(const QList<JurimetriaGrupo> &grupos) {
     const Lista l = filasDelRanking(_titulo, grupos, _casacion);
     _lista->poner(l.filas, _abrir, {});
-    _lista->setVisible(l.n > 0);
-    _esqueleto->setVisible(l.n == 0);
+    _filas = l.n;
 }
 
 BloqueDeTribunales::BloqueDeTribunales(Abrir abrir, QWidget *padre)
@@ -391,7 +384,6 @@ BloqueDePonentes::BloqueDePonentes(Abrir abrir, QWidget *padre) : QWidget(padre)
     auto *capa = columna(contenido);
     _rotulo = subtitulo(QString());
     _lista = new ListaDeBarras;
-    _esqueleto = new Esqueleto(4);
     _todosLink = new EnlaceDeTodos([this] {
         _todos = !_todos;
         _dibujar();
@@ -399,7 +391,6 @@ BloqueDePonentes::BloqueDePonentes(Abrir abrir, QWidget *padre) : QWidget(padre)
     capa->addWidget(_rotulo);
     capa->addSpacing(9);
     capa->addWidget(_lista);
-    capa->addWidget(_esqueleto);
     capa->addWidget(_todosLink);
     columna(this)->addWidget(new Bloque(u"Resultado por ponente"_s, contenido));
 }
@@ -411,13 +402,13 @@ void BloqueDePonentes::poner(const QList<JurimetriaPonente> &ponentes, const QSt
 }
 
 void BloqueDePonentes::_dibujar() {
+    // With no rapporteur to show, from an empty list or from one where none has a base, the block is
+    // left out rather than standing as a skeleton that never fills.
     const auto l = filasDePonentes(_ponentes, _todos);
-    setVisible(l.has_value());
+    setVisible(l && l->n > 0);
     if (!l)
         return;
     _lista->poner(l->filas, _abrir, {});
-    _lista->setVisible(!_ponentes.isEmpty());
-    _esqueleto->setVisible(_ponentes.isEmpty());
     _todosLink->poner(l->n > 10, _todos ? u"Ver sólo los primeros 10"_s
                                         : QString(u"Ver los "_s + QString::number(l->n) + u" ponentes"_s));
 }
@@ -450,13 +441,11 @@ BloqueDeMapa::BloqueDeMapa(Clase clase, Abrir abrir, QWidget *padre)
     _tabla->setAutoFillBackground(false);
     vista->viewport()->setAutoFillBackground(false);
     _vista = vista;
-    _esqueleto = new Esqueleto(5);
     _todasLink = new EnlaceDeTodos([this] {
         _todas = !_todas;
         _dibujar();
     });
     capa->addWidget(vista);
-    capa->addWidget(_esqueleto);
     capa->addWidget(_todasLink);
     columna(this)->addWidget(
         new Bloque(clase == Clase::ponentes ? u"Resultado por ponente"_s : u"Mapa de criterio"_s, contenido));
@@ -487,9 +476,7 @@ void BloqueDeMapa::_dibujar() {
     const int barra =
         _tabla->width() > vista->viewport()->width() ? vista->horizontalScrollBar()->sizeHint().height() : 0;
     vista->setFixedHeight(_tabla->height() + barra);
-    const bool vacio = _clase == Clase::criterio && _o.mapa.isEmpty();
-    _vista->setVisible(!vacio);
-    _esqueleto->setVisible(vacio);
+    const bool vacio = this->vacio();
     const QString cosas = _clase == Clase::ponentes ? u"ponentes"_s : u"categorías"_s;
     const QString solo =
         _clase == Clase::ponentes ? u"Ver sólo los primeros 10"_s : u"Ver sólo las primeras 10"_s;

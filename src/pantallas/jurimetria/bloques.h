@@ -107,6 +107,8 @@ public:
     void poner(const JurimetriaObservatorio &o);
     ListaDeBarras *lista() const { return _lista; }
     EnlaceDeTodos *todas() const { return _todasLink; }
+    // The answer has no category to show: the page leaves the block out.
+    bool vacio() const { return _filas == 0; }
 
 private:
     void _dibujar();
@@ -115,8 +117,8 @@ private:
     int _comparables = 0;
     QSet<QString> _abiertas;
     bool _todas = false;
+    qsizetype _filas = 0;
     ListaDeBarras *_lista = nullptr;
-    QWidget *_esqueleto = nullptr;
     EnlaceDeTodos *_todasLink = nullptr;
 };
 
@@ -126,13 +128,15 @@ public:
     BloqueDeRanking(const QString &titulo, bool casacion, Abrir abrir, QWidget *padre = nullptr);
     void poner(const QList<JurimetriaGrupo> &grupos);
     ListaDeBarras *lista() const { return _lista; }
+    // No group is left to rank: the page leaves the block out.
+    bool vacio() const { return _filas == 0; }
 
 private:
     QString _titulo;
     bool _casacion{};
     Abrir _abrir;
+    qsizetype _filas = 0;
     ListaDeBarras *_lista = nullptr;
-    QWidget *_esqueleto = nullptr;
 };
 
 class BloqueDeTribunales : public QWidget {
@@ -166,7 +170,6 @@ private:
     bool _todos = false;
     Texto *_rotulo = nullptr;
     ListaDeBarras *_lista = nullptr;
-    QWidget *_esqueleto = nullptr;
     EnlaceDeTodos *_todosLink = nullptr;
 };
 
@@ -179,6 +182,8 @@ public:
     void poner(const JurimetriaObservatorio &o);
     TablaDeCalor *tabla() const { return _tabla; }
     EnlaceDeTodos *todas() const { return _todasLink; }
+    // The criteria's table has no cell: the page leaves the block out.
+    bool vacio() const { return _clase == Clase::criterio && _o.mapa.isEmpty(); }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -192,7 +197,6 @@ private:
     bool _todas = false;
     TablaDeCalor *_tabla = nullptr;
     QWidget *_vista = nullptr;
-    QWidget *_esqueleto = nullptr;
     EnlaceDeTodos *_todasLink = nullptr;
 };
 

@@ -177,8 +177,9 @@ void JurimetriaPage::_mostrar() {
     _cifras->poner(o);
     _cifras->show();
     _tendencia->poner(o);
+    // A block whose answer has nothing to show is left out: a skeleton there would never fill.
     _categorias->poner(o);
-    _categorias->show();
+    _categorias->setVisible(!_categorias->vacio());
     const Redaccion redaccion = redaccionDe(o);
     QList<JurimetriaGrupo> resultado = o.resultado;
     for (JurimetriaGrupo &g : resultado)
@@ -188,7 +189,7 @@ void JurimetriaPage::_mostrar() {
                 g.etiqueta = texto;
         }
     _global->poner(resultado);
-    _global->show();
+    _global->setVisible(!_global->vacio());
     const bool conTribunales = !o.noAplica.contains(u"porTribunal"_s) &&
                                std::any_of(o.porTribunal.cbegin(), o.porTribunal.cend(),
                                            [](const auto &t) { return t.favorables.base > 0; });
@@ -196,9 +197,9 @@ void JurimetriaPage::_mostrar() {
     if (conTribunales)
         _tribunales->poner(o.porTribunal, favorablesA);
     const bool conCasacion = !o.noAplica.contains(u"enCasacion"_s);
-    _casacion->setVisible(conCasacion);
     if (conCasacion)
         _casacion->poner(o.enCasacion);
+    _casacion->setVisible(conCasacion && !_casacion->vacio());
     const bool conMapa = !o.mapaDePonentes.isEmpty();
     _mapaDePonentes->setVisible(conMapa);
     if (conMapa) {
@@ -209,7 +210,7 @@ void JurimetriaPage::_mostrar() {
         _ponentes->poner(o.porPonente, favorablesA);
     }
     _mapaDeCriterio->poner(o);
-    _mapaDeCriterio->show();
+    _mapaDeCriterio->setVisible(!_mapaDeCriterio->vacio());
 }
 
 void JurimetriaPage::_ponerLaFila() {

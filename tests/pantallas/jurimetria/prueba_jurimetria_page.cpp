@@ -6,6 +6,7 @@
 #include "jurimetria_page.h"
 #include "piezas/capas.h"
 #include "piezas/detalle.h"
+#include "piezas/espera.h"
 #include "piezas/fila_de_causa.h"
 #include "piezas/navegacion.h"
 #include "proxy/compendio.h"
@@ -262,8 +263,12 @@ void PruebaJurimetriaPage::ningunaCausa() {
     QCOMPARE(p->controlador()->resultado()->comparables, 0);
     QCOMPARE(p->ningunaCausa(),
              u"Ninguna causa casa con estos filtros. El corpus todavía no está clasificado por categoría."_s);
-    // The figures still show after the line.
+    // The figures still show after the line; a block with nothing to show is left out, never a
+    // skeleton that would stand there for ever.
     QVERIFY(p->cifras()->isVisibleTo(p));
+    for (const Esqueleto *e : p->findChildren<Esqueleto *>())
+        QVERIFY(!e->isVisibleTo(p));
+    QVERIFY(p->findChild<BloqueDeCategorias *>() && !p->findChild<BloqueDeCategorias *>()->isVisibleTo(p));
 }
 
 void PruebaJurimetriaPage::cadaCifraCuentaSusCausas_data() {
