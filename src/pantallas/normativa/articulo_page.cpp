@@ -288,7 +288,12 @@ QWidget *ArticuloPage::_hermanos() {
         if (texto.isEmpty())
             texto = recortado(h.inicio);
         f->addWidget(new Texto(texto, Letra::manrope(12, {.alto = 1.45, .color = &Colores::tintaMedia})), 1);
-        const rutas::Articulo ruta{.id = h.id, .slug = a.norma, .numero = a.numero, .al = std::nullopt};
+        // A sibling that came without an id (read as 0) is opened by its norm and number, as an index
+        // row is, rather than as article 0.
+        const rutas::Articulo ruta{.id = h.id != 0 ? std::optional<qint64>(h.id) : std::nullopt,
+                                   .slug = a.norma,
+                                   .numero = a.numero,
+                                   .al = std::nullopt};
         auto *caja = hundida(
             fila, QMarginsF(12, 9, 12, 9), std::nullopt, std::nullopt, [] {},
             u"Otro "_s + a.comoSeCita() + u": "_s + texto);

@@ -155,6 +155,24 @@ void indiceDado(prueba::ServicioDePrueba &s, boost::json::array filas, boost::js
            [resto](const prueba::Peticion &) { return prueba::Respuesta::sobre(resto); });
 }
 
+// The legislation client over the fake whose articles have one more with their number, given
+// without an id.
+class ArticuloConHermanoSinId : public NormativaApi {
+public:
+    QCoro::Task<svc::ResponseModel<Articulo>> articulo(QString slug, QString numero,
+                                                       std::optional<QString> al) const override {
+        auto r = co_await NormativaApi::articulo(slug, numero, al);
+        if (r.data) {
+            r.data->cuantosConEseNumero = 2;
+            Hermano h;
+            h.epigrafe = u"Del otro artículo nueve"_s;
+            h.posicion = 2;
+            r.data->hermanos = {h};
+        }
+        co_return r;
+    }
+};
+
 // The legislation client over the fake whose articles come without their norm and number.
 class ArticuloSinNorma : public NormativaApi {
 public:
@@ -682,6 +700,32 @@ private Q_SLOTS:
         enlace->pulsar();
         QVERIFY(norma);
         QCOMPARE(norma->slug, slug);
+    }
+
+    // Another article with the same number that came without an id opens by the norm and the number,
+    // never as article 0.
+    void hermanoSinId() {
+        std::optional<tavia::rutas::Articulo> abierto;
+        tavia::rutas::instalar<tavia::rutas::Articulo>([&](const tavia::rutas::Articulo &r) {
+            abierto = r;
+            return new QWidget;
+        });
+        const ArticuloConHermanoSinId api;
+        tavia::Navegador nav(new QWidget);
+        auto *p =
+            new ArticuloPage(std::nullopt, u"ley-de-regimen-tributario-interno"_s, u"9"_s, std::nullopt, api);
+        (void)nav.abrir(p);
+        QVERIFY(QTest::qWaitFor([&] { return p->consultas().has_value() && p->linea().has_value(); }, 10000));
+        tavia::Pulsable *hermano = nullptr;
+        for (auto *w : p->findChildren<tavia::Pulsable *>())
+            if (w->etiqueta().endsWith(u"Del otro artículo nueve"_s))
+                hermano = w;
+        QVERIFY(hermano);
+        hermano->pulsar();
+        QVERIFY(abierto);
+        QVERIFY(!abierto->id);
+        QCOMPARE(abierto->slug, u"ley-de-regimen-tributario-interno"_s);
+        QCOMPARE(abierto->numero, u"9"_s);
     }
 
     // A consultation on the article whose id does not fit in 32 bits opens that consultation.
