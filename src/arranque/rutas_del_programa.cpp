@@ -90,7 +90,7 @@ void instalarLasRutas(Clientes clientes) {
     });
     // Legislation's detail pages, wherever they are opened from.
     rutas::instalar<rutas::Norma>([clientes](const rutas::Norma &r) -> QWidget * {
-        return new normativa::NormaPage(r.slug, std::nullopt, clientes.normativa);
+        return new normativa::NormaPage(r.slug, r.nombre, clientes.normativa);
     });
     rutas::instalar<rutas::Articulo>([clientes](const rutas::Articulo &r) -> QWidget * {
         return new normativa::ArticuloPage(r.id, r.slug, r.numero, r.al, clientes.normativa);

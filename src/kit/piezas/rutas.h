@@ -49,9 +49,11 @@ struct Raiz {
     Principal *principal = nullptr;
 };
 
-// A norm with its article index.
+// A norm with its article index; `nombre`, when the opener knows it, titles the page until the norm
+// has loaded.
 struct Norma {
     QString slug;
+    std::optional<QString> nombre;
 };
 
 // One article: by norm and number (in the wording in force on `al` when given), or by id alone.

@@ -696,7 +696,7 @@ void NormativaPage::_pulsar(int fila, const PiezaDeFila &pieza) {
         if (modelo->sonConsultas())
             abrirConsulta(this, modelo->consulta(fila).consulta, u"Normativa"_s);
         else
-            rutas::abrir(this, rutas::Norma{modelo->norma(fila).norma},
+            rutas::abrir(this, rutas::Norma{modelo->norma(fila).norma, modelo->norma(fila).nombre},
                          {.modo = rutas::Como::Modo::apilar, .desde = u"Normativa"_s});
         break;
     case PiezaDeFila::Clase::pdf:

@@ -702,6 +702,17 @@ private Q_SLOTS:
         QCOMPARE(norma->slug, slug);
     }
 
+    // Opened with the name of the list's row, the page is titled by it while the norm loads and when
+    // it cannot be loaded.
+    void tituloDeLaFila() {
+        _e->servicio().fallar(u"/api/normativa/norma/codigo-civil"_s, {prueba::Falla::error500});
+        NormaPage p(u"codigo-civil"_s, u"Código Civil"_s, _api);
+        p.resize(1180, 820);
+        QCOMPARE(p.pantalla()->cabecera()->titulo()->texto(), u"Código Civil"_s);
+        QVERIFY(QTest::qWaitFor([&] { return p.error().has_value(); }, 10000));
+        QCOMPARE(p.pantalla()->cabecera()->titulo()->texto(), u"Código Civil"_s);
+    }
+
     // Another article with the same number that came without an id opens by the norm and the number,
     // never as article 0.
     void hermanoSinId() {

@@ -242,6 +242,8 @@ private Q_SLOTS:
         lista->tocar(fila.topLeft() + QPoint(20, 20));
         QVERIFY(QTest::qWaitFor([&] { return norma.has_value(); }, 2000));
         QCOMPARE(norma->slug, slug);
+        // The row's name goes with it, to title the norm's page until the norm arrives.
+        QCOMPARE(norma->nombre, std::optional(lista->modelo()->norma(0).nombre));
 
         p->cambiarDeDivision(u"consultas"_s);
         QVERIFY(listo(*p));
