@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -154,6 +155,17 @@ std::optional<QString> copiaPrivada(const PdfDelServidor &pdf, const QString &ti
     return ruta;
 }
 
+QString carpetaParaGuardar() {
+    // A folder that does not exist would leave the dialog in the working directory, and a copy
+    // written there is lost to the user.
+    for (const auto lugar : {QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation}) {
+        const QString carpeta = QStandardPaths::writableLocation(lugar);
+        if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
+            return carpeta;
+    }
+    return QDir::homePath();
+}
+
 namespace {
 
 // A share that failed: logged, and told in a message over `junto`'s window.
@@ -176,7 +188,7 @@ void compartirPdf(QWidget *junto, const PdfDelServidor &pdf, const QString &titu
     const QString nombre = nombreParaGuardar(pdf, titulo);
     QPointer<QWidget> padre(junto);
     menu->addAction(u"Guardar una copia…"_s, [padre, bytes = pdf.bytes, nombre] {
-        const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        const QString carpeta = carpetaParaGuardar();
         const QString ruta =
             QFileDialog::getSaveFileName(padre ? padre->window() : nullptr, u"Guardar una copia"_s,
                                          carpeta + u'/' + nombre, u"Documentos PDF (*.pdf)"_s);

@@ -47,6 +47,10 @@ bool guardarCopia(const QByteArray &bytes, const QString &ruta);
 // its path, or none when it could not be written.
 std::optional<QString> copiaPrivada(const PdfDelServidor &pdf, const QString &titulo);
 
+// Where "Guardar una copia…" starts: the downloads folder, else the documents folder, else home;
+// only a folder that exists, never the program's working directory.
+QString carpetaParaGuardar();
+
 // Offers the document: "Guardar una copia…" (a file dialog in the downloads folder) and "Abrir
 // con otra aplicación" (the private copy, opened by the desktop). `junto` anchors the menu.
 void compartirPdf(QWidget *junto, const PdfDelServidor &pdf, const QString &titulo);

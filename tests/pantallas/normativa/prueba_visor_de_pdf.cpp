@@ -7,6 +7,7 @@
 #include "visor_de_pdf.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,8 +16,10 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -211,6 +214,54 @@ private Q_SLOTS:
         QCOMPARE(aviso->text(), u"No se pudo guardar la copia del PDF."_s);
         QTest::keyClick(aviso, Qt::Key_Escape);
         QTRY_VERIFY(!aviso->isVisible());
+    }
+
+    // "Guardar una copia…" opens its dialog in the downloads folder, else the documents folder, else
+    // home: never in the working directory, where a copy would be lost.
+    void carpetaDeLaCopia_data() {
+        QTest::addColumn<QStringList>("hay"); // folders under home
+        QTest::addColumn<QString>("empieza"); // relative to home
+        QTest::newRow("descargas") << QStringList{u"Downloads"_s, u"Documents"_s} << u"Downloads"_s;
+        QTest::newRow("sin descargas") << QStringList{u"Documents"_s} << u"Documents"_s;
+        QTest::newRow("ni descargas ni documentos") << QStringList{} << QString();
+    }
+    void carpetaDeLaCopia() {
+        QFETCH(QStringList, hay);
+        QFETCH(QString, empieza);
+        QTemporaryDir casa;
+        QVERIFY(casa.isValid());
+        for (const QString &c : hay)
+            QVERIFY(QDir(casa.path()).mkdir(c));
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const auto restaurar = qScopeGuard([&] {
+            qputenv("HOME", home);
+            config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
+        });
+        qputenv("HOME", casa.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (casa.path() + u"/.config"_s).toUtf8()); // no folders of the user's
+        const QString esperada = QDir(casa.path()).filePath(empieza);
+        QCOMPARE(QDir(tavia::normativa::carpetaParaGuardar()), QDir(esperada));
+
+        QWidget ventana;
+        ventana.resize(400, 300);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const PdfDelServidor pdf{prueba::pdfDeMuestra(u"Informe"_s, {{u"Prescripción."_s}}), std::nullopt};
+        tavia::normativa::compartirPdf(&ventana, pdf, u"Informe · 123"_s);
+        QMenu *menu = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000));
+        QString abierta;
+        QTimer::singleShot(0, [&abierta] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                    abierta = d->directory().absolutePath();
+                    QMetaObject::invokeMethod(d, "reject");
+                }
+        });
+        menu->actions().at(0)->trigger();
+        QCOMPARE(QDir(abierta), QDir(esperada));
     }
 
     // Each page's text is read once for the searcher's life: typing more reads nothing again. The
