@@ -770,19 +770,27 @@ boost::json::object completa(const boost::json::object &fila, const MateriaDePru
 // Ids of the generated cases' rulings: ten for each case, in the order of the cases.
 constexpr qint64 kPrimeraGenerada = 100000;
 
+// causas/causas.json: the written cases of the case law, their rulings' senses and the rulings not
+// reviewed yet.
+const boost::json::object &datosEscritos() {
+    static const boost::json::object d = ServicioDePrueba::fixture(u"causas/causas.json"_s).as_object();
+    return d;
+}
+
+const boost::json::object &delCompendio() {
+    return datosEscritos().at("Causas").as_object();
+}
+
+// Every written case, those that show the ruling card's forms included. Those are large, and no
+// list names them: they are made only when a case or ruling is asked for that the others lack.
 const boost::json::object &escritas() {
     static const boost::json::object c = [] {
-        boost::json::object o = ServicioDePrueba::fixture(u"causas/causas.json"_s).at("Causas").as_object();
+        boost::json::object o = delCompendio();
         for (const auto &f : causasDeLasFichas())
             o[f.key()] = f.value();
         return o;
     }();
     return c;
-}
-
-const boost::json::object &datosEscritos() {
-    static const boost::json::object d = ServicioDePrueba::fixture(u"causas/causas.json"_s).as_object();
-    return d;
 }
 
 // The row of a written case, told from its record; what only the search reads comes from its "_Fila".
@@ -834,7 +842,7 @@ const Corpus &corpus() {
     static const Corpus c = [] {
         Corpus r;
         const auto categorias = ServicioDePrueba::fixture(u"compendio/categorias.json"_s).as_object();
-        for (const auto &e : escritas())
+        for (const auto &e : delCompendio())
             if (e.value().as_object().contains("_Fila"))
                 r.filas.push_back(filaEscrita(e.value().as_object()));
         r.escritas = qsizetype(r.filas.size());
@@ -911,13 +919,14 @@ const boost::json::array &causasDelCompendio() {
 }
 
 const boost::json::object *causaDelCorpus(const QString &id) {
-    if (const auto *c = escritas().if_contains(id.toStdString()))
+    if (const auto *c = delCompendio().if_contains(id.toStdString()))
         return &c->as_object();
     const Corpus &c = corpus();
-    const auto i = c.fila.constFind(id);
-    if (i == c.fila.constEnd() || *i < c.escritas)
-        return nullptr;
-    return &generadaCompleta(*i);
+    if (const auto i = c.fila.constFind(id); i != c.fila.constEnd() && *i >= c.escritas)
+        return &generadaCompleta(*i);
+    if (const auto *c = escritas().if_contains(id.toStdString()))
+        return &c->as_object();
+    return nullptr;
 }
 
 std::optional<ResolucionDelCorpus> resolucionDelCorpus(qint64 id) {
