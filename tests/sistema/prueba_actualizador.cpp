@@ -5,14 +5,20 @@
 #include "plataforma/actualizador.h"
 #include "plataforma/desempaque.h"
 #include "plataforma/instalacion.h"
+#include "plataforma/instancia_unica.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +98,124 @@ QByteArray paqueteTrampa(const std::function<void(const QString &)> &arreglar = 
     return empaquetar(arbol.path(), extra);
 }
 
+// Installs a version straight into versiones/<v>/, as a finished download leaves it: the built
+// program hard-linked, or a shell script in its place.
+void ponerVersion(const InstalacionPorUsuario &i, const QString &v, const QByteArray &guion = {}) {
+    const QString programa = i.programaDe(v);
+    QDir().mkpath(QFileInfo(programa).absolutePath());
+    if (guion.isEmpty()) {
+        if (::link(PROGRAMA_TAVIA, programa.toLocal8Bit().constData()) != 0 &&
+            !QFile::copy(QStringLiteral(PROGRAMA_TAVIA), programa))
+            qFatal("No se pudo poner el programa en la versión %s", qPrintable(v));
+    } else {
+        escribir(programa, guion, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    escribir(i.carpetaDe(v) + u"/share/tavia/version"_s, v.toUtf8() + '\n');
+}
+
+// The installed program, started as the desktop starts it (through "actual"), in a home and a
+// runtime folder of its own: its settings and its single-instance socket stay apart from the
+// user's and from other tests'.
+class Programa {
+public:
+    Programa(const InstalacionDePrueba &i, const QString &canal = {}) {
+        auto entorno = QProcessEnvironment::systemEnvironment();
+        for (const auto &v :
+             {u"TAVIA_DIRECTORIO"_s, u"TAVIA_CODIGO_DE_VALIDACION"_s, u"TAVIA_CLIENT_SECRET"_s,
+              u"TAVIA_SITIO"_s, u"TAVIA_ENSAYO"_s, u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s})
+            entorno.remove(v);
+        entorno.insert(u"HOME"_s, casa(i));
+        QDir().mkpath(runtime(i));
+        QFile::setPermissions(runtime(i),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        entorno.insert(u"XDG_RUNTIME_DIR"_s, runtime(i));
+        entorno.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        entorno.insert(u"TAVIA_ALMACEN"_s, u"memoria"_s);
+        entorno.insert(u"TAVIA_ACTUALIZACIONES"_s, canal);
+        _proceso.setProcessEnvironment(entorno);
+        _proceso.start(i.instalacion.actual() + u"/bin/tavia"_s, QStringList{});
+        if (!_proceso.waitForStarted())
+            qFatal("No se pudo arrancar el programa instalado");
+    }
+    ~Programa() {
+        if (_proceso.state() != QProcess::NotRunning) {
+            _proceso.kill();
+            _proceso.waitForFinished();
+        }
+    }
+    qint64 pid() const { return _proceso.processId(); }
+    bool termino() const { return _proceso.state() == QProcess::NotRunning; }
+    // The exit code once it has ended by itself, -1 when it did not exit normally. What it logged
+    // goes into the test's output when that is not 0.
+    int codigo() {
+        const bool termino = _proceso.waitForFinished(120'000);
+        const int r = termino && _proceso.exitStatus() == QProcess::NormalExit ? _proceso.exitCode() : -1;
+        if (r != 0) {
+            leer();
+            qWarning().noquote() << "El programa" << (termino ? "terminó mal" : "no terminó") << "(" << r
+                                 << "):\n"
+                                 << _errores;
+        }
+        return r;
+    }
+    int terminarCon(int senal) {
+        ::kill(static_cast<pid_t>(pid()), senal);
+        return codigo();
+    }
+    // What it logged that names `texto`.
+    QStringList lineasCon(const QString &texto) {
+        leer();
+        QStringList r;
+        for (const QString &l : _errores.split(u'\n'))
+            if (l.contains(texto))
+                r.append(l);
+        return r;
+    }
+
+    static QString casa(const InstalacionDePrueba &i) { return i.carpeta.filePath(u"casa"_s); }
+    static QString runtime(const InstalacionDePrueba &i) { return i.carpeta.filePath(u"runtime"_s); }
+    // Whether a program of that home listens for later starts: it is up, with its signals handled.
+    static bool escucha(const InstalacionDePrueba &i) {
+        const QByteArray antes = qgetenv("HOME");
+        qputenv("HOME", casa(i).toLocal8Bit());
+        const QString nombre = tavia::plataforma::InstanciaUnica::nombrePorUsuario();
+        qputenv("HOME", antes);
+        return tavia::plataforma::InstanciaUnica(nombre, runtime(i)).entregarAOtra({});
+    }
+
+private:
+    void leer() { _errores += QString::fromLocal8Bit(_proceso.readAllStandardError()); }
+    QProcess _proceso;
+    QString _errores;
+};
+
+// The processes running `programa`, found through the kernel's record of each one's executable.
+QList<pid_t> procesosDe(const QString &programa) {
+    QList<pid_t> r;
+    const QString buscado = QFileInfo(programa).canonicalFilePath();
+    for (const QString &d : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const pid_t pid = d.toInt(&ok);
+        if (ok && QFileInfo(u"/proc/"_s + d + u"/exe"_s).symLinkTarget() == buscado)
+            r.append(pid);
+    }
+    return r;
+}
+
+// Whether process `pid` waits for a lock (flock) held by another: a line "N: -> FLOCK ... <pid> ...".
+bool esperaUnCerrojo(qint64 pid) {
+    QFile locks(u"/proc/locks"_s);
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &l : locks.readAll().split('\n')) {
+        const QList<QByteArray> campos = l.simplified().split(' ');
+        if (campos.value(1) == "->" && campos.value(2) == "FLOCK" &&
+            campos.value(5) == QByteArray::number(pid))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class PruebaActualizador : public QObject {
@@ -103,7 +227,15 @@ private Q_SLOTS:
     void actualizaTrasLaSalida();
     void nadaDudosoSeInstala_data();
     void nadaDudosoSeInstala();
-    void sinMarcaNoSeActualiza();
+    void noSeBuscaSinMarcaNiClave_data();
+    void noSeBuscaSinMarcaNiClave();
+    void unaVersionRechazadaNoSeDescarga();
+    void elEnsayoDeUnaVersionBuena();
+    void unaVersionQueSaleEnseguidaSeRechaza();
+    void unaVersionQueNuncaSeMarcaSeRechaza();
+    void unaSenalAplicaLaActualizacion_data();
+    void unaSenalAplicaLaActualizacion();
+    void cerrarDuranteLaDescargaNoDejaNada();
 };
 
 void PruebaActualizador::initTestCase() {
@@ -148,7 +280,6 @@ void PruebaActualizador::listado() {
 void PruebaActualizador::actualizaTrasLaSalida() {
     pruebas::Entorno entorno(false);
     InstalacionDePrueba i;
-    QDir().mkpath(i.instalacion.carpetaDe(u"0.0.9"_s)); // older than the one in use: goes at the switch
     // The built program again, repackaged as 0.2.0.
     QTemporaryDir arbol;
     QDir().mkpath(arbol.filePath(u"bin"_s));
@@ -177,11 +308,14 @@ void PruebaActualizador::actualizaTrasLaSalida() {
     QVERIFY(a.lanzarElPaso(programa.processId()));
     QTest::qWait(500);
     QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
+    QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
     programa.kill();
     programa.waitForFinished();
-    QTRY_COMPARE_WITH_TIMEOUT(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.2.0"_s),
-                              60'000);
-    QTRY_COMPARE_WITH_TIMEOUT(i.versiones(), (QStringList{u"0.1.0"_s, u"0.2.0"_s}), 10'000);
+    // It leaves the new version for its trial at the next start, which switches to it.
+    QTRY_VERIFY_WITH_TIMEOUT(tavia::plataforma::leerPorEnsayar(i.instalacion).has_value(), 60'000);
+    QCOMPARE(tavia::plataforma::leerPorEnsayar(i.instalacion)->version, u"0.2.0"_s);
+    QVERIFY(!tavia::plataforma::leerPorEnsayar(i.instalacion)->empezada);
+    QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
 
     // Once switched, the same feed has nothing newer for the new version.
     ActualizadorDeLinux nueva(InstalacionPorUsuario::delPrograma(i.instalacion.programaDe(u"0.2.0"_s)));
@@ -193,24 +327,30 @@ void PruebaActualizador::nadaDudosoSeInstala_data() {
     QTest::addColumn<QString>("canal");
     QTest::addColumn<int>("variante");
     QTest::addColumn<QByteArray>("paquete");
+    QTest::addColumn<QString>("motivo"); // what the one line logged says
     const QByteArray trampa = paqueteTrampa();
-    QTest::newRow("firma mala") << u"firma-mala"_s << int(V::firmaMala) << trampa;
-    QTest::newRow("hash malo") << u"hash-malo"_s << int(V::hashMalo) << trampa;
-    QTest::newRow("direccion ajena") << u"direccion-ajena"_s << int(V::direccionAjena) << trampa;
-    QTest::newRow("cortado") << u"cortado"_s << int(V::cortada) << trampa;
+    QTest::newRow("firma mala") << u"firma-mala"_s << int(V::firmaMala) << trampa << u"firma"_s;
+    QTest::newRow("hash malo") << u"hash-malo"_s << int(V::hashMalo) << trampa << u"SHA-256"_s;
+    QTest::newRow("direccion ajena") << u"direccion-ajena"_s << int(V::direccionAjena) << trampa
+                                     << u"no es https"_s;
+    QTest::newRow("cortado") << u"cortado"_s << int(V::cortada) << trampa << u"se cortó"_s;
+    QTest::newRow("redirigido a otro servidor")
+        << u"redirigido"_s << int(V::redirigida) << trampa << u"redirige a otro servidor"_s;
     QTest::newRow("entrada con ..")
         << u"puntos"_s << int(V::buena)
         << paqueteTrampa([](const QString &d) { escribir(d + u"/fuera.txt"_s, "x"); },
-                         {u"--absolute-names"_s, u"--transform=s,^\\./fuera\\.txt$,../fuera.txt,"_s});
+                         {u"--absolute-names"_s, u"--transform=s,^\\./fuera\\.txt$,../fuera.txt,"_s})
+        << u"entrada no permitida"_s;
     QTest::newRow("enlace fuera") << u"enlace"_s << int(V::buena) << paqueteTrampa([](const QString &d) {
         QFile::link(u"../../../ejecutado"_s, d + u"/share/enlace"_s);
-    });
+    }) << u"entrada no permitida"_s;
 }
 
 void PruebaActualizador::nadaDudosoSeInstala() {
     QFETCH(QString, canal);
     QFETCH(int, variante);
     QFETCH(QByteArray, paquete);
+    QFETCH(QString, motivo);
     pruebas::Entorno entorno(false);
     InstalacionDePrueba i;
     prueba::publicarActualizacion(entorno.servicio(), canal, u"0.2.0"_s, paquete, clave,
@@ -224,23 +364,37 @@ void PruebaActualizador::nadaDudosoSeInstala() {
     svc::paraPruebas::capturarErrores({});
 
     QCOMPARE(lineas.size(), 1);
+    QVERIFY2(lineas.first().contains(motivo), qPrintable(lineas.first()));
     QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
     QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
     QCOMPARE(i.descargas(), QStringList());
+    QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
     QVERIFY(!a.lanzarElPaso(QCoreApplication::applicationPid()));
     QVERIFY(!QFileInfo::exists(i.carpeta.filePath(u"ejecutado"_s)));
     QVERIFY(!QFileInfo::exists(i.carpeta.filePath(u"descargas/fuera.txt"_s)));
 }
 
-void PruebaActualizador::sinMarcaNoSeActualiza() {
+void PruebaActualizador::noSeBuscaSinMarcaNiClave_data() {
+    QTest::addColumn<bool>("marca");
+    QTest::addColumn<bool>("conClave");
+    QTest::newRow("sin marca (el .deb, una compilación)") << false << true;
+    QTest::newRow("sin clave (compilada sin ella)") << true << false;
+}
+
+void PruebaActualizador::noSeBuscaSinMarcaNiClave() {
+    QFETCH(bool, marca);
+    QFETCH(bool, conClave);
     pruebas::Entorno entorno(false);
     InstalacionDePrueba i;
     QVERIFY(InstalacionPorUsuario::delPrograma(i.instalacion.programaDe(u"0.1.0"_s)));
-    QFile::remove(i.carpeta.filePath(InstalacionPorUsuario::marca));
-    QVERIFY(!InstalacionPorUsuario::delPrograma(i.instalacion.programaDe(u"0.1.0"_s)));
+    if (!marca) {
+        QFile::remove(i.carpeta.filePath(InstalacionPorUsuario::marca));
+        QVERIFY(!InstalacionPorUsuario::delPrograma(i.instalacion.programaDe(u"0.1.0"_s)));
+    }
     prueba::publicarActualizacion(entorno.servicio(), u"buena"_s, u"0.2.0"_s, paqueteTrampa(), clave);
 
-    ActualizadorDeLinux a(InstalacionPorUsuario::delPrograma(i.instalacion.programaDe(u"0.1.0"_s)));
+    ActualizadorDeLinux a(InstalacionPorUsuario::delPrograma(i.instalacion.programaDe(u"0.1.0"_s)),
+                          conClave ? tavia::plataforma::claveDeActualizaciones() : QByteArray());
     a.iniciar(entorno.servicio().baseSitio() + u"/actualizaciones/buena"_s);
     QStringList lineas;
     svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
@@ -249,6 +403,154 @@ void PruebaActualizador::sinMarcaNoSeActualiza() {
     QCOMPARE(lineas.size(), 1);
     QVERIFY(entorno.servicio().registroDe(u"/actualizaciones/buena"_s).isEmpty());
     QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
+}
+
+void PruebaActualizador::unaVersionRechazadaNoSeDescarga() {
+    pruebas::Entorno entorno(false);
+    InstalacionDePrueba i;
+    escribir(i.instalacion.rechazadas(), "0.2.0\n");
+    prueba::publicarActualizacion(entorno.servicio(), u"rechazada"_s, u"0.2.0"_s, paqueteTrampa(), clave);
+    ActualizadorDeLinux a(i.instalacion);
+    a.iniciar(entorno.servicio().baseSitio() + u"/actualizaciones/rechazada"_s);
+    QStringList lineas;
+    svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
+    QVERIFY(!pruebas::esperar(a.hayActualizacion()));
+    svc::paraPruebas::capturarErrores({});
+    QCOMPARE(lineas.size(), 1);
+    QVERIFY(lineas.first().contains(u"0.2.0"_s));
+    QVERIFY(entorno.servicio().registroDe(u"/paquetes/rechazada.tar.gz"_s).isEmpty());
+
+    // A newer one is.
+    prueba::publicarActualizacion(entorno.servicio(), u"nueva"_s, u"0.3.0"_s, paqueteTrampa(), clave);
+    a.iniciar(entorno.servicio().baseSitio() + u"/actualizaciones/nueva"_s);
+    QVERIFY(pruebas::esperar(a.hayActualizacion()));
+}
+
+void PruebaActualizador::elEnsayoDeUnaVersionBuena() {
+    InstalacionDePrueba i;
+    QDir().mkpath(i.instalacion.carpetaDe(u"0.0.9"_s)); // older than the one in use: goes at the switch
+    ponerVersion(i.instalacion, u"0.2.0"_s);
+
+    // With a copy already open, the trial hands the start over to it: nothing is proven either way.
+    Programa abierto(i);
+    QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
+    tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+    Programa entregado(i);
+    QCOMPARE(entregado.codigo(), 0);
+    QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
+    QVERIFY(!tavia::plataforma::leerPorEnsayar(i.instalacion)->empezada);
+    QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
+    QCOMPARE(abierto.terminarCon(SIGTERM), 0);
+
+    // Alone, it shows its window: it becomes the version in use and runs on after the start that
+    // tried it has ended; the version it replaces is kept, older ones go.
+    Programa ensayo(i);
+    QCOMPARE(ensayo.codigo(), 0);
+    QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.2.0"_s));
+    QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
+    QCOMPARE(i.versiones(), (QStringList{u"0.1.0"_s, u"0.2.0"_s}));
+    QCOMPARE(ensayo.lineasCon(u"0.2.0"_s), QStringList());
+    const auto nueva = procesosDe(i.instalacion.programaDe(u"0.2.0"_s));
+    QCOMPARE(nueva.size(), 1);
+    ::kill(nueva.first(), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(procesosDe(i.instalacion.programaDe(u"0.2.0"_s)).isEmpty(), 120'000);
+}
+
+void PruebaActualizador::unaVersionQueSaleEnseguidaSeRechaza() {
+    InstalacionDePrueba i;
+    ponerVersion(i.instalacion, u"0.2.0"_s, "#!/bin/sh\nexit 3\n");
+    tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+
+    // The start that tried it goes on as the version in use, and opens as if nothing had happened.
+    Programa p(i);
+    QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
+    QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
+    QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList{u"0.2.0"_s});
+    QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
+    QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
+    QCOMPARE(p.terminarCon(SIGTERM), 0);
+    const QStringList lineas = p.lineasCon(u"0.2.0"_s);
+    QCOMPARE(lineas.size(), 1);
+    QVERIFY2(lineas.first().contains(u"código 3"_s), qPrintable(lineas.first()));
+}
+
+void PruebaActualizador::unaVersionQueNuncaSeMarcaSeRechaza() {
+    InstalacionDePrueba i;
+    // It starts, and ends only when told, without ever showing a window.
+    const QString soltar = i.carpeta.filePath(u"soltar"_s);
+    QCOMPARE(::mkfifo(soltar.toLocal8Bit().constData(), 0600), 0);
+    ponerVersion(i.instalacion, u"0.2.0"_s,
+                 "#!/bin/sh\nraiz=\"$(dirname \"$0\")/../../..\"\ntouch \"$raiz/empezado\"\n"
+                 "cat \"$raiz/soltar\" >/dev/null\n");
+    tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+
+    Programa primero(i);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(i.carpeta.filePath(u"empezado"_s)), 120'000);
+    // A second start while the trial runs waits for its outcome: it neither judges nor repeats it.
+    Programa segundo(i);
+    QTRY_VERIFY_WITH_TIMEOUT(esperaUnCerrojo(segundo.pid()), 120'000);
+    QVERIFY(tavia::plataforma::leerPorEnsayar(i.instalacion)->empezada);
+    QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
+
+    {
+        QFile fifo(soltar);
+        QVERIFY(fifo.open(QIODevice::WriteOnly)); // the trial ends without a word
+    }
+    // The first start goes on as the version in use; the second hands its start over to it.
+    QCOMPARE(segundo.codigo(), 0);
+    QVERIFY(!primero.termino());
+    QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList{u"0.2.0"_s});
+    QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
+    QCOMPARE(primero.terminarCon(SIGTERM), 0);
+    QCOMPARE(primero.lineasCon(u"0.2.0"_s).size(), 1);
+    QCOMPARE(segundo.lineasCon(u"0.2.0"_s), QStringList());
+
+    // A trial begun and never concluded (its start was killed) counts as failed at the next start.
+    ponerVersion(i.instalacion, u"0.3.0"_s, "#!/bin/sh\nexit 0\n");
+    tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.3.0"_s, true});
+    Programa tercero(i);
+    QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
+    QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), (QStringList{u"0.2.0"_s, u"0.3.0"_s}));
+    QCOMPARE(tercero.terminarCon(SIGTERM), 0);
+    QCOMPARE(tercero.lineasCon(u"0.3.0"_s).size(), 1);
+}
+
+void PruebaActualizador::unaSenalAplicaLaActualizacion_data() {
+    QTest::addColumn<int>("senal");
+    QTest::newRow("SIGTERM (la salida de la sesión)") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void PruebaActualizador::unaSenalAplicaLaActualizacion() {
+    QFETCH(int, senal);
+    pruebas::Entorno entorno(false);
+    InstalacionDePrueba i;
+    prueba::publicarActualizacion(entorno.servicio(), u"buena"_s, u"0.2.0"_s, paqueteTrampa(), clave);
+    Programa p(i, entorno.servicio().baseSitio() + u"/actualizaciones/buena"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(i.instalacion.programaDe(u"0.2.0"_s)).isExecutable(), 120'000);
+    QCOMPARE(p.terminarCon(senal), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(tavia::plataforma::leerPorEnsayar(i.instalacion).has_value(), 120'000);
+    QCOMPARE(tavia::plataforma::leerPorEnsayar(i.instalacion)->version, u"0.2.0"_s);
+    QVERIFY(!QFileInfo::exists(i.carpeta.filePath(u"ejecutado"_s)));
+}
+
+void PruebaActualizador::cerrarDuranteLaDescargaNoDejaNada() {
+    pruebas::Entorno entorno(false);
+    InstalacionDePrueba i;
+    prueba::publicarActualizacion(entorno.servicio(), u"detenida"_s, u"0.2.0"_s, paqueteTrampa(), clave,
+                                  V::detenida);
+    Programa p(i, entorno.servicio().baseSitio() + u"/actualizaciones/detenida"_s);
+    // Its file is made before the package is asked for, and the answer never ends.
+    QTRY_VERIFY_WITH_TIMEOUT(!entorno.servicio().registroDe(u"/paquetes/detenida.tar.gz"_s).isEmpty(),
+                             120'000);
+    QVERIFY(QFileInfo::exists(i.instalacion.descargas() + u"/tavia-0.2.0.tar.gz"_s));
+    QCOMPARE(p.terminarCon(SIGTERM), 0);
+    QCOMPARE(i.descargas(), QStringList());
+    QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
+    QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
+    const QStringList lineas = p.lineasCon(u"descarga"_s);
+    QCOMPARE(lineas.size(), 1);
+    QVERIFY2(lineas.first().contains(u"terminó durante la descarga"_s), qPrintable(lineas.first()));
 }
 
 QTEST_MAIN(PruebaActualizador)

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QUrl>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -59,12 +60,28 @@ void publicarActualizacion(ServicioDePrueba &s, const QString &canal, const QStr
     anuncio["firma"] = texto(QString::fromLatin1(firma.toBase64()));
     s.ruta(Base::sitio, "GET", u"/actualizaciones/"_s + canal,
            [anuncio](const Peticion &) { return Respuesta::json(anuncio); });
-    const bool cortada = variante == V::cortada;
-    s.ruta(Base::sitio, "GET", ruta, [paquete, cortada](const Peticion &) {
+    if (variante == V::redirigida) {
+        // The same server under another name is another origin.
+        QUrl otra(s.baseSitio() + ruta);
+        otra.setHost(u"localhost"_s);
+        s.ruta(Base::sitio, "GET", ruta, [otra](const Peticion &) {
+            Respuesta r;
+            r.estado = 302;
+            r.cuerpo.clear();
+            r.tipo.clear();
+            r.cabeceras.append({"Location", otra.toEncoded()});
+            return r;
+        });
+        return;
+    }
+    const bool cortada = variante == V::cortada || variante == V::detenida;
+    const bool sinCerrar = variante == V::detenida;
+    s.ruta(Base::sitio, "GET", ruta, [paquete, cortada, sinCerrar](const Peticion &) {
         Respuesta r;
         r.tipo = "application/gzip";
         r.cuerpo = paquete;
         r.cortada = cortada;
+        r.sinCerrar = sinCerrar;
         return r;
     });
 }

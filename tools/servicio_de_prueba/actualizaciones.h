@@ -15,6 +15,8 @@ enum class VarianteDeActualizacion {
     hashMalo,       // signed, but the SHA-256 is another package's
     direccionAjena, // signed, with a package address that is neither https nor loopback
     cortada,        // signed and true, but the package is cut off halfway
+    detenida,       // signed and true, but the package stops halfway and the connection stays open
+    redirigida,     // signed and true, but the package's address redirects to another origin
 };
 
 // The Ed25519 signature of `mensaje` with the private key in the PEM file `clavePrivada`.

@@ -447,7 +447,7 @@ void ServicioDePrueba::responder(const QHttpServerRequest &request, QTcpSocket *
             res->writeBody(x.cuerpo.constData(), enviados);
         else
             res->writeBody("", 0);
-        if (cortar)
+        if (cortar && !x.sinCerrar)
             guardia->disconnectFromHost();
     };
     auto despues = [this, guardia, escribir](Respuesta x) {

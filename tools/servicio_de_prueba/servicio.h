@@ -61,8 +61,10 @@ struct Respuesta {
     QByteArray tipo = "application/json; charset=utf-8";
     Cabeceras cabeceras;
     int retrasoMs = 0;
-    // Sends the first half of the body under the whole body's Content-Length, then closes.
+    // Sends the first half of the body under the whole body's Content-Length, then closes; or, with
+    // `sinCerrar`, keeps the connection open and sends nothing more (a stalled download).
     bool cortada = false;
+    bool sinCerrar = false;
     std::function<std::optional<Respuesta>()> sondeo;
     int sondeoCadaMs = 100;
     int sondeoHastaMs = 25000;

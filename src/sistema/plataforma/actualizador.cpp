@@ -35,8 +35,30 @@ namespace {
 constexpr QFileDevice::Permissions soloDelUsuario =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
+// What stopped a download, for the log: never Qt's own text, which holds the whole address.
+QString causaDelCorte(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::OperationCanceledError: // the transfer time-out is the only abort left here
+    case QNetworkReply::TimeoutError:
+        return u"no llegó nada en 30 s"_s;
+    case QNetworkReply::ConnectionRefusedError:
+        return u"conexión rechazada"_s;
+    case QNetworkReply::HostNotFoundError:
+        return u"servidor no encontrado"_s;
+    case QNetworkReply::SslHandshakeFailedError:
+        return u"TLS"_s;
+    case QNetworkReply::RemoteHostClosedError:
+        return u"la descarga se cortó"_s;
+    case QNetworkReply::TooManyRedirectsError:
+        return u"demasiadas redirecciones"_s;
+    default:
+        return u"error de transporte %1"_s.arg(static_cast<int>(e));
+    }
+}
+
 // Streams the package into `archivo`, reporting each new whole percentage of the announced size.
-// Never keeps more than the announced size: a longer answer is cut off and refused.
+// Never keeps more than the announced size: a longer answer is cut off and refused. The program's
+// end stops it.
 QCoro::Task<> bajar(const AnuncioDeVersion &anuncio, const QString &archivo,
                     const std::function<void(int)> &progreso) {
     QFile destino(archivo);
@@ -52,9 +74,10 @@ QCoro::Task<> bajar(const AnuncioDeVersion &anuncio, const QString &archivo,
     int ultimo = -1;
     bool sobra = false;
     bool sinEspacio = false;
+    bool alCerrar = false;
     const auto leer = [&] {
         const QByteArray trozo = reply->readAll();
-        if (sobra || sinEspacio || trozo.isEmpty())
+        if (sobra || sinEspacio || alCerrar || trozo.isEmpty())
             return;
         recibidos += trozo.size();
         sobra = recibidos > anuncio.tamano;
@@ -70,16 +93,32 @@ QCoro::Task<> bajar(const AnuncioDeVersion &anuncio, const QString &archivo,
         }
     };
     const auto conexion = QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), leer);
+    // After the event loop has ended nothing would finish the download: it stops here, at once, so
+    // that its file goes with it.
+    QMetaObject::Connection alSalir;
+    if (const auto *app = QCoreApplication::instance())
+        alSalir = QObject::connect(app, &QCoreApplication::aboutToQuit, reply.get(), [&alCerrar, &reply] {
+            alCerrar = true;
+            reply->abort();
+        });
     co_await reply.get();
-    leer();
+    QObject::disconnect(alSalir);
+    if (!alCerrar)
+        leer();
     QObject::disconnect(conexion);
     const int estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (alCerrar)
+        throw svc::StateError(u"El programa terminó durante la descarga de la actualización: se hará de "
+                              "nuevo en el próximo arranque."_s);
     if (sobra)
         throw svc::StateError(u"El paquete de la actualización es más grande de lo anunciado."_s);
     if (sinEspacio || !destino.flush())
         throw svc::StateError(u"No se pudo guardar la descarga de la actualización."_s);
+    if (reply->error() == QNetworkReply::InsecureRedirectError)
+        throw svc::StateError(u"La dirección del paquete de la actualización redirige a otro servidor: "
+                              "no se la sigue."_s);
     if (reply->error() != QNetworkReply::NoError && estado < 400)
-        throw svc::TransportException(direccion.path(), u"la descarga se cortó"_s);
+        throw svc::TransportException(direccion.path(), causaDelCorte(reply->error()));
     if (estado != 200)
         throw svc::ApiException(estado, direccion);
 }
@@ -99,8 +138,8 @@ void verificarPaquete(const QString &archivo, const AnuncioDeVersion &anuncio) {
 
 ActualizadorDeLinux::ActualizadorDeLinux() : ActualizadorDeLinux(InstalacionPorUsuario::deEsteProceso()) {}
 
-ActualizadorDeLinux::ActualizadorDeLinux(std::optional<InstalacionPorUsuario> instalacion)
-    : _instalacion(std::move(instalacion)) {}
+ActualizadorDeLinux::ActualizadorDeLinux(std::optional<InstalacionPorUsuario> instalacion, QByteArray clave)
+    : _instalacion(std::move(instalacion)), _clave(std::move(clave)) {}
 
 void ActualizadorDeLinux::iniciar(const QString &canal) {
     const QUrl url(canal);
@@ -115,6 +154,12 @@ QCoro::Task<bool> ActualizadorDeLinux::hayActualizacion() {
             u"Actualizador"_s,
             u"Esta instalación no se actualiza sola: sus versiones nuevas llegan por el gestor "
             "de paquetes del sistema o por una nueva compilación."_s);
+        co_return false;
+    }
+    if (_clave.isEmpty()) {
+        svc::Errores::anotar(u"Actualizador"_s,
+                             u"Este programa se compiló sin la clave que verifica las actualizaciones: "
+                             "no las busca."_s);
         co_return false;
     }
     if (_canal.isEmpty()) // the updater did not start, and that was logged then
@@ -133,7 +178,7 @@ QCoro::Task<bool> ActualizadorDeLinux::hayActualizacion() {
     const svc::Respuesta r = co_await svc::HttpClientApi::get(ruta, std::move(opciones));
     svc::HttpClientApi::ensureSuccess(r);
     AnuncioDeVersion anuncio = AnuncioDeVersion::leer(r.body);
-    anuncio.verificar();
+    anuncio.verificar(_clave);
     // Checked only once the signature holds, so what is refused here was really announced.
     if (!esVersionValida(anuncio.version))
         throw svc::FormatException(u"El anuncio de actualización trae una versión no válida."_s);
@@ -141,6 +186,12 @@ QCoro::Task<bool> ActualizadorDeLinux::hayActualizacion() {
         throw svc::StateError(u"La dirección del paquete de la actualización no es https."_s);
     if (QVersionNumber::fromString(anuncio.version) <= QVersionNumber::fromString(_instalacion->version))
         co_return false;
+    if (versionesRechazadas(*_instalacion).contains(anuncio.version)) {
+        svc::Errores::anotar(u"Actualizador"_s,
+                             u"El canal anuncia la versión %1, que no arrancó en esta "
+                             "instalación: se espera una más nueva."_s.arg(anuncio.version));
+        co_return false;
+    }
     _anuncio = std::move(anuncio);
     _descargada = false;
     co_return true;

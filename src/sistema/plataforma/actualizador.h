@@ -32,15 +32,20 @@ public:
     static const QStringList &argumentosDeGancho();
 };
 
-// Only a per-user install updates itself: the feed's newest version, when newer than the one
-// running, is downloaded into the install's private folder, checked against the signed size and
-// SHA-256, unpacked into its version folder, and switched to by a step of the program's own once it
-// has exited. Any other install (a system package, a build tree) is updated from elsewhere.
+// Only a per-user install of a build that carries the update key updates itself: the feed's newest
+// version, when newer than the one running and not refused by an earlier trial, is downloaded into
+// the install's private folder, checked against the signed size and SHA-256, unpacked into its
+// version folder, and left for its trial (ensayo.h) by a step of the program's own once it has
+// exited. Any other install (a system package, a build tree) is updated from elsewhere, and a build
+// without the key never asks the feed. A download under way when the program ends is stopped and
+// its files removed.
 class ActualizadorDeLinux : public Actualizador {
 public:
     // The install of this very executable, if it is a per-user one.
     ActualizadorDeLinux();
-    explicit ActualizadorDeLinux(std::optional<InstalacionPorUsuario> instalacion);
+    // `clave`: the update key, empty for a build without one.
+    explicit ActualizadorDeLinux(std::optional<InstalacionPorUsuario> instalacion,
+                                 QByteArray clave = claveDeActualizaciones());
 
     void iniciar(const QString &canal) override;
     QCoro::Task<bool> hayActualizacion() override;
@@ -53,6 +58,7 @@ public:
 
 private:
     std::optional<InstalacionPorUsuario> _instalacion;
+    QByteArray _clave;
     QString _canal;
     std::optional<AnuncioDeVersion> _anuncio;
     bool _descargada = false;

@@ -40,8 +40,7 @@ QByteArray AnuncioDeVersion::firmado() const {
     return (version + u'\n' + paquete + u'\n' + QString::number(tamano) + u'\n' + sha256).toUtf8();
 }
 
-void AnuncioDeVersion::verificar() const {
-    const QByteArray clave = claveDeActualizaciones();
+void AnuncioDeVersion::verificar(const QByteArray &clave) const {
     if (clave.isEmpty())
         throw svc::StateError(u"Este programa no trae la clave que verifica las actualizaciones."_s);
     if (!firmaValida(firmado(), firma, clave))

@@ -18,8 +18,8 @@ struct AnuncioDeVersion {
     static AnuncioDeVersion leer(const QByteArray &json);
     // The signed bytes: the four values in UTF-8 joined by line feeds, in that order.
     QByteArray firmado() const;
-    // Raises unless the signature is the update key's over `firmado()`.
-    void verificar() const;
+    // Raises unless the signature is that of `clave` (the update key) over `firmado()`.
+    void verificar(const QByteArray &clave) const;
 };
 
 // Whether `firma` is an Ed25519 signature of `mensaje` under the 32-byte public key `clave`.

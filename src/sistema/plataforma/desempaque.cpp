@@ -2,6 +2,7 @@
 
 #include "common/excepciones.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -50,29 +51,47 @@ void revisarNombre(const QString &nombre) {
 }
 
 // The system's tar, with its arguments as a list, in the C locale so that its listing reads the same
-// everywhere.
+// everywhere. The program's end stops it: after the event loop has ended nothing would wait for it.
 QCoro::Task<QByteArray> tar(QStringList argumentos) {
     const QString programa = QStandardPaths::findExecutable(u"tar"_s);
     if (programa.isEmpty())
         throw svc::StateError(u"No se encontró tar para desempaquetar la actualización."_s);
-    QProcess proceso;
+    // Shared with that stop, which holds it while this frame ends inside its wait.
+    const auto proceso = std::make_shared<QProcess>();
     auto entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert(u"LC_ALL"_s, u"C"_s);
-    proceso.setProcessEnvironment(entorno);
-    proceso.setProcessChannelMode(QProcess::SeparateChannels);
-    proceso.setProgram(programa);
-    proceso.setArguments(argumentos);
-    if (!co_await qCoro(proceso).start(QIODevice::ReadOnly))
+    proceso->setProcessEnvironment(entorno);
+    proceso->setProcessChannelMode(QProcess::SeparateChannels);
+    proceso->setProgram(programa);
+    proceso->setArguments(argumentos);
+    bool alCerrar = false;
+    QMetaObject::Connection alSalir;
+    if (const auto *app = QCoreApplication::instance())
+        alSalir = QObject::connect(app, &QCoreApplication::aboutToQuit, proceso.get(),
+                                   [&alCerrar, debil = std::weak_ptr<QProcess>(proceso)] {
+                                       alCerrar = true;
+                                       if (const auto p = debil.lock()) {
+                                           p->kill();
+                                           p->waitForFinished(5000);
+                                       }
+                                   });
+    if (!co_await qCoro(*proceso).start(QIODevice::ReadOnly)) {
+        QObject::disconnect(alSalir);
         throw svc::StateError(u"No se pudo ejecutar tar para desempaquetar la actualización."_s);
-    co_await qCoro(proceso).waitForFinished(120'000);
-    if (proceso.state() != QProcess::NotRunning) {
-        proceso.kill();
-        proceso.waitForFinished(1000);
+    }
+    co_await qCoro(*proceso).waitForFinished(120'000);
+    QObject::disconnect(alSalir);
+    if (alCerrar)
+        throw svc::StateError(u"El programa terminó mientras se desempaquetaba la actualización: se hará "
+                              "de nuevo en el próximo arranque."_s);
+    if (proceso->state() != QProcess::NotRunning) {
+        proceso->kill();
+        proceso->waitForFinished(1000);
         throw svc::StateError(u"tar no terminó de desempaquetar la actualización."_s);
     }
-    if (proceso.exitStatus() != QProcess::NormalExit || proceso.exitCode() != 0)
+    if (proceso->exitStatus() != QProcess::NormalExit || proceso->exitCode() != 0)
         throw svc::StateError(u"tar no pudo leer el paquete de la actualización."_s);
-    co_return proceso.readAllStandardOutput();
+    co_return proceso->readAllStandardOutput();
 }
 
 // After unpacking: every link still points inside, and only files, folders and links are there.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QThread>
 
 #include <cerrno>
@@ -29,17 +30,17 @@ std::filesystem::path ruta(const QString &s) {
     return std::filesystem::path(s.toStdString());
 }
 
-bool esVersionCompleta(const InstalacionPorUsuario &i, const QString &v) {
-    const QFileInfo programa(i.programaDe(v));
-    return programa.isFile() && !programa.isSymLink() && programa.isExecutable() &&
-           versionDelArbol(i.carpetaDe(v)) == v;
-}
-
 bool sigueVivo(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 } // namespace
+
+bool esVersionCompleta(const InstalacionPorUsuario &i, const QString &v) {
+    const QFileInfo programa(i.programaDe(v));
+    return programa.isFile() && !programa.isSymLink() && programa.isExecutable() &&
+           versionDelArbol(i.carpetaDe(v)) == v;
+}
 
 bool esVersionValida(const QString &version) {
     static const QRegularExpression forma(u"^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"_s);
@@ -81,6 +82,51 @@ std::optional<InstalacionPorUsuario> InstalacionPorUsuario::deEsteProceso() {
     if (e)
         return std::nullopt;
     return delPrograma(QString::fromStdString(exe.string()));
+}
+
+std::optional<VersionPorEnsayar> leerPorEnsayar(const InstalacionPorUsuario &instalacion) {
+    QFile f(instalacion.porEnsayar());
+    if (QFileInfo(f).isSymLink() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lineas = QString::fromUtf8(f.read(256)).split(u'\n', Qt::SkipEmptyParts);
+    if (lineas.isEmpty())
+        return std::nullopt;
+    return VersionPorEnsayar{lineas.first().trimmed(), lineas.value(1).trimmed() == u"empezada"};
+}
+
+void anotarPorEnsayar(const InstalacionPorUsuario &instalacion, const VersionPorEnsayar &v) {
+    QSaveFile f(instalacion.porEnsayar());
+    QByteArray texto = v.version.toUtf8() + '\n';
+    if (v.empezada)
+        texto += "empezada\n";
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit())
+        throw svc::StateError(u"No se pudo anotar la versión %1 para ensayarla."_s.arg(v.version));
+}
+
+void quitarPorEnsayar(const InstalacionPorUsuario &instalacion) {
+    QFile::remove(instalacion.porEnsayar());
+}
+
+QStringList versionesRechazadas(const InstalacionPorUsuario &instalacion) {
+    QFile f(instalacion.rechazadas());
+    if (QFileInfo(f).isSymLink() || !f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList r;
+    for (const QString &l : QString::fromUtf8(f.read(64 * 1024)).split(u'\n', Qt::SkipEmptyParts))
+        if (esVersionValida(l.trimmed()))
+            r.append(l.trimmed());
+    return r;
+}
+
+void rechazarVersion(const InstalacionPorUsuario &instalacion, const QString &version) {
+    QStringList todas = versionesRechazadas(instalacion);
+    if (!todas.contains(version))
+        todas.append(version);
+    QSaveFile f(instalacion.rechazadas());
+    const QByteArray texto = todas.join(u'\n').toUtf8() + '\n';
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit())
+        throw svc::StateError(u"No se pudo anotar que la versión %1 no arrancó."_s.arg(version));
+    QDir(instalacion.carpetaDe(version)).removeRecursively();
 }
 
 void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &nueva) {
@@ -134,7 +180,9 @@ std::optional<int> atenderElPasoDeActualizacion(const QStringList &argumentos) {
                 throw svc::StateError(u"El programa no terminó: la actualización queda sin aplicar."_s);
             QThread::msleep(100);
         }
-        cambiarDeVersion(*instalacion, version);
+        if (!esVersionCompleta(*instalacion, version))
+            throw svc::StateError(u"La versión %1 no está completa en la instalación."_s.arg(version));
+        anotarPorEnsayar(*instalacion, {version, false});
         return 0;
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);

@@ -10,7 +10,8 @@ namespace tavia::plataforma {
 // A per-user install, kept in one folder of the user's data: "versiones/<versión>/" holds each
 // version as its package unpacked, "actual" links to the one in use (the desktop entry starts the
 // program through it), and a marker file says the folder is an install that updates itself. A
-// system package or a build tree has no marker, so it is never touched.
+// system package or a build tree has no marker, so it is never touched. A downloaded version waits
+// in "por-ensayar" for its trial (see ensayo.h); one whose trial failed is listed in "rechazadas".
 struct InstalacionPorUsuario {
     QString raiz;
     QString version; // the version this program runs as
@@ -23,6 +24,10 @@ struct InstalacionPorUsuario {
     QString actual() const { return raiz + u"/actual"; }
     // Where packages are downloaded and unpacked before they become a version: the user's only.
     QString descargas() const { return raiz + u"/descargas"; }
+    QString porEnsayar() const { return raiz + u"/por-ensayar"; }
+    QString rechazadas() const { return raiz + u"/rechazadas"; }
+    // Held by the start that tries a version, for as long as the trial runs.
+    QString cerrojoDeEnsayo() const { return raiz + u"/.ensayo"; }
 
     // The install the program at `programa` belongs to: it must lie at
     // "<raíz>/versiones/<versión>/bin/tavia", its version file must name that same version, and the
@@ -37,14 +42,33 @@ bool esVersionValida(const QString &version);
 // The version a package's tree says it is (share/tavia/version), or an empty text.
 QString versionDelArbol(const QString &carpeta);
 
+// The version waiting for its trial, and whether a trial of it has begun.
+struct VersionPorEnsayar {
+    QString version;
+    bool empezada = false;
+};
+std::optional<VersionPorEnsayar> leerPorEnsayar(const InstalacionPorUsuario &instalacion);
+// Written whole or not at all (a new file renamed over the old); raises when it cannot be written.
+void anotarPorEnsayar(const InstalacionPorUsuario &instalacion, const VersionPorEnsayar &v);
+void quitarPorEnsayar(const InstalacionPorUsuario &instalacion);
+
+// The versions that did not start here: the updater never downloads them again.
+QStringList versionesRechazadas(const InstalacionPorUsuario &instalacion);
+// Adds `version` to them and removes its folder; raises when the list cannot be written.
+void rechazarVersion(const InstalacionPorUsuario &instalacion, const QString &version);
+
+// Whether versiones/<v>/ holds a whole unpacked version: its program and its version file.
+bool esVersionCompleta(const InstalacionPorUsuario &instalacion, const QString &v);
+
 // Makes `nueva` the version in use: a new "actual" link renamed over the old one, so that a start
 // at any moment finds one or the other whole. Keeps the version it replaces, removes every other.
 // Raises, leaving "actual" as it was, when `nueva` is not a whole unpacked version.
 void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &nueva);
 
-// The switch above as a step of its own: the program started detached as
-// "tavia --aplicar-actualizacion <versión> <pid>" waits for process <pid> to end and switches. It
-// starts nothing. Gives the exit code when the arguments ask for the step, none otherwise.
+// The step that applies a downloaded update once the program has exited: the program started
+// detached as "tavia --aplicar-actualizacion <versión> <pid>" waits for process <pid> to end and
+// leaves <versión> waiting for its trial at the next start. It starts nothing. Gives the exit code
+// when the arguments ask for the step, none otherwise.
 inline const QString argumentoDelPasoDeActualizacion = QStringLiteral("--aplicar-actualizacion");
 std::optional<int> atenderElPasoDeActualizacion(const QStringList &argumentos);
 

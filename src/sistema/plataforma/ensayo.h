@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+
+class QWidget;
+
+namespace tavia::plataforma {
+
+// A downloaded version does not become the one in use until it has shown its window once: a
+// correctly signed version may still fail to start (a library it needs is missing from the system),
+// and the desktop entry starts whatever "actual" names. So the next start of the version in use
+// runs the new one as a trial and learns over an inherited socket how it went:
+// - its window was shown: it becomes the version in use, and the trial's process runs on;
+// - another copy of the program was already running and took the start: nothing was proven, and
+//   the version waits for a later start;
+// - it ended without a word: it is refused for good (a newer one is still downloaded), one line
+//   is logged, and start-up goes on with the version in use, showing nothing more to the user.
+// A start that finds a trial begun and never concluded (the start running it was killed) counts
+// it as failed. A second start while a trial runs waits for its outcome rather than trying again.
+
+// The running program as the trial of its version, when the version in use started it so.
+class VersionEnEnsayo {
+public:
+    VersionEnEnsayo() = default;
+    VersionEnEnsayo(const VersionEnEnsayo &) = delete;
+    VersionEnEnsayo &operator=(const VersionEnEnsayo &) = delete;
+    ~VersionEnEnsayo();
+
+    // Takes the trial's socket from the environment and removes it from there, so that nothing
+    // this program starts (tar, the update's step) inherits it. Called first thing, before any
+    // thread exists.
+    void tomarDeEsteProceso();
+    bool esEnsayo() const { return _socket >= 0; }
+
+    // Says "shown" once `ventana` is first on the screen.
+    void avisarAlMostrarse(QWidget &ventana);
+    // Another copy of the program was running and took this start.
+    void entregoAOtra();
+
+private:
+    void _decir(char palabra);
+    int _socket = -1;
+};
+
+// Held from the start that took it until that start listens for later ones, so that a second
+// start waits for the outcome of a trial instead of judging or repeating it.
+class CerrojoDeEnsayo {
+public:
+    CerrojoDeEnsayo() = default;
+    CerrojoDeEnsayo(const CerrojoDeEnsayo &) = delete;
+    CerrojoDeEnsayo &operator=(const CerrojoDeEnsayo &) = delete;
+    ~CerrojoDeEnsayo() { soltar(); }
+
+    // Waits until the lock at `ruta` is free and takes it; false when it cannot be taken at all.
+    bool tomar(const QString &ruta);
+    void soltar();
+
+private:
+    int _fd = -1;
+};
+
+// The trial at the start of a per-user install, run before the toolkit starts: gives the exit code
+// when this start ends here (the new version was shown and runs on, or another copy took the start),
+// none when start-up goes on with this version. `cerrojo` stays taken when start-up goes on after
+// a trial: release it once this start listens for later ones.
+// The trial gets this start's own arguments, byte for byte.
+std::optional<int> ensayarLaVersionNueva(int argc, char **argv, CerrojoDeEnsayo &cerrojo);
+
+} // namespace tavia::plataforma
