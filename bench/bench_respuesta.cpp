@@ -1,10 +1,12 @@
 // An answer of about 1,500 words with two tables of 12 rows, drawn as the word-by-word reveal feeds
-// it: one prefix per step, a few to about 30 characters longer each time. The floor is laying out
-// the whole final text once in a detached QTextDocument; a step (the renderer taking the prefix, the
-// page laying it out and painting what changed) should take at most a fifth of it at the 95th
-// percentile. The blocks that did not change must not be made again.
+// it: one prefix per step, a few to about 30 characters longer each time, into the chat's own list,
+// one desktop screen high and following the answer's end as it grows. The floor is laying out the
+// whole final text once in a detached QTextDocument; a step (the renderer taking the prefix, the
+// list laying it out, bringing the new end into view and painting what changed) should take at most
+// a fifth of it at the 95th percentile. The blocks that did not change must not be made again.
 #include "comun.h"
 
+#include "lista_del_chat.h"
 #include "plataforma/apariencia.h"
 #include "tema/letra.h"
 #include "tema/tema.h"
@@ -14,6 +16,7 @@
 #include <limits>
 #include <QApplication>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -108,8 +111,10 @@ QList<qsizetype> cortes(const QString &t) {
     return r;
 }
 
+// Everything a step set off: the layout, the paint of what changed, the list brought to its new end
+// (queued behind that paint) and the paint of the strip it brings in.
 void asentar() {
-    QCoreApplication::sendPostedEvents();
+    bench::pintarLoPendiente();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -117,7 +122,7 @@ void asentar() {
 } // namespace
 
 int main(int argc, char **argv) {
-    const auto app = bench::aplicacion(argc, argv);
+    const auto app = bench::aplicacion(argc, argv, bench::Pintado::sinDemora);
 
     const QString texto = respuesta();
     const QList<qsizetype> pasos = cortes(texto);
@@ -143,25 +148,16 @@ int main(int argc, char **argv) {
     QList<qint64> soloPoner(pasos.size(), std::numeric_limits<qint64>::max());
     qint64 hechos = 0;
     int rehechos = 0; // blocks made again although their text and place were the same
-    // The height of the whole answer: the page holds it all and paints each step's change, with no
-    // more empty page below than the answer will fill.
-    int altoFinal = 0;
-    {
-        chat::TextoDeTavia entera({.texto = texto});
-        altoFinal = entera.heightForWidth(kAncho);
-    }
     for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
-        // The answer in a page tall enough for all of it, so that each step paints what changed.
-        QWidget ventana;
-        ventana.setAttribute(Qt::WA_DontShowOnScreen);
-        auto *capa = new QVBoxLayout(&ventana);
-        capa->setContentsMargins(0, 0, 0, 0);
+        // The answer alone in the chat's list, as wide as the chat's column, following its end.
+        auto *lista = new chat::ListaDelChat;
         auto *respuesta = new chat::TextoDeTavia({.escribiendo = true, .cursor = true});
-        capa->addWidget(respuesta);
-        capa->addStretch(1);
-        ventana.resize(kAncho, altoFinal);
-        ventana.show();
-        ventana.repaint();
+        lista->burbujas()->addWidget(respuesta);
+        lista->burbujas()->addStretch(1);
+        const std::unique_ptr<QWidget> ventana = bench::ventanaCon(lista);
+        ventana->setAttribute(Qt::WA_DontShowOnScreen);
+        bench::mostrar(*ventana);
+        lista->alFinal();
         asentar();
         for (qsizetype i = 0; i < pasos.size(); ++i) {
             QList<QWidget *> bloques;
@@ -188,7 +184,9 @@ int main(int argc, char **argv) {
         }
         respuesta->poner({.texto = texto, .escribiendo = false});
         asentar();
-        if (respuesta->heightForWidth(kAncho) <= 0)
+        // Followed to the end: the answer's last line is in view.
+        const QScrollBar *barra = lista->verticalScrollBar();
+        if (respuesta->height() <= ventana->height() || barra->value() != barra->maximum())
             return 1;
     }
 
@@ -201,10 +199,8 @@ int main(int argc, char **argv) {
                 qPrintable(texto.mid(std::max<qsizetype>(0, pasos[i] - 25), 25).replace(u'\n', u'/')));
     std::sort(tiempos.begin(), tiempos.end());
     const qint64 p95 = tiempos[qsizetype(double(tiempos.size() - 1) * 0.95)];
-    const qint64 mediana = tiempos[tiempos.size() / 2];
-    bench::informar("respuesta revelada: paso p95 / maquetar el texto entero", p95, piso, kMeta);
-    std::printf("respuesta revelada: paso mediano / maquetar el texto entero: %.2f x\n",
-                double(mediana) / double(piso));
+    bench::informar("respuesta revelada en la lista del chat: paso p95 / maquetar el texto entero", p95, piso,
+                    kMeta);
     char detalle[64];
     std::snprintf(detalle, sizeof detalle, "[bloques hechos: %.2f por paso]",
                   double(hechos) / double(pasos.size()));

@@ -5,6 +5,7 @@
 #include "boton_de_dictar.h"
 #include "chat_respuesta.h"
 #include "historial_del_chat.h"
+#include "lista_del_chat.h"
 
 #include "marca/marca.h"
 #include "marca/svg.h"
@@ -21,7 +22,6 @@
 #include "tema/tema.h"
 
 #include <QApplication>
-#include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,9 +29,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPropertyAnimation>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -48,9 +45,6 @@ namespace tavia::chat {
 namespace {
 
 constexpr int kEntreBurbujas = 22;
-constexpr int kCercaDelFinal = 48;
-constexpr int kMsDeDesplazamiento = 350;
-constexpr qreal kAnchoDelColumnaDeLaLista = 720;
 
 const QString &lateral() {
     static const QString s =
@@ -352,37 +346,6 @@ private:
 
 } // namespace
 
-// The list's scroll bar. While the list follows its end, a new line changes the bar's range at
-// once and its value a moment later (ChatPage::_bajar): painted for the range alone, the bar would
-// be painted twice for each line, the first time for a picture that goes with the next paint.
-// While the list follows, a change of range waits for the value to be painted with it.
-class BarraDeLaLista : public QScrollBar {
-public:
-    explicit BarraDeLaLista(std::function<bool()> sigue)
-        : QScrollBar(Qt::Vertical), _sigue(std::move(sigue)) {}
-
-    // The value was brought to the new end, or left where it was: the bar shows what it holds.
-    void alcanzar() {
-        if (std::exchange(_pendiente, false))
-            update();
-    }
-
-protected:
-    void sliderChange(SliderChange cambio) override {
-        if (cambio == SliderRangeChange && _sigue()) {
-            _pendiente = true;
-            return;
-        }
-        if (cambio == SliderValueChange)
-            _pendiente = false;
-        QScrollBar::sliderChange(cambio);
-    }
-
-private:
-    std::function<bool()> _sigue;
-    bool _pendiente = false;
-};
-
 // The composer's text as the turn reads and writes it.
 class ChatPage::Compositor : public TextoDelCompositor {
 public:
@@ -435,10 +398,9 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     columna->addWidget(cabecera);
 
     // Bubble list.
-    _contenido = new QWidget;
-    _burbujas = new QVBoxLayout(_contenido);
-    _burbujas->setContentsMargins(16, 20, 16, 24);
-    _burbujas->setSpacing(0);
+    _lista = new ListaDelChat;
+    _contenido = _lista->contenido();
+    _burbujas = _lista->burbujas();
     _vacio = new Texto(
         u"Pregunta por un criterio, una norma o una sentencia. TavIA responde citando los fallos que lo sostienen."_s,
         Letra::manrope(14, {.color = &Colores::texto}), _contenido);
@@ -453,35 +415,13 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
         _aviso->setEstilo(e);
     }
     _aviso->setAlineacion(Qt::AlignHCenter);
-    auto *cuerpo = new QWidget;
-    // An answer grows the list at its bottom many times a second while the list follows its end.
-    // An opaque list is scrolled by moving its pixels, and static contents grow by painting only
-    // the new strip; otherwise every new line would paint the whole visible list again.
-    cuerpo->setAutoFillBackground(true);
-    auto *capaDelCuerpo = new QVBoxLayout(cuerpo);
-    capaDelCuerpo->setContentsMargins(0, 0, 0, 0);
-    auto *columnaDeLaLista = new Columna(_contenido, kAnchoDelColumnaDeLaLista);
-    for (QWidget *w : {cuerpo, static_cast<QWidget *>(columnaDeLaLista), _contenido})
-        w->setAttribute(Qt::WA_StaticContents);
-    capaDelCuerpo->addWidget(columnaDeLaLista);
-    capaDelCuerpo->addStretch(1);
-    _lista = new QScrollArea;
-    _lista->setVerticalScrollBar(new BarraDeLaLista([this] { return _pegado; }));
-    _lista->setWidget(cuerpo);
-    _lista->setWidgetResizable(true);
-    _lista->setFrameShape(QFrame::NoFrame);
-    _lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _lista->viewport()->setAutoFillBackground(false);
     sinParadaDelTabulador(_lista);
-    QScrollBar *barra = _lista->verticalScrollBar();
-    connect(barra, &QScrollBar::actionTriggered, this, [this] { _alDesplazarElUsuario(); });
-    connect(barra, &QScrollBar::rangeChanged, this, &ChatPage::_bajar);
-    columna->addWidget(new ConIrAbajo(_lista, _lista, 10.6,
-                                      [this] {
-                                          _pegado = true;
-                                          _animarA(_lista->verticalScrollBar()->maximum());
-                                      }),
-                       1);
+    // The user took the list: the keys leave the composer.
+    connect(_lista, &ListaDelChat::desplazadaPorElUsuario, this, [this] {
+        if (QWidget *foco = QApplication::focusWidget(); foco && isAncestorOf(foco) && foco == _campo)
+            _campo->clearFocus();
+    });
+    columna->addWidget(new ConIrAbajo(_lista, _lista, 10.6, [this] { _lista->deslizarAlFinal(); }), 1);
 
     // Composer.
     auto *compositor = new ConRaya(true);
@@ -515,7 +455,7 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
         new Texto(u"Mientras responde no se puede preguntar otra vez aquí. El botón detiene la respuesta."_s,
                   Letra::manrope(11, {.color = &Colores::apagado}));
     capaDentro->addWidget(_nota);
-    capaDelCompositor->addWidget(new Columna(dentro, kAnchoDelColumnaDeLaLista));
+    capaDelCompositor->addWidget(new Columna(dentro, ListaDelChat::kAnchoDeLaColumna));
     columna->addWidget(compositor);
 
     // ---- The history, as a column or a drawer, and the drawer's scrim.
@@ -549,8 +489,8 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     connect(_campo, &QLineEdit::returnPressed, this, [this] { _turno->enviar(); });
     connect(_dictado, &Dictado::cambio, this, &ChatPage::_mostrarElCompositor);
     connect(_turno, &TurnoDelChat::cambio, this, &ChatPage::_redibujar);
-    connect(_turno, &TurnoDelChat::alFinal, this, &ChatPage::_alFinal);
-    connect(_turno, &TurnoDelChat::bajar, this, &ChatPage::_bajar);
+    connect(_turno, &TurnoDelChat::alFinal, _lista, &ListaDelChat::alFinal);
+    connect(_turno, &TurnoDelChat::bajar, _lista, &ListaDelChat::bajar);
     connect(_turno, &TurnoDelChat::cerrarHistorial, this, [this] {
         if (_cajon) {
             _cajon = false;
@@ -586,6 +526,10 @@ ChatPage::~ChatPage() {
     // Dictation writes into the composer through this page: it goes while both are still here.
     delete _dictado;
     _dictado = nullptr;
+}
+
+bool ChatPage::pegado() const {
+    return _lista->pegado();
 }
 
 bool ChatPage::dosColumnas() const {
@@ -914,67 +858,16 @@ void ChatPage::_mostrarElCompositor() {
     _nota->setVisible(respondiendo);
 }
 
-void ChatPage::_alDesplazarElUsuario() {
-    QScrollBar *barra = _lista->verticalScrollBar();
-    // The user took the list: the keys leave the composer, and the list follows its end again
-    // only when brought near it.
-    if (QWidget *foco = QApplication::focusWidget(); foco && isAncestorOf(foco) && foco == _campo)
-        _campo->clearFocus();
-    // The action has moved the slider already, not yet the value.
-    _pegado = barra->sliderPosition() >= barra->maximum() - kCercaDelFinal;
-}
-
-namespace {
-
-const QEvent::Type kBajada = QEvent::Type(QEvent::registerEventType());
-
-} // namespace
-
-void ChatPage::_bajar() {
-    if (_bajadaPendiente)
-        return;
-    _bajadaPendiente = true;
-    // Queued behind the repaint of what the frame changed (which Qt posts at low priority too):
-    // scrolling a list whose changes are not yet painted repaints all of it, scrolling one that is
-    // painted only moves its pixels and paints the new strip at the bottom.
-    QCoreApplication::postEvent(this, new QEvent(kBajada), Qt::LowEventPriority);
-}
-
 bool ChatPage::event(QEvent *e) {
     // Once the page is up, with the loop idle.
     if (e->type() == QEvent::Show)
         QTimer::singleShot(0, this, [this] { ChatRespuesta::prepararse(_chat); });
-    if (e->type() != kBajada)
-        return QWidget::event(e);
-    _bajadaPendiente = false;
-    auto *barra = static_cast<BarraDeLaLista *>(_lista->verticalScrollBar());
-    if (_pegado)
-        barra->setValue(barra->maximum());
-    barra->alcanzar();
-    return true;
-}
-
-void ChatPage::_alFinal() {
-    _pegado = true;
-    _bajar();
-}
-
-void ChatPage::_subir() {
-    _pegado = false;
-    _animarA(0);
-}
-
-void ChatPage::_animarA(int valor) {
-    auto *a = new QPropertyAnimation(_lista->verticalScrollBar(), "value", this);
-    a->setDuration(kMsDeDesplazamiento);
-    a->setEasingCurve(QEasingCurve::OutCubic);
-    a->setEndValue(valor);
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    return QWidget::event(e);
 }
 
 bool ChatPage::eventFilter(QObject *o, QEvent *e) {
     if ((o == _cabeceraTitulo || o == _titulo) && e->type() == QEvent::MouseButtonDblClick) {
-        _subir();
+        _lista->subir();
         return true;
     }
     return QWidget::eventFilter(o, e);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictado.h"
+#include "lista_del_chat.h"
 #include "turno_del_chat.h"
 
 #include "plataforma/motor_de_dictado.h"
@@ -15,7 +16,6 @@
 #include <optional>
 
 class QLineEdit;
-class QScrollArea;
 class QShortcut;
 class QVBoxLayout;
 
@@ -63,7 +63,7 @@ public:
     // The width of the pinned history; none means the default.
     std::optional<qreal> anchoElegido() const { return _ancho; }
     int anchoDelHistorial() const;
-    bool pegado() const { return _pegado; }
+    bool pegado() const;
 
     QLineEdit *campo() const { return _campo; }
     Pulsable *botonPrincipal() const { return _boton; }
@@ -72,7 +72,7 @@ public:
     Pulsable *velo() const { return _velo; }
     QWidget *tirador() const { return _tirador; }
     HistorialDelChat *historial() const { return _historial; }
-    QScrollArea *lista() const { return _lista; }
+    ListaDelChat *lista() const { return _lista; }
     QString titulo() const;
     bool conVacio() const;
     bool conAviso() const;
@@ -101,11 +101,6 @@ private:
     void _redibujar();
     void _rehacerLaLista();
     void _mostrarElCompositor();
-    void _bajar();
-    void _alFinal();
-    void _subir();
-    void _animarA(int valor);
-    void _alDesplazarElUsuario();
     bool _bloqueada() const;
 
     const Chat &_chat;
@@ -123,8 +118,6 @@ private:
     bool _fijo = true;
     bool _cajon = false;
     std::optional<qreal> _ancho;
-    bool _pegado = true;
-    bool _bajadaPendiente = false;
     qreal _anchoAlEmpezar = 0;
 
     QWidget *_conversacion = nullptr;
@@ -136,7 +129,7 @@ private:
     class IconoDelLateral *_iconoDelLateral = nullptr;
     Texto *_titulo = nullptr;
     QWidget *_cabeceraTitulo = nullptr;
-    QScrollArea *_lista = nullptr;
+    ListaDelChat *_lista = nullptr;
     QWidget *_contenido = nullptr;
     QVBoxLayout *_burbujas = nullptr;
     Texto *_vacio = nullptr;

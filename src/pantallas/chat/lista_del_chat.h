@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace tavia::chat {
+
+// The conversation's scrolling list: the bubbles in a column of the chat's width, over an opaque
+// body so that a growing answer scrolls by moving the pixels already painted. It follows its end
+// while the user leaves it there: a change of its height brings it to the new end once what the
+// change painted is on screen.
+class ListaDelChat : public QScrollArea {
+    Q_OBJECT
+public:
+    // The width of the column of bubbles, and of the composer under the list.
+    static constexpr qreal kAnchoDeLaColumna = 720;
+
+    explicit ListaDelChat(QWidget *padre = nullptr);
+
+    // The bubbles' widget and its column.
+    QWidget *contenido() const { return _contenido; }
+    QVBoxLayout *burbujas() const { return _burbujas; }
+
+    // Whether the list follows its end.
+    bool pegado() const { return _pegado; }
+    // Follows the end again and goes there once what changed is painted.
+    void alFinal();
+    // Goes to the new end, when the list follows it, once what changed is painted.
+    void bajar();
+    // Follows the end again, gliding there.
+    void deslizarAlFinal();
+    // Stops following the end and glides to the top.
+    void subir();
+
+Q_SIGNALS:
+    // The user moved the list with its bar, the wheel or the keys.
+    void desplazadaPorElUsuario();
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    void _animarA(int valor);
+
+    QWidget *_contenido = nullptr;
+    QVBoxLayout *_burbujas = nullptr;
+    bool _pegado = true;
+    bool _bajadaPendiente = false;
+};
+
+} // namespace tavia::chat
