@@ -1,5 +1,6 @@
 // Opening a 1–2 MB case on the ruling card to its first painted screen, against a bare parse of
-// the same bytes plus a detached text layout of every text the case holds.
+// the same bytes plus a detached text layout of every text the case holds, the two taken in turns,
+// with the program's look installed as start-up does.
 #include "comun.h"
 
 #include "common/json.h"
@@ -60,40 +61,41 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    tavia::Letra::cargarFuentes();
+    const auto app = bench::aplicacion(argc, argv);
     const boost::json::value &causa = prueba::causasDeLasFichas().at(prueba::kCausaGrande);
     const QByteArray bytes = enSobre(causa);
     std::printf("causa: %.2f MB\n", bytes.size() / 1e6);
     const QSize pantalla(1280, 832);
 
-    const qint64 piso = bench::mejor(5, [&] {
-        const auto v = boost::json::parse(boost::json::string_view(bytes.constData(), size_t(bytes.size())));
-        QStringList textos;
-        textosDe(v, textos);
-        QTextDocument doc;
-        doc.setDefaultFont(tavia::Letra::manrope(13).fuente);
-        QTextCursor cursor(&doc);
-        for (const QString &t : textos) {
-            cursor.insertText(t);
-            cursor.insertBlock();
-        }
-        doc.setTextWidth(pantalla.width() - 52);
-        if (doc.documentLayout()->documentSize().height() <= 0)
-            std::abort();
-    });
-
     const SinFavoritas compendio;
-    const qint64 medido = bench::mejor(5, [&] {
-        tavia::ficha::FichaPage pagina(QString::fromLatin1(prueba::kCausaGrande),
-                                       std::make_shared<CausaEnMemoria>(bytes), {}, compendio);
-        pagina.resize(pantalla);
-        pagina.show();
-        while (!pagina.causa())
-            QCoreApplication::processEvents();
-        QImage imagen(pantalla, QImage::Format_ARGB32_Premultiplied);
-        pagina.render(&imagen);
-    });
-    bench::informar("ficha: abrir la causa grande hasta su primera pantalla", medido, piso);
+    const bench::Par par = bench::mejoresEnTurnos(
+        5,
+        [&] {
+            const auto v =
+                boost::json::parse(boost::json::string_view(bytes.constData(), size_t(bytes.size())));
+            QStringList textos;
+            textosDe(v, textos);
+            QTextDocument doc;
+            doc.setDefaultFont(tavia::Letra::manrope(13).fuente);
+            QTextCursor cursor(&doc);
+            for (const QString &t : textos) {
+                cursor.insertText(t);
+                cursor.insertBlock();
+            }
+            doc.setTextWidth(pantalla.width() - 52);
+            if (doc.documentLayout()->documentSize().height() <= 0)
+                std::abort();
+        },
+        [&] {
+            tavia::ficha::FichaPage pagina(QString::fromLatin1(prueba::kCausaGrande),
+                                           std::make_shared<CausaEnMemoria>(bytes), {}, compendio);
+            pagina.resize(pantalla);
+            pagina.show();
+            while (!pagina.causa())
+                QCoreApplication::processEvents();
+            QImage imagen(pantalla, QImage::Format_ARGB32_Premultiplied);
+            pagina.render(&imagen);
+        });
+    bench::informar("ficha: abrir la causa grande hasta su primera pantalla", par.medido, par.piso);
     return bench::resultado();
 }

@@ -67,34 +67,32 @@ Ventana desnuda(const QStringList &todas) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
-    plataforma::seguirAlEscritorio();
-    instalarAspecto(app);
+    const auto app = bench::aplicacion(argc, argv);
     const QList<CausaFila> todas = bench::causasDeMuestra(kFilas, {u"Laboral"_s});
     const QStringList comoTexto = bench::textosDeMuestra(todas);
 
-    const qint64 pisoMostrar = bench::mejor(7, [&] {
-        Ventana v = desnuda(comoTexto);
-        v.mostrar();
-    });
-    const qint64 mostrar = bench::mejor(7, [&] {
-        Ventana v = pagina(todas);
-        v.mostrar();
-    });
-    bench::informar("lista de causas, 300 filas de 30 en 30: mostrar / QListView", mostrar, pisoMostrar,
-                    kMeta);
+    const bench::Par mostrar = bench::mejoresEnTurnos(
+        7,
+        [&] {
+            Ventana v = desnuda(comoTexto);
+            v.mostrar();
+        },
+        [&] {
+            Ventana v = pagina(todas);
+            v.mostrar();
+        });
+    bench::informar("lista de causas, 300 filas de 30 en 30: mostrar / QListView", mostrar.medido,
+                    mostrar.piso, kMeta);
 
     Ventana desnudaV = desnuda(comoTexto);
     desnudaV.mostrar();
     Ventana paginaV = pagina(todas);
     paginaV.mostrar();
     int pasosDesnuda = 1, pasosPagina = 1;
-    const qint64 todoDesnuda = bench::mejor(5, [&] { pasosDesnuda = desnudaV.desplazar(kPaso); });
-    const qint64 todoPagina = bench::mejor(5, [&] { pasosPagina = paginaV.desplazar(kPaso); });
+    const bench::Par todo = bench::mejoresEnTurnos(
+        5, [&] { pasosDesnuda = desnudaV.desplazar(kPaso); },
+        [&] { pasosPagina = paginaV.desplazar(kPaso); });
     bench::informar("lista de causas, 300 filas: paso de desplazamiento / QListView",
-                    todoPagina / pasosPagina, todoDesnuda / pasosDesnuda, kMeta);
+                    todo.medido / pasosPagina, todo.piso / pasosDesnuda, kMeta);
     return bench::resultado();
 }
