@@ -119,10 +119,19 @@ ArticuloDelIndice ArticuloDelIndice::fromJson(const Json &j) {
     return a;
 }
 
-Articulado Articulado::conMas(const Articulado &siguientePagina) const {
-    Articulado r = siguientePagina;
-    r.articulos = articulos;
+Articulado Articulado::conMas(const Articulado &siguientePagina) const & {
+    return Articulado(*this).conMas(siguientePagina);
+}
+
+Articulado Articulado::conMas(const Articulado &siguientePagina) && {
+    Articulado r;
+    r.total = siguientePagina.total;
+    r.siguiente = siguientePagina.siguiente;
+    r.articulos = std::move(articulos);
     r.articulos.append(siguientePagina.articulos);
+    r.escaneoEs = siguientePagina.escaneoEs;
+    r.vacioEs = siguientePagina.vacioEs;
+    r.documentoUrl = siguientePagina.documentoUrl;
     return r;
 }
 

@@ -126,7 +126,10 @@ struct Articulado {
     std::optional<QString> documentoUrl;
 
     // The rows held followed by those of `siguientePagina`; everything else from that page.
-    Articulado conMas(const Articulado &siguientePagina) const;
+    Articulado conMas(const Articulado &siguientePagina) const &;
+    // The same, taking the rows held from this one instead of copying them: a page appended to a
+    // long index costs what it adds.
+    Articulado conMas(const Articulado &siguientePagina) &&;
 
     static Articulado fromJson(const svc::Json &j);
 };

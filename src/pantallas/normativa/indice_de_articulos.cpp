@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -29,13 +30,18 @@ QString textoDeLaFila(const ArticuloDelIndice &a) {
 // ---- Model ----------------------------------------------------------------------------------------
 
 int ModeloDeArticulos::rowCount(const QModelIndex &padre) const {
-    return padre.isValid() ? 0 : int(_articulos.size());
+    return padre.isValid() ? 0 : int(articulos().size());
+}
+
+const QList<ArticuloDelIndice> &ModeloDeArticulos::articulos() const {
+    static const QList<ArticuloDelIndice> ninguno;
+    return _articulado ? _articulado->articulos : ninguno;
 }
 
 QVariant ModeloDeArticulos::data(const QModelIndex &i, int rol) const {
-    if (!i.isValid() || i.row() >= _articulos.size())
+    if (!i.isValid() || i.row() >= rowCount())
         return {};
-    const ArticuloDelIndice &a = _articulos[i.row()];
+    const ArticuloDelIndice &a = articulo(i.row());
     if (rol == Qt::DisplayRole || rol == Qt::AccessibleTextRole) {
         QString t = a.comoSeCita();
         const QString texto = textoDeLaFila(a);
@@ -46,35 +52,64 @@ QVariant ModeloDeArticulos::data(const QModelIndex &i, int rol) const {
     return {};
 }
 
-void ModeloDeArticulos::poner(const QList<ArticuloDelIndice> &articulos) {
+void ModeloDeArticulos::setArticulado(std::optional<Articulado> articulado) {
     beginResetModel();
-    _articulos = articulos;
+    _articulado = std::move(articulado);
     endResetModel();
 }
 
-void ModeloDeArticulos::agregar(const QList<ArticuloDelIndice> &articulos) {
-    if (articulos.isEmpty())
+void ModeloDeArticulos::agregarPagina(const Articulado &pagina) {
+    if (!_articulado) {
+        setArticulado(pagina);
         return;
-    beginInsertRows({}, int(_articulos.size()), int(_articulos.size() + articulos.size() - 1));
-    _articulos += articulos;
-    endInsertRows();
+    }
+    const int n = rowCount();
+    if (!pagina.articulos.isEmpty())
+        beginInsertRows({}, n, n + int(pagina.articulos.size()) - 1);
+    _articulado = std::move(*_articulado).conMas(pagina);
+    if (!pagina.articulos.isEmpty())
+        endInsertRows();
+}
+
+void ModeloDeArticulos::poner(const QList<ArticuloDelIndice> &articulos) {
+    Articulado a;
+    a.articulos = articulos;
+    setArticulado(std::move(a));
+}
+
+void ModeloDeArticulos::agregar(const QList<ArticuloDelIndice> &articulos) {
+    // The rows alone: what the last page said stays.
+    Articulado pagina;
+    if (_articulado) {
+        pagina.total = _articulado->total;
+        pagina.siguiente = _articulado->siguiente;
+        pagina.escaneoEs = _articulado->escaneoEs;
+        pagina.vacioEs = _articulado->vacioEs;
+        pagina.documentoUrl = _articulado->documentoUrl;
+    }
+    pagina.articulos = articulos;
+    agregarPagina(pagina);
 }
 
 // ---- Words ----------------------------------------------------------------------------------------
 
-Palabras::Palabras(const QString &texto, const Estilo &estilo) {
+Palabras::Palabras(const QString &texto, const Estilo &estilo, bool conTextos) {
     static const QRegularExpression blancos(u"\\s+"_s);
-    _palabras = texto.simplified().split(blancos, Qt::SkipEmptyParts);
+    const QStringList palabras = texto.simplified().split(blancos, Qt::SkipEmptyParts);
     const QFontMetricsF m(estilo.fuente);
     _blanco = m.horizontalAdvance(u' ') + estilo.espaciado();
-    _anchos.reserve(size_t(_palabras.size()));
-    for (const QString &p : std::as_const(_palabras))
-        _anchos.push_back(m.horizontalAdvance(p) + estilo.espaciado() * qreal(p.size()));
+    _anchos.reserve(size_t(palabras.size()));
+    for (const QString &p : palabras) {
+        _anchos.push_back(float(m.horizontalAdvance(p) + estilo.espaciado() * qreal(p.size())));
+        _enUnaLinea += _anchos.back() + (_anchos.size() > 1 ? _blanco : 0);
+    }
+    if (conTextos)
+        _palabras = palabras;
 }
 
 QList<std::pair<int, int>> Palabras::lineas(qreal ancho) const {
     QList<std::pair<int, int>> r;
-    const int n = int(_palabras.size());
+    const int n = int(_anchos.size());
     int i = 0;
     while (i < n) {
         int j = i + 1;
@@ -90,7 +125,10 @@ QList<std::pair<int, int>> Palabras::lineas(qreal ancho) const {
 }
 
 int Palabras::cuantasLineas(qreal ancho) const {
-    const int n = int(_palabras.size());
+    const int n = int(_anchos.size());
+    // Most rows fit on one line: no need to walk their words.
+    if (n > 0 && _enUnaLinea <= ancho)
+        return 1;
     int lineas = 0;
     int i = 0;
     while (i < n) {
@@ -111,7 +149,10 @@ QString Palabras::linea(std::pair<int, int> l) const {
 
 // ---- Delegate -------------------------------------------------------------------------------------
 
-DelegadoDeArticulo::DelegadoDeArticulo(QObject *padre) : QStyledItemDelegate(padre) {}
+DelegadoDeArticulo::DelegadoDeArticulo(QObject *padre)
+    : QStyledItemDelegate(padre), _cita(estiloDeCita()), _texto(estiloDeTexto()),
+      _fragmento(estiloDeFragmento()), _altoCita(_cita.altoDeLinea()), _altoTexto(_texto.altoDeLinea()),
+      _altoFragmento(_fragmento.altoDeLinea()) {}
 
 Estilo DelegadoDeArticulo::estiloDeCita() {
     return Letra::mono(11, {.color = &Colores::magenta, .peso = 700});
@@ -131,36 +172,35 @@ void DelegadoDeArticulo::setAncho(int ancho) {
     if (ancho == _ancho)
         return;
     _ancho = ancho;
-    _altos.clear();
+    std::fill(_altos.begin(), _altos.end(), -1);
 }
 
 void DelegadoDeArticulo::olvidar() {
-    _porTexto.clear();
+    _filas.clear();
     _altos.clear();
 }
 
-QString DelegadoDeArticulo::_clave(const ArticuloDelIndice &a) {
-    const QChar campo(0x1F);
-    return a.comoSeCita() + campo + textoDeLaFila(a) + campo + a.fragmento.value_or(QString());
-}
-
-const DelegadoDeArticulo::Medidas &DelegadoDeArticulo::_medidas(const ArticuloDelIndice &a) const {
-    const QString clave = _clave(a);
-    auto it = _porTexto.find(clave);
-    if (it != _porTexto.end())
-        return *it;
+DelegadoDeArticulo::Medidas DelegadoDeArticulo::_medir(const ArticuloDelIndice &a, bool conTextos) const {
     Medidas m;
-    const Estilo cita = estiloDeCita();
-    m.cita = QFontMetricsF(cita.fuente).horizontalAdvance(a.comoSeCita()) +
-             cita.espaciado() * qreal(a.comoSeCita().size());
-    m.texto = Palabras(textoDeLaFila(a), estiloDeTexto());
+    const QString cita = a.comoSeCita();
+    m.cita = QFontMetricsF(_cita.fuente).horizontalAdvance(cita) + _cita.espaciado() * qreal(cita.size());
+    m.texto = Palabras(textoDeLaFila(a), _texto, conTextos);
     if (a.fragmento && !a.fragmento->trimmed().isEmpty())
-        m.fragmento = Palabras(*a.fragmento, estiloDeFragmento());
-    return *_porTexto.insert(clave, std::move(m));
+        m.fragmento = Palabras(*a.fragmento, _fragmento, conTextos);
+    return m;
 }
 
-MaquetaDeArticulo DelegadoDeArticulo::maqueta(const ArticuloDelIndice &a, qreal ancho) const {
-    const Medidas &m = _medidas(a);
+const DelegadoDeArticulo::Medidas &DelegadoDeArticulo::_medidasDeFila(const ModeloDeArticulos &modelo,
+                                                                      int fila) const {
+    if (size_t(fila) >= _filas.size())
+        _filas.resize(size_t(modelo.rowCount()));
+    std::optional<Medidas> &m = _filas[size_t(fila)];
+    if (!m)
+        m = _medir(modelo.articulo(fila), false);
+    return *m;
+}
+
+MaquetaDeArticulo DelegadoDeArticulo::_maqueta(const Medidas &m, qreal ancho) const {
     MaquetaDeArticulo r;
     const qreal dentro = std::max<qreal>(0, ancho - 2 * kRellenoH);
     r.anchoDeCita = std::max<qreal>(40, std::ceil(m.cita));
@@ -168,33 +208,37 @@ MaquetaDeArticulo DelegadoDeArticulo::maqueta(const ArticuloDelIndice &a, qreal 
     const qreal columna = r.alLado ? dentro - r.anchoDeCita - 10 : dentro;
     r.lineasDeTexto = m.texto.cuantasLineas(columna);
     r.lineasDeFragmento = m.fragmento.cuantasLineas(columna);
-    const qreal altoCita = estiloDeCita().altoDeLinea();
-    qreal altoColumna = r.lineasDeTexto * estiloDeTexto().altoDeLinea();
+    qreal altoColumna = r.lineasDeTexto * _altoTexto;
     if (r.lineasDeFragmento > 0)
-        altoColumna += 3 + r.lineasDeFragmento * estiloDeFragmento().altoDeLinea();
+        altoColumna += 3 + r.lineasDeFragmento * _altoFragmento;
     const qreal contenido =
-        r.alLado ? std::max(altoCita, altoColumna) : altoCita + (altoColumna > 0 ? 2 + altoColumna : 0);
+        r.alLado ? std::max(_altoCita, altoColumna) : _altoCita + (altoColumna > 0 ? 2 + altoColumna : 0);
     r.alto = int(std::ceil(contenido + 2 * kRellenoV));
     return r;
 }
 
-int DelegadoDeArticulo::alto(const ArticuloDelIndice &a, int ancho) const {
+MaquetaDeArticulo DelegadoDeArticulo::maqueta(const ArticuloDelIndice &a, qreal ancho) const {
+    return _maqueta(_medir(a, false), ancho);
+}
+
+int DelegadoDeArticulo::alto(const ModeloDeArticulos &modelo, int fila, int ancho) const {
+    const Medidas &m = _medidasDeFila(modelo, fila);
     if (ancho != _ancho)
-        return maqueta(a, ancho).alto;
-    const QString clave = _clave(a);
-    auto it = _altos.find(clave);
-    if (it == _altos.end())
-        it = _altos.insert(clave, maqueta(a, ancho).alto);
-    return *it;
+        return _maqueta(m, ancho).alto;
+    if (size_t(fila) >= _altos.size())
+        _altos.resize(_filas.size(), -1);
+    int &alto = _altos[size_t(fila)];
+    if (alto < 0)
+        alto = _maqueta(m, ancho).alto;
+    return alto;
 }
 
 QSize DelegadoDeArticulo::sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
     const auto *modelo = qobject_cast<const ModeloDeArticulos *>(i.model());
     if (!modelo || i.row() >= modelo->rowCount())
         return {};
-    const ArticuloDelIndice &a = modelo->articulo(i.row());
     const int ancho = _ancho > 0 ? _ancho : opcion.rect.width();
-    return QSize(ancho, alto(a, ancho));
+    return QSize(ancho, alto(*modelo, i.row(), ancho));
 }
 
 void DelegadoDeArticulo::paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
@@ -204,8 +248,9 @@ void DelegadoDeArticulo::paint(QPainter *p, const QStyleOptionViewItem &opcion, 
     const ArticuloDelIndice &a = modelo->articulo(i.row());
     const Colores &c = Colores::de();
     const QRectF fila = opcion.rect;
-    const MaquetaDeArticulo mq = maqueta(a, fila.width());
-    const Medidas &m = _medidas(a);
+    // Only the rows on screen are painted: their words are cut again, with their texts.
+    const Medidas m = _medir(a, true);
+    const MaquetaDeArticulo mq = _maqueta(m, fila.width());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
@@ -217,7 +262,7 @@ void DelegadoDeArticulo::paint(QPainter *p, const QStyleOptionViewItem &opcion, 
     };
     const qreal x0 = fila.left() + kRellenoH;
     const qreal y0 = fila.top() + kRellenoV;
-    const Estilo cita = estiloDeCita();
+    const Estilo &cita = _cita;
     escribir(a.comoSeCita(), cita, x0, y0, std::max<qreal>(mq.anchoDeCita, fila.width() - 2 * kRellenoH));
     const qreal dentro = fila.width() - 2 * kRellenoH;
     qreal x = x0;
@@ -227,19 +272,18 @@ void DelegadoDeArticulo::paint(QPainter *p, const QStyleOptionViewItem &opcion, 
         x = x0 + mq.anchoDeCita + 10;
         columna = dentro - mq.anchoDeCita - 10;
     } else {
-        y += cita.altoDeLinea() + 2;
+        y += _altoCita + 2;
     }
-    const Estilo texto = estiloDeTexto();
+    const Estilo &texto = _texto;
     for (const auto &l : m.texto.lineas(columna)) {
         escribir(m.texto.linea(l), texto, x, y, columna);
-        y += texto.altoDeLinea();
+        y += _altoTexto;
     }
     if (mq.lineasDeFragmento > 0) {
         y += 3;
-        const Estilo fragmento = estiloDeFragmento();
         for (const auto &l : m.fragmento.lineas(columna)) {
-            escribir(m.fragmento.linea(l), fragmento, x, y, columna);
-            y += fragmento.altoDeLinea();
+            escribir(m.fragmento.linea(l), _fragmento, x, y, columna);
+            y += _altoFragmento;
         }
     }
     if ((opcion.state & QStyle::State_HasFocus) && opcion.widget && opcion.widget->hasFocus()) {
@@ -285,13 +329,21 @@ int IndiceDeArticulos::heightForWidth(int w) const {
     if (!m)
         return 0;
     const int filas = m->rowCount();
-    if (_alto.modelo == m && _alto.ancho == w && _alto.filas == filas && _alto.generacion == _generacion)
-        return _alto.total;
-    int total = 0;
-    for (const ArticuloDelIndice &a : m->articulos())
-        total += _delegado->alto(a, w) + 2 * spacing();
-    _alto = {m, w, filas, _generacion, total};
-    return total;
+    // The layouts around ask at a few widths besides the list's own: each keeps its sum. The same
+    // rows at the same width, maybe with a page more: only the new rows are measured.
+    Alto *alto = nullptr;
+    for (Alto &a : _altos)
+        if (a.modelo == m && a.ancho == w && a.generacion == _generacion && a.filas <= filas)
+            alto = &a;
+    if (!alto) {
+        alto = &_altos[size_t(_siguienteAlto)];
+        _siguienteAlto = (_siguienteAlto + 1) % int(_altos.size());
+        *alto = {m, w, 0, _generacion, 0};
+    }
+    for (int i = alto->filas; i < filas; ++i)
+        alto->total += _delegado->alto(*m, i, w) + 2 * spacing();
+    alto->filas = filas;
+    return int(std::min<qint64>(alto->total, std::numeric_limits<int>::max()));
 }
 
 void IndiceDeArticulos::abrir(int fila) {

@@ -109,8 +109,16 @@ QString NormaPage::_titulo() const {
     return _nombre.value_or(QString());
 }
 
+const std::optional<Articulado> &NormaPage::articulado() const {
+    return _modeloDelIndice->articulado();
+}
+
+const std::optional<Articulado> &NormaPage::hallados() const {
+    return _modeloDeHallados->articulado();
+}
+
 const ModeloDeArticulos &NormaPage::modelo() const {
-    return _hallados ? *_modeloDeHallados : *_modeloDelIndice;
+    return hallados() ? *_modeloDeHallados : *_modeloDelIndice;
 }
 
 QString NormaPage::textoDelEnlaceMas() const {
@@ -172,21 +180,20 @@ QCoro::Task<> NormaPage::_cargar() {
     } else if (!a.valor->data) {
         _errorDelArticulado = loQueDijo(a.valor->messages, kSinArticulado);
     } else {
-        _articulado = *a.valor->data;
         _errorDelArticulado.reset();
-        _modeloDelIndice->poner(_articulado->articulos);
+        _modeloDelIndice->setArticulado(*a.valor->data);
     }
     _cargandoMas = false;
     _pintarIndice();
 }
 
 QCoro::Task<> NormaPage::_masArticulado() {
-    if (!_articulado || !_articulado->siguiente || _cargandoMas)
+    if (!articulado() || !articulado()->siguiente || _cargandoMas)
         co_return;
     _cargandoMas = true;
     _pintarIndice();
     const int pedido = _pedidoDelIndice;
-    const qint64 desde = *_articulado->siguiente;
+    const qint64 desde = *articulado()->siguiente;
     QPointer<NormaPage> yo(this);
     const NormativaApi &api = _api;
     const QString slug = _slug;
@@ -194,10 +201,8 @@ QCoro::Task<> NormaPage::_masArticulado() {
     // The page continues only the index its rows hold.
     if (!yo || pedido != _pedidoDelIndice)
         co_return;
-    if (r.valor && r.valor->data && _articulado && _articulado->siguiente == desde) {
-        _articulado = _articulado->conMas(*r.valor->data);
-        _modeloDelIndice->agregar(r.valor->data->articulos);
-    }
+    if (r.valor && r.valor->data && articulado() && articulado()->siguiente == desde)
+        _modeloDelIndice->agregarPagina(*r.valor->data);
     _cargandoMas = false;
     _pintarIndice();
 }
@@ -207,19 +212,18 @@ void NormaPage::_limpiarBusqueda() {
     ++_pedidoDeBusqueda;
     _buscando = false;
     _errorDeBusqueda.reset();
-    if (!_hallados) {
+    if (!hallados()) {
         _pintarIndice();
         return;
     }
-    _hallados.reset();
     _buscado.clear();
-    _modeloDeHallados->poner({});
+    _modeloDeHallados->setArticulado(std::nullopt);
     _pintarIndice();
 }
 
 QCoro::Task<> NormaPage::_buscarDentro(qint64 desde) {
     // "Cargar más" continues the search whose results are shown, whatever the box holds now.
-    if (desde > 0 && (!_hallados || _buscando))
+    if (desde > 0 && (!hallados() || _buscando))
         co_return;
     const QString texto = desde == 0 ? _caja->controlador()->text().trimmed() : _buscado;
     if (texto.isEmpty()) {
@@ -249,18 +253,14 @@ QCoro::Task<> NormaPage::_buscarDentro(qint64 desde) {
                 }
         // A later page that failed leaves the rows shown; a new search shows no other's rows.
         if (desde == 0) {
-            _hallados.reset();
             _buscado.clear();
-            _modeloDeHallados->poner({});
+            _modeloDeHallados->setArticulado(std::nullopt);
         }
     } else {
-        if (desde > 0 && _hallados) {
-            _hallados = _hallados->conMas(*r.valor->data);
-            _modeloDeHallados->agregar(r.valor->data->articulos);
-        } else {
-            _hallados = *r.valor->data;
-            _modeloDeHallados->poner(_hallados->articulos);
-        }
+        if (desde > 0 && hallados())
+            _modeloDeHallados->agregarPagina(*r.valor->data);
+        else
+            _modeloDeHallados->setArticulado(*r.valor->data);
         _buscado = texto;
     }
     _pintarIndice();
@@ -468,11 +468,13 @@ void NormaPage::_pintarIndice() {
     vaciarCapa(_estado->layout());
     vaciarCapa(_pie->layout());
     _mas = nullptr;
+    const std::optional<Articulado> &indice = articulado();
+    const std::optional<Articulado> &halladas = hallados();
     QString rotulo = u"Articulado"_s;
-    if (_hallados)
-        rotulo = u"En esta norma · "_s + miles(_hallados->total);
-    else if (_articulado)
-        rotulo += u" · "_s + miles(_articulado->total);
+    if (halladas)
+        rotulo = u"En esta norma · "_s + miles(halladas->total);
+    else if (indice)
+        rotulo += u" · "_s + miles(indice->total);
     _rotulo = new Rotulo(
         rotulo, {.color = std::nullopt, .negrita = true, .valor = std::nullopt, .elemento = nullptr});
     _rotuloCaja->layout()->addWidget(_rotulo);
@@ -494,21 +496,21 @@ void NormaPage::_pintarIndice() {
     bool conFilas = false;
     if (_errorDeBusqueda)
         estado->addWidget(new TextoDeFallo(*_errorDeBusqueda));
-    if (_hallados) {
+    if (halladas) {
         // A blank sentence says nothing: it is as good as none.
-        if (!recortado(_hallados->escaneoEs).isEmpty())
-            estado->addWidget(new Texto(*_hallados->escaneoEs,
-                                        Letra::manrope(11.5, {.alto = 1.5, .color = &Colores::oro})));
-        if (!recortado(_hallados->vacioEs).isEmpty())
-            vacio(*_hallados->vacioEs);
-        conFilas = !_hallados->articulos.isEmpty();
+        if (!recortado(halladas->escaneoEs).isEmpty())
+            estado->addWidget(
+                new Texto(*halladas->escaneoEs, Letra::manrope(11.5, {.alto = 1.5, .color = &Colores::oro})));
+        if (!recortado(halladas->vacioEs).isEmpty())
+            vacio(*halladas->vacioEs);
+        conFilas = !halladas->articulos.isEmpty();
         if (_lista->model() != _modeloDeHallados)
             _lista->setModel(_modeloDeHallados);
-        if (_hallados->siguiente) {
-            const qint64 siguiente = *_hallados->siguiente;
+        if (halladas->siguiente) {
+            const qint64 siguiente = *halladas->siguiente;
             enlace(u"Cargar más"_s, _buscando, [this, siguiente] { buscarDentro(siguiente); });
         }
-    } else if (!_articulado) {
+    } else if (!indice) {
         if (_errorDelArticulado)
             vacio(*_errorDelArticulado);
         else
@@ -516,13 +518,13 @@ void NormaPage::_pintarIndice() {
     } else {
         if (_lista->model() != _modeloDelIndice)
             _lista->setModel(_modeloDelIndice);
-        if (recortado(_articulado->vacioEs).isEmpty()) {
+        if (recortado(indice->vacioEs).isEmpty()) {
             conFilas = true;
-            if (_articulado->siguiente)
+            if (indice->siguiente)
                 enlace(u"Cargar más artículos"_s, _cargandoMas, [this] { masArticulado(); });
         } else {
-            vacio(*_articulado->vacioEs);
-            if (!recortado(_articulado->documentoUrl).isEmpty()) {
+            vacio(*indice->vacioEs);
+            if (!recortado(indice->documentoUrl).isEmpty()) {
                 pie->addSpacing(11);
                 pie->addWidget(new BotonDeTarjeta(
                     _abriendo ? u"Abriendo…"_s : u"Abrir el documento original"_s, [this] { verPdf(); }));

@@ -37,10 +37,12 @@ public:
     QString slug() const { return _slug; }
     const std::optional<NormativaNorma> &ficha() const { return _ficha; }
     const std::optional<QString> &error() const { return _error; }
-    const std::optional<Articulado> &articulado() const { return _articulado; }
+    // The index shown, with what its last page said; none until its first page has come.
+    const std::optional<Articulado> &articulado() const;
     const std::optional<QString> &errorDelArticulado() const { return _errorDelArticulado; }
     const std::optional<QString> &errorDeBusqueda() const { return _errorDeBusqueda; }
-    const std::optional<Articulado> &hallados() const { return _hallados; }
+    // The results of the search inside the norm that are shown; none without one.
+    const std::optional<Articulado> &hallados() const;
     QString buscado() const { return _buscado; }
     bool cargandoMas() const { return _cargandoMas; }
     bool buscando() const { return _buscando; }
@@ -83,11 +85,9 @@ private:
     std::optional<QString> _nombre;
     std::optional<NormativaNorma> _ficha;
     std::optional<QString> _error;
-    std::optional<Articulado> _articulado;
     std::optional<QString> _errorDelArticulado;
     std::optional<QString> _errorDeBusqueda; // the last search inside the norm failed
     bool _cargandoMas = false;
-    std::optional<Articulado> _hallados;
     // The text the results shown answer, which "Cargar más" continues.
     QString _buscado;
     bool _buscando = false;

@@ -273,6 +273,18 @@ void PruebaNormativa::conMas() {
     QCOMPARE(otra.articulos.size(), 3);
     QCOMPARE(otra.articulos[2].id, 3);
     QCOMPARE(primera.articulos.size(), 2); // the page held is not changed
+
+    // Taken from one that goes, the rows held are appended to, not copied.
+    Articulado larga = primera;
+    larga.articulos.reserve(8);
+    const ArticuloDelIndice *filas = larga.articulos.constData();
+    const auto movida =
+        std::move(larga).conMas(Articulado::fromJson(json(R"({"Siguiente": 4, "Articulos": [{"Id": 3}]})")));
+    QCOMPARE(movida.articulos.constData(), filas);
+    QCOMPARE(movida.articulos.size(), 3);
+    QCOMPARE(movida.articulos[2].id, 3);
+    QCOMPARE(movida.siguiente, std::optional<qint64>(4));
+    QVERIFY(!movida.vacioEs && !movida.documentoUrl);
 }
 
 void PruebaNormativa::tiposEquivocados_data() {

@@ -490,6 +490,49 @@ private Q_SLOTS:
         QVERIFY(estrecha.alto > d.maqueta(a, 900).alto);
     }
 
+    // The rows' total height is the sum of the rows' heights at any width: a page appended adds its
+    // rows to what was summed, at the list's width and at the others asked; a new list is summed
+    // anew.
+    void altoDelIndice() {
+        const QStringList epigrafes{u"Objeto"_s, u"De los plazos procesales y de la forma de contarlos"_s,
+                                    u"Domicilio"_s,
+                                    u"Obligaciones en general y sus efectos entre las partes contratantes y "
+                                    u"frente a terceros"_s};
+        QList<ArticuloDelIndice> todos;
+        for (int i = 1; i <= 130; ++i) {
+            ArticuloDelIndice a;
+            a.id = i;
+            a.numero = QString::number(i);
+            a.epigrafe = epigrafes[i % epigrafes.size()];
+            if (i % 7 == 0)
+                a.fragmento = u"…el plazo de noventa días, contado desde la notificación…"_s;
+            todos.append(a);
+        }
+        ModeloDeArticulos modelo;
+        IndiceDeArticulos lista;
+        lista.setModel(&modelo);
+        const auto suma = [&](int ancho) {
+            int total = 0;
+            for (int i = 0; i < modelo.rowCount(); ++i)
+                total += lista.delegado()->maqueta(modelo.articulo(i), ancho).alto + 2 * lista.spacing();
+            return total;
+        };
+        const auto comprobar = [&] {
+            for (const int ancho : {700, 300, 520})
+                QCOMPARE(lista.heightForWidth(ancho), suma(ancho));
+        };
+        lista.delegado()->setAncho(700);
+        modelo.poner(todos.mid(0, 50));
+        comprobar();
+        modelo.agregar(todos.mid(50, 50));
+        comprobar();
+        lista.delegado()->setAncho(300);
+        modelo.agregar(todos.mid(100, 30));
+        comprobar();
+        modelo.poner(todos.mid(20, 10));
+        comprobar();
+    }
+
     // Declarations: those on the whole norm first; three until asked; the pill only with its wording.
     void declaraciones_data() {
         QTest::addColumn<int>("cuantas");
