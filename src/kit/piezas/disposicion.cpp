@@ -96,9 +96,18 @@ ConLateral::ConLateral(QWidget *principal, QWidget *lateral, qreal anchoLateral,
     auto *caja = new QVBoxLayout(_cajaLateral);
     caja->setContentsMargins(0, 0, 0, 0);
     caja->addWidget(_lateral);
+    // Side by side, the main part keeps its own height at the top of a box as tall as the row: an
+    // item aligned in its row would be held to the layouts' cap of 524,287 px, and a long text cut
+    // there. The side part, short, is aligned at the top of the row.
+    _cajaPrincipal = new QWidget(this);
+    auto *principalEnCaja = new QVBoxLayout(_cajaPrincipal);
+    principalEnCaja->setContentsMargins(0, 0, 0, 0);
+    principalEnCaja->setSpacing(0);
+    principalEnCaja->addWidget(_principal);
+    principalEnCaja->addStretch(1);
     _capa = new QBoxLayout(QBoxLayout::TopToBottom, this);
     _capa->setContentsMargins(0, 0, 0, 0);
-    _capa->addWidget(_principal, 1);
+    _capa->addWidget(_cajaPrincipal, 1);
     _capa->addWidget(_cajaLateral, 0);
     _disponer();
     new VigiaDeVentana(this, [this] { _disponer(); });
@@ -113,13 +122,11 @@ void ConLateral::_disponer() {
     if (_lado) {
         _capa->setDirection(QBoxLayout::LeftToRight);
         _capa->setSpacing(qRound(_separacion));
-        _capa->setAlignment(_principal, Qt::AlignTop);
         _capa->setAlignment(_cajaLateral, Qt::AlignTop);
         _cajaLateral->setFixedWidth(qRound(_anchoLateral));
     } else {
         _capa->setDirection(_lateralPrimero ? QBoxLayout::BottomToTop : QBoxLayout::TopToBottom);
         _capa->setSpacing(12);
-        _capa->setAlignment(_principal, Qt::Alignment());
         _capa->setAlignment(_cajaLateral, Qt::Alignment());
         _cajaLateral->setMinimumWidth(0);
         _cajaLateral->setMaximumWidth(QWIDGETSIZE_MAX);

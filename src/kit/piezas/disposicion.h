@@ -50,6 +50,7 @@ private:
 
     QWidget *_principal = nullptr;
     QWidget *_lateral = nullptr;
+    QWidget *_cajaPrincipal = nullptr;
     QWidget *_cajaLateral = nullptr;
     QBoxLayout *_capa = nullptr;
     qreal _anchoLateral{};

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -352,6 +353,7 @@ public:
                 _columnas[col].unaLinea = qMax(_columnas[col].unaLinea, fila[size_t(col)].medidas.unaLinea);
             }
         _medida = Medida{};
+        _otrasMedidas.clear();
         if (_dispuesto >= 0)
             disponer(_dispuesto);
         if (_opciones.conEnlaces && _opciones.escribir)
@@ -376,6 +378,7 @@ public:
         // The texts, and so the widths, are those measured: only the heights are measured again.
         if (_cambiada < int(_vivas)) {
             _medida = Medida{};
+            _otrasMedidas.clear();
             if (_dispuesto >= 0)
                 disponer(_dispuesto);
         }
@@ -398,6 +401,22 @@ public:
             return s;
         }
     };
+    // The height and the width of the table at a width. A layout pass asks at a few widths besides
+    // the one the table is drawn at: what it measured there is kept, since measuring again would lay
+    // every cell out again.
+    std::pair<qreal, qreal> altoYAncho(qreal disponible) const {
+        if (_medida.disponible == disponible)
+            return {_medida.alto, _medida.ancho()};
+        for (const auto &[d, altoYAncho] : _otrasMedidas)
+            if (d == disponible)
+                return altoYAncho;
+        const Medida &m = medir(disponible);
+        if (_otrasMedidas.size() == _otrasMedidas.capacity())
+            _otrasMedidas.remove(0);
+        _otrasMedidas.append({disponible, {m.alto, m.ancho()}});
+        return {m.alto, m.ancho()};
+    }
+
     const Medida &medir(qreal disponible) const {
         if (_medida.disponible == disponible)
             return _medida;
@@ -595,6 +614,7 @@ private:
     size_t _vivas = 0; // the rows shown: the cells past them are kept aside
     QList<tabla::Medidas> _columnas;
     mutable Medida _medida;
+    mutable QVarLengthArray<std::pair<qreal, std::pair<qreal, qreal>>, 4> _otrasMedidas;
     qreal _dispuesto = -1;
     // What was last painted, and the first row whose cells were made since.
     QHash<QString, bool> _esResultado;
@@ -725,9 +745,9 @@ Qt::Alignment TablaComoLaDelChat::alineacionDeCelda(int fila, int columna) const
 int TablaComoLaDelChat::heightForWidth(int w) const {
     if (columnas() == 0)
         return 0;
-    const Lienzo::Medida &m = _lienzo->medir(w);
-    const int barra = m.ancho() > w + 0.01 ? _franja->horizontalScrollBar()->sizeHint().height() : 0;
-    return qCeil(m.alto) + barra;
+    const auto [alto, ancho] = _lienzo->altoYAncho(w);
+    const int barra = ancho > w + 0.01 ? _franja->horizontalScrollBar()->sizeHint().height() : 0;
+    return qCeil(alto) + barra;
 }
 
 QSize TablaComoLaDelChat::sizeHint() const {

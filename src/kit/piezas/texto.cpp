@@ -9,12 +9,17 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPoint>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -24,12 +29,18 @@ namespace {
 
 const QString kElipsis = u"…"_s;
 
+// Longer texts without a cut wait to be drawn before they are laid out.
+constexpr qsizetype kLargoPerezoso = 16 * 1024;
+
 // What a text measured at widths other than the one it is laid out at, kept beside it until its
-// text or style changes: heights by width (x the width, y the height), and the width of a text of
-// one line without breaks (-1 until measured, 0 for any other text).
+// text or style changes: heights by width (x the width, y the height), the width of a text of
+// one line without breaks (-1 until measured, 0 for any other text), the width of its longest
+// line (-1 until measured) and, for a long text, the length of each of its lines.
 struct Medidas {
     QVarLengthArray<QPoint, 4> alturas;
     qreal natural = -1;
+    qreal masLarga = -1;
+    std::vector<int> largos;
 };
 
 // Never destroyed: a text may go after the program's statics.
@@ -133,11 +144,14 @@ void Texto::setMaximoDeLineas(int n) {
 void Texto::setAlineacion(Qt::Alignment a) {
     _alineacion = a;
     _cache.ancho = -1;
+    _otra = {};
     update();
 }
 
 void Texto::_cambio() {
     _cache.ancho = -1;
+    _otra = {};
+    _visto = false;
     medidas().remove(this);
     updateGeometry();
     update();
@@ -145,8 +159,8 @@ void Texto::_cambio() {
 }
 
 void Texto::_informar() {
-    // Only a laid-out width says whether the text fits.
-    if (width() <= 0)
+    // Only a laid-out width says whether the text fits; without a cut it always does.
+    if (width() <= 0 || (_maximo == 0 && !_seSale))
         return;
     const bool seSale = _maqueta(width()).cortado;
     if (seSale != _seSale) {
@@ -159,6 +173,10 @@ const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
     ancho = qMax<qreal>(ancho, 1);
     if (_cache.ancho == ancho && _cache.layout)
         return _cache;
+    if (_otra.ancho == ancho && _otra.layout) {
+        std::swap(_cache, _otra);
+        return _cache;
+    }
     Maqueta &m = _cache;
     m.ancho = ancho;
     m.layout = std::make_unique<QTextLayout>(paraMaquetar(_texto), _estilo.fuente);
@@ -194,7 +212,37 @@ int Texto::lineas() const {
     return _maqueta(width()).visibles;
 }
 
+bool Texto::estimado() const {
+    return _maximo == 0 && !_visto && _texto.size() > kLargoPerezoso;
+}
+
+int Texto::_altoEstimado(int ancho) const {
+    Medidas &m = medidas()[this];
+    if (m.largos.empty()) {
+        int linea = 0;
+        for (const QChar c : _texto) {
+            if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+                m.largos.push_back(linea);
+                linea = 0;
+            } else if (c != u'\r') {
+                ++linea;
+            }
+        }
+        m.largos.push_back(linea);
+    }
+    const QFontMetricsF fm(_estilo.fuente);
+    const qreal porLinea = std::max(1.0, std::floor(ancho / std::max(1.0, fm.averageCharWidth())));
+    qint64 lineas = 0;
+    for (const int largo : m.largos)
+        lineas += std::max<qint64>(1, qCeil(largo / porLinea));
+    return qCeil(qreal(lineas) * _estilo.altoDeLinea());
+}
+
 int Texto::heightForWidth(int w) const {
+    // A long text not yet drawn is not laid out to be measured; nor at a width as wide as its
+    // longest line, which a layout asks for its own natural size and where each line is one.
+    if (estimado() || (_maximo == 0 && _texto.size() > kLargoPerezoso && w >= sizeHint().width()))
+        return _altoEstimado(qMax(w, 1));
     // A layout pass asks again and again for the width the text already has: its layout answers.
     if (_cache.layout && _cache.ancho == qMax<qreal>(w, 1))
         return qCeil(_cache.alto);
@@ -214,12 +262,15 @@ int Texto::heightForWidth(int w) const {
     }
     if (m.natural > 0 && m.natural + QFontMetricsF(_estilo.fuente).height() <= ancho)
         return qCeil(_estilo.altoDeLinea());
-    // Measuring at another width must not disturb the layout being painted.
+    // Measuring at another width must not disturb the layout being painted: the new layout is
+    // kept aside, for when the text is drawn at that width.
     Maqueta guardada = std::move(_cache);
     _cache = {};
     const int h = qCeil(_maqueta(w).alto);
-    if (guardada.layout)
+    if (guardada.layout) {
+        _otra = std::move(_cache);
         _cache = std::move(guardada);
+    }
     if (m.alturas.size() == m.alturas.capacity())
         m.alturas.remove(0);
     m.alturas.append(QPoint(ancho, h));
@@ -228,11 +279,29 @@ int Texto::heightForWidth(int w) const {
 
 QSize Texto::sizeHint() const {
     const QFontMetricsF fm(_estilo.fuente);
-    qreal ancho = 0;
-    for (const QString &linea : _texto.split(u'\n'))
-        ancho = qMax(ancho, fm.horizontalAdvance(linea));
-    ancho = qCeil(ancho) + 1;
-    return QSize(int(ancho), heightForWidth(int(ancho)));
+    Medidas &m = medidas()[this];
+    if (m.masLarga < 0) {
+        qreal ancho = 0;
+        if (_texto.size() > kLargoPerezoso) {
+            // A long text is not shaped line by line to know its longest one.
+            qsizetype mas = 0;
+            for (qsizetype desde = 0; desde <= _texto.size();) {
+                qsizetype fin = _texto.indexOf(u'\n', desde);
+                if (fin < 0)
+                    fin = _texto.size();
+                mas = std::max(mas, fin - desde);
+                desde = fin + 1;
+            }
+            ancho = qreal(mas) * fm.averageCharWidth();
+        } else {
+            for (const QString &linea : _texto.split(u'\n'))
+                ancho = qMax(ancho, fm.horizontalAdvance(linea));
+        }
+        m.masLarga = qCeil(ancho) + 1;
+    }
+    const int ancho = int(m.masLarga);
+    return QSize(ancho, _texto.size() > kLargoPerezoso && _maximo == 0 ? _altoEstimado(ancho)
+                                                                       : heightForWidth(ancho));
 }
 
 QSize Texto::minimumSizeHint() const {
@@ -249,9 +318,12 @@ void Texto::changeEvent(QEvent *e) {
     QWidget::changeEvent(e);
 }
 
-void Texto::paintEvent(QPaintEvent *) {
+void Texto::paintEvent(QPaintEvent *e) {
     _maqueta(width());
     Maqueta &m = _cache;
+    if (!std::exchange(_visto, true) && _texto.size() > kLargoPerezoso && qCeil(m.alto) != height())
+        // Drawn for the first time: from now on its height is the real one.
+        updateGeometry();
     if (m.cortado && m.visibles > 0 && m.ultima.isNull())
         m.ultima = conElipsis(*m.layout, m.visibles, m.ancho, _texto, _estilo);
     QPainter p(this);
@@ -259,7 +331,11 @@ void Texto::paintEvent(QPaintEvent *) {
     p.setPen(_estilo.colorEn(Colores::de(), palette().color(QPalette::WindowText)));
     p.setFont(_estilo.fuente);
     const int hasta = m.cortado ? m.visibles - 1 : m.visibles;
-    for (int i = 0; i < hasta; ++i)
+    // Lines stand one line height apart: only those the paint covers are drawn.
+    const qreal alto = _estilo.altoDeLinea();
+    const int desde = std::clamp(int(std::floor(e->rect().top() / alto)) - 1, 0, hasta);
+    const int fin = std::clamp(int(std::ceil((e->rect().bottom() + 1) / alto)) + 1, desde, hasta);
+    for (int i = desde; i < fin; ++i)
         m.layout->lineAt(i).draw(&p, QPointF(0, 0));
     if (m.cortado && m.visibles > 0) {
         const QTextLine ultima = m.layout->lineAt(m.visibles - 1);

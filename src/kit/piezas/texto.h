@@ -11,6 +11,8 @@ namespace tavia {
 // Plain text in one of our styles, where QLabel falls short: fractional sizes with our line
 // height, a cut after a number of lines with an ellipsis, and a report of whether the text
 // needed more lines than it was given (for "Ver más"). The text is never read as markup.
+// A long text without a cut (a norm's text) is not laid out until it is first drawn: until then
+// its height is estimated from its lines' lengths, and a paint draws only the lines it covers.
 class Texto : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
+    // Whether its height is still the estimate of a long text not yet drawn.
+    bool estimado() const;
 
 Q_SIGNALS:
     void seSaleCambio(bool seSale);
@@ -54,6 +58,7 @@ private:
         qreal alto = 0;
     };
     const Maqueta &_maqueta(qreal ancho) const;
+    int _altoEstimado(int ancho) const;
     void _cambio();
     void _informar();
 
@@ -62,7 +67,11 @@ private:
     int _maximo = 0;
     Qt::Alignment _alineacion = Qt::AlignLeft;
     bool _seSale = false;
+    bool _visto = false; // drawn since its text last changed
     mutable Maqueta _cache;
+    // The last layout made for a width other than the one drawn: taken when the text is drawn at
+    // that width, so that each width is laid out once.
+    mutable Maqueta _otra;
 };
 
 } // namespace tavia

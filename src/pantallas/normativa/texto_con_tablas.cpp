@@ -357,34 +357,31 @@ constexpr qsizetype kLargoPerezoso = 16 * 1024;
 } // namespace
 
 TextoMarcado::TextoMarcado(QList<TramoComparado> tramos, const Estilo &estilo, bool envolver, QWidget *padre)
-    : QWidget(padre), _tramos(std::move(tramos)), _estilo(estilo), _envolver(envolver) {
-    _doc.setDocumentMargin(0);
-    _doc.setUndoRedoEnabled(false);
-    QTextOption opcion = _doc.defaultTextOption();
-    opcion.setWrapMode(envolver ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    _doc.setDefaultTextOption(opcion);
+    : QWidget(padre), _tramos(std::move(tramos)), _estilo(estilo), _envolver(envolver),
+      _doc(std::make_unique<QTextDocument>()) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     qsizetype largo = 0;
     for (const auto &t : _tramos)
         largo += t.texto.size();
-    _perezoso = envolver && largo > kLargoPerezoso;
-    if (_perezoso) {
-        int linea = 0;
-        for (const auto &t : _tramos)
-            for (const QChar c : t.texto) {
-                if (c == u'\n') {
-                    _largos.append(linea);
-                    linea = 0;
-                } else if (c != u'\r') {
-                    ++linea;
-                }
+    _largo = largo > kLargoPerezoso;
+    _perezoso = envolver && _largo;
+    int linea = 0;
+    for (const auto &t : _tramos)
+        for (const QChar c : t.texto) {
+            if (c == u'\n') {
+                _largos.append(linea);
+                linea = 0;
+            } else if (c != u'\r') {
+                ++linea;
             }
-        _largos.append(linea);
-    }
+        }
+    _largos.append(linea);
     _construir();
     seguirAlTema(this, [this] { _construir(); });
     setAccessibleName(texto());
 }
+
+TextoMarcado::~TextoMarcado() = default;
 
 QString TextoMarcado::texto() const {
     QString r;
@@ -395,6 +392,8 @@ QString TextoMarcado::texto() const {
 
 void TextoMarcado::_construir() {
     _ideal.reset();
+    _alturas.clear();
+    _otro.reset();
     _lleno = false;
     if (!_perezoso || _visto)
         _llenar();
@@ -405,13 +404,7 @@ void TextoMarcado::_construir() {
 const QTextDocument &TextoMarcado::documento() const {
     if (!_lleno)
         _llenar();
-    return _doc;
-}
-
-void TextoMarcado::_ancho(qreal ancho) const {
-    // Setting the same width again would lay the whole document out again.
-    if (_doc.textWidth() != ancho)
-        _doc.setTextWidth(ancho);
+    return *_doc;
 }
 
 int TextoMarcado::_altoEstimado(int ancho) const {
@@ -421,16 +414,19 @@ int TextoMarcado::_altoEstimado(int ancho) const {
     qint64 lineas = 0;
     for (const int largo : _largos)
         lineas += std::max<qint64>(1, qCeil(largo / porLinea));
-    return qCeil(lineas * alto);
+    return qCeil(qreal(lineas) * alto);
 }
 
-void TextoMarcado::_llenar() const {
-    _lleno = true;
+std::unique_ptr<QTextDocument> TextoMarcado::_hacerDocumento() const {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentMargin(0);
+    doc->setUndoRedoEnabled(false);
+    QTextOption opcion = doc->defaultTextOption();
+    opcion.setWrapMode(_envolver ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    doc->setDefaultTextOption(opcion);
+    doc->setDefaultFont(_estilo.fuente);
     const Colores &c = Colores::de();
-    const qreal ancho = _doc.textWidth();
-    _doc.clear();
-    _doc.setDefaultFont(_estilo.fuente);
-    QTextCursor cursor(&_doc);
+    QTextCursor cursor(doc.get());
     QTextBlockFormat bloque;
     if (_estilo.alto)
         bloque.setLineHeight(_estilo.altoDeLinea(), QTextBlockFormat::FixedHeight);
@@ -448,7 +444,27 @@ void TextoMarcado::_llenar() const {
         limpio.remove(u'\r');
         cursor.insertText(_envolver ? conCortes(limpio, &sinCorte) : limpio, f);
     }
-    _doc.setTextWidth(_envolver ? ancho : -1);
+    return doc;
+}
+
+void TextoMarcado::_llenar() const {
+    _lleno = true;
+    // Built anew (its colours follow the theme), at the width it was drawn at.
+    const qreal ancho = _doc->textWidth();
+    _doc = _hacerDocumento();
+    _doc->setTextWidth(_envolver ? ancho : -1);
+}
+
+void TextoMarcado::_ancho(qreal ancho) const {
+    // Setting the same width again would lay the whole document out again.
+    if (_doc->textWidth() == ancho)
+        return;
+    // The width measured last on the side copy: its layout is the one to draw.
+    if (_otro && _otro->textWidth() == ancho) {
+        std::swap(_doc, _otro);
+        return;
+    }
+    _doc->setTextWidth(ancho);
 }
 
 int TextoMarcado::heightForWidth(int w) const {
@@ -456,28 +472,49 @@ int TextoMarcado::heightForWidth(int w) const {
         return _altoEstimado(w);
     if (!_lleno)
         _llenar();
-    if (_envolver)
+    if (!_envolver)
+        return qCeil(_doc->size().height());
+    // The document drawn answers for its own width, and takes the first width it is given.
+    if (_doc->textWidth() == w || _doc->textWidth() < 0) {
         _ancho(w);
-    return qCeil(_doc.size().height());
+        return qCeil(_doc->size().height());
+    }
+    for (const QPoint &a : std::as_const(_alturas))
+        if (a.x() == w)
+            return a.y();
+    // Any other width is laid out on a copy, so the layout drawn stays; the copy keeps it, for
+    // when the text is drawn at that width.
+    if (!_otro)
+        _otro = _hacerDocumento();
+    _otro->setTextWidth(w);
+    const int alto = qCeil(_otro->size().height());
+    if (_alturas.size() == _alturas.capacity())
+        _alturas.remove(0);
+    _alturas.append(QPoint(w, alto));
+    return alto;
 }
 
 QSize TextoMarcado::sizeHint() const {
-    if (estimado()) {
-        const QFontMetricsF m(_estilo.fuente);
-        const int mas = _largos.isEmpty() ? 0 : *std::max_element(_largos.cbegin(), _largos.cend());
-        return QSize(qCeil(mas * m.averageCharWidth()), _altoEstimado(std::numeric_limits<int>::max()));
-    }
-    if (!_lleno)
-        _llenar();
-    if (!_envolver)
-        return QSize(qCeil(_doc.idealWidth()), qCeil(_doc.size().height()));
-    // Unwrapped, then back to the width it is drawn at: two layouts, so kept until the text changes.
     if (!_ideal) {
-        _ancho(-1);
-        _ideal = QSize(qCeil(_doc.idealWidth()), qCeil(_doc.size().height()));
+        const QFontMetricsF m(_estilo.fuente);
+        qreal ancho = 0;
+        if (_largo) {
+            // A long text is not shaped to know its longest line.
+            const int mas = _largos.isEmpty() ? 0 : *std::max_element(_largos.cbegin(), _largos.cend());
+            ancho = mas * m.averageCharWidth();
+        } else {
+            for (const QString &linea : texto().split(u'\n'))
+                ancho = std::max(ancho, m.horizontalAdvance(linea));
+        }
+        const int w = qCeil(ancho) + 1;
+        if (!_envolver) {
+            if (!_lleno)
+                _llenar();
+            _ideal = QSize(qCeil(_doc->idealWidth()), qCeil(_doc->size().height()));
+        } else {
+            _ideal = QSize(w, estimado() ? _altoEstimado(w) : heightForWidth(w));
+        }
     }
-    if (width() > 0)
-        _ancho(width());
     return *_ideal;
 }
 
@@ -495,12 +532,13 @@ void TextoMarcado::paintEvent(QPaintEvent *e) {
     if (estimado()) {
         // Drawn for the first time: from now on its height is the real one.
         _visto = true;
-        if (qCeil(_doc.size().height()) != height())
+        _ideal.reset();
+        if (qCeil(_doc->size().height()) != height())
             updateGeometry();
     }
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    _doc.drawContents(&p, e->rect());
+    _doc->drawContents(&p, e->rect());
 }
 
 namespace {

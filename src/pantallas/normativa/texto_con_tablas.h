@@ -4,10 +4,13 @@
 #include "tema/letra.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QTextDocument>
+#include <QVarLengthArray>
 #include <QWidget>
 
 namespace tavia::normativa {
@@ -56,6 +59,7 @@ class TextoMarcado : public QWidget {
 public:
     TextoMarcado(QList<TramoComparado> tramos, const Estilo &estilo, bool envolver = true,
                  QWidget *padre = nullptr);
+    ~TextoMarcado() override;
 
     const QList<TramoComparado> &tramos() const { return _tramos; }
     QString texto() const;
@@ -73,6 +77,7 @@ protected:
 
 private:
     void _construir();
+    std::unique_ptr<QTextDocument> _hacerDocumento() const;
     void _llenar() const;
     void _ancho(qreal ancho) const;
     int _altoEstimado(int ancho) const;
@@ -80,12 +85,17 @@ private:
     QList<TramoComparado> _tramos;
     Estilo _estilo;
     bool _envolver{};
+    bool _largo = false;
     bool _perezoso = false;
     bool _visto = false;
-    QList<int> _largos; // of each line, for the estimate
+    QList<int> _largos; // of each line, for the estimate and the natural width of a long text
     mutable bool _lleno = false;
     mutable std::optional<QSize> _ideal;
-    mutable QTextDocument _doc;
+    // The document drawn, laid out at the width it is drawn at; a copy laid out at the last other
+    // width a layout asked about; and the heights of the few other widths asked.
+    mutable std::unique_ptr<QTextDocument> _doc;
+    mutable std::unique_ptr<QTextDocument> _otro;
+    mutable QVarLengthArray<QPoint, 4> _alturas;
 };
 
 // A legal text as a column of pieces: plain runs, titles, tables drawn as the chat draws them,

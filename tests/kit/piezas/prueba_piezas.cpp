@@ -47,6 +47,22 @@ QWidget *bloque(int alto) {
     return b;
 }
 
+// A block as tall as a long text at any width: its height comes from heightForWidth.
+class BloqueLargo : public QWidget {
+public:
+    explicit BloqueLargo(int alto) : _alto(alto) {
+        QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        p.setHeightForWidth(true);
+        setSizePolicy(p);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return _alto; }
+    QSize sizeHint() const override { return QSize(100, _alto); }
+
+private:
+    int _alto = 0;
+};
+
 // A scroll view whose viewport is `alto` high over content `contenido` high.
 QScrollArea *vista(int alto, int contenido) {
     auto *v = new QScrollArea;
@@ -213,6 +229,25 @@ private Q_SLOTS:
             QCOMPARE(enC, QRect(principal.width() + 20, 0, 300, 50));
         else
             QCOMPARE(enC, lateral);
+    }
+
+    // Side by side, a main part taller than the layouts' cap (524,287 px) keeps its whole height, as
+    // a norm's long text does on its page, and the side part keeps its own at the top.
+    void conLateralMuyAlto() {
+        auto *principal = new BloqueLargo(600000);
+        auto *lateral = bloque(50);
+        auto *c = new ConLateral(principal, lateral, 300, 20);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.setWidget(c);
+        area.resize(1100, 700);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_VERIFY(c->lado());
+        QTRY_COMPARE(principal->height(), 600000);
+        QCOMPARE(lateral->height(), 50);
+        QCOMPARE(lateral->mapTo(c, QPoint(0, 0)).y(), 0);
+        QCOMPARE(principal->mapTo(c, QPoint(0, 0)).y(), 0);
     }
 
     void esqueleto_data() {

@@ -1,9 +1,11 @@
 #include "piezas/tabla_del_chat.h"
+#include "piezas/texto.h"
 #include "texto_con_tablas.h"
 
 #include <QApplication>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextDocument>
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
@@ -252,31 +254,81 @@ private Q_SLOTS:
     }
 
     // A long norm shows its first screen before the rest is laid out: a long plain piece below
-    // the screen has an estimated height, and takes its real one once it is scrolled into view.
+    // the screen has an estimated height, and takes its real one once it is scrolled into view;
+    // drawn by the view itself or, as the article page draws it, by the kit's text.
+    void largoAlMostrarse_data() {
+        QTest::addColumn<bool>("conTexto");
+        QTest::newRow("sus propias piezas") << false;
+        QTest::newRow("párrafos del kit") << true;
+    }
     void largoAlMostrarse() {
+        QFETCH(bool, conTexto);
         QString corrido;
         for (int i = 1; i <= 300; ++i)
             corrido += u"Art. %1.- El sujeto pasivo deberá llevar los registros contables que exija la ley y "
                        u"conservar los comprobantes durante el plazo de prescripción.\n\n"_s.arg(i);
+        const auto parrafo = [](const QString &t) -> QWidget * {
+            return new tavia::Texto(t, tavia::Letra::manrope(13, {.alto = 1.8}));
+        };
         QScrollArea area;
         area.setWidgetResizable(true);
         auto *vista =
             new TextoConTablas(corrido + u"**Cuadro**\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"_s + corrido,
-                               TextoConTablas::Parrafo{});
+                               conTexto ? TextoConTablas::Parrafo(parrafo) : TextoConTablas::Parrafo{});
         area.setWidget(vista);
         area.resize(600, 500);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
-        auto *primera = qobject_cast<TextoMarcado *>(vista->vistaDe(0));
-        auto *ultima = qobject_cast<TextoMarcado *>(vista->vistaDe(int(vista->piezas().size()) - 1));
+        QWidget *primera = vista->vistaDe(0);
+        QWidget *ultima = vista->vistaDe(int(vista->piezas().size()) - 1);
         QVERIFY(primera && ultima && primera != ultima);
-        QTRY_VERIFY(!primera->estimado());
-        QVERIFY(ultima->estimado());
-        const auto exacto = [](TextoMarcado *t) { return qCeil(t->documento().size().height()); };
+        const auto estimado = [](QWidget *w) {
+            if (auto *t = qobject_cast<tavia::Texto *>(w))
+                return t->estimado();
+            return qobject_cast<TextoMarcado *>(w)->estimado();
+        };
+        const auto exacto = [](QWidget *w) {
+            if (auto *t = qobject_cast<TextoMarcado *>(w))
+                return qCeil(t->documento().size().height());
+            // The kit's text laid out at its width, as it draws: one line height a line.
+            auto *t = qobject_cast<tavia::Texto *>(w);
+            return qCeil(t->lineas() * t->estilo().altoDeLinea());
+        };
+        QCOMPARE(bool(qobject_cast<tavia::Texto *>(primera)), conTexto);
+        QTRY_VERIFY(!estimado(primera));
+        QVERIFY(estimado(ultima));
         QTRY_COMPARE(primera->height(), exacto(primera));
         area.ensureWidgetVisible(ultima, 0, 0);
-        QTRY_VERIFY(!ultima->estimado());
+        QTRY_VERIFY(!estimado(ultima));
         QTRY_COMPARE(ultima->height(), exacto(ultima));
+    }
+
+    // Measured at other widths, a piece keeps the layout it is drawn with, and tells the height it
+    // would have at each of them.
+    void otrasMedidasNoTocanLoDibujado() {
+        const tavia::Estilo estilo = tavia::Letra::manrope(13, {.alto = 1.8});
+        const QString texto =
+            u"El sujeto pasivo deberá llevar los registros contables que exija la ley, "
+            u"conservar los comprobantes durante el plazo de prescripción.\nArt. 2.- Otro."_s;
+        TextoMarcado t({{std::nullopt, texto}}, estilo);
+        t.resize(400, t.heightForWidth(400));
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        t.repaint();
+        const QTextDocument *dibujado = &t.documento();
+        QCOMPARE(dibujado->textWidth(), 400.0);
+        for (const int ancho : {250, 600, 250, 90}) {
+            TextoMarcado referencia({{std::nullopt, texto}}, estilo);
+            QCOMPARE(t.heightForWidth(ancho), referencia.heightForWidth(ancho));
+        }
+        (void)t.sizeHint();
+        QCOMPARE(&t.documento(), dibujado);
+        QCOMPARE(t.documento().textWidth(), 400.0);
+        // Drawn at a width measured before, it is as tall as it told.
+        t.resize(250, t.heightForWidth(250));
+        t.repaint();
+        QCOMPARE(t.documento().textWidth(), 250.0);
+        QCOMPARE(qCeil(t.documento().size().height()), t.heightForWidth(250));
     }
 };
 
