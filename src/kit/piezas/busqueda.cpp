@@ -110,6 +110,7 @@ CajaDeBusqueda::CajaDeBusqueda(const OpcionesDeBusqueda &o, QWidget *padre)
     fila->setSpacing(0);
     fila->addWidget(new Isotipo(20, Tinta(&Colores::magenta), this), 0, Qt::AlignVCenter);
     fila->addSpacing(12);
+    static_cast<EntradaDeCampo *>(_campo)->setFondo(Tinta(&Colores::superficie));
     _campo->setPlaceholderText(o.pista);
     _campo->setFont(Letra::manrope(14.5).fuente);
     _campo->setTextMargins(0, 9, 0, 9);

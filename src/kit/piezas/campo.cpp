@@ -82,19 +82,38 @@ EntradaDeCampo::EntradaDeCampo(QWidget *padre) : QLineEdit(padre) {
     _parpadeo.setInterval(ms > 0 ? ms / 2 : 530);
     connect(&_parpadeo, &QTimer::timeout, this, [this] {
         _cursorVisible = !_cursorVisible;
-        update();
+        // The caret alone: the rest of the field is as it was.
+        update(cajaDelCursor());
     });
     connect(this, &QLineEdit::cursorPositionChanged, this, &EntradaDeCampo::_despertar);
     connect(this, &QLineEdit::textChanged, this, &EntradaDeCampo::_despertar);
 }
 
+void EntradaDeCampo::setFondo(std::optional<Tinta> fondo) {
+    _fondo = std::move(fondo);
+    _ponerPaleta();
+}
+
 void EntradaDeCampo::_ponerPaleta() {
-    // The box paints the fill; an inactive field keeps its ink (it only stops taking input).
-    // Built fresh, so every other role keeps following the application's palette.
+    // The box paints the fill, or the field paints the box's; an inactive field keeps its ink (it
+    // only stops taking input). Built fresh, so every other role keeps following the
+    // application's palette.
     QPalette p;
-    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Base, _fondo ? _fondo->ahora() : QColor(Qt::transparent));
     p.setColor(QPalette::Disabled, QPalette::Text, Colores::de().tinta);
     setPalette(p);
+    setAutoFillBackground(_fondo.has_value());
+}
+
+QRectF EntradaDeCampo::_cursor() const {
+    // 2 wide, as tall as the font, centred on Qt's own caret.
+    const QRect r = cursorRect();
+    const qreal alto = QFontMetricsF(font()).height();
+    return QRectF(r.center().x() - 0.5, r.center().y() - alto / 2, 2, alto);
+}
+
+QRect EntradaDeCampo::cajaDelCursor() const {
+    return _cursor().toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void EntradaDeCampo::inputMethodEvent(QInputMethodEvent *e) {
@@ -156,10 +175,7 @@ void EntradaDeCampo::paintEvent(QPaintEvent *e) {
         _pintarPista(p);
     if (!hasFocus() || !_cursorVisible || isReadOnly() || hasSelectedText())
         return;
-    const QRect r = cursorRect();
-    const qreal alto = QFontMetricsF(font()).height();
-    const QRectF cursor(r.center().x() - 0.5, r.center().y() - alto / 2, 2, alto);
-    p.fillRect(cursor, Colores::de().magenta);
+    p.fillRect(_cursor(), Colores::de().magenta);
 }
 
 OjoDeClave::OjoDeClave(std::function<void()> alPulsar, QWidget *padre)
@@ -209,6 +225,7 @@ Campo::Campo(const QString &titulo, const OpcionesDeCampo &opciones, QWidget *pa
     fila->setContentsMargins(15, 1, 15, 1); // 14 of padding plus the border's pixel
     fila->setSpacing(0);
     _entrada = new EntradaDeCampo(_caja);
+    _entrada->setFondo(Tinta(&Colores::hundido));
     _entrada->setFont(Letra::manrope(14).fuente);
     _entrada->setTextMargins(0, 13, 0, 13);
     _entrada->setPlaceholderText(opciones.pista);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "piezas/pulsable.h"
+#include "tema/colores.h"
 
 #include <functional>
 #include <optional>
@@ -36,6 +37,15 @@ class EntradaDeCampo : public QLineEdit {
 public:
     explicit EntradaDeCampo(QWidget *padre = nullptr);
 
+    // The fill of the box the field sits in, drawn by the field itself: a field that paints all it
+    // covers repaints alone when its caret blinks, not the window under it. Without one it shows
+    // what is under it.
+    void setFondo(std::optional<Tinta> fondo);
+    // Where the caret is drawn now, in the field's coordinates.
+    QRect cajaDelCursor() const;
+    // The blink's clock: each timeout shows or hides the caret.
+    QTimer &parpadeo() { return _parpadeo; }
+
 protected:
     void paintEvent(QPaintEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
@@ -46,9 +56,11 @@ private:
     void _despertar();
     void _ponerPaleta();
     void _pintarPista(QPainter &p);
+    QRectF _cursor() const;
     QTimer _parpadeo;
     bool _cursorVisible = true;
     bool _componiendo = false; // an input method is composing: the hint is hidden, as Qt does
+    std::optional<Tinta> _fondo;
 };
 
 // The eye of a password field: shows or hides the password.

@@ -215,6 +215,7 @@ CajaDeFiltrar::CajaDeFiltrar(const QString &pista, std::function<void(const QStr
     auto *capa = new QHBoxLayout(this);
     capa->setContentsMargins(12, 11, 12, 11);
     capa->addWidget(_campo);
+    static_cast<EntradaDeCampo *>(_campo)->setFondo(Tinta(&Colores::hundido));
     _campo->setPlaceholderText(pista);
     _campo->setFont(Letra::manrope(13.5).fuente);
     _campo->setTextMargins(0, 0, 0, 0);

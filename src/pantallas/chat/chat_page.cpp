@@ -437,6 +437,7 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     fila->setSpacing(11);
     auto *campo = new EntradaDeCampo;
     _campo = campo;
+    campo->setFondo(Tinta(&Colores::superficie));
     _campo->setFrame(false);
     _campo->setFont(Letra::manrope(14.5).fuente);
     _campo->setAccessibleName(u"Consulta"_s);

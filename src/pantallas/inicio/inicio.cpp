@@ -14,11 +14,13 @@
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -90,8 +92,12 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    // The magenta caret, and the box a blink repaints around it, in the viewport's coordinates.
+    QRectF _cursor() const;
+    QRect _cajaDelCursor() const;
+
     std::function<void()> _alEnviar;
-    QTimer _parpadeo;
+    QTimer *_parpadeo = nullptr;
     bool _cursorVisible = true;
 };
 
@@ -152,7 +158,9 @@ InicioPage::Entrada::Entrada(std::function<void()> alEnviar, QWidget *padre)
     setAccessibleName(u"Nueva consulta a TavIA…"_s);
     setFont(Letra::manrope(14).fuente);
     document()->setDocumentMargin(2);
-    viewport()->setAutoFillBackground(false);
+    // The field paints the card's fill under its text itself: a field that covers all it shows
+    // repaints alone when its caret blinks, not the page and the card under it.
+    viewport()->setAutoFillBackground(true);
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto ponerPaleta = [this] {
@@ -160,17 +168,22 @@ InicioPage::Entrada::Entrada(std::function<void()> alEnviar, QWidget *padre)
         QPalette pal = palette();
         pal.setColor(QPalette::Text, c.tinta);
         pal.setColor(QPalette::PlaceholderText, c.apagado);
-        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Base, c.superficie);
         pal.setColor(QPalette::Highlight, conOpacidad(marca::magenta(), 0.28));
         pal.setColor(QPalette::HighlightedText, c.tinta);
         setPalette(pal);
     };
     ponerPaleta();
     seguirAlTema(this, ponerPaleta);
-    _parpadeo.setInterval(530);
-    connect(&_parpadeo, &QTimer::timeout, this, [this] {
+    // Qt blinks its own (invisible) caret at half the flash time: the same period lets both blinks
+    // share the program's wake-up.
+    _parpadeo = new QTimer(this);
+    _parpadeo->setObjectName(u"parpadeo"_s);
+    const int ms = QGuiApplication::styleHints()->cursorFlashTime();
+    _parpadeo->setInterval(ms > 0 ? ms / 2 : 530);
+    connect(_parpadeo, &QTimer::timeout, this, [this] {
         _cursorVisible = !_cursorVisible;
-        viewport()->update();
+        viewport()->update(_cajaDelCursor());
     });
     connect(this, &QTextEdit::textChanged, this, &Entrada::ajustarAlto);
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
@@ -201,25 +214,35 @@ void InicioPage::Entrada::keyPressEvent(QKeyEvent *e) {
     QTextEdit::keyPressEvent(e);
 }
 
+QRectF InicioPage::Entrada::_cursor() const {
+    const QRect r = cursorRect();
+    return QRectF(r.left(), r.top(), 2, r.height());
+}
+
+QRect InicioPage::Entrada::_cajaDelCursor() const {
+    return _cursor().toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 void InicioPage::Entrada::paintEvent(QPaintEvent *e) {
     QTextEdit::paintEvent(e);
     if (!hasFocus() || !_cursorVisible)
         return;
     QPainter p(viewport());
-    const QRect r = cursorRect();
-    p.fillRect(QRectF(r.left(), r.top(), 2, r.height()), marca::magenta());
+    p.fillRect(_cursor(), marca::magenta());
 }
 
 void InicioPage::Entrada::focusInEvent(QFocusEvent *e) {
     QTextEdit::focusInEvent(e);
     _cursorVisible = true;
-    _parpadeo.start();
+    if (QGuiApplication::styleHints()->cursorFlashTime() > 0)
+        _parpadeo->start();
+    viewport()->update(_cajaDelCursor());
 }
 
 void InicioPage::Entrada::focusOutEvent(QFocusEvent *e) {
     QTextEdit::focusOutEvent(e);
-    _parpadeo.stop();
-    viewport()->update();
+    _parpadeo->stop();
+    viewport()->update(_cajaDelCursor());
 }
 
 // ---- Modulo ------------------------------------------------------------------------------------

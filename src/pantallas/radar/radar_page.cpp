@@ -227,6 +227,7 @@ RadarPage::RadarPage(const Radar &radar, Contador &refresco, std::function<void(
     auto *campo = new EntradaDeCampo;
     _campo = campo;
     campo->setObjectName(u"numeroDeJuicio"_s);
+    campo->setFondo(Tinta(&Colores::hundido));
     campo->setFont(Letra::mono(13).fuente);
     campo->setPlaceholderText(u"17456-2024-03821"_s);
     campo->setInputMethodHints(Qt::ImhDigitsOnly);

@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +48,29 @@ QWidget *bloque(int alto) {
     b->setFixedHeight(alto);
     return b;
 }
+
+// Counts the paints each widget gets from the moment it is made.
+class Pintadas : public QObject {
+public:
+    Pintadas() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType())
+            ++_de[static_cast<QWidget *>(o)];
+        return false;
+    }
+    int de(const QWidget *w) const { return _de.value(w); }
+    // The widgets painted other than `w`.
+    QList<const QWidget *> otras(const QWidget *w) const {
+        QList<const QWidget *> r;
+        for (auto it = _de.cbegin(); it != _de.cend(); ++it)
+            if (it.key() != w)
+                r.append(it.key());
+        return r;
+    }
+
+private:
+    QHash<const QWidget *, int> _de;
+};
 
 // A block as tall as a long text at any width: its height comes from heightForWidth.
 class BloqueLargo : public QWidget {
@@ -344,6 +369,27 @@ private Q_SLOTS:
         c->setConError(true);
         QCOMPARE(c->colorDelBorde(), Colores::de().rojo);
         QVERIFY(!Campo(u"x"_s).ojo()); // only password fields carry the eye
+    }
+
+    // A blink of the caret repaints the field alone: it paints the box's fill under its text itself,
+    // so neither the box nor the window under it is painted again.
+    void parpadeoDelCampo() {
+        auto *c = new Campo(u"Correo"_s);
+        Ventana v(c, QSize(390, 200));
+        QApplication::setActiveWindow(&v.w);
+        auto *entrada = static_cast<EntradaDeCampo *>(c->controlador());
+        entrada->setFocus();
+        QTRY_VERIFY(entrada->hasFocus());
+        QVERIFY(entrada->parpadeo().isActive());
+        v.w.repaint();
+        const Pintadas pintadas;
+        QTimerEvent tic(entrada->parpadeo().timerId());
+        QCoreApplication::sendEvent(&entrada->parpadeo(), &tic);
+        QTRY_VERIFY(pintadas.de(entrada) > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(pintadas.otras(entrada), QList<const QWidget *>());
+        // The field shows the box's fill where it stands.
+        QCOMPARE(v.w.grab().toImage().pixelColor(entrada->mapTo(&v.w, QPoint(2, 2))), Colores::de().hundido);
     }
 
     // Qt's own entry follows a change of theme made after it was built.

@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QTimerEvent>
 
 using namespace Qt::StringLiterals;
 using tavia::Destino;
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void disposicion_data();
     void disposicion();
     void porTeclado();
+    void parpadeo();
 
 private:
     void crear(QSize tamano = QSize(390, 844));
@@ -242,6 +245,40 @@ void PruebaInicio::porTeclado() {
     compendio->setFocus(Qt::TabFocusReason);
     QTest::keyClick(compendio, Qt::Key_Space);
     QCOMPARE(_idos.size(), 1);
+}
+
+// A blink of the question's caret repaints the field alone: it paints the card's fill under its
+// text itself, so neither the card nor the page under it is painted again.
+void PruebaInicio::parpadeo() {
+    crear(QSize(1280, 832));
+    QApplication::setActiveWindow(_pagina.get());
+    auto *entrada = pieza<QTextEdit>(*_pagina, u"consulta"_s);
+    entrada->setFocus();
+    QTRY_VERIFY(entrada->hasFocus());
+    auto *reloj = entrada->findChild<QTimer *>(u"parpadeo"_s);
+    QVERIFY(reloj && reloj->isActive());
+    _pagina->repaint();
+    QHash<const QObject *, int> pintadas;
+    struct Contar : QObject {
+        QHash<const QObject *, int> &n;
+        explicit Contar(QHash<const QObject *, int> &n) : n(n) {}
+        bool eventFilter(QObject *o, QEvent *e) override {
+            if (e->type() == QEvent::Paint)
+                ++n[o];
+            return false;
+        }
+    } contar(pintadas);
+    qApp->installEventFilter(&contar);
+    QTimerEvent tic(reloj->timerId());
+    QCoreApplication::sendEvent(reloj, &tic);
+    QTRY_VERIFY(pintadas.value(entrada->viewport()) > 0);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&contar);
+    pintadas.remove(entrada->viewport());
+    QStringList otras;
+    for (auto it = pintadas.cbegin(); it != pintadas.cend(); ++it)
+        otras.append(QString::fromLatin1(it.key()->metaObject()->className()));
+    QCOMPARE(otras, QStringList());
 }
 
 #include "prueba_inicio.moc"
