@@ -1,7 +1,8 @@
 // The PDF viewer over the 300-page gazette of the fake site. Pages shown through the view (its
-// renderer, its pixel cache and the neighbours it asks for ahead) against a bare QPdfDocument::render
-// of the same pages at 96 and 192 dpi; and a whole-document search through the searcher (one page
-// per turn of the event loop) against a bare read-and-match of the same pages.
+// renderer, its pixel cache and the neighbours it asks for ahead), each page walked to waited for
+// until its picture has arrived as a reader waits for it, against a bare QPdfDocument::render of
+// the same pages at 96 and 192 dpi; and a whole-document search through the searcher (one page per
+// turn of the event loop) against a bare read-and-match of the same pages.
 #include "comun.h"
 
 #include "busqueda_en_pdf.h"
@@ -89,7 +90,9 @@ int main(int argc, char **argv) {
                 }
             }).join();
         };
-        // The view walks the same pages one at a time, each shown once its picture has arrived.
+        // The view walks the same pages one at a time, each shown once its picture has arrived; what
+        // it asked ahead is drawn meanwhile, and the one it is drawing when the walk ends is waited
+        // for as the view goes.
         const auto vista = [&] {
             // The view starts its render thread as it is made, and a new thread is kept where
             // the thread that starts it is kept.
@@ -105,7 +108,7 @@ int main(int argc, char **argv) {
             for (int i = 0; i < kPaginas; ++i) {
                 v.irAPagina(i);
                 v.viewport()->repaint();
-                esperar([&] { return v.pendientes() == 0; });
+                esperar([&] { return v.conImagen(i); });
             }
         };
         const bench::Par par = bench::mejoresEnTurnos(3, bare, vista);

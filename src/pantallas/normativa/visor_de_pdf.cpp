@@ -625,7 +625,16 @@ void VistaDePdf::resizeEvent(QResizeEvent *e) {
         verticalScrollBar()->setValue(qRound(_paginas[pagina].top() + dentro * _escala()));
 }
 
-void VistaDePdf::scrollContentsBy(int, int) {
+bool VistaDePdf::conImagen(int i) const {
+    if (i < 0 || i >= _paginas.size())
+        return false;
+    return _imagenes.contains(_clave(i, _tamanoDeRender(i, viewport()->devicePixelRatioF())));
+}
+
+void VistaDePdf::scrollContentsBy(int, int dy) {
+    // Where the reader goes; the view put back in place after a resize or a zoom goes nowhere.
+    if (dy != 0 && !_recolocando)
+        _haciaAbajo = dy < 0;
     // Asked at once, not at the paint this brings: the render thread starts while the window lays
     // out and paints. Not while the pages are measured again, whose passing places are never shown.
     if (!_recolocando && _colocada && isVisible())
@@ -652,7 +661,23 @@ void VistaDePdf::_pedirVisibles() {
     }
     if (primera < 0)
         return;
+    // One page more ahead in the direction of the scroll, when its picture fits in the cache with
+    // those of the pages on screen and their neighbours: the cache is never asked to hold more than
+    // its cap, so none of the pictures wanted pushes another out.
+    const auto bytesDe = [&](int i) {
+        const QSize s = _tamanoDeRender(i, dpr);
+        return qint64(4) * s.width() * s.height();
+    };
+    qint64 bytes = 0;
+    for (int i = std::max(0, primera - kGuardadas);
+         i <= std::min(ultima + kGuardadas, int(_paginas.size()) - 1); ++i)
+        bytes += bytesDe(i);
+    const int adelante = _haciaAbajo ? ultima + kGuardadas + 1 : primera - kGuardadas - 1;
+    const bool conAdelante =
+        adelante >= 0 && adelante < _paginas.size() && bytes + bytesDe(adelante) <= kBytesEnCache;
     _cercanas = {primera - kGuardadas, ultima + kGuardadas};
+    if (conAdelante)
+        (_haciaAbajo ? _cercanas.second : _cercanas.first) = adelante;
     // A picture far from the view, or of another zoom, is let go at once: a page is drawn again in
     // less time than the fresh memory for one more held picture costs, and the blocks let go are
     // the ones the next pictures are made in.
@@ -679,9 +704,11 @@ void VistaDePdf::_pedirVisibles() {
     for (int i = primera; i <= ultima; ++i)
         querer(i);
     for (int k = 1; k <= kGuardadas; ++k) {
-        querer(ultima + k);
-        querer(primera - k);
+        querer(_haciaAbajo ? ultima + k : primera - k);
+        querer(_haciaAbajo ? primera - k : ultima + k);
     }
+    if (conAdelante)
+        querer(adelante);
     if (nuevos.isEmpty() && vigentes.size() == _pedidos.size())
         return;
     _pedidos.clear();

@@ -68,6 +68,8 @@ public:
     // together. A page larger than that at its zoom is drawn from a smaller picture, stretched.
     static constexpr qint64 kBytesPorPagina = kBytesEnCache / 4;
     // Pictures are held for the pages on screen and this many on either side: the ones asked for.
+    // One more is asked ahead in the direction of the last scroll, when the cache holds it beside
+    // the others: the render thread draws it while the page before it is handed to this thread.
     static constexpr int kGuardadas = 1;
 
     explicit VistaDePdf(QPdfDocument *documento, int primeraPagina = 1, QWidget *padre = nullptr);
@@ -83,6 +85,8 @@ public:
     void irAPagina(int i);
     // Pages whose image is waiting for the render thread.
     int pendientes() const { return int(_pedidos.size()); }
+    // Whether page i's picture at the current zoom is held.
+    bool conImagen(int i) const;
     // The pictures held, each by its page and its size in device pixels.
     QList<std::pair<int, QSize>> imagenes() const;
     // How pages are asked of the engine: annotations and forms drawn.
@@ -124,6 +128,7 @@ private:
     bool _recolocando = false;            // while the pages are measured again and the view put back in place
     QHash<int, QSize> _pedidos;           // page -> size of the picture asked and not yet arrived
     std::pair<int, int> _cercanas{0, -1}; // the pages whose pictures are kept
+    bool _haciaAbajo = true;              // the last scroll went towards the end
     QCache<qint64, QImage> _imagenes;
     QList<qint64> _porMudar; // pictures still where the engine made them
     QImage _pulgar;          // the thumb's shadow and chip, drawn for one theme and pixel ratio

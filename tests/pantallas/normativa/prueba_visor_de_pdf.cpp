@@ -26,6 +26,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tavia::normativa;
@@ -379,8 +381,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000));
     }
 
-    // Only the pages on screen and one on either side are rendered, at first and after a jump,
-    // asked for as soon as the view moves; the pictures of the pages left behind are let go.
+    // Only the pages on screen, one on either side and one more ahead in the direction the view
+    // went are rendered, at first and after a jump, asked for as soon as the view moves; the
+    // pictures of the pages left behind are let go.
     void soloLoVisible() {
         VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), 150);
         visor.resize(820, 1180);
@@ -388,7 +391,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return visor.estado() == VisorDePdf::Estado::documento; }, 5000));
         QVERIFY(QTest::qWaitForWindowExposed(&visor));
         VistaDePdf *v = visor.vista();
-        const auto alrededor = [v] {
+        const auto alrededor = [v](bool haciaAbajo) {
             const qreal arriba = v->verticalScrollBar()->value();
             const qreal abajo = arriba + v->viewport()->height();
             QSet<int> r;
@@ -397,6 +400,8 @@ private Q_SLOTS:
                 if (caja.bottom() >= arriba && caja.top() <= abajo)
                     r.unite({std::max(0, i - 1), i, std::min(299, i + 1)});
             }
+            const auto [menor, mayor] = std::minmax_element(r.cbegin(), r.cend());
+            r.insert(haciaAbajo ? std::min(299, *mayor + 1) : std::max(0, *menor - 1));
             return r;
         };
         const auto enCache = [v] {
@@ -405,18 +410,24 @@ private Q_SLOTS:
                 r.insert(pagina);
             return r;
         };
-        const QSet<int> primero = alrededor();
-        QVERIFY(primero.contains(149) && primero.size() <= 4);
+        // Opened at a page, the reader is taken to go on reading down.
+        const QSet<int> primero = alrededor(true);
+        QVERIFY(primero.contains(149) && primero.size() <= 5);
         QVERIFY(QTest::qWaitFor([&] { return enCache() == primero; }, 5000));
         v->irAPagina(9);
         // Asked as the view moves, before the paint it brings.
         QVERIFY(v->pendientes() > 0);
-        const QSet<int> despues = alrededor();
-        QVERIFY(despues.contains(9) && !despues.intersects(primero));
+        const QSet<int> despues = alrededor(false);
+        QVERIFY(despues.contains(9) && despues.contains(7) && !despues.intersects(primero));
         QVERIFY(QTest::qWaitFor([&] { return enCache() == despues; }, 5000));
         QTest::qWait(50);
         QCOMPARE(v->pendientes(), 0);
         QCOMPARE(enCache(), despues);
+        // Down again: the page ahead is the next one below.
+        v->irAPagina(40);
+        const QSet<int> abajo = alrededor(true);
+        QVERIFY(abajo.contains(42));
+        QVERIFY(QTest::qWaitFor([&] { return enCache() == abajo; }, 5000));
     }
 
     // The thumb's chip is drawn once and kept: a change of theme must draw it again.
