@@ -1,6 +1,7 @@
 // An answer of about 1,500 words with two tables of 12 rows, drawn as the word-by-word reveal feeds
 // it: one prefix per step, a few to about 30 characters longer each time, into the chat's own list,
-// one desktop screen high and following the answer's end as it grows. The floor is laying out the
+// one screen high as the chat page lays it out at the desktop size, and following the answer's end
+// as it grows. The floor is laying out the
 // whole final text once in a detached QTextDocument; a step (the renderer taking the prefix, the
 // list laying it out, bringing the new end into view and painting what changed) should take at most
 // a fifth of it at the 95th percentile. The blocks that did not change must not be made again.
@@ -26,6 +27,9 @@ using namespace tavia;
 namespace {
 
 constexpr int kAncho = 680; // the chat's column on a desktop, less the isotype beside the answer
+// The chat's list as the page lays it out in a window of the desktop size: beside the pinned
+// history (250 wide), between the page's header and its composer.
+const QSize kLista(1030, 708);
 constexpr double kMeta = 0.2;
 constexpr int kVueltas = 5;
 
@@ -154,7 +158,7 @@ int main(int argc, char **argv) {
         auto *respuesta = new chat::TextoDeTavia({.escribiendo = true, .cursor = true});
         lista->burbujas()->addWidget(respuesta);
         lista->burbujas()->addStretch(1);
-        const std::unique_ptr<QWidget> ventana = bench::ventanaCon(lista);
+        const std::unique_ptr<QWidget> ventana = bench::ventanaCon(lista, kLista);
         ventana->setAttribute(Qt::WA_DontShowOnScreen);
         bench::mostrar(*ventana);
         lista->alFinal();
