@@ -1,7 +1,7 @@
 // The legislation tab's result list, whose rows are painted: the first page and then "Cargar … más"
 // up to 120 rows and on to 300, each page painted before the next, then scrolled from end to end;
 // against a bare QListView over one line of each row doing the same. Also the cost of one more
-// page once many rows stand, and the memory the rows hold.
+// page once many rows stand.
 #include "comun.h"
 
 #include "normativa_page.h"
@@ -84,10 +84,6 @@ void asentar() {
     QCoreApplication::processEvents();
 }
 
-qint64 residente() {
-    return bench::rssKb() * 1024;
-}
-
 struct Ventana : bench::VentanaDeLista {
     std::function<void()> primera;
     std::function<void()> otra; // one more page, painted
@@ -155,26 +151,14 @@ int main(int argc, char **argv) {
     for (const NormativaFila &f : normasDeMuestra(kFilas))
         comoTexto.append(f.nombre + u" · "_s + f.tipo.value_or(QString()));
 
-    // Memory first, while the heap is still fresh: what the rows take as they come.
-    asentar();
-    const qint64 antesDeLaDesnuda = residente();
     Ventana desnudaV = desnuda(comoTexto);
     desnudaV.primera();
     desnudaV.hasta(kFilas);
     asentar();
-    const qint64 deLaDesnuda = residente() - antesDeLaDesnuda;
-    const qint64 antesDeLaPagina = residente();
     Ventana paginaV = pagina(api);
     paginaV.primera();
-    paginaV.hasta(kMedidas);
-    asentar();
-    const qint64 con120 = residente() - antesDeLaPagina;
     paginaV.hasta(kFilas);
     asentar();
-    const qint64 con300 = residente() - antesDeLaPagina;
-    std::printf("lista de normas: memoria residente añadida con %d filas %.1f MB, con %d filas %.1f MB "
-                "(QListView con %d filas %.1f MB)\n",
-                kMedidas, con120 / 1048576.0, kFilas, con300 / 1048576.0, kFilas, deLaDesnuda / 1048576.0);
 
     int pasosDesnuda = 1, pasosPagina = 1;
     const bench::Par todo = bench::mejoresEnTurnos(
