@@ -263,12 +263,13 @@ int Texto::heightForWidth(int w) const {
     if (m.natural > 0 && m.natural + QFontMetricsF(_estilo.fuente).height() <= ancho)
         return qCeil(_estilo.altoDeLinea());
     // Measuring at another width must not disturb the layout being painted: the new layout is
-    // kept aside, for when the text is drawn at that width.
+    // kept aside, for when the text is drawn at that width (a long text's only its height: two
+    // layouts of a whole norm would hold its memory twice).
     Maqueta guardada = std::move(_cache);
     _cache = {};
     const int h = qCeil(_maqueta(w).alto);
     if (guardada.layout) {
-        _otra = std::move(_cache);
+        _otra = _texto.size() > kLargoPerezoso ? Maqueta{} : std::move(_cache);
         _cache = std::move(guardada);
     }
     if (m.alturas.size() == m.alturas.capacity())

@@ -468,7 +468,9 @@ void TextoMarcado::_ancho(qreal ancho) const {
 }
 
 int TextoMarcado::heightForWidth(int w) const {
-    if (estimado())
+    // Nor is a long text laid out at a width its longest line fits in, which a layout asks for its
+    // own natural size: there each line is one.
+    if (estimado() || (_largo && _envolver && w >= sizeHint().width()))
         return _altoEstimado(w);
     if (!_lleno)
         _llenar();
@@ -488,6 +490,9 @@ int TextoMarcado::heightForWidth(int w) const {
         _otro = _hacerDocumento();
     _otro->setTextWidth(w);
     const int alto = qCeil(_otro->size().height());
+    // A long text keeps only the height: two layouts of it would hold its memory twice.
+    if (_largo)
+        _otro.reset();
     if (_alturas.size() == _alturas.capacity())
         _alturas.remove(0);
     _alturas.append(QPoint(w, alto));
@@ -512,7 +517,7 @@ QSize TextoMarcado::sizeHint() const {
                 _llenar();
             _ideal = QSize(qCeil(_doc->idealWidth()), qCeil(_doc->size().height()));
         } else {
-            _ideal = QSize(w, estimado() ? _altoEstimado(w) : heightForWidth(w));
+            _ideal = QSize(w, estimado() || _largo ? _altoEstimado(w) : heightForWidth(w));
         }
     }
     return *_ideal;
