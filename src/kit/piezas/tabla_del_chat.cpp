@@ -352,8 +352,7 @@ public:
                                              f == 0 && _opciones.cabeceraEnUnaLinea ? m.unaLinea : m.minimo);
                 _columnas[col].unaLinea = qMax(_columnas[col].unaLinea, fila[size_t(col)].medidas.unaLinea);
             }
-        _medida = Medida{};
-        _otrasMedidas.clear();
+        _olvidarLasMedidas();
         if (_dispuesto >= 0)
             disponer(_dispuesto);
         if (_opciones.conEnlaces && _opciones.escribir)
@@ -377,8 +376,7 @@ public:
         }
         // The texts, and so the widths, are those measured: only the heights are measured again.
         if (_cambiada < int(_vivas)) {
-            _medida = Medida{};
-            _otrasMedidas.clear();
+            _olvidarLasMedidas();
             if (_dispuesto >= 0)
                 disponer(_dispuesto);
         }
@@ -417,39 +415,31 @@ public:
         return {m.alto, m.ancho()};
     }
 
+    // The measure at a width. The cells are placed and painted by the measure of the width they
+    // were placed at; a layout may ask ahead at another width (while the window is resized), and
+    // that answer is kept apart: the cells are laid out again at their own width before they are
+    // painted or their links are looked at.
     const Medida &medir(qreal disponible) const {
         if (_medida.disponible == disponible)
             return _medida;
-        Medida &m = _medida;
-        m.disponible = disponible;
-        m.anchos = tabla::repartir(_columnas, _opciones.anchoMinimo, disponible);
-        m.altos.clear();
-        m.alto = 0;
-        const int n = columnas();
-        for (size_t f = 0; f < _vivas; ++f) {
-            qreal alto = 0;
-            for (int c = 0; c < n; ++c) {
-                const Celda &celda = _celdas[f][size_t(c)];
-                if (celda.doc) {
-                    const qreal ancho = qMax<qreal>(0, m.anchos[c] - izquierda(c) - derecha(c, n));
-                    if (celda.doc->textWidth() != ancho)
-                        celda.doc->setTextWidth(ancho);
-                    alto = qMax(alto, celda.doc->size().height());
-                } else if (celda.pildora) {
-                    alto = qMax<qreal>(alto, celda.tamanoDePildora.height());
-                }
-            }
-            alto += 2 * vertical(int(f));
-            m.altos.append(alto);
-            m.alto += alto;
-        }
+        if (_consulta.disponible == disponible)
+            return _consulta;
+        Medida &m = _dispuesto < 0 || disponible == _dispuesto ? _medida : _consulta;
+        _calcular(m, disponible);
         return m;
     }
 
     // Places every cell for the width offered; the widget's size is the table's.
     void disponer(qreal disponible) {
         _dispuesto = disponible;
-        const Medida &m = medir(disponible);
+        if (_medida.disponible != disponible) {
+            if (_consulta.disponible == disponible)
+                _medida = std::exchange(_consulta, Medida{});
+            else
+                _calcular(_medida, disponible);
+        }
+        maquetar();
+        const Medida &m = _medida;
         const int n = columnas();
         // The rows above the first one made or moved since they were placed keep their pills where
         // they stand.
@@ -505,6 +495,17 @@ public:
     const Opciones &opciones() const { return _opciones; }
 
 protected:
+    void maquetar() const override {
+        if (_anchoDeLasCeldas == _medida.disponible)
+            return;
+        _anchoDeLasCeldas = _medida.disponible;
+        const int n = columnas();
+        for (size_t f = 0; f < _vivas; ++f)
+            for (int c = 0; c < n; ++c)
+                if (const auto &doc = _celdas[f][size_t(c)].doc)
+                    ponerAncho(*doc, _medida.anchos.value(c), c, n);
+    }
+
     QList<Puesto> documentos() const override {
         QList<Puesto> r;
         for (size_t f = 0; f < _vivas; ++f)
@@ -517,8 +518,11 @@ protected:
     void paintEvent(QPaintEvent *e) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
+        if (_dispuesto < 0)
+            return;
+        maquetar();
         const Colores &c = Colores::de();
-        const Medida &m = medir(_medida.disponible);
+        const Medida &m = _medida;
         const qreal ancho = m.ancho();
         qreal y = 0;
         for (size_t f = 0; f < _vivas && f < size_t(m.altos.size()); ++f) {
@@ -539,6 +543,44 @@ protected:
     }
 
 private:
+    static void ponerAncho(QTextDocument &doc, qreal anchoDeLaColumna, int c, int n) {
+        const qreal ancho = qMax<qreal>(0, anchoDeLaColumna - izquierda(c) - derecha(c, n));
+        if (doc.textWidth() != ancho)
+            doc.setTextWidth(ancho);
+    }
+
+    // Column widths and row heights at a width: the cells are laid out at it to be measured.
+    void _calcular(Medida &m, qreal disponible) const {
+        m.disponible = disponible;
+        m.anchos = tabla::repartir(_columnas, _opciones.anchoMinimo, disponible);
+        m.altos.clear();
+        m.alto = 0;
+        _anchoDeLasCeldas = disponible;
+        const int n = columnas();
+        for (size_t f = 0; f < _vivas; ++f) {
+            qreal alto = 0;
+            for (int c = 0; c < n; ++c) {
+                const Celda &celda = _celdas[f][size_t(c)];
+                if (celda.doc) {
+                    ponerAncho(*celda.doc, m.anchos[c], c, n);
+                    alto = qMax(alto, celda.doc->size().height());
+                } else if (celda.pildora) {
+                    alto = qMax<qreal>(alto, celda.tamanoDePildora.height());
+                }
+            }
+            alto += 2 * vertical(int(f));
+            m.altos.append(alto);
+            m.alto += alto;
+        }
+    }
+
+    void _olvidarLasMedidas() {
+        _medida = Medida{};
+        _consulta = Medida{};
+        _otrasMedidas.clear();
+        _anchoDeLasCeldas = -1;
+    }
+
     void _hacer(Celda &celda, int f, int col, const Colores &c) {
         const QString texto = col < _filas[f].size() ? _filas[f][col] : QString();
         const bool resultado = _resultado.value(col);
@@ -613,7 +655,9 @@ private:
     std::vector<std::vector<Celda>> _celdas;
     size_t _vivas = 0; // the rows shown: the cells past them are kept aside
     QList<tabla::Medidas> _columnas;
-    mutable Medida _medida;
+    mutable Medida _medida;               // at the width the cells are placed at
+    mutable Medida _consulta;             // at the last other width a layout asked about
+    mutable qreal _anchoDeLasCeldas = -1; // the width the cells' texts are laid out at
     mutable QVarLengthArray<std::pair<qreal, std::pair<qreal, qreal>>, 4> _otrasMedidas;
     qreal _dispuesto = -1;
     // What was last painted, and the first row whose cells were made since.

@@ -392,6 +392,50 @@ private Q_SLOTS:
 
     // Pills stand where a table made at once puts them, row after row as an answer writes them: a
     // wider outcome that widens its column, a row that comes and goes, and another width.
+    // A layout asks a table's height at other widths than the one it stands at (ahead of a resize,
+    // or for a size hint): whatever was asked, the table is drawn, its pills placed and its links
+    // found as a table placed at its own width.
+    void seDibujaAlAnchoEnQueEsta_data() {
+        QTest::addColumn<int>("primero");
+        QTest::addColumn<int>("luego");
+        QTest::addColumn<int>("preguntado");
+        QTest::newRow("estrechada, preguntada por el ancho de antes") << 640 << 330 << 640;
+        QTest::newRow("estrechada, preguntada por otro") << 640 << 330 << 900;
+        QTest::newRow("ensanchada, preguntada por el de antes") << 330 << 640 << 330;
+        QTest::newRow("preguntada antes de estrecharla") << 640 << 330 << 330;
+    }
+    void seDibujaAlAnchoEnQueEsta() {
+        QFETCH(int, primero);
+        QFETCH(int, luego);
+        QFETCH(int, preguntado);
+        const QList<QStringList> f = filas(u"Causa|Sala|Resultado\n17731-2018-01334|Sala Especializada de lo "
+                                           u"Civil y Mercantil|No casa\n17731-2018-01335|Tribunal de "
+                                           u"Garantías Penales|Parcialmente aceptada"_s);
+        const auto foto = [](const TablaComoLaDelChat &t) {
+            QStringList pildoras;
+            for (const PildoraDelChat *p : t.findChildren<PildoraDelChat *>())
+                pildoras.append(p->aspecto().texto + u' ' + QString::number(p->y()));
+            return std::make_pair(t.lienzo()->grab().toImage(), pildoras);
+        };
+        TablaComoLaDelChat t(f, {}, {.anchoMinimo = 0});
+        t.resize(primero, t.heightForWidth(primero));
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        if (preguntado == luego)
+            (void)t.heightForWidth(preguntado);
+        t.resize(luego, t.heightForWidth(luego));
+        (void)t.heightForWidth(preguntado);
+        TablaComoLaDelChat puesta(f, {}, {.anchoMinimo = 0});
+        puesta.resize(luego, puesta.heightForWidth(luego));
+        puesta.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&puesta));
+        const auto [imagen, pildoras] = foto(t);
+        const auto [esperada, esperadas] = foto(puesta);
+        QCOMPARE(t.lienzo()->size(), puesta.lienzo()->size());
+        QCOMPARE(pildoras, esperadas);
+        QVERIFY(imagen == esperada);
+    }
+
     void lasPildorasSiguenALasFilas() {
         const auto pildoras = [](const TablaComoLaDelChat &t) {
             QStringList r;
