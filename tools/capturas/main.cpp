@@ -79,10 +79,19 @@ QImage tomar(const capturas::Muestra &m, QSize tamano) {
     ventana.setAutoFillBackground(true);
     QWidget *w = m.crear();
     capa->addWidget(w);
-    ventana.resize(tamano);
+    ventana.resize(m.desde.value_or(tamano));
     ventana.show();
     QApplication::setActiveWindow(&ventana); // so a sample can show a focused field
     asentar();
+    if (m.desde) {
+        // In steps, as an edge dragged by the mouse: the screen crosses each class on the way.
+        constexpr int kPasos = 8;
+        for (int i = 1; i <= kPasos; ++i) {
+            ventana.resize(m.desde->width() + (tamano.width() - m.desde->width()) * i / kPasos,
+                           m.desde->height() + (tamano.height() - m.desde->height()) * i / kPasos);
+            asentar();
+        }
+    }
     if (m.completa) {
         // Grow to the full content, keeping the screen class of the nominal size.
         if (auto *d = qobject_cast<QScrollArea *>(w); d && d->widget()) {

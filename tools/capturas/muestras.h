@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +20,10 @@ struct Muestra {
     // true: the picture grows to the content's full height (sheets of pieces); false: exactly the
     // window's size (screens).
     bool completa = true;
+    // When given, the window is first shown and settled at this size and then brought to the
+    // picture's size in steps, as a person dragging its edge would: what the screen keeps from the
+    // sizes on the way shows.
+    std::optional<QSize> desde = std::nullopt;
 };
 
 // Each group of samples adds itself here from its own file.

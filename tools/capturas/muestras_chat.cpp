@@ -7,6 +7,7 @@
 #include "chat_page.h"
 #include "chat_respuesta.h"
 #include "historial_del_chat.h"
+#include "piezas/tabla_del_chat.h"
 
 #include "piezas/destinos.h"
 #include "piezas/navegacion.h"
@@ -27,8 +28,9 @@ namespace {
 
 const QString kAna = u"ana.torres@torresasociados.ec"_s;
 
-// A chat page of Ana's over the fake service, its history loaded; the page owns what it needs.
-ChatPage *paginaDeAna(QWidget *&caja) {
+// A chat page of Ana's over the fake service, its history loaded, the next question answered by
+// the fake's script `guion`; the page owns what it needs.
+ChatPage *paginaDeAna(QWidget *&caja, const QString &guion = u"completo"_s) {
     caja = new QWidget;
     auto &servicio = capturas::servicioDeMuestra(caja);
     svc::Session::current().authToken = servicio.emitirToken(kAna, 0);
@@ -43,11 +45,12 @@ ChatPage *paginaDeAna(QWidget *&caja) {
     capa->addWidget(new Navegador(p));
     capturas::esperarA([p] { return !p->turno().conversaciones().isEmpty(); });
     servicio.estado(u"chat"_s)["Escala"] = 0.02;
+    servicio.estado(u"chat"_s)["GuionSiguiente"] = prueba::texto(guion);
     return p;
 }
 
-ChatPage *conRespuesta(QWidget *&caja) {
-    ChatPage *p = paginaDeAna(caja);
+ChatPage *conRespuesta(QWidget *&caja, const QString &guion = u"completo"_s) {
+    ChatPage *p = paginaDeAna(caja, guion);
     p->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
     capturas::esperarA([p] { return !p->turno().respondiendo() && p->turno().mensajes().size() == 2; });
     return p;
@@ -79,6 +82,24 @@ QWidget *respuestaDesdeArriba() {
     };
     QObject::connect(barra, &QScrollBar::rangeChanged, p, subir);
     QTimer::singleShot(0, p, subir);
+    return caja;
+}
+
+// A long answer with a table of results, the window narrowed to the picture's size from the
+// desktop's with the table in view: the table is laid out for each width on the way.
+QWidget *tablaEstrechada() {
+    QWidget *caja = nullptr;
+    ChatPage *p = conRespuesta(caja, u"extenso"_s);
+    const QString id = p->turno().mensajes().last().id;
+    QScrollBar *barra = p->lista()->verticalScrollBar();
+    const auto alaTabla = [p, id, barra] {
+        ChatRespuesta *r = p->respuesta(id);
+        const auto tablas = r ? r->findChildren<TablaComoLaDelChat *>() : QList<TablaComoLaDelChat *>();
+        if (!tablas.isEmpty())
+            barra->setSliderPosition(tablas.first()->mapTo(p->lista()->widget(), QPoint()).y() - 80);
+    };
+    QObject::connect(barra, &QScrollBar::rangeChanged, p, alaTabla);
+    QTimer::singleShot(0, p, alaTabla);
     return caja;
 }
 
@@ -163,6 +184,7 @@ capturas::Registrar registrar({
     {u"chat-vacio"_s, vacia, false},
     {u"chat-respuesta"_s, respuesta, false},
     {u"chat-respuesta-arriba"_s, respuestaDesdeArriba, false},
+    {u"chat-tabla-estrechada"_s, tablaEstrechada, false, QSize(1280, 832)},
     {u"chat-historial"_s, historial, false},
     {u"chat-reporte"_s, reporte, false},
     {u"chat-estados"_s, estados},

@@ -125,6 +125,12 @@ const capturas::Registrar registrar({
          return fichaDe({u"1158-17-EP"_s, {}, {}, {}});
      },
      false},
+    // A long entity badge, on a phone cut with an ellipsis.
+    {u"ficha-entidad-larga"_s,
+     [] {
+         return fichaDe({u"17811202200045"_s, {}, {}, {}});
+     },
+     false},
     {u"ficha-sin-sentencia"_s,
      [] {
          return fichaDe({u"17731202400452"_s, {}, {}, {}});
