@@ -3,9 +3,9 @@
 #include "piezas/arbol_de_categorias.h"
 #include "piezas/chips.h"
 #include "piezas/formato.h"
+#include "piezas/franja_lateral.h"
 #include "runtime/errores.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -293,20 +293,11 @@ FilaDeFiltros::FilaDeFiltros(AlCambiar alCambiar, std::function<void()> alLimpia
     setAccessibleName(u"Filtros"_s);
     auto *capa = new QHBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    _vista = new QScrollArea(this);
-    _vista->setFrameShape(QFrame::NoFrame);
-    _vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _vista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _vista->setWidgetResizable(true);
-    _vista->setFocusPolicy(Qt::NoFocus);
-    _vista->viewport()->setAutoFillBackground(false);
-    _vista->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     _tira = new QWidget;
-    _tira->setAutoFillBackground(false);
     _fila = new QHBoxLayout(_tira);
     _fila->setContentsMargins(0, 0, 0, 0);
     _fila->setSpacing(7);
-    _vista->setWidget(_tira);
+    _vista = new FranjaLateral(_tira, this);
     capa->addWidget(_vista);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -355,7 +346,6 @@ void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
             b = new ChipDesplegable(c.texto, accion, true);
             break;
         }
-        b->installEventFilter(this);
         _fila->addWidget(b);
         alto = std::max(alto, b->sizeHint().height());
     }
@@ -366,14 +356,6 @@ void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
         QWidget *w = ahora[std::min<qsizetype>(conFoco, ahora.size() - 1)];
         w->setFocus(Qt::TabFocusReason);
     }
-}
-
-bool FilaDeFiltros::eventFilter(QObject *o, QEvent *e) {
-    // A chip that the keyboard reaches beyond the row's edge comes into view.
-    if (e->type() == QEvent::FocusIn)
-        if (auto *w = qobject_cast<QWidget *>(o); w && _tira->isAncestorOf(w))
-            _vista->ensureWidgetVisible(w, 0, 0);
-    return QWidget::eventFilter(o, e);
 }
 
 void FilaDeFiltros::pulsar(int indice) {

@@ -83,9 +83,6 @@ public:
     // Runs a chip's tap (what a tap or Enter on it does).
     void pulsar(int indice);
 
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-
 private:
     void _abrir(const ChipDeFiltro &chip);
 

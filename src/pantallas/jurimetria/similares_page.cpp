@@ -5,6 +5,7 @@
 #include "piezas/espera.h"
 #include "piezas/fila_de_causa.h"
 #include "piezas/formato.h"
+#include "piezas/franja_lateral.h"
 #include "piezas/pulsable.h"
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
@@ -118,17 +119,8 @@ SimilaresPage::SimilaresPage(const QString &idCausa, const compendio::CompendioC
         _chips.append(chip);
     }
     fila->addStretch(1);
-    auto *vistaDeChips = new QScrollArea;
-    vistaDeChips->setWidget(tira);
-    vistaDeChips->setWidgetResizable(true);
-    vistaDeChips->setFrameShape(QFrame::NoFrame);
-    vistaDeChips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vistaDeChips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vistaDeChips->setFocusPolicy(Qt::NoFocus);
+    auto *vistaDeChips = new FranjaLateral(tira);
     vistaDeChips->setFixedHeight(36);
-    vistaDeChips->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    vistaDeChips->viewport()->setAutoFillBackground(false);
-    tira->setAutoFillBackground(false);
 
     _textoDelError = new TextoDeFallo(QString());
     _lugarDeEspera = new QWidget;

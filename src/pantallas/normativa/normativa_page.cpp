@@ -10,6 +10,7 @@
 #include "piezas/detalle.h"
 #include "piezas/espera.h"
 #include "piezas/formato.h"
+#include "piezas/franja_lateral.h"
 #include "piezas/hoja.h"
 #include "piezas/parrafo.h"
 #include "piezas/recortado.h"
@@ -64,17 +65,7 @@ QString textoDe(const std::optional<QString> &t) {
 
 // A strip that scrolls sideways when its row is wider than the column.
 QScrollArea *franjaLateral(QWidget *fila) {
-    auto *franja = new QScrollArea;
-    franja->setFrameShape(QFrame::NoFrame);
-    franja->setWidgetResizable(true);
-    franja->setWidget(fila);
-    fila->setAutoFillBackground(false);
-    franja->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    franja->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    franja->setAutoFillBackground(false);
-    franja->viewport()->setAutoFillBackground(false);
-    franja->setFocusPolicy(Qt::NoFocus);
-    franja->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *franja = new FranjaLateral(fila);
     franja->setFixedHeight(fila->sizeHint().height());
     return franja;
 }

@@ -7,6 +7,7 @@
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
 #include "piezas/formato.h"
+#include "piezas/franja_lateral.h"
 #include "piezas/texto.h"
 #include "piezas/texto_largo.h"
 #include "piezas/trazos.h"
@@ -497,16 +498,7 @@ Filtros::Filtros(std::function<void(Filtro)> alElegir, QWidget *padre) : QWidget
         _chips.append(chip);
     }
     f->addStretch(1);
-    auto *area = new QScrollArea;
-    area->setWidget(fila);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setFocusPolicy(Qt::NoFocus);
-    area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    fila->setAutoFillBackground(false);
+    auto *area = new FranjaLateral(fila);
     area->setFixedHeight(fila->sizeHint().height());
     columnaEn(this)->addWidget(area);
     // A chip that takes the focus out of view is scrolled to.

@@ -3,7 +3,11 @@
 #include "piezas/chips.h"
 #include "piezas/fila_de_filtros.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -75,6 +79,8 @@ private Q_SLOTS:
     void ramas_data();
     void ramas();
     void arbolPliegaYElige();
+    void laRuedaLlevaLaFilaDeLado_data();
+    void laRuedaLlevaLaFilaDeLado();
 };
 
 void PruebaFilaDeFiltros::chips_data() {
@@ -266,6 +272,54 @@ void PruebaFilaDeFiltros::arbolPliegaYElige() {
     QCOMPARE(objetivos.size(), 1);
     objetivos.first()->pulsar();
     QCOMPARE(elegida, u"terminacion"_s);
+}
+
+// A mouse without a sideways wheel reaches every chip: turned down over the row, the wheel moves
+// it to the left until its last chip shows, and only then is left to the page around it (which
+// Qt gives a wheel its receiver does not take); turned up, it brings the row back first.
+void PruebaFilaDeFiltros::laRuedaLlevaLaFilaDeLado_data() {
+    QTest::addColumn<QPoint>("angulo");
+    QTest::addColumn<QPoint>("pixeles");
+    QTest::newRow("rueda") << QPoint(0, -120) << QPoint();
+    QTest::newRow("panel táctil") << QPoint(0, -24) << QPoint(0, -24);
+}
+
+void PruebaFilaDeFiltros::laRuedaLlevaLaFilaDeLado() {
+    QFETCH(QPoint, angulo);
+    QFETCH(QPoint, pixeles);
+    FilaDeFiltros fila([](const FiltrosPuestos &) {}, [] {});
+    fila.resize(420, 40);
+    DatosDeLaFila d;
+    d.filtros = {.materia = u"36"_s};
+    d.facetas = facetas();
+    d.categorias = categorias();
+    d.nombreDeCategoria = [](const QString &v) { return nombreDeCategoria(categorias(), v); };
+    fila.poner(d);
+    fila.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fila));
+    auto *franja = fila.findChild<QScrollArea *>();
+    QScrollBar *deLado = franja->horizontalScrollBar();
+    QVERIFY(deLado->maximum() > 0);
+    QCOMPARE(franja->height(), fila.height());
+    const auto girar = [&](QPoint giro, QPoint px) {
+        const QPoint dentro(franja->width() / 2, franja->height() / 2);
+        QWheelEvent rueda(dentro, franja->viewport()->mapToGlobal(dentro), px, giro, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(franja->viewport(), &rueda);
+        return rueda.isAccepted();
+    };
+    for (int vez = 0; vez < 200 && deLado->value() < deLado->maximum(); ++vez) {
+        const int antes = deLado->value();
+        QVERIFY(girar(angulo, pixeles));
+        QVERIFY(deLado->value() > antes);
+    }
+    QCOMPARE(deLado->value(), deLado->maximum());
+    QVERIFY(!girar(angulo, pixeles));
+    QCOMPARE(deLado->value(), deLado->maximum());
+    QVERIFY(girar(-angulo, -pixeles));
+    QVERIFY(deLado->value() < deLado->maximum());
+    // A sideways wheel still moves it as before.
+    QVERIFY(girar(QPoint(-120, 0), QPoint()));
 }
 
 QTEST_MAIN(PruebaFilaDeFiltros)
