@@ -12,9 +12,13 @@
 #include "sesion/materia_preferida.h"
 #include "sesion/para_pruebas.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -71,6 +75,29 @@ QWidget *vacio() {
     return ventana;
 }
 
+// The labour results with the mouse wheel turned down over the filter row until its end: the
+// chips past the window's edge come into view, "Limpiar" last. Turned again whenever the row's
+// length changes while the window settles, as a person would until the end shows.
+QWidget *filtrosAlFinal() {
+    QWidget *ventana = resultados();
+    auto *fila = ventana->findChild<FilaDeFiltros *>();
+    auto *franja = fila ? fila->findChild<QScrollArea *>() : nullptr;
+    if (!franja)
+        return ventana;
+    const auto girar = [franja] {
+        const QPointF dentro(franja->width() / 2.0, franja->height() / 2.0);
+        for (int vez = 0; vez < 100; ++vez) {
+            QWheelEvent rueda(dentro, franja->viewport()->mapToGlobal(dentro), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(franja->viewport(), &rueda);
+            if (!rueda.isAccepted())
+                break;
+        }
+    };
+    QObject::connect(franja->horizontalScrollBar(), &QScrollBar::rangeChanged, franja, girar);
+    return ventana;
+}
+
 // A chip of the filter row, tapped once the window is up.
 QWidget *conChip(const QString &texto, std::function<void(Navegador *)> despues = {}) {
     QWidget *ventana = nullptr;
@@ -94,6 +121,7 @@ QWidget *conChip(const QString &texto, std::function<void(Navegador *)> despues 
 const capturas::Registrar registrar({
     {u"compendio"_s, resultados, false},
     {u"compendio-vacio"_s, vacio, false},
+    {u"compendio-filtros-al-final"_s, filtrosAlFinal, false},
     {u"compendio-hoja-ponente"_s, [] { return conChip(u"Ponente"_s); }, false},
     {u"compendio-categorias"_s,
      [] {
