@@ -6,6 +6,7 @@
 
 #include "acceso.h"
 #include "articulo_page.h"
+#include "avisos_page.h"
 #include "bienvenida.h"
 #include "boton_de_dictar.h"
 #include "chat_page.h"
@@ -18,9 +19,11 @@
 #include "jurimetria_page.h"
 #include "norma_page.h"
 #include "perfil.h"
+#include "piezas/busqueda.h"
 #include "piezas/campo.h"
 #include "piezas/capa_de_hoja.h"
 #include "piezas/fila_de_causa.h"
+#include "piezas/fila_de_filtros.h"
 #include "piezas/hoja_de_decision.h"
 #include "piezas/lienzo_con_enlaces.h"
 #include "piezas/navegacion.h"
@@ -32,6 +35,7 @@
 #include "radar_page.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
+#include "servicio.h"
 #include "sesion/sesion.h"
 #include "utilities/request_timeout.h"
 
@@ -41,6 +45,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -259,6 +264,9 @@ private Q_SLOTS:
     void preguntarEnElChat_data();
     void preguntarEnElChat();
     void recorrerElRadar();
+    void avisosSinRaton();
+    void jurimetriaConLaFranjaFija();
+    void unaNormaEnElTelefono();
 };
 
 void PruebaTeclado::init() {
@@ -639,13 +647,15 @@ void PruebaTeclado::recorrerElCompendio() {
 }
 
 // The ruling card without a mouse: a ruling opened with Enter, the next case reached with Tab and
-// Enter in place of this one, and Esc back to the list at once.
+// Enter in place of this one, with the keyboard still on the step: Enter steps on, and on the
+// last case, where there is no next one, the keyboard is on the step back; Esc goes back to the
+// list at once.
 void PruebaTeclado::recorrerLaFicha() {
     Programa p(true, QSize(1280, 832));
     QTRY_VERIFY(p.principal());
     p.principal()->ir(Destino::compendio);
     tavia::Navegador *pila = p.pila(Destino::compendio);
-    const QStringList ids{u"17281201500777"_s, u"09501201400088"_s};
+    const QStringList ids{u"17281201500777"_s, u"09501201400088"_s, u"17811202200045"_s};
     (void)tavia::rutas::abrir(pila->raiz(), tavia::rutas::Ficha{ids.at(0), ids, true},
                               {.desde = u"Compendio"_s});
     auto *ficha = qobject_cast<tavia::ficha::FichaPage *>(pila->actual());
@@ -656,10 +666,19 @@ void PruebaTeclado::recorrerLaFicha() {
     tecla(Qt::Key_Return);
     QTRY_VERIFY(ficha->abierta(0));
     QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Causa siguiente"_s); }, 400));
+    const auto actual = [pila] { return qobject_cast<tavia::ficha::FichaPage *>(pila->actual()); };
     tecla(Qt::Key_Space);
-    QTRY_VERIFY(qobject_cast<tavia::ficha::FichaPage *>(pila->actual()) &&
-                qobject_cast<tavia::ficha::FichaPage *>(pila->actual())->idCausa() == ids.at(1));
+    QTRY_VERIFY(actual() && actual()->idCausa() == ids.at(1));
+    QCOMPARE(foco(), actual()->cabecera()->siguiente());
+    QVERIFY(actual()->cabecera()->siguiente()->conAnillo());
+    tecla(Qt::Key_Return);
+    QTRY_VERIFY(actual() && actual()->idCausa() == ids.at(2));
+    QCOMPARE(foco(), actual()->cabecera()->anterior());
     QCOMPARE(pila->paginas(), 2);
+    QTRY_VERIFY(actual()->quieta());
+    tecla(Qt::Key_Tab);
+    QVERIFY(actual()->isAncestorOf(foco()));
+    QVERIFY(!nombreAccesible(foco()).startsWith(u"Volver a "_s));
     tecla(Qt::Key_Escape);
     QTRY_COMPARE(pila->paginas(), 1);
     QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
@@ -841,6 +860,141 @@ void PruebaTeclado::recorrerElRadar() {
     QCOMPARE(pila->paginas(), 2);
     tecla(Qt::Key_Escape);
     QTRY_COMPARE(pila->paginas(), 1);
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+}
+
+// The alert settings without a mouse: an hour chosen with Enter and a silenced case reactivated
+// with Enter redraw their rows, and the keyboard stays in them, in view: on the hour chosen, and on
+// the "Reactivar" that now stands where the pressed one stood (or on what follows the list).
+void PruebaTeclado::avisosSinRaton() {
+    Programa p(true, QSize(1280, 832));
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::radar);
+    tavia::Navegador *pila = p.pila(Destino::radar);
+    tavia::rutas::abrir(pila->raiz(), tavia::rutas::Avisos{}, {.desde = u"Radar"_s});
+    auto *avisos = qobject_cast<tavia::radar::AvisosPage *>(pila->actual());
+    QVERIFY(avisos);
+    QTRY_VERIFY(avisos->avisos() && !avisos->cargando() && avisos->correo());
+
+    QString hora;
+    for (QWidget *h : avisos->horas())
+        if (h->accessibleDescription().isEmpty())
+            hora = nombreAccesible(h);
+    QVERIFY(!hora.isEmpty());
+    QVERIFY(tabularHasta([&](QWidget *w) { return dice(w, hora); }));
+    tecla(Qt::Key_Return);
+    QTRY_COMPARE(avisos->avisos()->hora, hora);
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+    QVERIFY(avisos->horas().contains(foco()));
+    QCOMPARE(nombreAccesible(foco()), hora);
+    QVERIFY(static_cast<tavia::Pulsable *>(foco())->conAnillo());
+    // Chosen, it does nothing more.
+    tecla(Qt::Key_Return);
+    QCOMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+
+    const qsizetype silenciadas = avisos->avisos()->silenciadas.size();
+    QVERIFY(silenciadas >= 1);
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Reactivar"_s); }));
+    tecla(Qt::Key_Return);
+    QTRY_COMPARE(avisos->avisos()->silenciadas.size(), silenciadas - 1);
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+    QVERIFY(foco() && avisos->isAncestorOf(foco()));
+    QCOMPARE(revisarParada(foco()), QString());
+    if (silenciadas > 1)
+        QCOMPARE(nombreAccesible(foco()), u"Reactivar"_s);
+    else
+        QVERIFY(!nombreAccesible(foco()).startsWith(u"Volver a "_s));
+    QTRY_VERIFY(aLaVista(foco()));
+}
+
+// The statistics page when the subject's categories come late: a chip reached before keeps the
+// keyboard when the row is drawn again with one chip more in front of it. Then, on the page scrolled
+// under its pinned search strip, Tab goes from the strip's chips to the figures below it, each
+// brought into view clear of the strip, not to the buttons that float over the page.
+void PruebaTeclado::jurimetriaConLaFranjaFija() {
+    Programa p(true, QSize(1280, 832));
+    QTRY_VERIFY(p.principal());
+    // The categories wait until the test lets them go (within the 30 s of a request: past them the
+    // request fails, no chip comes, and the keyboard stays as well).
+    auto soltar = std::make_shared<bool>(false);
+    p.e.servicio().ruta(prueba::Base::api, "GET", u"/api/compendio/categorias"_s,
+                        [soltar](const prueba::Peticion &) {
+                            boost::json::object categoria;
+                            categoria["Valor"] = "despido";
+                            categoria["Etiqueta"] = "Despido intempestivo";
+                            categoria["Cuantas"] = 4;
+                            boost::json::object data;
+                            data["Categorias"] = boost::json::array{categoria};
+                            const prueba::Respuesta lista = prueba::Respuesta::sobre(data);
+                            prueba::Respuesta r = lista;
+                            r.sondeo = [soltar, lista]() -> std::optional<prueba::Respuesta> {
+                                return *soltar ? std::optional(lista) : std::nullopt;
+                            };
+                            r.sondeoCadaMs = 20;
+                            r.sondeoHastaMs = 60000;
+                            return r;
+                        });
+    p.principal()->ir(Destino::jurimetria);
+    tavia::Navegador *pila = p.pila(Destino::jurimetria);
+    auto *pagina = qobject_cast<tavia::JurimetriaPage *>(pila->raiz());
+    QVERIFY(pagina);
+    const auto *c = pagina->controlador();
+    auto *fila = pagina->findChild<tavia::FilaDeFiltros *>();
+    QVERIFY(fila);
+    QTRY_VERIFY(!c->cargando() && c->resultado() && c->favoritas() && !c->facetas().materia.isEmpty());
+    const qsizetype chips = fila->botones().size();
+    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Limpiar"_s); }));
+    *soltar = true;
+    QTRY_VERIFY(fila->botones().size() > chips);
+    QCOMPARE(nombreAccesible(foco()), u"Limpiar"_s);
+    QVERIFY(fila->botones().contains(foco()));
+    QVERIFY(static_cast<tavia::Pulsable *>(foco())->conAnillo());
+
+    auto *lista = pagina->findChild<tavia::ListaConBuscadorFijo *>();
+    QVERIFY(lista);
+    QScrollBar *barra = lista->vista()->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    QTRY_VERIFY(lista->fijado());
+    QVERIFY(dice(foco(), u"Limpiar"_s));
+    for (int i = 0; i < 8; ++i) {
+        tecla(Qt::Key_Tab);
+        QWidget *w = foco();
+        QCOMPARE(revisarParada(w), QString());
+        QVERIFY2(lista->vista()->widget()->isAncestorOf(w), qPrintable(nombreAccesible(w)));
+        const QRect enLaVista(w->mapTo(lista->vista()->viewport(), QPoint()), w->size());
+        // Whole from top to bottom (a year's column of the trend reaches past the chart sideways).
+        QVERIFY2(enLaVista.top() >= 0 && enLaVista.bottom() <= lista->vista()->viewport()->rect().bottom(),
+                 qPrintable(nombreAccesible(w)));
+        if (lista->fijado())
+            QVERIFY2(enLaVista.top() > lista->franja()->geometry().bottom(), qPrintable(nombreAccesible(w)));
+    }
+    QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
+}
+
+// A norm on a phone: Tab from the back link goes down the page as it reads, each stop in view; the
+// side card with "Ver el PDF oficial" stands below the index and is reached after it.
+void PruebaTeclado::unaNormaEnElTelefono() {
+    Programa p(true, QSize(390, 844));
+    QTRY_VERIFY(p.principal());
+    p.principal()->ir(Destino::normativa);
+    tavia::Navegador *pila = p.pila(Destino::normativa);
+    tavia::rutas::abrir(pila->raiz(), tavia::rutas::Norma{u"codigo-del-trabajo"_s},
+                        {.desde = u"Normativa"_s});
+    auto *norma = qobject_cast<tavia::normativa::NormaPage *>(pila->actual());
+    QVERIFY(norma);
+    QTRY_VERIFY(norma->articulado());
+    QVERIFY(tabularHasta([](QWidget *w) { return nombreAccesible(w).startsWith(u"Volver a "_s); }));
+    QList<QWidget *> paradas;
+    for (int i = 0; i < 40 && !dice(foco(), u"Ver el PDF oficial"_s); ++i) {
+        tecla(Qt::Key_Tab);
+        QCOMPARE(revisarParada(foco()), QString());
+        QVERIFY2(aLaVista(foco()), qPrintable(nombreAccesible(foco())));
+        paradas.append(foco());
+    }
+    QVERIFY(dice(foco(), u"Ver el PDF oficial"_s));
+    QVERIFY(std::any_of(paradas.cbegin(), paradas.cend(),
+                        [](QWidget *w) { return qobject_cast<tavia::normativa::IndiceDeArticulos *>(w); }));
+    QCOMPARE(fueraDeOrden(paradas), QString());
     QTRY_COMPARE(svc::RequestTimeout::temporizadoresVivos(), 0);
 }
 

@@ -7,6 +7,9 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -85,24 +88,85 @@ QAccessibleInterface *fabrica(const QString &, QObject *o) {
 
 namespace {
 
-void recoger(const QWidget *w, QList<QWidget *> &r) {
+// On a widget: the piece laid over its page that Tab reads just before it; on the piece: that it
+// is read there, not where it stands in the tree.
+const char *const kLeerAntes = "tavia.leerAntes";
+const char *const kLeidaAntes = "tavia.leidaAntes";
+const char *const kFranjaFija = "tavia.franjaFija";
+
+// Hidden for Tab: hidden by hand, or, unless `porVenir`, not yet shown. A control just made in a
+// shown row is shown by Qt a turn of the loop later; `porVenir` counts it already.
+bool oculto(const QWidget *h, bool porVenir) {
+    return h->isHidden() && (!porVenir || h->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+void recoger(const QWidget *w, QList<QWidget *> &r, bool porVenir);
+
+void recogerDesde(QWidget *h, QList<QWidget *> &r, bool porVenir) {
+    if ((h->focusPolicy() & Qt::TabFocus) && h->isEnabled() && !h->focusProxy())
+        r.append(h);
+    recoger(h, r, porVenir);
+}
+
+void recoger(const QWidget *w, QList<QWidget *> &r, bool porVenir) {
     for (QObject *o : w->children()) {
         auto *h = qobject_cast<QWidget *>(o);
-        if (!h || h->isWindow() || h->isHidden())
+        if (!h || h->isWindow() || h->property(kLeidaAntes).toBool())
             continue;
-        if ((h->focusPolicy() & Qt::TabFocus) && h->isEnabled() && !h->focusProxy())
-            r.append(h);
-        recoger(h, r);
+        if (const auto antes = h->property(kLeerAntes).value<QPointer<QWidget>>();
+            antes && !oculto(antes, porVenir))
+            recogerDesde(antes, r, porVenir);
+        if (!oculto(h, porVenir))
+            recogerDesde(h, r, porVenir);
+    }
+}
+
+QList<QWidget *> enOrden(QWidget *zona, bool porVenir) {
+    QList<QWidget *> r;
+    if (zona && zona->isVisible())
+        recoger(zona, r, porVenir);
+    return r;
+}
+
+// After a scroll has brought `caja` into `area`'s view, moves it out from under the pinned strips
+// over the view. A strip pinned only past a header may come down as the page goes back: a second
+// look finds it where it then stands.
+void despejar(QScrollArea *area, QWidget *w, const QRect &caja) {
+    QScrollBar *barra = area->verticalScrollBar();
+    for (int vez = 0; vez < 3; ++vez) {
+        const QRect enLaVista(w->mapTo(area->viewport(), caja.topLeft()), caja.size());
+        int tapado = 0;
+        for (QObject *o : area->viewport()->children()) {
+            auto *franja = qobject_cast<QWidget *>(o);
+            if (!franja || franja == area->widget() || !franja->isVisible() ||
+                !franja->property(kFranjaFija).toBool())
+                continue;
+            const QRect g = franja->geometry();
+            if (g.intersects(enLaVista) && g.top() <= enLaVista.top())
+                tapado = std::max(tapado, g.bottom() + 1 - enLaVista.top());
+        }
+        if (tapado <= 0)
+            return;
+        const int antes = barra->value();
+        barra->setValue(antes - tapado - 12);
+        if (barra->value() == antes)
+            return;
     }
 }
 
 } // namespace
 
 QList<QWidget *> controlesEnOrden(QWidget *zona) {
-    QList<QWidget *> r;
-    if (zona && zona->isVisible())
-        recoger(zona, r);
-    return r;
+    return enOrden(zona, false);
+}
+
+void leerAntesDe(QWidget *pieza, QWidget *siguiente) {
+    pieza->setProperty(kLeidaAntes, true);
+    siguiente->setProperty(kLeerAntes, QVariant::fromValue(QPointer<QWidget>(pieza)));
+}
+
+void esFranjaFija(QWidget *franja) {
+    franja->setProperty(kFranjaFija, true);
 }
 
 bool tabular(QWidget *zona, bool siguiente) {
@@ -129,7 +193,63 @@ void aLaVista(QWidget *w, const QRect &caja) {
             continue;
         const QPoint centro = w->mapTo(area->widget(), caja.center());
         area->ensureVisible(centro.x(), centro.y(), caja.width() / 2 + 8, caja.height() / 2 + 24);
+        despejar(area, w, caja);
     }
+}
+
+namespace {
+
+// What a control says: its own label, or what a tap target without one shows.
+QString nombreDe(const QWidget *w) {
+    if (!w->accessibleName().isEmpty())
+        return w->accessibleName();
+    return qobject_cast<const Pulsable *>(w) ? textoVisible(w) : QString();
+}
+
+} // namespace
+
+FocoEnSuSitio::FocoEnSuSitio(QWidget *zona) {
+    QWidget *foco = QApplication::focusWidget();
+    if (!zona || !foco || !zona->isAncestorOf(foco))
+        return;
+    _ventana = zona->window();
+    _lugar = controlesEnOrden(_ventana).indexOf(foco);
+    if (_lugar < 0)
+        return;
+    _nombre = nombreDe(foco);
+    for (QWidget *c : controlesEnOrden(zona)) {
+        if (c == foco)
+            break;
+        if (!_nombre.isEmpty() && nombreDe(c) == _nombre)
+            ++_vez;
+    }
+    _zona = zona;
+    zona->setFocus(Qt::OtherFocusReason);
+}
+
+FocoEnSuSitio::~FocoEnSuSitio() {
+    // Someone else moved the focus meanwhile: it stays where they put it.
+    if (!_zona || !_ventana || QApplication::focusWidget() != _zona)
+        return;
+    QWidget *control = nullptr;
+    if (!_nombre.isEmpty()) {
+        qsizetype vez = _vez;
+        for (QWidget *c : enOrden(_zona, true))
+            if (nombreDe(c) == _nombre && vez-- == 0) {
+                control = c;
+                break;
+            }
+    }
+    if (!control) {
+        const QList<QWidget *> controles = enOrden(_ventana, true);
+        if (controles.isEmpty())
+            return;
+        control = controles[std::min(_lugar, controles.size() - 1)];
+    }
+    // One made just now is placed by its row a moment later, where the old one stood.
+    if (control->isVisible())
+        aLaVista(control, control->rect());
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 void instalar() {

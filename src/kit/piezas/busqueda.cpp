@@ -194,6 +194,22 @@ protected:
     }
 };
 
+// The list's own scroll area: what Tab reaches comes into view as the kit brings it, clear of the
+// pinned strip, where Qt's own scroll area would bring it right under the strip again.
+class VistaDeLaLista : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool siguiente) override {
+        if (!QWidget::focusNextPrevChild(siguiente))
+            return false;
+        if (QWidget *foco = focusWidget())
+            accesible::aLaVista(foco, foco->rect());
+        return true;
+    }
+};
+
 int altoPara(QWidget *w, int ancho) {
     if (QLayout *l = w->layout(); l && l->hasHeightForWidth())
         return l->totalHeightForWidth(ancho);
@@ -204,7 +220,7 @@ int altoPara(QWidget *w, int ancho) {
 
 ListaConBuscadorFijo::ListaConBuscadorFijo(Desplazamiento *controlador, QWidget *cabecera, QWidget *buscador,
                                            QWidget *cuerpo, qreal anchoMaximo, QWidget *padre)
-    : QWidget(padre), _vista(new QScrollArea) {
+    : QWidget(padre), _vista(new VistaDeLaLista) {
     sinParadaDelTabulador(_vista);
     _contenido = new QWidget;
     auto *columna = new QVBoxLayout(_contenido);
@@ -232,6 +248,10 @@ ListaConBuscadorFijo::ListaConBuscadorFijo(Desplazamiento *controlador, QWidget 
     capaFranja->setSpacing(0);
     capaFranja->addWidget(new Columna(buscador, anchoMaximo));
     _franja->raise();
+    // Painted over the page, and so after it in the tree: Tab reads the search between the header
+    // and the results, as they stand, and brings nothing into view under it.
+    accesible::esFranjaFija(_franja);
+    accesible::leerAntesDe(_franja, _bloqueDeCuerpo);
 
     _ajustarMargen();
     new VigiaDeVentana(this, [this] { _ajustarMargen(); });

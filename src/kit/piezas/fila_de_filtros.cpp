@@ -1,5 +1,6 @@
 #include "piezas/fila_de_filtros.h"
 
+#include "piezas/accesible.h"
 #include "piezas/arbol_de_categorias.h"
 #include "piezas/chips.h"
 #include "piezas/formato.h"
@@ -313,12 +314,8 @@ QList<QWidget *> FilaDeFiltros::botones() const {
 void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
     _datos = datos;
     _chips = chipsDeLaFila(datos);
-    // The chip that had the keyboard keeps it at the same place after the redraw.
-    int conFoco = -1;
-    const QList<QWidget *> antes = botones();
-    for (int i = 0; i < antes.size(); ++i)
-        if (antes[i]->hasFocus())
-            conFoco = i;
+    // The chip that had the keyboard gives it to the one at its place after the redraw.
+    const accesible::FocoEnSuSitio foco(this);
     while (QLayoutItem *item = _fila->takeAt(0)) {
         // Hidden at once (a target may be the one running this), deleted afterwards.
         if (QWidget *w = item->widget()) {
@@ -351,11 +348,6 @@ void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
     }
     _fila->addStretch(1);
     setFixedHeight(alto);
-    const QList<QWidget *> ahora = botones();
-    if (conFoco >= 0 && !ahora.isEmpty()) {
-        QWidget *w = ahora[std::min<qsizetype>(conFoco, ahora.size() - 1)];
-        w->setFocus(Qt::TabFocusReason);
-    }
 }
 
 void FilaDeFiltros::pulsar(int indice) {

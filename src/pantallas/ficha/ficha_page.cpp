@@ -176,6 +176,23 @@ QString Cabecera::etiqueta() const {
     return _etiqueta;
 }
 
+std::optional<bool> Cabecera::pasoConFoco() const {
+    if (_anterior && _anterior->hasFocus())
+        return true;
+    if (_siguiente && _siguiente->hasFocus())
+        return false;
+    return std::nullopt;
+}
+
+void Cabecera::enfocarPaso(bool anterior) {
+    const auto activo = [](Pulsable *p) { return p && (p->focusPolicy() & Qt::TabFocus); };
+    Pulsable *paso = anterior ? _anterior : _siguiente;
+    if (!activo(paso))
+        paso = anterior ? _siguiente : _anterior;
+    if (activo(paso))
+        paso->setFocus(Qt::TabFocusReason);
+}
+
 bool Cabecera::event(QEvent *e) {
     if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange)
         _leerEtiqueta();
@@ -491,9 +508,17 @@ QCoro::Task<> FichaPage::_abrirSentencia(Resolucion r) {
 }
 
 void FichaPage::irA(const QString &idCausa) {
+    // Stepped from the keyboard, the keyboard stays on the step, in the card that comes; meanwhile
+    // it waits on the stack, so that this card's going sends it nowhere else.
+    const std::optional<bool> paso = _cabecera->pasoConFoco();
+    Navegador *pila = Navegador::de(this);
+    if (paso && pila)
+        pila->setFocus(Qt::OtherFocusReason);
     // In place of this card, with the label it was opened with: one back leaves the whole walk.
-    rutas::abrir(this, rutas::Ficha{idCausa, _ids, _api->soloRevisadas},
-                 rutas::Como{.modo = rutas::Como::Modo::reemplazar});
+    QWidget *nueva = rutas::pagina(rutas::Ficha{idCausa, _ids, _api->soloRevisadas});
+    rutas::abrirPagina(this, nueva, rutas::Como{.modo = rutas::Como::Modo::reemplazar});
+    if (auto *ficha = qobject_cast<FichaPage *>(nueva); ficha && paso)
+        ficha->cabecera()->enfocarPaso(*paso);
 }
 
 void FichaPage::_similares() {

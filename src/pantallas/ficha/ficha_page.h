@@ -121,6 +121,10 @@ public:
     Pulsable *siguiente() const { return _siguiente; }
     Texto *posicion() const { return _posicion; }
     QString etiqueta() const;
+    // The step that has the keyboard: true the previous case's, false the next one's.
+    std::optional<bool> pasoConFoco() const;
+    // Gives the keyboard to that step, or to the other one where that leads nowhere.
+    void enfocarPaso(bool anterior);
 
 protected:
     bool event(QEvent *e) override;

@@ -321,7 +321,12 @@ QWidget *alLado(const QList<QWidget *> &lado, const QList<QWidget *> &principal)
     };
     if (lado.isEmpty())
         return columna(principal);
-    return new ConLateral(columna(principal), columna(lado), 290, 22, false);
+    QWidget *izquierda = columna(principal);
+    QWidget *derecha = columna(lado);
+    auto *w = new ConLateral(izquierda, derecha, 290, 22, false);
+    // Read as it stands, beside it or above it: the main column first, then the side one.
+    izquierda->stackUnder(derecha->parentWidget());
+    return w;
 }
 
 // ---- Cited norms ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "common/intentar.h"
 #include "comun_del_radar.h"
 #include "lectura.h"
+#include "piezas/accesible.h"
 #include "piezas/caja.h"
 #include "piezas/detalle.h"
 #include "piezas/espera.h"
@@ -62,13 +63,14 @@ protected:
     }
 };
 
-// One hour of the hour bar; the chosen one is filled and does not react.
+// One hour of the hour bar; the chosen one is filled and does not react. It is still a stop of
+// Tab, as the chosen button of a group: the keyboard that chose it stays on it.
 class Hora : public Pulsable {
 public:
     Hora(const QString &hora, bool elegida, std::function<void()> alPulsar)
         : Pulsable(nullptr, elegida ? std::function<void()>() : std::move(alPulsar), hora, 0), _hora(hora),
           _elegida(elegida) {
-        setFocusPolicy(elegida ? Qt::NoFocus : Qt::StrongFocus);
+        setFocusPolicy(Qt::StrongFocus);
         // Every hour gets the same share of the bar, whatever its text's width.
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setRadioDelFoco(7);
@@ -419,6 +421,8 @@ void AvisosPage::_redibujarHoras() {
     if (clave == _horasMostradas)
         return;
     _horasMostradas = clave;
+    // The hour chosen by keyboard keeps the keyboard on the new row.
+    const accesible::FocoEnSuSitio foco(_capaDeHoras->parentWidget());
     while (QLayoutItem *i = _capaDeHoras->takeAt(0)) {
         if (QWidget *w = i->widget()) {
             w->hide();
@@ -440,6 +444,8 @@ void AvisosPage::_redibujarSilenciadas() {
     if (_silenciadasMostradas && *_silenciadasMostradas == lista)
         return;
     _silenciadasMostradas = lista;
+    // "Reactivar" pressed by keyboard leaves it on the next case's, or on what follows the list.
+    const accesible::FocoEnSuSitio foco(_silenciadas);
     while (QLayoutItem *i = _capaDeSilenciadas->takeAt(0)) {
         if (QWidget *w = i->widget()) {
             w->hide();
@@ -486,6 +492,7 @@ void AvisosPage::_redibujarCorreo() {
         return;
     _correoMostrado = _correo;
     _horaMostrada = hora;
+    const accesible::FocoEnSuSitio foco(_vistaPrevia);
     while (QLayoutItem *i = _capaDelCorreo->takeAt(0)) {
         if (QWidget *w = i->widget()) {
             w->hide();
