@@ -32,6 +32,8 @@ public:
     QString texto() const { return _texto; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Its text runs to its edge: the ring stands a little past it, round the chevron and the text.
+    QRectF cajaDelFoco() const override { return QRectF(rect()).adjusted(-6, 0, 6, 0); }
 
 protected:
     void paintEvent(QPaintEvent *) override;

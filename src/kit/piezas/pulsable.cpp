@@ -36,7 +36,9 @@ protected:
     }
 };
 
-// The focus ring, drawn over the target and its content; presses go through it.
+// The focus ring, drawn over the target and its content; presses go through it. A ring that
+// reaches past the target's box (a link whose text runs to its edge) is drawn over the target's
+// parent, following the target wherever its layout puts it.
 class AnilloDeFoco : public QWidget {
 public:
     explicit AnilloDeFoco(Pulsable *duenio) : QWidget(duenio), _duenio(duenio) {
@@ -44,20 +46,22 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         duenio->installEventFilter(this);
-        setGeometry(duenio->rect());
+        _colocar();
         seguirAlTema(this);
     }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override {
-        if (o == _duenio && e->type() == QEvent::Resize)
-            setGeometry(_duenio->rect());
+        if (o == _duenio &&
+            (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::ParentChange))
+            _colocar();
         return false;
     }
 
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-_origen);
         const std::optional<QColor> interior = _duenio->anilloInterior();
         p.setPen(QPen(interior.value_or(Colores::de().magenta), kGrosor));
         p.setBrush(Qt::NoBrush);
@@ -71,9 +75,25 @@ protected:
     }
 
 private:
+    void _colocar() {
+        const QRect zona = _duenio->cajaDelFoco().toAlignedRect() | _duenio->rect();
+        QWidget *padre =
+            zona == _duenio->rect() || !_duenio->parentWidget() ? _duenio : _duenio->parentWidget();
+        if (parentWidget() != padre) {
+            const bool visible = isVisible();
+            setParent(padre);
+            setVisible(visible);
+        }
+        _origen = padre == _duenio ? QPoint() : zona.topLeft();
+        setGeometry(padre == _duenio ? zona : zona.translated(_duenio->pos()));
+        if (padre != _duenio)
+            raise();
+    }
+
     static constexpr qreal kGrosor = 2;
     static constexpr qreal kHueco = 3;
     Pulsable *_duenio = nullptr;
+    QPoint _origen; // where the ring's widget starts, in the target's coordinates
 };
 
 Pulsable::Pulsable(QWidget *hijo, std::function<void()> alPulsar, const QString &etiqueta, qreal altoMinimo,
@@ -93,6 +113,12 @@ Pulsable::Pulsable(QWidget *hijo, std::function<void()> alPulsar, const QString 
     _animacion.setEasingCurve(QEasingCurve::Linear);
     connect(&_animacion, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { _ponerEscala(v.toReal()); });
+}
+
+Pulsable::~Pulsable() {
+    // A ring drawn over the parent is not this target's to delete with it.
+    if (_anillo && _anillo->parent() != this)
+        delete _anillo;
 }
 
 void Pulsable::setAlPulsar(std::function<void()> alPulsar) {

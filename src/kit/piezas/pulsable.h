@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -23,6 +24,7 @@ public:
 
     explicit Pulsable(QWidget *hijo = nullptr, std::function<void()> alPulsar = {},
                       const QString &etiqueta = {}, qreal altoMinimo = 0, QWidget *padre = nullptr);
+    ~Pulsable() override;
 
     QWidget *hijo() const { return _hijo; }
     void setAlPulsar(std::function<void()> alPulsar);
@@ -32,7 +34,7 @@ public:
     qreal altoMinimo() const { return minimumHeight(); }
 
     // Where the focus ring goes, in the target's coordinates: its whole box unless what it draws
-    // is smaller than that.
+    // is smaller than that, or reaches its edge (the ring then stands round it, past the box).
     virtual QRectF cajaDelFoco() const { return QRectF(rect()); }
     // The focus ring's corner radius: the target's own, so that the ring follows its shape.
     void setRadioDelFoco(qreal radio);
@@ -73,7 +75,7 @@ private:
     qreal _escala = 1.0;
     QVariantAnimation _animacion;
     class EfectoDeEscala *_efecto = nullptr;
-    class AnilloDeFoco *_anillo = nullptr;
+    QPointer<class AnilloDeFoco> _anillo;
     qreal _radioDelFoco = 8;
     std::optional<QColor> _anilloInterior;
     bool _focoDelTeclado = false;

@@ -2,6 +2,7 @@
 #include "piezas/accesible.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/campo.h"
+#include "piezas/detalle.h"
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
 #include "piezas/ir_arriba.h"
@@ -18,7 +19,9 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -719,6 +722,41 @@ private Q_SLOTS:
         QVERIFY(campo->hasFocus());
         QVERIFY(!segundo->conAnillo());
         QCOMPARE(toques.size(), 2);
+    }
+
+    // A back link's text runs to its box's edge: its ring stands round it, a little past the box,
+    // over the header, and goes with the link.
+    void elAnilloRodeaLaVuelta() {
+        auto *cabecera = new QWidget;
+        auto *capa = new QHBoxLayout(cabecera);
+        capa->setContentsMargins(16, 0, 16, 0);
+        auto *vuelta = new EnlaceDeVuelta;
+        vuelta->setTexto(u"Radar"_s);
+        vuelta->setAlPulsar([] {});
+        capa->addWidget(vuelta);
+        capa->addStretch(1);
+        Ventana v(cabecera, QSize(390, 60));
+        QApplication::setActiveWindow(&v.w);
+        // The window gave it the focus as it came up, without a ring: from the keyboard it comes anew.
+        vuelta->clearFocus();
+        vuelta->setFocus(Qt::TabFocusReason);
+        QVERIFY(vuelta->conAnillo());
+        QWidget *anillo = nullptr;
+        for (QWidget *w : cabecera->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != vuelta && w->isVisible())
+                anillo = w;
+        QVERIFY(anillo);
+        QVERIFY(anillo->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(anillo->geometry().contains(vuelta->geometry().adjusted(-5, 0, 5, 0)));
+        // It follows the link where its row moves it.
+        capa->setContentsMargins(40, 0, 16, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(anillo->geometry().contains(vuelta->geometry().adjusted(-5, 0, 5, 0)));
+        vuelta->clearFocus();
+        QVERIFY(!anillo->isVisible());
+        const QPointer<QWidget> queda(anillo);
+        delete vuelta;
+        QVERIFY(queda.isNull());
     }
 
     void pulsableSinAccionSeEncoge() {
