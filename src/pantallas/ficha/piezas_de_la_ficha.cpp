@@ -150,7 +150,10 @@ QWidget *columna(const QList<QWidget *> &hijos, int entre, const QMargins &marge
 
 QWidget *insignia(const QString &texto, const Estilo &estilo, std::optional<Tinta> relleno,
                   std::optional<Tinta> borde, qreal radio, QMarginsF relleno_) {
+    // A badge is one line: one longer than the row ends with "…" (assistive technology reads it
+    // whole).
     auto *t = new Texto(texto, estilo);
+    t->setMaximoDeLineas(1);
     auto *c = new Caja(t, Aspecto{relleno, borde, radio}, relleno_);
     c->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return c;

@@ -3,6 +3,7 @@
 #include "entorno.h"
 
 #include "ficha_page.h"
+#include "logica_de_la_ficha.h"
 #include "piezas/detalle.h"
 #include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void pasosConservanLaEtiqueta();
     void etiquetaLargaSeRecorta_data();
     void etiquetaLargaSeRecorta();
+    void insigniaLargaTerminaEnElipsis_data();
+    void insigniaLargaTerminaEnElipsis();
     void chevronGira_data();
     void chevronGira();
     void favorita();
@@ -230,6 +233,37 @@ void PruebaFichaPage::etiquetaLargaSeRecorta() {
     QCOMPARE(v->width() <
                  16 + 4 + QFontMetricsF(Letra::manrope(12, {.peso = 600}).fuente).horizontalAdvance(desde),
              !cabe);
+}
+
+// The entity badge of a case whose subject, entity and action make a long line: one line in the
+// row, cut with "…" on a phone and on a tablet, whole where it fits.
+void PruebaFichaPage::insigniaLargaTerminaEnElipsis_data() {
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<bool>("cabe");
+    QTest::newRow("teléfono") << QSize(390, 844) << false;
+    QTest::newRow("tableta") << QSize(820, 1180) << false;
+    QTest::newRow("corta") << QSize(390, 844) << true;
+}
+
+void PruebaFichaPage::insigniaLargaTerminaEnElipsis() {
+    QFETCH(QSize, tamano);
+    QFETCH(bool, cabe);
+    FichaPage *p = abrir(cabe ? kTresVueltas : u"17811202200045"_s, {}, tamano);
+    QVERIFY(p && p->causa());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString entidad = entidadDeLasMarcas(*p->causa());
+    QVERIFY(!entidad.isEmpty());
+    Texto *insignia = nullptr;
+    for (Texto *t : p->cuerpo()->findChildren<Texto *>())
+        if (t->texto() == entidad && t->isVisible())
+            insignia = t;
+    QVERIFY(insignia);
+    QCOMPARE(insignia->lineas(), 1);
+    QCOMPARE(insignia->seSale(), !cabe);
+    // The badge stays inside the row that holds it.
+    QWidget *caja = insignia->parentWidget();
+    QVERIFY(caja->parentWidget()->rect().contains(caja->geometry()));
+    QVERIFY(insignia->height() >= insignia->heightForWidth(insignia->width()));
 }
 
 void PruebaFichaPage::chevronGira_data() {
