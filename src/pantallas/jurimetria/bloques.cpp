@@ -61,11 +61,17 @@ Bloque::Bloque(const QString &titulo, QWidget *contenido, QWidget *padre) : QWid
         titulo, Rotulo::Opciones{
                     .color = Tinta(&Colores::magenta), .negrita = true, .valor = {}, .elemento = nullptr});
     _capa->addWidget(_rotulo);
-    _capa->addSpacing(12);
+    _espacio = new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _capa->addSpacerItem(_espacio);
     _capa->addWidget(contenido);
     auto *capa = columna(this);
     capa->addWidget(new Tarjeta(dentro, std::nullopt, QMarginsF(15, 15, 15, 15)));
     setAccessibleName(titulo);
+}
+
+void Bloque::setEspacioBajoElTitulo(int alto) {
+    _espacio->changeSize(0, alto, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _capa->invalidate();
 }
 
 void Bloque::setTitulo(const QString &titulo) {
@@ -243,6 +249,9 @@ BloqueDeTendencia::BloqueDeTendencia(Abrir abrir, QWidget *padre) : QWidget(padr
     capa->addSpacing(10);
     capa->addWidget(_leyenda);
     _bloque = new Bloque(QString(), contenido);
+    // The chart's box stands 12 under the title, as every block's content; the labels over 100 %
+    // stand in those 12.
+    _bloque->setEspacioBajoElTitulo(12 - GraficoDeTendencia::kSobreElGrafico);
     columna(this)->addWidget(_bloque);
     hide();
 }

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace tavia {
@@ -28,11 +29,15 @@ public:
     Bloque(const QString &titulo, QWidget *contenido, QWidget *padre = nullptr);
     void setTitulo(const QString &titulo);
     QString titulo() const { return _titulo; }
+    // The space between the title and the content, 12 unless a content that starts above its own
+    // box (the trend chart) takes part of it.
+    void setEspacioBajoElTitulo(int alto);
 
 private:
     QString _titulo;
     Rotulo *_rotulo = nullptr;
     QVBoxLayout *_capa = nullptr;
+    QSpacerItem *_espacio = nullptr;
 };
 
 // Bar rows, 11 apart; rebuilding them keeps the keyboard on the row it was on.

@@ -78,10 +78,40 @@ const Estilo &mono9() {
 
 // ---- Trend ----------------------------------------------------------------------------------
 
+namespace {
+
+const Estilo &estiloDelValor() {
+    static const Estilo e = Letra::mono(9, {.alto = {}, .color = {}, .em = 0, .peso = 700});
+    return e;
+}
+
+// A value's target: as wide as the chart gives it, its ring round the value it shows.
+class BlancoDelValor : public Pulsable {
+public:
+    BlancoDelValor(const QString &valor, std::function<void()> alPulsar, const QString &etiqueta,
+                   QWidget *padre)
+        : Pulsable(nullptr, std::move(alPulsar), etiqueta, 0, padre),
+          _ancho(anchoDe(estiloDelValor(), valor)) {
+        setRadioDelFoco(4);
+    }
+    // Round the value; the last year's stands 16 from the chart's edge, and its ring stops there.
+    QRectF cajaDelFoco() const override {
+        const qreal ancho = std::min<qreal>(width(), _ancho + 8);
+        const qreal hasta = parentWidget() ? qreal(parentWidget()->width() - x()) : qreal(width());
+        const qreal izquierda = (width() - ancho) / 2;
+        return QRectF(QPointF(izquierda, 0), QPointF(std::min(izquierda + ancho, hasta), height()));
+    }
+
+private:
+    qreal _ancho = 0;
+};
+
+} // namespace
+
 GraficoDeTendencia::GraficoDeTendencia(Abrir abrir, QWidget *padre)
     : QWidget(padre), _abrir(std::move(abrir)) {
-    setMinimumHeight(int(kAltoDelGrafico));
-    setMaximumHeight(int(kAltoDelGrafico));
+    setMinimumHeight(int(kAltoDelGrafico) + kSobreElGrafico);
+    setMaximumHeight(int(kAltoDelGrafico) + kSobreElGrafico);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -96,13 +126,10 @@ void GraficoDeTendencia::poner(const Tendencia &t) {
     }
     for (const Serie &s : _t.series)
         for (const JurimetriaAnio &a : _t.anios)
-            if (s.cifra(a).porciento) {
-                auto *b = new Pulsable(
-                    nullptr, [this, s, a] { _abrir(aperturaDelValor(s, a)); },
-                    s.nombre + u" en "_s + QString::number(a.anio) + u" · ver las causas"_s, 0, this);
-                b->setRadioDelFoco(4);
-                _blancos.append(b);
-            }
+            if (const auto p = s.cifra(a).porciento)
+                _blancos.append(new BlancoDelValor(
+                    porciento(*p), [this, s, a] { _abrir(aperturaDelValor(s, a)); },
+                    s.nombre + u" en "_s + QString::number(a.anio) + u" · ver las causas"_s, this));
     for (Pulsable *b : _blancos)
         b->show();
     _colocar();
@@ -118,20 +145,23 @@ void GraficoDeTendencia::_colocar() {
     const double w0 = width();
     const double paso = pasoDe(n, w0);
     int i = 0;
+    const double y0 = kSobreElGrafico;
     for (int j = 0; j < n; ++j, ++i) {
         const double ancho = n == 1 ? std::max(w0 - 16 - 38, 0.0) : paso;
-        _blancos[i]->setGeometry(QRectF(xDe(j, n, w0) - ancho / 2, 10, ancho, 174).toRect());
+        _blancos[i]->setGeometry(QRectF(xDe(j, n, w0) - ancho / 2, y0 + 10, ancho, 174).toRect());
     }
     for (const Serie &s : _t.series)
         for (int j = 0; j < n; ++j)
             if (const auto p = s.cifra(_t.anios[j]).porciento)
-                _blancos[i++]->setGeometry(QRectF(xDe(j, n, w0) - 22, enY(*p) + s.dy - 7, 44, 14).toRect());
+                _blancos[i++]->setGeometry(
+                    QRectF(xDe(j, n, w0) - 22, y0 + enY(*p) + s.dy - 7, 44, 14).toRect());
 }
 
 void GraficoDeTendencia::paintEvent(QPaintEvent *) {
     const Colores &c = Colores::de();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.translate(0, kSobreElGrafico);
     const double w0 = width();
     const int n = int(_t.anios.size());
 
@@ -176,7 +206,7 @@ void GraficoDeTendencia::paintEvent(QPaintEvent *) {
                  Qt::AlignHCenter | Qt::AlignBottom, QString::number(_t.anios[j].anio));
     }
 
-    static const Estilo valor = Letra::mono(9, {.alto = {}, .color = {}, .em = 0, .peso = 700});
+    const Estilo &valor = estiloDelValor();
     for (const Serie &s : _t.series) {
         const QColor color = s.discontinua ? c.violeta : c.verde;
         for (int j = 0; j < n; ++j)

@@ -20,17 +20,24 @@ namespace tavia::jurimetria {
 
 using Abrir = std::function<void(const Apertura &)>;
 
-// The percentages by year, with a tap target on each year's column and on each value.
+// The percentages by year, with a tap target on each year's column and on each value. The chart's
+// box is kAltoDelGrafico high; the widget starts kSobreElGrafico above it, where the labels of
+// values near 100 % stand past the box, so that they are not cut (whoever lays it out takes that
+// room from the space above).
 class GraficoDeTendencia : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kSobreElGrafico = 8;
+
     explicit GraficoDeTendencia(Abrir abrir, QWidget *padre = nullptr);
     void poner(const Tendencia &t);
     // The targets, columns first, then the values series by series.
     const QList<Pulsable *> &blancos() const { return _blancos; }
+    // The chart's box within the widget.
+    QRect caja() const { return QRect(0, kSobreElGrafico, width(), int(kAltoDelGrafico)); }
 
-    QSize sizeHint() const override { return {320, int(kAltoDelGrafico)}; }
-    QSize minimumSizeHint() const override { return {0, int(kAltoDelGrafico)}; }
+    QSize sizeHint() const override { return {320, int(kAltoDelGrafico) + kSobreElGrafico}; }
+    QSize minimumSizeHint() const override { return {0, int(kAltoDelGrafico) + kSobreElGrafico}; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

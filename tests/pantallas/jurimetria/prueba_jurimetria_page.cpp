@@ -13,9 +13,11 @@
 #include "proxy/jurimetria.h"
 #include "sesion/materia_preferida.h"
 #include "sesion/para_pruebas.h"
+#include "tema/letra.h"
 #include "utilities/request_timeout.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void anchosDeLasCifras();
     void laMateriaTardiaDejaAlUsuarioDondeEsta();
     void lasFilasSiguenAlTamanoDeLaVentana();
+    void laTendenciaNoCortaSusRotulos();
 
 private:
     JurimetriaPage *abrir(const QString &materia) {
@@ -486,6 +489,51 @@ void PruebaJurimetriaPage::lasFilasSiguenAlTamanoDeLaVentana() {
         // Two lines on the phone, one elsewhere.
         QCOMPARE(filas[0]->height() > 20, ancho == 390);
     }
+}
+
+// A year at 100 %: its value label stands above the chart's box, where the block's 12 under the
+// title leave room, and shows whole with its target and its ring; the box stays 184 high and 12
+// under the title.
+void PruebaJurimetriaPage::laTendenciaNoCortaSusRotulos() {
+    JurimetriaObservatorio o;
+    for (const auto &[anio, porciento] : {std::pair{2021, 100.0}, {2022, 50.0}, {2023, 100.0}}) {
+        JurimetriaAnio a;
+        a.anio = anio;
+        a.favorables = {.porciento = porciento, .base = 10, .total = 10};
+        a.subenACasacion.aplica = false;
+        o.porAnio.append(a);
+    }
+    BloqueDeTendencia bloque([](const Apertura &) {});
+    bloque.poner(o);
+    bloque.resize(700, bloque.sizeHint().height());
+    bloque.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bloque));
+    GraficoDeTendencia *g = bloque.grafico();
+    QCOMPARE(g->caja().height(), 184);
+    const auto rotulo = bloque.bloque()->findChild<Rotulo *>();
+    QVERIFY(rotulo);
+    const int bajoElTitulo = rotulo->mapTo(&bloque, QPoint(0, rotulo->height())).y();
+    QCOMPARE(g->mapTo(&bloque, g->caja().topLeft()).y() - bajoElTitulo, 12);
+    int valores = 0;
+    for (Pulsable *b : g->blancos()) {
+        if (!b->etiqueta().contains(u" en "_s))
+            continue;
+        ++valores;
+        QVERIFY2(g->rect().contains(b->geometry().intersected(QRect(0, 0, g->width(), INT_MAX))) &&
+                     b->geometry().top() >= 0,
+                 qPrintable(b->etiqueta()));
+        // The ring round the value, whole inside the chart: its stroke (2 wide, inside its box) clear
+        // of the text centred on the target.
+        const QRectF anillo = b->cajaDelFoco().translated(b->pos());
+        QVERIFY2(QRectF(g->rect()).contains(anillo), qPrintable(b->etiqueta()));
+        const QString valor = b->etiqueta().contains(u"2022"_s) ? u"50%"_s : u"100%"_s;
+        const qreal texto = QFontMetricsF(Letra::mono(9, {.peso = 700}).fuente).horizontalAdvance(valor);
+        const qreal centro = QRectF(b->geometry()).center().x();
+        QVERIFY2(anillo.adjusted(2, 0, -2, 0).left() <= centro - texto / 2 &&
+                     anillo.adjusted(2, 0, -2, 0).right() >= centro - texto / 2 + texto - 0.5,
+                 qPrintable(b->etiqueta()));
+    }
+    QCOMPARE(valores, 3);
 }
 
 QTEST_MAIN(PruebaJurimetriaPage)
