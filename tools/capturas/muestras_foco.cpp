@@ -5,6 +5,7 @@
 #include "piezas/boton_magenta.h"
 #include "piezas/campo.h"
 #include "piezas/chips.h"
+#include "piezas/detalle.h"
 #include "piezas/hoja.h"
 #include "piezas/hoja_de_decision.h"
 #include "piezas/navegacion.h"
@@ -70,6 +71,17 @@ Sesion *sesionDeMuestra(QObject *dueno) {
 Sesion &sesionDeLaBarra() {
     static Sesion s(svc::AppConfig{}, svc::CredentialsService(std::make_shared<svc::AlmacenEnMemoria>()));
     return s;
+}
+
+// A detail page pushed from the radar, the keyboard on its back link "Radar".
+QWidget *vuelta() {
+    auto *pagina = new PantallaDeDetalle({.titulo = u"Causa 09332-2025-00777"_s,
+                                          .tituloMono = true,
+                                          .seleccionable = false,
+                                          .anchoMaximo = 1180,
+                                          .volverA = u"Radar"_s},
+                                         {new Texto(u"Actuaciones de la causa."_s, Letra::manrope(13))});
+    return conFoco(pagina, [pagina] { return pagina->cabecera()->vuelta(); });
 }
 
 // The home page with the focus on its avatar, or on its second card.
@@ -148,6 +160,7 @@ const capturas::Registrar registrar({
                                 Letra::manrope(13, {.color = &Colores::magenta, .peso = 600}), [] {}));
      }},
     {u"foco-chip"_s, [] { return sola(u"Chip"_s, new ChipDesplegable(u"Materia"_s, [] {})); }},
+    {u"foco-vuelta"_s, vuelta, false},
     {u"foco-campo"_s, campo},
     {u"foco-tarjeta"_s, [] { return inicio(false); }, false},
     {u"foco-avatar"_s, [] { return inicio(true); }, false},

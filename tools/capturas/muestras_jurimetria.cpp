@@ -92,7 +92,29 @@ QWidget *similares() {
     return ventana;
 }
 
+// The trend block over years at 100 %: the labels above the chart's box show whole.
+QWidget *tendenciaAlCien() {
+    using namespace jurimetria;
+    JurimetriaObservatorio o;
+    o.favorablesA = u"al trabajador"_s;
+    for (const auto &[anio, favorables, casacion] : {std::tuple{2019, 100.0, 40.0},
+                                                     {2020, 88.0, 52.0},
+                                                     {2021, 100.0, 61.0},
+                                                     {2022, 74.0, 100.0},
+                                                     {2023, 100.0, 35.0}}) {
+        JurimetriaAnio a;
+        a.anio = anio;
+        a.favorables = {.porciento = favorables, .base = 12, .total = 12};
+        a.subenACasacion = {.porciento = casacion, .base = 12, .total = 12};
+        o.porAnio.append(a);
+    }
+    auto *bloque = new BloqueDeTendencia([](const Apertura &) {});
+    bloque->poner(o);
+    return capturas::pagina({{u"Tendencia al 100 %"_s, bloque}}, 1600);
+}
+
 const capturas::Registrar registrar({
+    {u"jurimetria-tendencia-al-cien"_s, tendenciaAlCien},
     {u"jurimetria"_s, [] { return pagina(u"36"_s); }, false},
     {u"jurimetria-bloques"_s, [] { return pagina(u"36"_s, 0.45); }, false},
     {u"jurimetria-mapas"_s, [] { return pagina(u"36"_s, 1.0); }, false},
