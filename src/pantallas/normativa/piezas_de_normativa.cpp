@@ -324,8 +324,9 @@ QWidget *alLado(const QList<QWidget *> &lado, const QList<QWidget *> &principal)
     QWidget *izquierda = columna(principal);
     QWidget *derecha = columna(lado);
     auto *w = new ConLateral(izquierda, derecha, 290, 22, false);
-    // Read as it stands, beside it or above it: the main column first, then the side one.
-    izquierda->stackUnder(derecha->parentWidget());
+    // Read as it stands, beside it or above it: the main column first, then the side one. Each
+    // column sits in a box of its own inside the row.
+    izquierda->parentWidget()->stackUnder(derecha->parentWidget());
     return w;
 }
 
