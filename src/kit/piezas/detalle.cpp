@@ -296,11 +296,20 @@ std::unique_ptr<QTextLayout> TextoConTramos::_maqueta(qreal ancho, const Colores
 }
 
 int TextoConTramos::heightForWidth(int w) const {
-    return qCeil(_maqueta(w, Colores::de())->lineCount() * _estilo.altoDeLinea());
+    for (const QPoint &a : _altos)
+        if (a.x() == w)
+            return a.y();
+    const int alto = qCeil(_maqueta(w, Colores::de())->lineCount() * _estilo.altoDeLinea());
+    if (_altos.size() == _altos.capacity())
+        _altos.remove(0);
+    _altos.append(QPoint(w, alto));
+    return alto;
 }
 
 QSize TextoConTramos::sizeHint() const {
-    const int ancho = qCeil(anchoDe(texto(), _estilo)) + 1;
+    if (_natural < 0)
+        _natural = anchoDe(texto(), _estilo);
+    const int ancho = qCeil(_natural) + 1;
     return QSize(ancho, heightForWidth(ancho));
 }
 

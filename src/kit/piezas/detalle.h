@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QString>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QWidget>
 
 namespace tavia {
@@ -194,6 +195,10 @@ private:
     std::unique_ptr<QTextLayout> _maqueta(qreal ancho, const Colores &c) const;
     QList<Tramo> _tramos;
     Estilo _estilo;
+    // Its text never changes: the heights measured at a few widths (x the width, y the height) and
+    // its width on one line (-1 until measured) are kept, as layouts ask again and again.
+    mutable QVarLengthArray<QPoint, 4> _altos;
+    mutable qreal _natural = -1;
 };
 
 // The warning triangle, an optional gold title and the body.

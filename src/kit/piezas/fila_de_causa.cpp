@@ -2,7 +2,7 @@
 
 #include "marca/iconos.h"
 #include "piezas/formato.h"
-#include "piezas/sin_corte.h"
+#include "piezas/maqueta.h"
 #include "piezas/trazos.h"
 #include "tema/colores.h"
 #include "tema/franjas.h"
@@ -144,152 +144,6 @@ constexpr qreal kLateral = 190;
 constexpr qreal kHuecoLateral = 18;
 constexpr qreal kEntreFilas = 10;
 constexpr qreal kAnillo = 38;
-
-// One painted piece of a card, placed in card coordinates.
-struct Pieza {
-    enum class Clase {
-        texto,
-        parrafo,
-        etiqueta,
-        burbuja,
-        divisor,
-        anillo,
-        estrella,
-        franja,
-        categoria,
-        borde
-    };
-    Clase clase = Clase::texto;
-    QRectF caja;
-    QString texto;
-    Estilo estilo;
-    QColor Colores::*color = &Colores::texto;
-    AspectoDeBurbuja aspecto;
-    qreal fraccion = 0;
-    std::optional<bool> favorita;
-    std::shared_ptr<QTextLayout> layout;
-};
-
-// An item of a wrapping group: its size and how to lay its pieces at a place.
-struct Elemento {
-    QSizeF tamano;
-    std::function<void(QPointF, QList<Pieza> &)> colocar;
-};
-
-// Places items left to right, `hueco` apart, in runs `entreRenglones` apart, each item centred
-// in its run's height. Returns the height used.
-qreal fluir(const QList<Elemento> &elementos, QPointF origen, qreal ancho, qreal hueco, qreal entreRenglones,
-            QList<Pieza> &piezas) {
-    qreal y = origen.y();
-    int i = 0;
-    while (i < elementos.size()) {
-        int fin = i;
-        qreal usado = 0, alto = 0;
-        while (fin < elementos.size()) {
-            const qreal w = elementos[fin].tamano.width();
-            if (fin > i && usado + hueco + w > ancho)
-                break;
-            usado += (fin > i ? hueco : 0) + w;
-            alto = std::max(alto, elementos[fin].tamano.height());
-            ++fin;
-        }
-        qreal x = origen.x();
-        for (int k = i; k < fin; ++k) {
-            const QSizeF s = elementos[k].tamano;
-            elementos[k].colocar(QPointF(x, y + (alto - s.height()) / 2), piezas);
-            x += s.width() + hueco;
-        }
-        y += alto + (fin < elementos.size() ? entreRenglones : 0);
-        i = fin;
-    }
-    return y - origen.y();
-}
-
-qreal alturaDeFlujo(const QList<Elemento> &elementos, qreal ancho, qreal hueco, qreal entreRenglones) {
-    QList<Pieza> nada;
-    QList<Elemento> sinColocar;
-    for (const auto &e : elementos)
-        sinColocar.append({e.tamano, [](QPointF, QList<Pieza> &) {}});
-    return fluir(sinColocar, {}, ancho, hueco, entreRenglones, nada);
-}
-
-Elemento textoSuelto(const QString &texto, const Estilo &estilo, QColor Colores::*color, qreal anchoMaximo) {
-    const qreal w = std::min(anchoMaximo, std::ceil(anchoDe(texto, estilo)));
-    return {QSizeF(w, std::ceil(estilo.altoDeLinea())), [=](QPointF p, QList<Pieza> &ps) {
-                Pieza x;
-                x.clase = Pieza::Clase::texto;
-                x.caja = QRectF(p, QSizeF(w, std::ceil(estilo.altoDeLinea())));
-                x.texto = texto;
-                x.estilo = estilo;
-                x.color = color;
-                ps.append(x);
-            }};
-}
-
-Estilo estiloDeEtiqueta(qreal tamano) {
-    return Letra::mono(tamano, {.em = 0.04, .peso = 700});
-}
-
-Elemento etiqueta(const QString &texto, QColor Colores::*color, qreal tamano, qreal anchoMaximo) {
-    const Estilo e = estiloDeEtiqueta(tamano);
-    const qreal w = std::min(anchoMaximo, std::ceil(anchoDe(texto, e)) + 16);
-    const qreal h = std::ceil(e.altoDeLinea()) + 6;
-    return {QSizeF(w, h), [=](QPointF p, QList<Pieza> &ps) {
-                Pieza x;
-                x.clase = Pieza::Clase::etiqueta;
-                x.caja = QRectF(p, QSizeF(w, h));
-                x.texto = texto;
-                x.estilo = e;
-                x.color = color;
-                ps.append(x);
-            }};
-}
-
-Elemento burbuja(const AspectoDeBurbuja &a) {
-    const Estilo e = a.estilo();
-    const QSizeF s(std::ceil(anchoDe(a.texto, e) + 2 * a.rellenoHorizontal),
-                   std::ceil(e.altoDeLinea() + 2 * a.rellenoVertical));
-    return {s, [=](QPointF p, QList<Pieza> &ps) {
-                Pieza x;
-                x.clase = Pieza::Clase::burbuja;
-                x.caja = QRectF(p, s);
-                x.aspecto = a;
-                ps.append(x);
-            }};
-}
-
-// A nested wrapping group as one item: its natural width, wrapped when the room is smaller.
-Elemento grupo(const QList<Elemento> &hijos, qreal hueco, qreal entreRenglones, qreal anchoMaximo) {
-    qreal natural = 0;
-    for (int i = 0; i < hijos.size(); ++i)
-        natural += (i ? hueco : 0) + hijos[i].tamano.width();
-    const qreal w = std::min(natural, anchoMaximo);
-    const qreal h = alturaDeFlujo(hijos, w, hueco, entreRenglones);
-    return {QSizeF(w, h),
-            [=](QPointF p, QList<Pieza> &ps) { fluir(hijos, p, w, hueco, entreRenglones, ps); }};
-}
-
-std::shared_ptr<QTextLayout> parrafo(const QString &texto, const Estilo &estilo,
-                                     const QList<QTextLayout::FormatRange> &formatos, qreal ancho,
-                                     qreal &alto) {
-    QList<qsizetype> cortes;
-    auto layout = std::make_shared<QTextLayout>(conCortes(texto, nullptr, &cortes), estilo.fuente);
-    layout->setFormats(trasLosCortes(formatos, cortes));
-    QTextOption o;
-    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(o);
-    layout->beginLayout();
-    qreal y = 0;
-    const qreal linea = estilo.altoDeLinea();
-    for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) {
-        l.setLineWidth(ancho);
-        l.setPosition(QPointF(0, y + (linea - l.height()) / 2));
-        y += linea;
-    }
-    layout->endLayout();
-    alto = y;
-    return layout;
-}
 
 struct Maqueta {
     QList<Pieza> piezas;
@@ -503,91 +357,6 @@ Maqueta maquetar(const CausaFila &c, const Rotulos &rotulos, std::optional<bool>
     return m;
 }
 
-void pintarTexto(QPainter &p, const QRectF &caja, const QString &texto, const Estilo &e,
-                 const QColor &color) {
-    p.setFont(e.fuente);
-    p.setPen(color);
-    const QString visible = QFontMetricsF(e.fuente).elidedText(texto, Qt::ElideRight, caja.width() + 0.5);
-    p.drawText(QPointF(caja.left(), caja.top() + e.lineaBase()), visible);
-}
-
-void pintarMaqueta(QPainter &p, const Maqueta &m, const Colores &c) {
-    for (const Pieza &x : m.piezas) {
-        switch (x.clase) {
-        case Pieza::Clase::texto:
-            pintarTexto(p, x.caja, x.texto, x.estilo, c.*x.color);
-            break;
-        case Pieza::Clase::parrafo:
-            p.setPen(x.estilo.colorEn(c, c.*x.color));
-            x.layout->draw(&p, x.caja.topLeft());
-            break;
-        case Pieza::Clase::etiqueta: {
-            p.setPen(Qt::NoPen);
-            p.setBrush(c.acentoTenue);
-            p.drawRoundedRect(x.caja, 5, 5);
-            pintarTexto(p, x.caja.adjusted(8, 3, -8, -3), x.texto, x.estilo, c.*x.color);
-            break;
-        }
-        case Pieza::Clase::burbuja:
-            pintarBurbuja(p, x.caja, x.aspecto, c);
-            break;
-        case Pieza::Clase::divisor:
-            p.fillRect(x.caja, c.bordeSuave);
-            break;
-        case Pieza::Clase::anillo: {
-            p.setPen(Qt::NoPen);
-            p.setBrush(c.acentoTenue);
-            // The edge of a round shape is many spans a row.
-            enFranjas(p, x.caja, 12, [&] { p.drawEllipse(x.caja); });
-            p.setBrush(marca::magenta());
-            p.drawPie(x.caja, 90 * 16, -int(std::lround(x.fraccion * 360 * 16)));
-            const QRectF centro(x.caja.center() - QPointF(14.5, 14.5), QSizeF(29, 29));
-            p.setBrush(c.superficie);
-            p.drawEllipse(centro);
-            const Estilo e = Letra::mono(10, {.peso = 700});
-            p.setFont(e.fuente);
-            p.setPen(c.magenta);
-            p.drawText(centro, Qt::AlignCenter, x.texto);
-            break;
-        }
-        case Pieza::Clase::estrella: {
-            const bool llena = x.favorita.value_or(false);
-            p.save();
-            if (!x.favorita)
-                p.setOpacity(0.5);
-            trazos::pintar(p, x.caja, iconoSvg(llena ? u"estrella_llena" : u"estrella"),
-                           llena ? c.oro : c.apagado);
-            p.restore();
-            break;
-        }
-        case Pieza::Clase::franja: {
-            QPainterPath forma;
-            forma.addRoundedRect(x.caja, 7, 7);
-            p.save();
-            p.setClipPath(forma);
-            enFranjas(p, x.caja, 24, [&] { p.fillRect(x.caja, c.acentoTenue); });
-            p.fillRect(QRectF(x.caja.left(), x.caja.top(), 2, x.caja.height()), marca::magenta());
-            p.restore();
-            break;
-        }
-        case Pieza::Clase::categoria: {
-            p.setPen(QPen(c.borde, 1));
-            p.setBrush(c.acentoTenue);
-            p.drawRoundedRect(x.caja.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-            const qreal dentro = x.caja.height() > 22 ? 8 : 7;
-            const QRectF t = x.caja.adjusted(dentro, 0, -dentro, 0);
-            const qreal arriba = (x.caja.height() - x.estilo.altoDeLinea()) / 2;
-            pintarTexto(p, QRectF(t.left(), t.top() + arriba, t.width(), x.estilo.altoDeLinea()), x.texto,
-                        x.estilo, c.violeta);
-            break;
-        }
-        case Pieza::Clase::borde:
-            p.fillRect(x.caja, c.borde);
-            break;
-        }
-    }
-}
-
 // The star's state is part of what a card draws, so it is part of the key of its layout.
 quint64 claveDeMaqueta(int fila, int ancho, std::optional<bool> favorita) {
     const quint32 estrella = favorita ? (*favorita ? 2 : 1) : 0;
@@ -734,7 +503,7 @@ void DelegadoDeCausa::paint(QPainter *p, const QStyleOptionViewItem &opcion, con
     p->setBrush(c.superficie);
     p->drawRoundedRect(tarjeta.adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
     p->translate(tarjeta.topLeft());
-    pintarMaqueta(*p, maqueta, c);
+    pintarPiezas(*p, maqueta.piezas, c);
     p->restore();
     // The keyboard's place in the list: a ring from the theme around the current card.
     if ((opcion.state & QStyle::State_HasFocus) && opcion.widget && opcion.widget->hasFocus()) {

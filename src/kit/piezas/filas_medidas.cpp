@@ -27,6 +27,20 @@ void DelegadoConAltos::olvidar() {
     _medidas.clear();
 }
 
+void DelegadoConAltos::olvidarFila(int fila) {
+    for (auto it = _altos.begin(); it != _altos.end();) {
+        if (int(it.key() >> 32) != fila) {
+            ++it;
+            continue;
+        }
+        // The highest row measured stays as it was: a bound, not an exact count.
+        Medidas &m = _medidas[int(quint32(it.key()))];
+        m.suma -= *it;
+        --m.filas;
+        it = _altos.erase(it);
+    }
+}
+
 bool DelegadoConAltos::estima(const QAbstractItemModel *modelo) const {
     return modelo && modelo->rowCount() > kFilasMedidasEnteras;
 }
@@ -224,6 +238,18 @@ void FilasMedidas::rowsInserted(const QModelIndex &padre, int desde, int hasta) 
     // The rows are laid out and the list takes its new height before the window paints: left to
     // the view's own later turn, the rows that came would paint the window twice, once as it was
     // and once with them.
+    doItemsLayout();
+    _medir();
+}
+
+void FilasMedidas::reset() {
+    FilasDeLista::reset();
+    // Other rows in a list already in place: the ones that come into view are measured before the
+    // list takes its height and lays them out, so that their first paint does not lay them out
+    // again and paint the window once more.
+    if (!isVisible() || !testAttribute(Qt::WA_Resized))
+        return;
+    _medirAntesDeDisponer(_zonaALaVista());
     doItemsLayout();
     _medir();
 }

@@ -29,6 +29,8 @@ public:
     int altoDeLasFilas(const QAbstractItemModel *modelo, const QModelIndex &raiz, int filas, int ancho) const;
     // Forgets what was measured: the rows are other ones.
     virtual void olvidar();
+    // Forgets what was measured of one row, at every width: it draws something else now.
+    virtual void olvidarFila(int fila);
 
     QSize sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const override;
 
@@ -68,6 +70,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void rowsInserted(const QModelIndex &padre, int desde, int hasta) override;
+    void reset() override;
     void resizeEvent(QResizeEvent *e) override;
     // The width the rows take, as the delegate takes it when the view asks without a rectangle.
     int _anchoDeFilas() const;
