@@ -28,8 +28,10 @@
 #include "piezas/lienzo_con_enlaces.h"
 #include "piezas/navegacion.h"
 #include "piezas/permiso_de_ia.h"
+#include "piezas/pila.h"
 #include "piezas/pulsable.h"
 #include "piezas/rutas.h"
+#include "piezas_del_radar.h"
 #include "principal.h"
 #include "programa.h"
 #include "radar_page.h"
@@ -37,6 +39,7 @@
 #include "security/session.h"
 #include "servicio.h"
 #include "sesion/sesion.h"
+#include "tarjetas_del_radar.h"
 #include "utilities/request_timeout.h"
 
 #include <QAccessible>
@@ -157,6 +160,8 @@ QList<QWidget *> desdeArriba(QList<QWidget *> paradas) {
 QString fueraDeOrden(QList<QWidget *> paradas) {
     // A button floating over a scrolling page (to its end, to its top) is read after the page.
     paradas.removeIf([](QWidget *w) {
+        if (qobject_cast<tavia::PilaSinTope *>(w->parentWidget()))
+            return false;
         QLayout *capa = w->parentWidget() ? w->parentWidget()->layout() : nullptr;
         return !capa || capa->indexOf(w) < 0;
     });
@@ -837,7 +842,12 @@ void PruebaTeclado::recorrerElRadar() {
     QList<QWidget *> paradas = desdeArriba(vuelta(120));
     QVERIFY(qobject_cast<tavia::EntradaDeLaBarra *>(paradas.last()));
     paradas.removeLast();
-    QVERIFY(paradas.size() > 20); // header, field, switches, chips and every card's controls
+    // Header, field, chips, the cards as one stop, the switches.
+    auto *causas = tablero->causas();
+    QCOMPARE(paradas.count(causas), 1);
+    QVERIFY(paradas.indexOf(tablero->filtros()->chip(tavia::radar::Filtro::quietas)) <
+            paradas.indexOf(causas));
+    QVERIFY(paradas.indexOf(causas) < paradas.indexOf(tablero->canales()->telefono()));
 
     QVERIFY(tabularHasta([](QWidget *w) { return llamado(w, u"numeroDeJuicio"_s); }, 120));
     QTest::keyClicks(foco(), u"09332202500777"_s);
@@ -846,9 +856,14 @@ void PruebaTeclado::recorrerElRadar() {
     QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Seguir esta causa"_s); }));
     tecla(Qt::Key_Space);
     QTRY_VERIFY(tablero->campo()->text().isEmpty());
-    QTRY_VERIFY(tablero->tarjeta(u"09332202500777"_s));
+    QTRY_VERIFY(tablero->causasVisibles().contains(u"09332202500777"_s));
 
-    QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Ver actuaciones →"_s); }, 120));
+    // The new case's card, reached with the arrows, opens with Enter.
+    QVERIFY(tabularHasta([causas](QWidget *w) { return w == causas; }, 120));
+    const int nueva = tablero->modelo()->filaDe(u"09332202500777"_s);
+    for (int i = 0; i < nueva; ++i)
+        tecla(Qt::Key_Down);
+    QCOMPARE(causas->currentIndex().row(), nueva);
     tecla(Qt::Key_Return);
     QTRY_COMPARE(pila->paginas(), 2);
     QVERIFY(tabularHasta([](QWidget *w) { return dice(w, u"Siguiendo"_s) || dice(w, u"Silenciada"_s); }));

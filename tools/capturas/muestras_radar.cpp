@@ -1,7 +1,7 @@
 // The radar: the board with its figures and cards, the follow box waiting for confirmation, the
 // empty board, a long case file and the alert settings with the e-mail preview; the follow box
-// sending, refused and awaiting a new case; a board of 200 cases; and the parts of each screen
-// below the fold.
+// sending, refused and awaiting a new case; boards of 200 and 2,000 cases; and the parts of each
+// screen below the fold.
 #include "muestras.h"
 
 #include "avisos_page.h"
@@ -17,6 +17,7 @@
 #include "radar_page.h"
 #include "security/session.h"
 #include "servicio.h"
+#include "tarjetas_del_radar.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -95,6 +96,19 @@ void bajar(QScrollArea *vista, QWidget *pieza, double parte = 0) {
                      });
 }
 
+// The same, with the card of case `id` standing 12 under the top.
+void bajarALaTarjeta(RadarPage *p, const QString &id) {
+    QScrollBar *barra = p->lista()->verticalScrollBar();
+    QObject::connect(barra, &QScrollBar::rangeChanged, barra, [p, barra, id] {
+        const int fila = p->modelo()->filaDe(id);
+        if (fila < 0)
+            return;
+        ListaDelRadar *lista = p->causas();
+        const QRect caja = lista->visualRect(p->modelo()->index(fila));
+        barra->setValue(lista->viewport()->mapTo(p->lista()->widget(), caja.topLeft()).y() - 12);
+    });
+}
+
 // The follow box after the user confirmed `numero`: still sending (the service never answers),
 // refused, or taken and awaiting the case's first load.
 QWidget *alta(const QString &numero, bool colgar) {
@@ -115,22 +129,23 @@ QWidget *alta(const QString &numero, bool colgar) {
             });
         // The awaited case's card comes last on the board.
         if (const auto &esperado = p->controlador().esperado())
-            bajar(p->lista(), p->tarjeta(*esperado));
+            bajarALaTarjeta(p, *esperado);
         return p;
     });
 }
 
-// The board of a busy office, 200 cases: a group chosen, or all of them half way down.
-QWidget *despacho(std::optional<Filtro> grupo) {
-    return conServicio([grupo](prueba::ServicioDePrueba &s) -> QWidget * {
-        prueba::llenarElRadar(s, 200);
+// The board of a busy office, of `causas` cases: a group chosen, or all of them at a share of the
+// way down (at the end, its last card whole).
+QWidget *despacho(std::optional<Filtro> grupo, int causas = 200, double parte = 0.5) {
+    return conServicio([grupo, causas, parte](prueba::ServicioDePrueba &s) -> QWidget * {
+        prueba::llenarElRadar(s, causas);
         auto *p = new RadarPage(cliente(), refresco(), [](bool) {});
         capturas::esperarA([p] { return p->controlador().tablero() && p->controlador().avisos(); });
         if (grupo) {
             p->filtros()->chip(*grupo)->pulsar();
             bajar(p->lista(), p->filtros());
         } else {
-            bajar(p->lista(), nullptr, 0.5);
+            bajar(p->lista(), nullptr, parte);
         }
         return p;
     });
@@ -179,6 +194,8 @@ const capturas::Registrar registrar({
     {u"radar-tablero-abajo"_s, tableroAbajo, false},
     {u"radar-despacho"_s, [] { return despacho(std::nullopt); }, false},
     {u"radar-despacho-quietas"_s, [] { return despacho(Filtro::quietas); }, false},
+    {u"radar-despacho-2000"_s, [] { return despacho(std::nullopt, 2000, 0.5); }, false},
+    {u"radar-despacho-2000-final"_s, [] { return despacho(std::nullopt, 2000, 1); }, false},
     {u"radar-expediente-medio"_s, [] { return expedienteAbajo(0.5); }, false},
     {u"radar-expediente-final"_s, [] { return expedienteAbajo(1); }, false},
     {u"radar-avisos-silenciadas"_s, [] { return avisosAbajo(false); }, false},

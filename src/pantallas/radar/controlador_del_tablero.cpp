@@ -80,6 +80,9 @@ QList<RadarCausa> ControladorDelTablero::causasDelFiltro() const {
     QList<RadarCausa> r;
     if (!_tablero)
         return r;
+    // All of them: the list as read, shared rather than copied case by case.
+    if (_filtro == Filtro::todas)
+        return _tablero->causas;
     const QDate hoy = svc::Reloj::hoy();
     for (const auto &c : _tablero->causas)
         if (esDelGrupo(c, _filtro, hoy))

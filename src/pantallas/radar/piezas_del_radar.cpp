@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVarLengthArray>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,32 +37,6 @@ Svg *icono(const QString &nombre, Tinta color, qreal lado, QWidget *padre = null
 QString juicio(const QString &id) {
     return formato::numeroDeCausa(id);
 }
-
-// The tinted round tile of the e-mail toggle.
-class TeclaDeSilencio : public Pulsable {
-public:
-    TeclaDeSilencio(bool silenciada, std::function<void()> alPulsar, QWidget *padre)
-        : Pulsable(nullptr, std::move(alPulsar),
-                   silenciada ? u"Reactivar el correo"_s : u"Silenciar en el correo"_s, 34, padre),
-          _silenciada(silenciada) {
-        setFixedSize(34, 34);
-        setRadioDelFoco(9);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const Colores &c = Colores::de();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Aspecto{.relleno = Tinta(&Colores::acentoTenue), .borde = Tinta(&Colores::borde), .radio = 9}.pintar(
-            p, QRectF(rect()), c);
-        trazos::pintar(p, QRectF(9.5, 9.5, 15, 15), iconoSvg(_silenciada ? u"campana" : u"campana_tachada"),
-                       _silenciada ? c.oro : c.texto);
-    }
-
-private:
-    bool _silenciada{};
-};
 
 // A box with a fill, a radius and an optional 1-px border.
 Caja *caja(QWidget *hijo, Tinta relleno, std::optional<Tinta> borde, qreal radio, QMarginsF relleno2) {
@@ -198,48 +173,6 @@ void Interruptor::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(perilla);
     p.drawEllipse(QRectF(3 + t * 16, 3, 18, 18));
-}
-
-// ---- Marks and pills ----------------------------------------------------------------------------
-
-MarcaDelRadar::MarcaDelRadar(const QString &t, Tinta tono, QWidget *padre) : Burbuja(padre) {
-    ponerAspecto(AspectoDeBurbuja{.texto = t,
-                                  .colorDeTexto = tono,
-                                  .tamano = 8.5,
-                                  .colorDeFondo = std::nullopt,
-                                  .colorDeBorde = Tinta(&Colores::borde),
-                                  .discontinua = false,
-                                  .peso = 400,
-                                  .rellenoVertical = 2,
-                                  .rellenoHorizontal = 7,
-                                  .mono = true,
-                                  .em = 0});
-}
-
-PildoraSilenciada::PildoraSilenciada(QWidget *padre) : QWidget(padre) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(u"Silenciada"_s);
-    seguirAlTema(this);
-}
-
-QSize PildoraSilenciada::sizeHint() const {
-    const Estilo e = Letra::manrope(9.5, {.peso = 600});
-    return QSize(qCeil(8 + 9 + 4 + anchoDe(u"Silenciada"_s, e) + 8), qCeil(e.altoDeLinea() + 4));
-}
-
-void PildoraSilenciada::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF caja = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(c.oro, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(caja, caja.height() / 2, caja.height() / 2);
-    trazos::pintar(p, QRectF(8, (height() - 9) / 2.0, 9, 9), iconoSvg(u"campana_tachada"), c.oro);
-    const Estilo e = Letra::manrope(9.5, {.peso = 600});
-    p.setFont(e.fuente);
-    p.setPen(c.oro);
-    p.drawText(QPointF(8 + 9 + 4, (height() - e.altoDeLinea()) / 2 + e.lineaBase()), u"Silenciada"_s);
 }
 
 // ---- Buttons ------------------------------------------------------------------------------------
@@ -511,190 +444,6 @@ void Filtros::poner(Filtro elegido) {
         _chips[i]->setElegido(i == int(elegido));
 }
 
-// ---- Case card ----------------------------------------------------------------------------------
-
-TarjetaDeCausa::TarjetaDeCausa(const RadarCausa &causa, QDate hoy, Acciones acciones, QWidget *padre)
-    : Pulsable(nullptr, acciones.alAbrir, {}, 44, padre), _causa(causa), _hoy(hoy),
-      _acciones(std::move(acciones)) {
-    setRadioDelFoco(13);
-    auto *capa = columnaEn(this);
-    capa->setContentsMargins(15, 14, 15, 13);
-    _construir();
-    seguirAlTema(this);
-}
-
-void TarjetaDeCausa::poner(const RadarCausa &causa, QDate hoy, bool puedeDejar) {
-    if (causa != _causa || hoy != _hoy) {
-        _causa = causa;
-        _hoy = hoy;
-        _construir();
-    }
-    if (puedeDejar != _puedeDejar) {
-        _puedeDejar = puedeDejar;
-        _dejar->poner(puedeDejar ? _acciones.alDejar : std::function<void()>());
-    }
-}
-
-void TarjetaDeCausa::_construir() {
-    ++_construcciones;
-    // A tap inside the card (its e-mail toggle) may be what changed it: the old content goes once
-    // that tap has ended.
-    if (_contenido) {
-        _contenido->hide();
-        layout()->removeWidget(_contenido);
-        _contenido->deleteLater();
-    }
-    _contenido = new QWidget;
-    const lectura::CausaSeguida leida = lectura::causaSeguidaDe(_causa, _hoy);
-    const bool movidaHoy = lectura::seMovioHoy(_causa, _hoy);
-    setEtiqueta(juicio(_causa.idJuicio) + u" · "_s + leida.caratula);
-    auto *col = columnaEn(_contenido);
-
-    // Dot, number, marks.
-    auto *cabeza = new QWidget;
-    auto *fc = new FilaQueSeParte(9, 5, true, cabeza);
-    class Punto : public QWidget {
-    public:
-        explicit Punto(lectura::ColorDeCausa color) : _color(color) { setFixedSize(8, 8); }
-
-    protected:
-        void paintEvent(QPaintEvent *) override {
-            const Colores &c = Colores::de();
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            switch (_color) {
-            case lectura::ColorDeCausa::movida:
-                p.setPen(Qt::NoPen), p.setBrush(marca::magenta());
-                break;
-            case lectura::ColorDeCausa::quieta:
-                p.setPen(Qt::NoPen), p.setBrush(c.oro);
-                break;
-            case lectura::ColorDeCausa::nueva:
-                p.setPen(QPen(c.borde, 2)), p.setBrush(Qt::NoBrush);
-                p.drawEllipse(QRectF(1, 1, 6, 6));
-                return;
-            case lectura::ColorDeCausa::normal:
-                p.setPen(Qt::NoPen), p.setBrush(c.borde);
-                break;
-            }
-            p.drawEllipse(QRectF(0, 0, 8, 8));
-        }
-
-    private:
-        lectura::ColorDeCausa _color{};
-    };
-    fc->addWidget(new Punto(leida.color));
-    fc->addWidget(texto(juicio(_causa.idJuicio), Letra::mono(13, {.color = &Colores::tinta, .peso = 700})));
-    if (_causa.silenciadaDesde)
-        fc->addWidget(new PildoraSilenciada);
-    if (!_causa.ultima)
-        fc->addWidget(new MarcaDelRadar(u"NUEVA"_s, &Colores::apagado));
-    if (_causa.sinRevisar)
-        fc->addWidget(new MarcaDelRadar(u"SIN REVISAR"_s, &Colores::magenta));
-    col->addWidget(cabeza);
-
-    if (!leida.etiquetas.isEmpty()) {
-        col->addSpacing(5);
-        col->addWidget(texto(leida.etiquetas.join(u" · "_s), Letra::mono(9, {.color = &Colores::apagado})));
-    }
-
-    col->addSpacing(6);
-    auto *titulo = new QWidget;
-    auto *ft = filaEn(titulo, 9);
-    ft->addWidget(texto(leida.caratula, Letra::manrope(12.5, {.alto = 1.4, .color = &Colores::tinta})), 1);
-    _silencio = new TeclaDeSilencio(bool(_causa.silenciadaDesde), _acciones.alSilenciar, nullptr);
-    ft->addWidget(_silencio, 0, Qt::AlignTop);
-    col->addWidget(titulo);
-
-    const Estilo pequeno = Letra::manrope(10, {.alto = 1.5, .color = &Colores::apagado});
-    col->addSpacing(9);
-    if (!_causa.ultima || _causa.ultima->deLaPrimeraCarga) {
-        if (_causa.silencioEs)
-            col->addWidget(
-                texto(*_causa.silencioEs, Letra::manrope(11.5, {.alto = 1.5, .color = &Colores::apagado})));
-    } else {
-        const RadarMovimiento &u = *_causa.ultima;
-        auto *mov = new QWidget;
-        auto *cm = columnaEn(mov, 4);
-        auto *encabezado = new QWidget;
-        auto *fe = filaEn(encabezado, 8);
-        fe->addWidget(
-            texto(movidaHoy ? u"SE MOVIÓ"_s : u"ÚLTIMO MOVIMIENTO"_s,
-                  Letra::mono(9, {.color = movidaHoy ? Tinta(&Colores::magenta) : Tinta(&Colores::apagado),
-                                  .peso = 700})),
-            1, Qt::AlignBottom);
-        fe->addWidget(u.fecha ? texto(formato::fecha(u.fecha), Letra::mono(9.5, {.color = &Colores::texto}))
-                              : texto(u"detectado "_s + lectura::cuandoSeDetecto(u.detectadaEl, _hoy),
-                                      Letra::mono(9.5, {.color = &Colores::apagado})),
-                      0, Qt::AlignBottom);
-        cm->addWidget(encabezado);
-        QString detalle = u.detalle.value_or(u.tipo.value_or(u"Movimiento en el expediente."_s));
-        cm->addWidget(
-            new TextoLargo(detalle, Letra::manrope(12, {.alto = 1.5, .color = &Colores::tinta}), 4));
-        if (u.constanciaEs)
-            cm->addWidget(texto(*u.constanciaEs, pequeno));
-        col->addWidget(new ConFranja(movidaHoy ? Tinta(marca::magenta()) : Tinta(&Colores::borde), 2,
-                                     &Colores::acentoTenue, std::nullopt, 7, QMarginsF(11, 9, 11, 9), mov));
-    }
-
-    if (lectura::estaQuieta(_causa)) {
-        col->addSpacing(5);
-        auto *quieta = new QWidget;
-        auto *fq = filaEn(quieta);
-        fq->addWidget(texto(u"Sin movimiento · "_s, Letra::manrope(11.5, {.color = &Colores::apagado})));
-        fq->addWidget(texto(QString::number(*_causa.diasQuieta) + u" días"_s,
-                            Letra::mono(11.5, {.color = &Colores::apagado})));
-        fq->addStretch(1);
-        col->addWidget(quieta);
-    }
-    for (const auto &nota : {_causa.avisoDelSilencio, _causa.vigilanciaEs})
-        if (nota) {
-            col->addSpacing(5);
-            col->addWidget(texto(*nota, pequeno));
-        }
-    if (_causa.rondaEs) {
-        col->addSpacing(5);
-        col->addWidget(texto(*_causa.rondaEs, Letra::manrope(11, {.alto = 1.45, .color = &Colores::rojo})));
-    }
-    if (_causa.cargaEs) {
-        col->addSpacing(5);
-        col->addWidget(texto(*_causa.cargaEs, Letra::manrope(11, {.alto = 1.45, .color = &Colores::texto})));
-    }
-
-    col->addSpacing(11);
-    auto *pie = new QWidget;
-    auto *fp = filaEn(pie);
-    if (_causa.estado) {
-        auto *estado = texto(*_causa.estado, Letra::manrope(11, {.color = &Colores::tintaMedia}));
-        estado->setMaximoDeLineas(1);
-        auto *pastilla = caja(estado, &Colores::acentoTenue, std::nullopt, 11, QMarginsF(9, 3, 9, 3));
-        pastilla->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        fp->addWidget(pastilla, 0, Qt::AlignVCenter);
-    }
-    fp->addStretch(1);
-    _ver =
-        new EnlaceDeTexto(u"Ver actuaciones →"_s,
-                          Letra::manrope(12, {.color = &Colores::magenta, .peso = 600}), _acciones.alAbrir);
-    fp->addWidget(_ver);
-    fp->addSpacing(14);
-    _dejar = new EnlaceDeTexto(u"Dejar de seguir"_s, Letra::manrope(11.5, {.color = &Colores::apagado}),
-                               _puedeDejar ? _acciones.alDejar : std::function<void()>());
-    fp->addWidget(_dejar);
-    col->addWidget(pie);
-
-    layout()->addWidget(_contenido);
-}
-
-void TarjetaDeCausa::paintEvent(QPaintEvent *) {
-    const Colores &c = Colores::de();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Aspecto{.relleno = Tinta(&Colores::superficie),
-            .borde = _causa.sinRevisar ? Tinta(marca::magenta()) : Tinta(&Colores::borde),
-            .radio = 13}
-        .pintar(p, QRectF(rect()), c);
-}
-
 // ---- Alert channels -----------------------------------------------------------------------------
 
 namespace {
@@ -743,11 +492,33 @@ void ComoTeAvisamos::poner(const std::optional<RadarAvisos> &avisos) {
 
 namespace {
 
-QString claveDe(const RadarCausa &c) {
+// The date a case's key is the ISO-8601 text of: its latest movement's date, else when it was
+// detected; none without a movement or a valid date (an empty key).
+const QDateTime *fechaDeLaClave(const RadarCausa &c) {
     if (!c.ultima)
-        return {};
+        return nullptr;
     const auto &d = c.ultima->fecha ? c.ultima->fecha : c.ultima->detectadaEl;
+    return d && d->isValid() ? &*d : nullptr;
+}
+
+QString claveDe(const RadarCausa &c) {
+    const QDateTime *d = fechaDeLaClave(c);
     return d ? d->toString(Qt::ISODateWithMs) : QString();
+}
+
+// A key compared as text without writing it for every case of a long board: the text is the date
+// and time it holds in fixed-width digits, then its zone, so the date and time order it as the text
+// does, and only equal ones are told apart by the zone's text.
+struct ClaveDeAviso {
+    qint64 reloj = 0;
+    const QDateTime *fecha = nullptr;
+    const RadarCausa *causa = nullptr;
+};
+
+bool posterior(const ClaveDeAviso &a, const ClaveDeAviso &b) {
+    if (a.reloj != b.reloj)
+        return a.reloj > b.reloj;
+    return a.fecha->toString(Qt::ISODateWithMs) > b.fecha->toString(Qt::ISODateWithMs);
 }
 
 } // namespace
@@ -764,15 +535,25 @@ UltimosAvisos::UltimosAvisos(QWidget *padre)
 }
 
 QList<RadarCausa> UltimosAvisos::losUltimos(const QList<RadarCausa> &causas) {
-    QList<std::pair<QString, const RadarCausa *>> conClave;
-    for (const auto &c : causas)
-        if (QString k = claveDe(c); !k.isEmpty())
-            conClave.append({k, &c});
-    std::stable_sort(conClave.begin(), conClave.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    // The four greatest in one pass; among equal keys the one listed first stays first.
+    QVarLengthArray<ClaveDeAviso, 5> primeros;
+    for (const auto &c : causas) {
+        const QDateTime *d = fechaDeLaClave(c);
+        if (!d)
+            continue;
+        const ClaveDeAviso k{d->date().toJulianDay() * 86400000 + d->time().msecsSinceStartOfDay(), d, &c};
+        qsizetype i = primeros.size();
+        while (i > 0 && posterior(k, primeros[i - 1]))
+            --i;
+        if (i < 4) {
+            primeros.insert(i, k);
+            if (primeros.size() > 4)
+                primeros.removeLast();
+        }
+    }
     QList<RadarCausa> r;
-    for (qsizetype i = 0; i < std::min<qsizetype>(4, conClave.size()); ++i)
-        r.append(*conClave[i].second);
+    for (const ClaveDeAviso &k : primeros)
+        r.append(*k.causa);
     return r;
 }
 

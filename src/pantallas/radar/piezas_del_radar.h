@@ -1,8 +1,9 @@
 #pragma once
 
 // The pieces of the radar board: figures, the follow confirmation, the empty board, the group
-// chips, the card of one followed case, the side cards and the board's own buttons and marks. Each
-// draws what it is given and reports taps to the board; none calls the service.
+// chips, the side cards and the board's own buttons and links (the cards of the followed cases are a
+// list of their own, tarjetas_del_radar.h). Each draws what it is given and reports taps to the
+// board; none calls the service.
 
 #include "controlador_del_tablero.h"
 #include "piezas/caja.h"
@@ -75,25 +76,6 @@ private:
     std::function<void(bool)> _alCambiar;
     QVariantAnimation _paso;
     qreal _posicion{}; // 0 off, 1 on
-};
-
-// A small outlined mark in capitals ("NUEVA", "SIN REVISAR").
-class MarcaDelRadar : public Burbuja {
-    Q_OBJECT
-public:
-    MarcaDelRadar(const QString &texto, Tinta tono, QWidget *padre = nullptr);
-};
-
-// The gold "Silenciada" pill.
-class PildoraSilenciada : public QWidget {
-    Q_OBJECT
-public:
-    explicit PildoraSilenciada(QWidget *padre = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 };
 
 struct OpcionesDeBoton {
@@ -205,44 +187,6 @@ public:
 
 private:
     QList<ChipDeGrupo *> _chips;
-};
-
-// The card of one followed case. The board keeps one per trial number and gives it each new read;
-// a card whose case did not change is left as it is.
-class TarjetaDeCausa : public Pulsable {
-    Q_OBJECT
-public:
-    struct Acciones {
-        std::function<void()> alAbrir;
-        std::function<void()> alSilenciar;
-        std::function<void()> alDejar; // none: inert and dimmed
-    };
-
-    TarjetaDeCausa(const RadarCausa &causa, QDate hoy, Acciones acciones, QWidget *padre = nullptr);
-    // The case as now read and whether it can be unfollowed now; rebuilds only what changed.
-    void poner(const RadarCausa &causa, QDate hoy, bool puedeDejar);
-    const RadarCausa &causa() const { return _causa; }
-    Pulsable *silencio() const { return _silencio; }
-    EnlaceDeTexto *dejar() const { return _dejar; }
-    EnlaceDeTexto *verActuaciones() const { return _ver; }
-    // How many times its content was built (tests and the benchmark read it).
-    int construcciones() const { return _construcciones; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    void _construir();
-
-    RadarCausa _causa;
-    QDate _hoy;
-    Acciones _acciones;
-    bool _puedeDejar = true;
-    QWidget *_contenido = nullptr;
-    Pulsable *_silencio = nullptr;
-    EnlaceDeTexto *_dejar = nullptr;
-    EnlaceDeTexto *_ver = nullptr;
-    int _construcciones = 0;
 };
 
 // The side card of the two alert channels.

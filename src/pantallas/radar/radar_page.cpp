@@ -12,11 +12,13 @@
 #include "piezas/enlace_pendiente.h"
 #include "piezas/espera.h"
 #include "piezas/ir_arriba.h"
+#include "piezas/pila.h"
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
 #include "piezas/trazos.h"
 #include "piezas_del_radar.h"
 #include "runtime/reloj.h"
+#include "tarjetas_del_radar.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
@@ -34,6 +36,8 @@
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +92,85 @@ protected:
 private:
     QVariantAnimation _vuelta;
     qreal _angulo = 0;
+};
+
+// The board's scrolling content: the main column and the side column in one column capped at 1060
+// and centred, side by side (the side one 300 wide, 16 apart, both top-aligned) when the window is
+// wide, else the side one 12 under the main one; the side margin left and right, 73 under it all.
+// Laid out by hand, not by QLayouts: a layout stops at 524,287 px, and the cards of a board of
+// thousands of cases are taller than that.
+class CuerpoDelTablero : public QWidget {
+public:
+    static constexpr int kTope = 1060;
+    static constexpr int kLateral = 300;
+
+    CuerpoDelTablero(PilaSinTope *principal, QWidget *lateral) : _principal(principal), _lateral(lateral) {
+        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        sp.setHeightForWidth(true);
+        setSizePolicy(sp);
+        // It paints nothing of its own: a longer board repaints only what it shows anew.
+        setAttribute(Qt::WA_StaticContents);
+        principal->setParent(this);
+        lateral->setParent(this);
+    }
+    void setMargen(int margen) {
+        _margen = margen;
+        _disponer();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int ancho) const override { return _partes(ancho).alto; }
+    // Its height follows its width (the scroll area asks heightForWidth); a hint of another width
+    // would lay the whole board out at that width for nothing.
+    QSize sizeHint() const override { return {kTope, height()}; }
+
+protected:
+    bool event(QEvent *e) override {
+        // Its two columns have no QLayout over them: a new height of either comes here.
+        if (e->type() == QEvent::LayoutRequest) {
+            _disponer();
+            ajustarEnSuArea(this);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent *e) override {
+        QWidget::resizeEvent(e);
+        _disponer();
+    }
+
+private:
+    struct Partes {
+        QRect principal;
+        QRect lateral;
+        int alto = 0;
+    };
+    Partes _partes(int ancho) const {
+        const int disponible = std::max(0, ancho - 2 * _margen);
+        const int columna = Tamano::de(this) == Tamano::telefono ? disponible : std::min(disponible, kTope);
+        const int x = _margen + (disponible - columna) / 2;
+        Partes r;
+        if (esAncha(this)) {
+            const int anchoPrincipal = std::max(0, columna - kLateral - 16);
+            r.principal = QRect(x, 0, anchoPrincipal, altoEn(_principal, anchoPrincipal));
+            r.lateral = QRect(x + anchoPrincipal + 16, 0, kLateral, altoEn(_lateral, kLateral));
+            r.alto = std::max(r.principal.height(), r.lateral.height());
+        } else {
+            r.principal = QRect(x, 0, columna, altoEn(_principal, columna));
+            r.lateral = QRect(x, r.principal.bottom() + 1 + 12, columna, altoEn(_lateral, columna));
+            r.alto = r.lateral.bottom() + 1;
+        }
+        r.alto += 73;
+        return r;
+    }
+    void _disponer() {
+        const Partes p = _partes(width());
+        _principal->setGeometry(p.principal);
+        _lateral->setGeometry(p.lateral);
+    }
+
+    PilaSinTope *_principal = nullptr;
+    QWidget *_lateral = nullptr;
+    int _margen = 0;
 };
 
 namespace {
@@ -205,11 +288,9 @@ RadarPage::RadarPage(const Radar &radar, Contador &refresco, std::function<void(
     mc->addWidget(new Columna(cabecera, 1060));
 
     // Main column.
-    auto *principal = new QWidget;
-    auto *cp = columnaEn(principal, 12);
-    _capaPrincipal = cp;
+    _principal = new PilaSinTope;
     _indicadores = new Indicadores;
-    cp->addWidget(_indicadores);
+    _principal->agregar(_indicadores);
 
     auto *alta = new QWidget;
     auto *ca = columnaEn(alta, 8);
@@ -248,33 +329,51 @@ RadarPage::RadarPage(const Radar &radar, Contador &refresco, std::function<void(
     _aviso = texto({}, Letra::manrope(12, {.alto = 1.5, .color = &Colores::tintaMedia}));
     _aviso->hide();
     ca->addWidget(_aviso);
-    cp->addWidget(new Caja(
-        alta, Aspecto{.relleno = Tinta(&Colores::superficie), .borde = Tinta(&Colores::borde), .radio = 12},
-        QMarginsF(16, 15, 16, 15)));
+    _principal->agregar(
+        new Caja(
+            alta,
+            Aspecto{.relleno = Tinta(&Colores::superficie), .borde = Tinta(&Colores::borde), .radio = 12},
+            QMarginsF(16, 15, 16, 15)),
+        12);
 
     auto *avisos = new QWidget;
     _avisos = columnaEn(avisos, 12);
-    cp->addWidget(avisos);
+    _principal->agregar(avisos, 12);
     _error = new TextoDeFallo({});
     _error->hide();
-    cp->addWidget(_error);
+    _principal->agregar(_error, 12);
     _vacia = new Vacia([this] { _irAlAlta(); });
     _vacia->hide();
-    cp->addWidget(_vacia);
+    _principal->agregar(_vacia, 12);
     _filtros = new Filtros([this](Filtro f) { _c->elegir(f); });
     _filtros->hide();
-    cp->addWidget(_filtros);
-    _causas = new QWidget;
-    _capaDeCausas = columnaEn(_causas, 12);
-    cp->addWidget(_causas);
+    _principal->agregar(_filtros, 12);
+    _modelo = new ModeloDelRadar(this);
+    _causas = new ListaDelRadar(_modelo);
+    _causas->setAlAccionar([this](AccionDeTarjeta accion, const RadarCausa &causa) {
+        switch (accion) {
+        case AccionDeTarjeta::abrir:
+            _abrirElExpediente(causa.idJuicio);
+            break;
+        case AccionDeTarjeta::silenciar:
+            _c->alternarSilencio(causa);
+            break;
+        case AccionDeTarjeta::dejar:
+            _c->dejar(causa.idJuicio);
+            break;
+        case AccionDeTarjeta::verMas:
+            break;
+        }
+    });
+    _causas->hide();
+    _principal->agregar(_causas, 12);
     _ningunaEnElGrupo =
         texto(u"Ninguna causa en este grupo."_s, Letra::manrope(12.5, {.color = &Colores::apagado}));
     _ningunaEnElGrupo->hide();
-    cp->addWidget(_ningunaEnElGrupo);
+    _principal->agregar(_ningunaEnElGrupo, 12);
     _comoSeRecoge = texto({}, Letra::manrope(10.5, {.alto = 1.5, .color = &Colores::apagado}));
     _comoSeRecoge->hide();
-    cp->addWidget(_comoSeRecoge);
-    cp->addStretch(1);
+    _principal->agregar(_comoSeRecoge, 12);
 
     // Side column.
     auto *lateral = new QWidget;
@@ -287,9 +386,7 @@ RadarPage::RadarPage(const Radar &radar, Contador &refresco, std::function<void(
     cl->addStretch(1);
 
     // The scrolling list.
-    _contenido = new QWidget;
-    auto *cuerpo = columnaEn(_contenido);
-    cuerpo->addWidget(new Columna(new ConLateral(principal, lateral, 300, 16), 1060));
+    _contenido = new CuerpoDelTablero(_principal, lateral);
     _lista = new QScrollArea;
     _lista->setObjectName(u"tablero"_s);
     _lista->setWidget(_contenido);
@@ -309,7 +406,7 @@ RadarPage::RadarPage(const Radar &radar, Contador &refresco, std::function<void(
     const auto margenes = [this, margenDeCabecera] {
         const int m = int(margenLateral(this));
         margenDeCabecera->layout()->setContentsMargins(m, 4, m, 12);
-        _contenido->layout()->setContentsMargins(m, 0, m, 73);
+        _contenido->setMargen(m);
         _girador->move((_lista->viewport()->width() - _girador->width()) / 2, 8);
     };
     new VigiaDeVentana(this, margenes);
@@ -343,11 +440,8 @@ RadarPage::RadarPage(const Radar &radar, Contador &refresco, std::function<void(
 
 RadarPage::~RadarPage() = default;
 
-QList<TarjetaDeCausa *> RadarPage::tarjetasVisibles() const {
-    QList<TarjetaDeCausa *> r;
-    for (const QString &id : _orden)
-        r.append(_tarjetas.value(id));
-    return r;
+QStringList RadarPage::causasVisibles() const {
+    return _modelo->ids();
 }
 
 void RadarPage::refrescar() {
@@ -385,7 +479,7 @@ void RadarPage::_redibujar() {
     if (_c->cargando() && !t) {
         if (!_espera) {
             _espera = new EsperaConTope([this] { _c->consultar(); }, new Esqueleto(4));
-            _capaPrincipal->insertWidget(_capaPrincipal->indexOf(_vacia), _espera);
+            _principal->insertar(_vacia, _espera, 12);
         }
     } else if (_espera) {
         delete _espera;
@@ -443,58 +537,26 @@ void RadarPage::_redibujarAlta() {
 
 void RadarPage::_redibujarCausas() {
     const std::optional<RadarTablero> &t = _c->tablero();
-    const QDate hoy = svc::Reloj::hoy();
-    const bool puedeDejar = !_c->ocupado();
-    QSet<QString> enElTablero;
-    if (t)
-        for (const auto &c : t->causas)
-            enElTablero.insert(c.idJuicio);
-    // Cards of cases no longer followed go; the others are kept and updated in place.
-    for (auto it = _tarjetas.begin(); it != _tarjetas.end();) {
-        if (!enElTablero.contains(it.key())) {
-            delete it.value();
-            it = _tarjetas.erase(it);
-        } else {
-            ++it;
-        }
+    QList<RadarCausa> causas = t && !t->causas.isEmpty() ? _c->causasDelFiltro() : QList<RadarCausa>();
+    // A case the service lists twice is one card; the list as read is kept when none is.
+    QSet<QString> vistas;
+    vistas.reserve(causas.size());
+    const bool conRepetidas = std::any_of(causas.cbegin(), causas.cend(), [&vistas](const RadarCausa &c) {
+        const qsizetype antes = vistas.size();
+        vistas.insert(c.idJuicio);
+        return vistas.size() == antes;
+    });
+    if (conRepetidas) {
+        vistas.clear();
+        causas.removeIf([&vistas](const RadarCausa &c) {
+            const bool repetida = vistas.contains(c.idJuicio);
+            vistas.insert(c.idJuicio);
+            return repetida;
+        });
     }
-    const QList<RadarCausa> causas = t && !t->causas.isEmpty() ? _c->causasDelFiltro() : QList<RadarCausa>();
-    QStringList orden;
-    for (const RadarCausa &causa : causas) {
-        if (orden.contains(causa.idJuicio))
-            continue;
-        orden.append(causa.idJuicio);
-        TarjetaDeCausa *tarjeta = _tarjetas.value(causa.idJuicio);
-        if (!tarjeta) {
-            const QString id = causa.idJuicio;
-            tarjeta = new TarjetaDeCausa(causa, hoy,
-                                         {.alAbrir = [this, id] { _abrirElExpediente(id); },
-                                          .alSilenciar =
-                                              [this, id] {
-                                                  if (TarjetaDeCausa *k = _tarjetas.value(id))
-                                                      _c->alternarSilencio(k->causa());
-                                              },
-                                          .alDejar = [this, id] { _c->dejar(id); }},
-                                         _causas);
-            _tarjetas.insert(id, tarjeta);
-        }
-        tarjeta->poner(causa, hoy, puedeDejar);
-    }
-    if (orden != _orden) {
-        _orden = orden;
-        while (QLayoutItem *i = _capaDeCausas->takeAt(0))
-            delete i;
-        for (auto *tarjeta : std::as_const(_tarjetas))
-            tarjeta->hide();
-        for (const QString &id : std::as_const(orden)) {
-            TarjetaDeCausa *tarjeta = _tarjetas.value(id);
-            _capaDeCausas->addWidget(tarjeta);
-            tarjeta->raise();
-            tarjeta->show();
-        }
-    }
-    _causas->setVisible(!orden.isEmpty());
-    _ningunaEnElGrupo->setVisible(t && !t->causas.isEmpty() && orden.isEmpty());
+    _modelo->poner(causas, svc::Reloj::hoy(), !_c->ocupado());
+    _causas->setVisible(!causas.isEmpty());
+    _ningunaEnElGrupo->setVisible(t && !t->causas.isEmpty() && causas.isEmpty());
 }
 
 void RadarPage::_alEditar(const QString &texto) {

@@ -6,13 +6,11 @@
 #include "controlador_del_tablero.h"
 #include "proxy/radar.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -20,6 +18,7 @@ class QVBoxLayout;
 namespace tavia {
 class Contador;
 class EsperaConTope;
+class PilaSinTope;
 class Texto;
 class TextoDeFallo;
 } // namespace tavia
@@ -30,8 +29,10 @@ class BotonDelRadar;
 class ComoTeAvisamos;
 class Confirmar;
 class Filtros;
+class CuerpoDelTablero;
 class Indicadores;
-class TarjetaDeCausa;
+class ListaDelRadar;
+class ModeloDelRadar;
 class UltimosAvisos;
 class Girador;
 
@@ -52,9 +53,11 @@ public:
     ComoTeAvisamos *canales() const { return _canales; }
     Filtros *filtros() const { return _filtros; }
     QScrollArea *lista() const { return _lista; }
-    TarjetaDeCausa *tarjeta(const QString &idJuicio) const { return _tarjetas.value(idJuicio); }
-    // The cards shown now, in order.
-    QList<TarjetaDeCausa *> tarjetasVisibles() const;
+    // The cards of the group shown, one row per case.
+    ListaDelRadar *causas() const { return _causas; }
+    ModeloDelRadar *modelo() const { return _modelo; }
+    // The trial numbers of the cards shown, in order.
+    QStringList causasVisibles() const;
     bool refrescando() const { return _refrescando; }
 
     // Pull-to-refresh and F5: re-read the board, the spinner turning until the read ends.
@@ -73,8 +76,8 @@ private:
 
     ControladorDelTablero *_c = nullptr;
     QScrollArea *_lista = nullptr;
-    QVBoxLayout *_capaPrincipal = nullptr;
-    QWidget *_contenido = nullptr;
+    PilaSinTope *_principal = nullptr;
+    CuerpoDelTablero *_contenido = nullptr;
     Girador *_girador = nullptr;
     Indicadores *_indicadores = nullptr;
     QLineEdit *_campo = nullptr;
@@ -90,10 +93,8 @@ private:
     QPointer<EsperaConTope> _espera;
     QWidget *_vacia = nullptr;
     Filtros *_filtros = nullptr;
-    QWidget *_causas = nullptr;
-    QVBoxLayout *_capaDeCausas = nullptr;
-    QHash<QString, TarjetaDeCausa *> _tarjetas;
-    QStringList _orden;
+    ModeloDelRadar *_modelo = nullptr;
+    ListaDelRadar *_causas = nullptr;
     Texto *_ningunaEnElGrupo = nullptr;
     Texto *_comoSeRecoge = nullptr;
     ComoTeAvisamos *_canales = nullptr;

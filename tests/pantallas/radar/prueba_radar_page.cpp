@@ -12,10 +12,12 @@
 #include "proxy/radar.h"
 #include "radar_muestras.h"
 #include "radar_page.h"
+#include "tarjetas_del_radar.h"
 #include "utilities/request_timeout.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -102,19 +104,20 @@ void PruebaRadarPage::crear(QSize tamano) {
     QVERIFY(QTest::qWaitForWindowExposed(_navegador.get()));
 }
 
-// Each read updates the cards it already has instead of building them again; a card whose case
-// changed is rebuilt, a case that left takes its card with it.
+// Each read updates the rows it already has instead of building the list again: a read that brings
+// nothing new tells the list nothing and lays nothing out; a case that changed tells its own row; a
+// case that left takes its row with it.
 void PruebaRadarPage::tarjetasQueSeConservan() {
     crear();
-    QTRY_COMPARE(_pagina->tarjetasVisibles().size(), 6);
+    QTRY_COMPARE(_pagina->causasVisibles().size(), 6);
     QCOMPARE(_pagina->indicadores()->valores(), (QStringList{u"6"_s, u"2"_s, u"2"_s}));
     QCOMPARE(_sinRevisar, QList<bool>{true});
-    TarjetaDeCausa *movida = _pagina->tarjeta(kMovida);
-    TarjetaDeCausa *quieta = _pagina->tarjeta(u"01371202101234"_s);
-    QCOMPARE(movida->construcciones(), 1);
+    ModeloDelRadar *modelo = _pagina->modelo();
+    QSignalSpy reinicios(modelo, &QAbstractItemModel::modelReset);
+    QSignalSpy cambios(modelo, &QAbstractItemModel::dataChanged);
 
     // A read that brings nothing new lays nothing out again: the poll runs every 10 s over boards
-    // of hundreds of cards.
+    // of thousands of cases.
     Disposiciones disposiciones;
     _pagina->lista()->widget()->installEventFilter(&disposiciones);
     // The first reads' own layouts settle first.
@@ -127,33 +130,47 @@ void PruebaRadarPage::tarjetasQueSeConservan() {
         },
         5000);
     disposiciones.veces = 0;
+    reinicios.clear();
+    cambios.clear();
     QTest::keyClick(_pagina, Qt::Key_F5);
     QVERIFY(_pagina->refrescando());
     QTRY_VERIFY(!_pagina->refrescando());
     QCoreApplication::sendPostedEvents();
     QCOMPARE(disposiciones.veces, 0);
     _pagina->lista()->widget()->removeEventFilter(&disposiciones);
-    QCOMPARE(_pagina->tarjeta(kMovida), movida);
-    QCOMPARE(movida->construcciones(), 1);
+    QCOMPARE(reinicios.size(), 0);
+    QCOMPARE(cambios.size(), 0);
 
-    // Silencing rebuilds that card only.
-    movida->silencio()->pulsar();
-    QVERIFY(_pagina->tarjeta(kMovida)->causa().silenciadaDesde);
-    QCOMPARE(movida->construcciones(), 2);
+    // Silencing tells that row at once; the read after it tells only the rows whose case changed
+    // (the fake brings a loading case closer to its first load at every read).
+    QList<RadarCausa> antes;
+    for (int i = 0; i < modelo->rowCount(); ++i)
+        antes.append(modelo->causa(i));
+    const int fila = modelo->filaDe(kMovida);
+    _pagina->causas()->accionar(fila, AccionDeTarjeta::silenciar);
+    QVERIFY(modelo->causa(fila).silenciadaDesde);
+    QCOMPARE(cambios.size(), 1);
+    QCOMPARE(cambios.at(0).at(0).toModelIndex().row(), fila);
     QTRY_VERIFY(svc::RequestTimeout::temporizadoresVivos() == 0);
-    QCOMPARE(quieta->construcciones(), 1);
+    for (const auto &c : std::as_const(cambios)) {
+        const int r = c.at(0).toModelIndex().row();
+        QCOMPARE(c.at(1).toModelIndex().row(), r);
+        QVERIFY(r == fila || modelo->causa(r) != antes.at(r));
+    }
+    QCOMPARE(reinicios.size(), 0);
 
     // While an unfollow is under way no card can start another.
-    movida->dejar()->pulsar();
-    QVERIFY(!quieta->dejar()->tieneAccion());
-    QTRY_VERIFY(!_pagina->tarjeta(kMovida));
-    QVERIFY(quieta->dejar()->tieneAccion());
-    QCOMPARE(_pagina->tarjetasVisibles().size(), 5);
+    _pagina->causas()->accionar(fila, AccionDeTarjeta::dejar);
+    QVERIFY(!modelo->puedeDejar());
+    _pagina->causas()->accionar(modelo->filaDe(u"01371202101234"_s), AccionDeTarjeta::dejar);
+    QTRY_COMPARE(modelo->filaDe(kMovida), -1);
+    QVERIFY(modelo->puedeDejar());
+    QCOMPARE(_pagina->causasVisibles().size(), 5);
+    QCOMPARE(_e->servicio().registroDe(u"/api/radar/dejar"_s).size(), 1);
 
-    // Groups show the cards they hold, in the service's order.
+    // Groups show the cases they hold, in the service's order.
     _pagina->filtros()->chip(Filtro::quietas)->pulsar();
-    QCOMPARE(_pagina->tarjetasVisibles(),
-             (QList<TarjetaDeCausa *>{quieta, _pagina->tarjeta(u"17731202400452"_s)}));
+    QCOMPARE(_pagina->causasVisibles(), (QStringList{u"01371202101234"_s, u"17731202400452"_s}));
 }
 
 void PruebaRadarPage::unTableroLargo_data() {
@@ -164,25 +181,29 @@ void PruebaRadarPage::unTableroLargo_data() {
     QTest::newRow("escritorio") << QSize(1280, 832);
 }
 
-// A board of 200 cases at every size: each card fits the list's width, the list scrolls down to
-// the last card, and each group shows only its cases, down to its last one.
+// A board of 200 cases at every size: the cards take the list's width inside the board, the board
+// scrolls down to the last card, which shows whole, and each group shows only its cases, down to its
+// last one.
 void PruebaRadarPage::unTableroLargo() {
     QFETCH(QSize, tamano);
     prueba::llenarElRadar(_e->servicio(), 200);
     crear(tamano);
-    QTRY_COMPARE(_pagina->tarjetasVisibles().size(), 200);
+    QTRY_COMPARE(_pagina->causasVisibles().size(), 200);
     QWidget *vista = _pagina->lista()->viewport();
     QScrollBar *barra = _pagina->lista()->verticalScrollBar();
+    ListaDelRadar *lista = _pagina->causas();
     QTRY_VERIFY(barra->maximum() > 0);
-    for (TarjetaDeCausa *t : _pagina->tarjetasVisibles())
-        QVERIFY(t->mapTo(vista, QPoint(t->width(), 0)).x() <= vista->width());
-    // Cards laid out late lengthen the list: a person keeps scrolling until its end, where the last
-    // card's foot is in view (on a phone, what follows the list can leave its head above the top).
-    const auto alFinal = [this, barra, vista] {
+    QVERIFY(lista->mapTo(vista, QPoint(lista->width(), 0)).x() <= vista->width());
+    // Cards measured as they come into view change the board's length: a person keeps scrolling
+    // until its end, where the last card is in view whole (on a phone, what follows the list can
+    // leave its head above the top).
+    const auto alFinal = [lista, barra, vista] {
         barra->setValue(barra->maximum());
-        const QWidget *ultima = _pagina->tarjetasVisibles().last();
-        const int pie = ultima->mapTo(vista, QPoint(0, ultima->height() - 1)).y();
-        return pie >= 0 && pie < vista->height();
+        QCoreApplication::sendPostedEvents();
+        const int n = lista->model()->rowCount();
+        const QRect ultima = lista->visualRect(lista->model()->index(n - 1, 0));
+        const int pie = lista->viewport()->mapTo(vista, ultima.bottomLeft()).y();
+        return ultima.height() > 0 && pie >= 0 && pie < vista->height();
     };
     QTRY_VERIFY_WITH_TIMEOUT(alFinal(), 20000);
 
@@ -193,8 +214,8 @@ void PruebaRadarPage::unTableroLargo() {
         chip->pulsar();
         const auto causas = _pagina->controlador().causasDelFiltro();
         QVERIFY(!causas.isEmpty());
-        QCOMPARE(_pagina->tarjetasVisibles().size(), causas.size());
-        QCOMPARE(_pagina->tarjetasVisibles().first(), _pagina->tarjeta(causas.first().idJuicio));
+        QCOMPARE(_pagina->causasVisibles().size(), causas.size());
+        QCOMPARE(_pagina->causasVisibles().first(), causas.first().idJuicio);
         QTRY_VERIFY_WITH_TIMEOUT(alFinal(), 20000);
     }
 }
@@ -228,7 +249,7 @@ void PruebaRadarPage::campoDeSeguir() {
     const auto enviados = _e->servicio().registroDe(u"/api/radar/seguir"_s);
     QCOMPARE(enviados.size(), 1);
     QVERIFY(enviados.first().cuerpo.contains("\"09332-2025-00997\""));
-    QTRY_VERIFY(_pagina->tarjeta(u"09332202500997"_s));
+    QTRY_VERIFY(_pagina->causasVisibles().contains(u"09332202500997"_s));
 }
 
 // The board stays alive behind another tab, hidden: the wait for a new case's first load goes on
@@ -241,7 +262,9 @@ void PruebaRadarPage::laEsperaSigueTrasOtraPestana() {
     QCOMPARE(_pagina->controlador().esperado(), std::optional(u"09332202500999"_s));
     _navegador->hide();
     QTRY_VERIFY(!_pagina->controlador().esperado());
-    QVERIFY(_pagina->tarjeta(u"09332202500999"_s)->causa().ultima);
+    const int fila = _pagina->modelo()->filaDe(u"09332202500999"_s);
+    QVERIFY(fila >= 0);
+    QVERIFY(_pagina->modelo()->causa(fila).ultima);
 }
 
 void PruebaRadarPage::enlaces_data() {
@@ -294,7 +317,7 @@ void PruebaRadarPage::alCerrarseLasPaginas() {
     const auto lecturas = [this](const QString &ruta) { return _e->servicio().registroDe(ruta).size(); };
 
     const qsizetype tableros = lecturas(u"/api/radar/tablero"_s);
-    _pagina->tarjeta(kMovida)->verActuaciones()->pulsar();
+    _pagina->causas()->accionar(_pagina->modelo()->filaDe(kMovida), AccionDeTarjeta::abrir);
     QTRY_COMPARE(_navegador->paginas(), 2);
     _navegador->cerrar();
     QTRY_COMPARE(lecturas(u"/api/radar/tablero"_s), tableros + 1);

@@ -1,0 +1,663 @@
+#include "tarjetas_del_radar.h"
+
+#include "lectura.h"
+#include "marca/iconos.h"
+#include "piezas/caja.h"
+#include "piezas/formato.h"
+#include "piezas/maqueta.h"
+#include "piezas/trazos.h"
+#include "tema/colores.h"
+#include "tema/tema.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tavia::radar {
+
+namespace {
+
+// The card's insets, and the gap under each card but the last.
+constexpr qreal kIzquierda = 15;
+constexpr qreal kArriba = 14;
+constexpr qreal kDerecha = 15;
+constexpr qreal kAbajo = 13;
+constexpr int kEntreTarjetas = 12;
+constexpr qreal kTecla = 34;
+constexpr qreal kAltoDelPie = 44;
+constexpr int kLineasDelMovimiento = 4;
+
+// A link of the card's foot: where it takes taps, and its text laid out in it.
+struct Enlace {
+    QRectF caja;
+    Pieza texto;
+};
+
+// A link 44 high at `x`, its text on one line in the middle.
+Enlace enlace(const QString &texto, const Estilo &e, qreal x, qreal y) {
+    const qreal ancho = std::ceil(anchoDe(texto, e)) + 2;
+    return {
+        QRectF(x, y, ancho, kAltoDelPie),
+        parrafoComoTexto(texto, e, ancho, 0, QPointF(x + 1, y + (kAltoDelPie - e.altoDeLinea()) / 2)).pieza};
+}
+
+struct Tarjeta {
+    QList<Pieza> piezas;
+    qreal alto = 0;
+    QRectF silencio;
+    Enlace ver;
+    Enlace dejar;
+    std::optional<QRectF> verMas;
+};
+
+// A text of one line, as wide as it is, at `origen`; the width it takes.
+qreal linea(const QString &texto, const Estilo &e, QPointF origen, QList<Pieza> &piezas) {
+    const qreal ancho = std::ceil(anchoDe(texto, e)) + 1;
+    piezas.append(parrafoComoTexto(texto, e, ancho, 0, origen).pieza);
+    return ancho;
+}
+
+// A paragraph across `ancho`; its height.
+qreal parrafoEn(const QString &texto, const Estilo &e, QPointF origen, qreal ancho, QList<Pieza> &piezas) {
+    ParrafoCortado p = parrafoComoTexto(texto, e, ancho, 0, origen);
+    piezas.append(std::move(p.pieza));
+    return std::ceil(p.alto);
+}
+
+QString juicio(const QString &id) {
+    return formato::numeroDeCausa(id);
+}
+
+Elemento punto(lectura::ColorDeCausa color) {
+    return propia(QSizeF(8, 8), [color](QPainter &p, const QRectF &caja, const Colores &c) {
+        p.setRenderHint(QPainter::Antialiasing);
+        switch (color) {
+        case lectura::ColorDeCausa::movida:
+            p.setPen(Qt::NoPen), p.setBrush(marca::magenta());
+            break;
+        case lectura::ColorDeCausa::quieta:
+            p.setPen(Qt::NoPen), p.setBrush(c.oro);
+            break;
+        case lectura::ColorDeCausa::nueva:
+            p.setPen(QPen(c.borde, 2)), p.setBrush(Qt::NoBrush);
+            p.drawEllipse(caja.adjusted(1, 1, -1, -1));
+            return;
+        case lectura::ColorDeCausa::normal:
+            p.setPen(Qt::NoPen), p.setBrush(c.borde);
+            break;
+        }
+        p.drawEllipse(caja);
+    });
+}
+
+Elemento textoDeUnaLinea(const QString &texto, const Estilo &e) {
+    const QSizeF tamano(std::ceil(anchoDe(texto, e)) + 1, std::ceil(e.altoDeLinea()));
+    return {tamano, [=](QPointF p, QList<Pieza> &ps) { linea(texto, e, p, ps); }};
+}
+
+// The gold "Silenciada" pill: a crossed-out bell and the word, outlined.
+Elemento pildoraSilenciada() {
+    const Estilo e = Letra::manrope(9.5, {.peso = 600});
+    const QSizeF tamano(std::ceil(8 + 9 + 4 + anchoDe(u"Silenciada"_s, e) + 8),
+                        std::ceil(e.altoDeLinea() + 4));
+    return propia(tamano, [e](QPainter &p, const QRectF &caja, const Colores &c) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF borde = caja.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(c.oro, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(borde, borde.height() / 2, borde.height() / 2);
+        trazos::pintar(p, QRectF(caja.left() + 8, caja.top() + (caja.height() - 9) / 2, 9, 9),
+                       iconoSvg(u"campana_tachada"), c.oro);
+        p.setFont(e.fuente);
+        p.setPen(c.oro);
+        p.drawText(QPointF(caja.left() + 8 + 9 + 4,
+                           caja.top() + (caja.height() - e.altoDeLinea()) / 2 + e.lineaBase()),
+                   u"Silenciada"_s);
+    });
+}
+
+// A small outlined mark in capitals ("NUEVA", "SIN REVISAR").
+Elemento marcaDelRadar(const QString &texto, Tinta tono) {
+    return burbuja(AspectoDeBurbuja{.texto = texto,
+                                    .colorDeTexto = tono,
+                                    .tamano = 8.5,
+                                    .colorDeFondo = std::nullopt,
+                                    .colorDeBorde = Tinta(&Colores::borde),
+                                    .discontinua = false,
+                                    .peso = 400,
+                                    .rellenoVertical = 2,
+                                    .rellenoHorizontal = 7,
+                                    .mono = true,
+                                    .em = 0});
+}
+
+// The box of the latest movement: square on the left, rounded on the right, with its stripe.
+Pieza cajaConFranja(const QRectF &caja, Tinta franja) {
+    Pieza x;
+    x.clase = Pieza::Clase::propia;
+    x.caja = caja;
+    x.dibujo = [franja](QPainter &p, const QRectF &r, const Colores &c) {
+        p.setRenderHint(QPainter::Antialiasing);
+        constexpr qreal radio = 7;
+        QPainterPath forma;
+        forma.moveTo(r.topLeft());
+        forma.lineTo(r.right() - radio, r.top());
+        forma.arcTo(QRectF(r.right() - 2 * radio, r.top(), 2 * radio, 2 * radio), 90, -90);
+        forma.lineTo(r.right(), r.bottom() - radio);
+        forma.arcTo(QRectF(r.right() - 2 * radio, r.bottom() - 2 * radio, 2 * radio, 2 * radio), 0, -90);
+        forma.lineTo(r.left(), r.bottom());
+        forma.closeSubpath();
+        p.fillPath(forma, c.acentoTenue);
+        p.setClipPath(forma);
+        p.fillRect(QRectF(r.left(), r.top(), 2, r.height()), franja.en(c));
+    };
+    return x;
+}
+
+// The e-mail toggle's tile: a bell for a silenced case, a crossed-out bell otherwise.
+Pieza teclaDeSilencio(const QRectF &caja, bool silenciada) {
+    Pieza x;
+    x.clase = Pieza::Clase::propia;
+    x.caja = caja;
+    x.dibujo = [silenciada](QPainter &p, const QRectF &r, const Colores &c) {
+        p.setRenderHint(QPainter::Antialiasing);
+        Aspecto{.relleno = Tinta(&Colores::acentoTenue), .borde = Tinta(&Colores::borde), .radio = 9}.pintar(
+            p, r, c);
+        trazos::pintar(p, QRectF(r.left() + 9.5, r.top() + 9.5, 15, 15),
+                       iconoSvg(silenciada ? u"campana" : u"campana_tachada"), silenciada ? c.oro : c.texto);
+    };
+    return x;
+}
+
+Tarjeta maquetar(const RadarCausa &causa, QDate hoy, bool abierto, qreal ancho) {
+    Tarjeta t;
+    QList<Pieza> &ps = t.piezas;
+    const qreal w = std::max<qreal>(60, ancho - kIzquierda - kDerecha);
+    const qreal x = kIzquierda;
+    qreal y = kArriba;
+    const lectura::CausaSeguida leida = lectura::causaSeguidaDe(causa, hoy);
+    const bool movidaHoy = lectura::seMovioHoy(causa, hoy);
+
+    // Dot, number, marks, on lines that wrap.
+    QList<Elemento> cabeza{
+        punto(leida.color),
+        textoDeUnaLinea(juicio(causa.idJuicio), Letra::mono(13, {.color = &Colores::tinta, .peso = 700}))};
+    if (causa.silenciadaDesde)
+        cabeza.append(pildoraSilenciada());
+    if (!causa.ultima)
+        cabeza.append(marcaDelRadar(u"NUEVA"_s, &Colores::apagado));
+    if (causa.sinRevisar)
+        cabeza.append(marcaDelRadar(u"SIN REVISAR"_s, &Colores::magenta));
+    y += std::ceil(fluir(cabeza, QPointF(x, y), w, 9, 5, ps));
+
+    if (!leida.etiquetas.isEmpty())
+        y += 5 + parrafoEn(leida.etiquetas.join(u" · "_s), Letra::mono(9, {.color = &Colores::apagado}),
+                           QPointF(x, y + 5), w, ps);
+
+    // The title, and the e-mail toggle at its right.
+    y += 6;
+    const qreal altoDelTitulo =
+        parrafoEn(leida.caratula, Letra::manrope(12.5, {.alto = 1.4, .color = &Colores::tinta}),
+                  QPointF(x, y), std::max<qreal>(1, w - 9 - kTecla), ps);
+    t.silencio = QRectF(x + w - kTecla, y, kTecla, kTecla);
+    ps.append(teclaDeSilencio(t.silencio, bool(causa.silenciadaDesde)));
+    y += std::max(altoDelTitulo, kTecla);
+
+    // The movement.
+    y += 9;
+    const Estilo pequeno = Letra::manrope(10, {.alto = 1.5, .color = &Colores::apagado});
+    if (!causa.ultima || causa.ultima->deLaPrimeraCarga) {
+        if (causa.silencioEs)
+            y += parrafoEn(*causa.silencioEs, Letra::manrope(11.5, {.alto = 1.5, .color = &Colores::apagado}),
+                           QPointF(x, y), w, ps);
+    } else {
+        const RadarMovimiento &u = *causa.ultima;
+        QList<Pieza> dentro;
+        const qreal xd = x + 2 + 11;
+        const qreal wd = std::max<qreal>(1, w - 2 - 11 - 11);
+        qreal yd = y + 9;
+        // Its head on a common bottom: what it is at the left, its date at the right.
+        const Estilo deLaFecha =
+            Letra::mono(9.5, {.color = u.fecha ? Tinta(&Colores::texto) : Tinta(&Colores::apagado)});
+        const QString fecha = u.fecha ? formato::fecha(u.fecha)
+                                      : u"detectado "_s + lectura::cuandoSeDetecto(u.detectadaEl, hoy);
+        const qreal anchoDeLaFecha = std::min(wd, std::ceil(anchoDe(fecha, deLaFecha)) + 1);
+        const Estilo delRotulo = Letra::mono(
+            9, {.color = movidaHoy ? Tinta(&Colores::magenta) : Tinta(&Colores::apagado), .peso = 700});
+        ParrafoCortado rotulo =
+            parrafoComoTexto(movidaHoy ? u"SE MOVIÓ"_s : u"ÚLTIMO MOVIMIENTO"_s, delRotulo,
+                             std::max<qreal>(1, wd - 8 - anchoDeLaFecha), 0, QPointF(xd, yd));
+        ParrafoCortado alDia =
+            parrafoComoTexto(fecha, deLaFecha, anchoDeLaFecha, 0, QPointF(xd + wd - anchoDeLaFecha, yd));
+        const qreal altoDeLaCabeza = std::max(std::ceil(rotulo.alto), std::ceil(alDia.alto));
+        rotulo.pieza.caja.moveTop(yd + altoDeLaCabeza - std::ceil(rotulo.alto));
+        alDia.pieza.caja.moveTop(yd + altoDeLaCabeza - std::ceil(alDia.alto));
+        dentro.append(rotulo.pieza);
+        dentro.append(alDia.pieza);
+        yd += altoDeLaCabeza + 4;
+
+        const QString detalle = u.detalle.value_or(u.tipo.value_or(u"Movimiento en el expediente."_s));
+        ParrafoCortado texto =
+            parrafoComoTexto(detalle, Letra::manrope(12, {.alto = 1.5, .color = &Colores::tinta}), wd,
+                             abierto ? 0 : kLineasDelMovimiento, QPointF(xd, yd));
+        // Once open it offers to close again, whatever the width now.
+        const bool conEnlace = texto.cortado || abierto;
+        dentro.append(texto.pieza);
+        yd += std::ceil(texto.alto);
+        if (conEnlace) {
+            const Estilo e = Letra::manrope(12.5, {.color = &Colores::magenta});
+            const QString rotuloDelEnlace = abierto ? u"Ver menos"_s : u"Ver más"_s;
+            const qreal anchoDelEnlace = std::ceil(anchoDe(rotuloDelEnlace, e)) + 1;
+            linea(rotuloDelEnlace, e, QPointF(xd, yd + 4), dentro);
+            t.verMas = QRectF(xd, yd, anchoDelEnlace, 4 + std::ceil(e.altoDeLinea()) + 2);
+            yd += t.verMas->height();
+        }
+        if (u.constanciaEs)
+            yd += 4 + parrafoEn(*u.constanciaEs, pequeno, QPointF(xd, yd + 4), wd, dentro);
+        yd += 9;
+        ps.append(cajaConFranja(QRectF(x, y, w, yd - y),
+                                movidaHoy ? Tinta(marca::magenta()) : Tinta(&Colores::borde)));
+        ps += dentro;
+        y = yd;
+    }
+
+    if (lectura::estaQuieta(causa)) {
+        y += 5;
+        const qreal izquierda = linea(u"Sin movimiento · "_s,
+                                      Letra::manrope(11.5, {.color = &Colores::apagado}), QPointF(x, y), ps);
+        linea(QString::number(*causa.diasQuieta) + u" días"_s,
+              Letra::mono(11.5, {.color = &Colores::apagado}), QPointF(x + izquierda, y), ps);
+        y += std::max(std::ceil(Letra::manrope(11.5).altoDeLinea()),
+                      std::ceil(Letra::mono(11.5).altoDeLinea()));
+    }
+    for (const auto &nota : {causa.avisoDelSilencio, causa.vigilanciaEs})
+        if (nota)
+            y += 5 + parrafoEn(*nota, pequeno, QPointF(x, y + 5), w, ps);
+    if (causa.rondaEs)
+        y += 5 + parrafoEn(*causa.rondaEs, Letra::manrope(11, {.alto = 1.45, .color = &Colores::rojo}),
+                           QPointF(x, y + 5), w, ps);
+    if (causa.cargaEs)
+        y += 5 + parrafoEn(*causa.cargaEs, Letra::manrope(11, {.alto = 1.45, .color = &Colores::texto}),
+                           QPointF(x, y + 5), w, ps);
+
+    // The foot: the state's pill at the left, the two links at the right.
+    y += 11;
+    const Estilo deVer = Letra::manrope(12, {.color = &Colores::magenta, .peso = 600});
+    const Estilo deDejar = Letra::manrope(11.5, {.color = &Colores::apagado});
+    const qreal anchoDeDejar = std::ceil(anchoDe(u"Dejar de seguir"_s, deDejar)) + 2;
+    const qreal anchoDeVer = std::ceil(anchoDe(u"Ver actuaciones →"_s, deVer)) + 2;
+    t.dejar = enlace(u"Dejar de seguir"_s, deDejar, x + w - anchoDeDejar, y);
+    t.ver = enlace(u"Ver actuaciones →"_s, deVer, t.dejar.caja.left() - 14 - anchoDeVer, y);
+    if (causa.estado) {
+        // A pill that shrinks when the room is short, its text cut with an ellipsis.
+        const Estilo e = Letra::manrope(11, {.color = &Colores::tintaMedia});
+        const qreal natural = std::ceil(anchoDe(*causa.estado, e)) + 1 + 18;
+        const qreal libre = std::max<qreal>(18, t.ver.caja.left() - x);
+        const qreal anchoDeLaPildora = std::min(natural, libre);
+        const qreal alto = std::ceil(e.altoDeLinea()) + 6;
+        const QRectF caja(x, y + (kAltoDelPie - alto) / 2, anchoDeLaPildora, alto);
+        Pieza pildora;
+        pildora.clase = Pieza::Clase::propia;
+        pildora.caja = caja;
+        pildora.dibujo = [](QPainter &p, const QRectF &r, const Colores &c) {
+            Aspecto{.relleno = Tinta(&Colores::acentoTenue), .borde = std::nullopt, .radio = 11}.pintar(p, r,
+                                                                                                        c);
+        };
+        ps.append(pildora);
+        const QString visible =
+            QFontMetricsF(e.fuente).elidedText(*causa.estado, Qt::ElideRight, anchoDeLaPildora - 18 + 0.5);
+        ps.append(parrafoComoTexto(visible, e, std::max<qreal>(1, anchoDeLaPildora - 18), 0,
+                                   QPointF(x + 9, caja.top() + 3))
+                      .pieza);
+    }
+    y += kAltoDelPie;
+    t.alto = std::ceil(y + kAbajo);
+    return t;
+}
+
+void pintarEnlace(QPainter &p, const Enlace &e, bool activo, const Colores &c) {
+    p.save();
+    if (!activo)
+        p.setOpacity(0.5);
+    pintarPiezas(p, {e.texto}, c);
+    p.restore();
+}
+
+quint64 claveDeTarjeta(int fila, int ancho, bool abierto) {
+    return (quint64(quint32(fila)) << 32) | (quint32(ancho) << 1) | quint32(abierto);
+}
+
+} // namespace
+
+// ---- Model ----------------------------------------------------------------------------------------
+
+int ModeloDelRadar::rowCount(const QModelIndex &padre) const {
+    return padre.isValid() ? 0 : int(_causas.size());
+}
+
+QVariant ModeloDelRadar::data(const QModelIndex &i, int rol) const {
+    if (!i.isValid() || i.row() >= _causas.size())
+        return {};
+    const RadarCausa &c = _causas[i.row()];
+    switch (rol) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: {
+        QString texto = juicio(c.idJuicio) + u" · "_s + lectura::causaSeguidaDe(c, _hoy).caratula;
+        if (rol == Qt::AccessibleTextRole) {
+            if (c.sinRevisar)
+                texto += u" · sin revisar"_s;
+            if (c.silenciadaDesde)
+                texto += u" · silenciada"_s;
+        }
+        return texto;
+    }
+    case Qt::AccessibleDescriptionRole: {
+        QStringList teclas{u"Intro abre la causa"_s,
+                           c.silenciadaDesde ? u"S reactiva su correo"_s : u"S la silencia en el correo"_s,
+                           u"D deja de seguirla"_s};
+        if (c.ultima && !c.ultima->deLaPrimeraCarga)
+            teclas.append(abierto(i.row()) ? u"M acorta el movimiento"_s
+                                           : u"M muestra el movimiento entero"_s);
+        return QString(teclas.join(u"; "_s) + u'.');
+    }
+    case Qt::UserRole:
+        return c.idJuicio;
+    default:
+        return {};
+    }
+}
+
+void ModeloDelRadar::poner(const QList<RadarCausa> &causas, QDate hoy, bool puedeDejar) {
+    bool mismas = causas.size() == _causas.size() && hoy == _hoy;
+    for (qsizetype k = 0; mismas && k < causas.size(); ++k)
+        mismas = causas[k].idJuicio == _causas[k].idJuicio;
+    if (!mismas) {
+        beginResetModel();
+        _causas = causas;
+        _hoy = hoy;
+        _puedeDejar = puedeDejar;
+        // A movement left open stays open while its case is on the board.
+        if (!_abiertos.isEmpty()) {
+            QSet<QString> quedan;
+            for (const RadarCausa &c : causas)
+                if (_abiertos.contains(c.idJuicio))
+                    quedan.insert(c.idJuicio);
+            _abiertos = quedan;
+        }
+        endResetModel();
+        return;
+    }
+    // A poll that brings the same board tells nothing: each row only compares its case.
+    for (qsizetype k = 0; k < causas.size(); ++k)
+        if (causas[k] != _causas[k]) {
+            _causas[k] = causas[k];
+            Q_EMIT dataChanged(index(int(k)), index(int(k)));
+        }
+    if (puedeDejar != _puedeDejar) {
+        _puedeDejar = puedeDejar;
+        if (!_causas.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(_causas.size()) - 1), {kRolDelDibujo});
+    }
+}
+
+int ModeloDelRadar::filaDe(const QString &idJuicio) const {
+    for (qsizetype k = 0; k < _causas.size(); ++k)
+        if (_causas[k].idJuicio == idJuicio)
+            return int(k);
+    return -1;
+}
+
+QStringList ModeloDelRadar::ids() const {
+    QStringList r;
+    r.reserve(_causas.size());
+    for (const RadarCausa &c : _causas)
+        r.append(c.idJuicio);
+    return r;
+}
+
+bool ModeloDelRadar::abierto(int fila) const {
+    return fila >= 0 && fila < _causas.size() && _abiertos.contains(_causas[fila].idJuicio);
+}
+
+void ModeloDelRadar::alternar(int fila) {
+    if (fila < 0 || fila >= _causas.size())
+        return;
+    const QString &id = _causas[fila].idJuicio;
+    if (!_abiertos.remove(id))
+        _abiertos.insert(id);
+    Q_EMIT dataChanged(index(fila), index(fila));
+}
+
+// ---- Delegate -------------------------------------------------------------------------------------
+
+bool DelegadoDelRadar::esSuyo(const QAbstractItemModel *modelo) const {
+    return qobject_cast<const ModeloDelRadar *>(modelo) != nullptr;
+}
+
+void DelegadoDelRadar::olvidar() {
+    DelegadoConAltos::olvidar();
+    _maquetas.clear();
+}
+
+void DelegadoDelRadar::olvidarFila(int fila) {
+    DelegadoConAltos::olvidarFila(fila);
+    _maquetas.removeIf([fila](QHash<quint64, std::shared_ptr<const void>>::iterator it) {
+        return int(it.key() >> 32) == fila;
+    });
+}
+
+std::shared_ptr<const void> DelegadoDelRadar::_maqueta(const QModelIndex &i, int ancho) const {
+    const auto *m = static_cast<const ModeloDelRadar *>(i.model());
+    const bool abierto = m->abierto(i.row());
+    const quint64 clave = claveDeTarjeta(i.row(), ancho, abierto);
+    if (const auto it = _maquetas.constFind(clave); it != _maquetas.cend())
+        return *it;
+    // Only the cards near the screen are kept: a scroll through the whole board does not grow it.
+    if (_maquetas.size() > 120)
+        _maquetas.clear();
+    auto nueva = std::make_shared<const Tarjeta>(maquetar(m->causa(i.row()), m->hoy(), abierto, ancho));
+    _maquetas.insert(clave, nueva);
+    return nueva;
+}
+
+int DelegadoDelRadar::medida(const QModelIndex &i, int ancho) const {
+    const auto t = std::static_pointer_cast<const Tarjeta>(_maqueta(i, ancho));
+    const bool ultima = i.row() == i.model()->rowCount() - 1;
+    return int(t->alto) + (ultima ? 0 : kEntreTarjetas);
+}
+
+std::optional<QRectF> DelegadoDelRadar::caja(const QModelIndex &i, int ancho, AccionDeTarjeta accion) const {
+    if (!esSuyo(i.model()))
+        return std::nullopt;
+    const auto t = std::static_pointer_cast<const Tarjeta>(_maqueta(i, ancho));
+    switch (accion) {
+    case AccionDeTarjeta::abrir:
+        return t->ver.caja;
+    case AccionDeTarjeta::silenciar:
+        return t->silencio;
+    case AccionDeTarjeta::dejar:
+        return t->dejar.caja;
+    case AccionDeTarjeta::verMas:
+        return t->verMas;
+    }
+    return std::nullopt;
+}
+
+int DelegadoDelRadar::altoDeLaTarjeta(const QModelIndex &i, int ancho) const {
+    return esSuyo(i.model()) ? int(std::static_pointer_cast<const Tarjeta>(_maqueta(i, ancho))->alto) : 0;
+}
+
+bool DelegadoDelRadar::conVerMas(const QModelIndex &i, int ancho) const {
+    return caja(i, ancho, AccionDeTarjeta::verMas).has_value();
+}
+
+void DelegadoDelRadar::paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &i) const {
+    const auto *m = qobject_cast<const ModeloDelRadar *>(i.model());
+    if (!m)
+        return;
+    const Colores &c = Colores::de();
+    const auto guardada = std::static_pointer_cast<const Tarjeta>(_maqueta(i, opcion.rect.width()));
+    const Tarjeta &t = *guardada;
+    const RadarCausa &causa = m->causa(i.row());
+    const QRectF tarjeta(opcion.rect.left(), opcion.rect.top(), opcion.rect.width(), t.alto);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    Aspecto{.relleno = Tinta(&Colores::superficie),
+            .borde = causa.sinRevisar ? Tinta(marca::magenta()) : Tinta(&Colores::borde),
+            .radio = 13}
+        .pintar(*p, tarjeta, c);
+    p->translate(tarjeta.topLeft());
+    pintarPiezas(*p, t.piezas, c);
+    pintarEnlace(*p, t.ver, true, c);
+    pintarEnlace(*p, t.dejar, m->puedeDejar(), c);
+    p->restore();
+    // The keyboard's place on the board: a ring from the theme around the current card.
+    if ((opcion.state & QStyle::State_HasFocus) && opcion.widget && opcion.widget->hasFocus()) {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(marca::magenta(), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(tarjeta.adjusted(1, 1, -1, -1), 13, 13);
+        p->restore();
+    }
+}
+
+// ---- List -----------------------------------------------------------------------------------------
+
+ListaDelRadar::ListaDelRadar(ModeloDelRadar *modelo, QWidget *padre)
+    : FilasMedidas(new DelegadoDelRadar, padre), _modelo(modelo),
+      _delegado(static_cast<DelegadoDelRadar *>(itemDelegate())) {
+    setModel(_modelo);
+    setObjectName(u"causasDelRadar"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setMouseTracking(false);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    setAccessibleName(u"Causas en seguimiento"_s);
+    setAccessibleDescription(u"Las flechas van de causa en causa; Intro abre la causa, S la silencia o "
+                             u"reactiva en el correo, D deja de seguirla y M abre o cierra el texto de su "
+                             u"movimiento."_s);
+    seguirAlTema(this, [this] {
+        _delegado->olvidar();
+        scheduleDelayedItemsLayout();
+        viewport()->update();
+    });
+    connect(_modelo, &QAbstractItemModel::dataChanged, this, &ListaDelRadar::_alCambiar);
+    // Other cases under the same rows: what was measured of the old ones no longer holds.
+    connect(_modelo, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        _delegado->olvidar();
+        // Only the keyboard's own place is kept: a current card restored without it would scroll
+        // the board to where the user no longer is.
+        const QModelIndex i = hasFocus() ? currentIndex() : QModelIndex();
+        _actualAntes = i.isValid() ? _modelo->causa(i.row()).idJuicio : QString();
+        _filaAntes = i.isValid() ? i.row() : -1;
+    });
+    connect(_modelo, &QAbstractItemModel::modelReset, this, [this] {
+        // The keyboard stays on its case, or on the card now where it was.
+        if (_filaAntes < 0 || _modelo->rowCount() == 0)
+            return;
+        int fila = _modelo->filaDe(_actualAntes);
+        if (fila < 0)
+            fila = std::min(_filaAntes, _modelo->rowCount() - 1);
+        setCurrentIndex(_modelo->index(fila));
+    });
+}
+
+void ListaDelRadar::_alCambiar(const QModelIndex &desde, const QModelIndex &hasta, const QList<int> &roles) {
+    if (roles != QList<int>{ModeloDelRadar::kRolDelDibujo}) {
+        // A card that changed may have another height: it is measured again, and the rows after it move.
+        for (int fila = desde.row(); fila <= hasta.row(); ++fila)
+            _delegado->olvidarFila(fila);
+        doItemsLayout();
+        _medir();
+    }
+    viewport()->update();
+}
+
+std::optional<std::pair<int, AccionDeTarjeta>> ListaDelRadar::accionEn(const QPoint &punto) const {
+    const QModelIndex i = indexAt(punto);
+    if (!i.isValid())
+        return std::nullopt;
+    const QRect fila = visualRect(i);
+    const QPointF dentro = QPointF(punto - fila.topLeft());
+    for (const AccionDeTarjeta a : {AccionDeTarjeta::silenciar, AccionDeTarjeta::dejar,
+                                    AccionDeTarjeta::verMas, AccionDeTarjeta::abrir})
+        if (const auto caja = _delegado->caja(i, fila.width(), a); caja && caja->contains(dentro))
+            return std::pair(i.row(), a);
+    // Anywhere else on the card opens it; the gap under it is no card.
+    const auto ver = _delegado->caja(i, fila.width(), AccionDeTarjeta::abrir);
+    if (ver && dentro.y() > ver->bottom() + 13)
+        return std::nullopt;
+    return std::pair(i.row(), AccionDeTarjeta::abrir);
+}
+
+void ListaDelRadar::accionar(int fila, AccionDeTarjeta accion) {
+    if (fila < 0 || fila >= _modelo->rowCount())
+        return;
+    if (accion == AccionDeTarjeta::dejar && !_modelo->puedeDejar())
+        return;
+    if (accion == AccionDeTarjeta::verMas) {
+        if (_delegado->conVerMas(_modelo->index(fila), _anchoDeFilas()))
+            _modelo->alternar(fila);
+        return;
+    }
+    // A copy: the action may change the board, and this row with it.
+    const RadarCausa causa = _modelo->causa(fila);
+    if (_alAccionar)
+        _alAccionar(accion, causa);
+}
+
+void ListaDelRadar::tocar(const QPoint &punto) {
+    if (const auto a = accionEn(punto))
+        accionar(a->first, a->second);
+}
+
+void ListaDelRadar::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton)
+        tocar(e->position().toPoint());
+    FilasMedidas::mouseReleaseEvent(e);
+}
+
+void ListaDelRadar::keyPressEvent(QKeyEvent *e) {
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && e->modifiers() == Qt::NoModifier) {
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            accionar(i.row(), AccionDeTarjeta::abrir);
+            return;
+        case Qt::Key_S:
+            accionar(i.row(), AccionDeTarjeta::silenciar);
+            return;
+        case Qt::Key_D:
+            accionar(i.row(), AccionDeTarjeta::dejar);
+            return;
+        case Qt::Key_M:
+            accionar(i.row(), AccionDeTarjeta::verMas);
+            return;
+        default:
+            break;
+        }
+    }
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+        e->ignore();
+        return;
+    }
+    FilasMedidas::keyPressEvent(e);
+}
+
+void ListaDelRadar::focusInEvent(QFocusEvent *e) {
+    FilasMedidas::focusInEvent(e);
+    if (!currentIndex().isValid() && _modelo->rowCount() > 0)
+        setCurrentIndex(_modelo->index(0));
+}
+
+} // namespace tavia::radar
