@@ -4,6 +4,7 @@
 // a sheet or a menu must leave the focus in it, and Esc goes back to the page walked, with the
 // focus on it again. A crash or a sanitizer report ends the run; a focus left nowhere fails it.
 #include "entorno.h"
+#include "esperar.h"
 #include "piezas/para_pruebas.h"
 
 #include "la_voz.h"
@@ -361,7 +362,7 @@ private:
                 _fallo(nombre + u" abrió " + quien(emergente) + u" sin darle el foco, que está en " +
                        quien(foco()));
             tecla(emergente, Qt::Key_Escape);
-            if (!QTest::qWaitFor([&] { return !emergente || !emergente->isVisible(); }, 10000))
+            if (!QTest::qWaitFor([&] { return !emergente || !emergente->isVisible(); }, pruebas::kEspera))
                 _fallo(u"Esc no cerró "_s + quien(emergente));
             _volver(control, nombre);
             return;
@@ -374,7 +375,7 @@ private:
                 if (!foco() || !(foco() == hoja || hoja->isAncestorOf(foco())))
                     _fallo(nombre + u" abrió una hoja sin darle el foco, que está en "_s + quien(foco()));
                 tecla(foco() ? foco() : hoja.data(), Qt::Key_Escape);
-                if (!QTest::qWaitFor([&] { return !hoja || hoja->cerrada(); }, 10000))
+                if (!QTest::qWaitFor([&] { return !hoja || hoja->cerrada(); }, pruebas::kEspera))
                     _fallo(u"Esc no cerró la hoja que abrió "_s + nombre);
                 aquietar();
                 _volver(control, nombre);
@@ -434,7 +435,7 @@ private:
     // there; the walk goes on from it.
     void _volver(const QPointer<QWidget> &control, const QString &nombre) {
         // What closed may hand the focus back once it has gone.
-        if (!QTest::qWaitFor([this] { return _enLaPagina(foco()); }, 5000))
+        if (!QTest::qWaitFor([this] { return _enLaPagina(foco()); }, pruebas::kEspera))
             _fallo(u"de vuelta de lo que abrió "_s + nombre + u", el foco está en "_s + quien(foco()));
         if (control && control->isVisible())
             control->setFocus(Qt::TabFocusReason);
@@ -477,7 +478,7 @@ void PruebaCadaControl::cadaControlUnaVez() {
     Recorrido r(p);
     tavia::paraPruebas::capturarAperturas([&r](const QUrl &u) { r.fuera.append(u.toString()); });
     r.grabarLasRutas();
-    QTRY_VERIFY_WITH_TIMEOUT(p.principal(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.principal(), pruebas::kEspera);
     tavia::PrincipalPage *principal = p.principal();
 
     // Each destination's own page.

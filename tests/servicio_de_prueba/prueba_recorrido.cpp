@@ -7,6 +7,7 @@
 // and citations of its answers. Whatever does not open, and every count that disagrees with what
 // opens behind it, is a failure; one run lists them all.
 #include "entorno.h"
+#include "esperar.h"
 
 #include "citas.h"
 #include "destino_citado.h"
@@ -744,7 +745,7 @@ void PruebaRecorrido::guiones() {
                 }
                 return abierta && !abierta->turnoEnCurso;
             },
-            20000);
+            pruebas::kEspera);
         if (!termino) {
             r.fallo(u"el guion %1 no termina"_s.arg(nombre));
             continue;
