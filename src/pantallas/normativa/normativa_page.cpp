@@ -4,6 +4,7 @@
 
 #include "marca/marca.h"
 #include "piezas/abrir.h"
+#include "piezas/accesible.h"
 #include "piezas/busqueda.h"
 #include "piezas/caja.h"
 #include "piezas/chips.h"
@@ -280,6 +281,7 @@ QCoro::Task<> NormativaPage::_consultar(bool mas) {
 // ---- Division switch and chips ------------------------------------------------------------------
 
 void NormativaPage::_pintarDivisiones() {
+    const accesible::FocoEnSuSitio foco(_divisiones);
     auto *capa = _divisiones->layout();
     // The chip or tab that asked for this may still be running its tap: it goes afterwards.
     while (QLayoutItem *i = capa->takeAt(0)) {
@@ -372,6 +374,7 @@ void NormativaPage::_pintarChips() {
     if (firma == _chipsPuestos)
         return;
     _chipsPuestos = std::move(firma);
+    const accesible::FocoEnSuSitio foco(_chips);
     auto *capa = _chips->layout();
     // The chip or tab that asked for this may still be running its tap: it goes afterwards.
     while (QLayoutItem *i = capa->takeAt(0)) {
