@@ -363,7 +363,9 @@ void PruebaSesion::renovacionQueFallaEnElCamino() {
         ++fallos;
         co_return;
     });
-    svc::paraPruebas::fijarTopeDeLasLlamadas(300);
+    // Only the hung sign-in waits it out; every other call must answer within it, even on a busy
+    // machine.
+    svc::paraPruebas::fijarTopeDeLasLlamadas(3000);
     const auto token = svc::Session::current().authToken;
     e.servicio().caducarTokens();
     e.servicio().fallar(u"/api/account/SignIn"_s, {static_cast<prueba::Falla::Tipo>(falla)});
