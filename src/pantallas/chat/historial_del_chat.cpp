@@ -4,7 +4,9 @@
 #include "marca/svg.h"
 #include "piezas/disposicion.h"
 #include "piezas/ir_arriba.h"
+#include "piezas/maqueta.h"
 #include "piezas/marcas.h"
+#include "piezas/pila.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 #include "runtime/errores.h"
@@ -16,17 +18,20 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <variant>
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -193,37 +198,6 @@ protected:
 
 } // namespace
 
-// The mark before a conversation's title: a filled dot while a turn runs, a ring for an answer not
-// yet seen.
-class MarcaDeConversacion : public QWidget {
-public:
-    MarcaDeConversacion() { setFixedSize(9, 9); }
-    void poner(QString tipo) {
-        _tipo = std::move(tipo);
-        setVisible(!_tipo.isEmpty());
-        update();
-    }
-    const QString &tipo() const { return _tipo; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (_tipo == u"curso"_s) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(marca::magenta());
-            p.drawEllipse(QRectF(1, 1, 7, 7));
-        } else {
-            p.setPen(QPen(Colores::de().magenta, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(2, 2, 5, 5));
-        }
-    }
-
-private:
-    QString _tipo;
-};
-
 // The round avatar of the foot: the first letter of the name in capitals.
 class AvatarDelHistorial : public QWidget {
 public:
@@ -265,99 +239,76 @@ QString cortarElTitulo(const QString &texto) {
 }
 
 QList<ChatConversacion> ordenadas(QList<ChatConversacion> lista, OrdenDelHistorial orden) {
-    switch (orden) {
-    case OrdenDelHistorial::actividad:
-        std::stable_sort(
-            lista.begin(), lista.end(),
-            [](const ChatConversacion &a, const ChatConversacion &b) { return a.actividad > b.actividad; });
-        break;
-    case OrdenDelHistorial::creacion:
-        std::stable_sort(
-            lista.begin(), lista.end(),
-            [](const ChatConversacion &a, const ChatConversacion &b) { return a.creacion > b.creacion; });
-        break;
-    case OrdenDelHistorial::titulo:
+    // Each key is worked out once, not at every comparison: a long history sorts at the cost of
+    // its comparisons.
+    QList<std::pair<qint64, qsizetype>> porFecha;
+    QList<std::pair<QString, qsizetype>> porTitulo;
+    if (orden == OrdenDelHistorial::titulo) {
+        porTitulo.reserve(lista.size());
+        for (qsizetype k = 0; k < lista.size(); ++k)
+            porTitulo.append({lista[k].titulo.toLower(), k});
         // Code by code, no accent folding: "Ética" goes after "Zona".
-        std::stable_sort(lista.begin(), lista.end(),
-                         [](const ChatConversacion &a, const ChatConversacion &b) {
-                             return a.titulo.toLower() < b.titulo.toLower();
-                         });
-        break;
+        std::stable_sort(porTitulo.begin(), porTitulo.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+    } else {
+        porFecha.reserve(lista.size());
+        for (qsizetype k = 0; k < lista.size(); ++k) {
+            const QDateTime &cuando =
+                orden == OrdenDelHistorial::actividad ? lista[k].actividad : lista[k].creacion;
+            // A missing date goes after every date, as an invalid QDateTime compares less.
+            porFecha.append(
+                {cuando.isValid() ? cuando.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), k});
+        }
+        std::stable_sort(porFecha.begin(), porFecha.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
     }
-    return lista;
+    QList<ChatConversacion> r;
+    r.reserve(lista.size());
+    if (orden == OrdenDelHistorial::titulo)
+        for (const auto &[clave, k] : std::as_const(porTitulo))
+            r.append(std::move(lista[k]));
+    else
+        for (const auto &[clave, k] : std::as_const(porFecha))
+            r.append(std::move(lista[k]));
+    return r;
 }
 
-// ---- A row ------------------------------------------------------------------------------------
+// ---- The parts of a row -----------------------------------------------------------------------
 
-FilaDeConversacion::FilaDeConversacion(const Chat &api, ChatConversacion c, bool actual, Acciones acciones,
-                                       QWidget *padre)
-    : QWidget(padre), _api(api), _c(std::move(c)), _actual(actual), _acciones(std::move(acciones)) {
+FilaDeConversacion::FilaDeConversacion(const Chat &api, ChatConversacion c, Acciones acciones, QWidget *padre)
+    : QWidget(padre), _api(api), _c(std::move(c)), _acciones(std::move(acciones)) {
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(4);
-
-    auto *linea = new QWidget;
-    auto *fila = new QHBoxLayout(linea);
-    fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(2);
-    auto *contenido = new QWidget;
-    auto *capa = new QHBoxLayout(contenido);
-    capa->setContentsMargins(10, 0, 6, 0);
-    capa->setSpacing(7);
-    _chincheta = new Svg(chincheta(), {{u"c"_s, &Colores::magenta}}, 12);
-    _marca = new MarcaDeConversacion;
-    _titulo = new Texto({}, Letra::manrope(13, {.color = &Colores::texto}));
-    _titulo->setMaximoDeLineas(1);
-    capa->addWidget(_chincheta, 0, Qt::AlignVCenter);
-    capa->addWidget(_marca, 0, Qt::AlignVCenter);
-    capa->addWidget(_titulo, 1, Qt::AlignVCenter);
-    auto *fondo = new Caja(Qt::transparent, std::nullopt, 9);
-    auto *capaDelFondo = new QHBoxLayout(fondo);
-    capaDelFondo->setContentsMargins(0, 0, 0, 0);
-    capaDelFondo->addWidget(contenido);
-    _principal = new Pulsable(
-        fondo,
-        [this] {
-            if (_acciones.alAbrir)
-                _acciones.alAbrir(_c.id);
-        },
-        {}, 44);
-    _principal->setRadioDelFoco(9);
-    _opciones = new Pulsable(
-        new Svg(puntos(), {{u"c"_s, &Colores::apagado}}, 16), [this] { _alternarMenu(); }, {}, 44);
-    _opciones->setFixedWidth(36);
-    _opciones->setRadioDelFoco(8);
-    fila->addWidget(_principal, 1);
-    fila->addWidget(_opciones);
-    columna->addWidget(linea);
-    _mostrar();
+    hide();
 }
 
 void FilaDeConversacion::_ponerEnSuSitio(QWidget *parte, int orden) {
-    // The parts stand under the row in a fixed order, whichever was made first.
+    // The parts stand in a fixed order, whichever was made first.
     auto *columna = static_cast<QVBoxLayout *>(layout());
     const QWidget *antes[] = {_menu, _edicion, _confirmacion};
-    int i = 1;
+    int i = 0;
     for (int k = 0; k < orden; ++k)
         if (antes[k])
             ++i;
     columna->insertWidget(i, parte);
     parte->hide();
-    // Made later than the row, they would come last in the window's Tab order.
-    QList<QWidget *> cadena{_principal, _opciones};
-    cadena += QList<QWidget *>(_entradas.cbegin(), _entradas.cend());
-    for (QWidget *w : {static_cast<QWidget *>(_editor), static_cast<QWidget *>(_guardar),
-                       static_cast<QWidget *>(_eliminar), static_cast<QWidget *>(_cancelar)})
-        if (w)
-            cadena.append(w);
-    for (qsizetype k = 0; k + 1 < cadena.size(); ++k)
-        QWidget::setTabOrder(cadena[k], cadena[k + 1]);
+}
+
+QList<QWidget *> FilaDeConversacion::controles() const {
+    QList<QWidget *> r;
+    if (_menuAbierto)
+        r += QList<QWidget *>(_entradas.cbegin(), _entradas.cend());
+    if (_editando && _editor)
+        r += {_editor, _guardar};
+    if (_confirmando && _eliminar)
+        r += {_eliminar, _cancelar};
+    return r;
 }
 
 void FilaDeConversacion::_hacerElMenu() {
     if (_menu)
         return;
-    // The menu.
     auto *caja = new Caja(&Colores::superficie, Tinta(&Colores::borde), 10);
     auto *menu = new QVBoxLayout(caja);
     menu->setContentsMargins(4, 4, 4, 4);
@@ -374,22 +325,14 @@ void FilaDeConversacion::_hacerElMenu() {
         _entradas.append(p);
         return p;
     };
-    entrada(conIcono(chincheta(), &Colores::texto, 14, _textoDeFijar), [this] {
-        _menuAbierto = false;
-        _mostrar();
-        _fijar();
-    });
+    entrada(conIcono(chincheta(), &Colores::texto, 14, _textoDeFijar), [this] { fijar(); });
     entrada(conIcono(lapiz(), &Colores::texto, 14,
                      new Texto(u"Renombrar"_s, Letra::manrope(12.5, {.color = &Colores::texto}))),
-            [this] { _renombrar(); })
+            [this] { renombrar(); })
         ->setEtiqueta(u"Renombrar"_s);
     entrada(conIcono(papelera(), &Colores::rojo, 14,
                      new Texto(u"Eliminar"_s, Letra::manrope(12.5, {.color = &Colores::rojo}))),
-            [this] {
-                _menuAbierto = false;
-                _confirmando = true;
-                _mostrar();
-            })
+            [this] { confirmarElBorrado(); })
         ->setEtiqueta(u"Eliminar"_s);
     _menu = caja;
     _ponerEnSuSitio(_menu, 0);
@@ -398,7 +341,6 @@ void FilaDeConversacion::_hacerElMenu() {
 void FilaDeConversacion::_hacerLaEdicion() {
     if (_edicion)
         return;
-    // The title editor.
     _edicion = new Caja(&Colores::superficie, Tinta(marca::magenta()), 9, 1.5);
     auto *edicion = new QHBoxLayout(_edicion);
     edicion->setContentsMargins(10, 3, 4, 3);
@@ -422,7 +364,6 @@ void FilaDeConversacion::_hacerLaEdicion() {
 void FilaDeConversacion::_hacerLaConfirmacion() {
     if (_confirmacion)
         return;
-    // The delete confirmation.
     _confirmacion = new Caja(&Colores::superficie, Tinta(&Colores::rojo), 10);
     auto *confirmacion = new QVBoxLayout(_confirmacion);
     confirmacion->setContentsMargins(12, 10, 12, 10);
@@ -452,27 +393,15 @@ void FilaDeConversacion::_hacerLaConfirmacion() {
     _ponerEnSuSitio(_confirmacion, 2);
 }
 
-namespace {
-
-bool misma(const ChatConversacion &a, const ChatConversacion &b) {
-    return a.id == b.id && a.titulo == b.titulo && a.actividad == b.actividad && a.creacion == b.creacion &&
-           a.cuando == b.cuando && a.enCurso == b.enCurso && a.fijada == b.fijada && a.sinLeer == b.sinLeer;
-}
-
-} // namespace
-
-void FilaDeConversacion::poner(ChatConversacion c, bool actual, Acciones acciones) {
+void FilaDeConversacion::poner(ChatConversacion c, Acciones acciones) {
     _acciones = std::move(acciones);
-    // The history is given again at every refresh: a row whose conversation did not change is left
-    // as it is drawn.
-    if (actual == _actual && misma(c, _c))
-        return;
     // An edit in progress keeps what the user typed.
     if (_editor && !_editando && c.titulo != _c.titulo)
         _editor->setText(c.titulo);
+    const bool otra = c.titulo != _c.titulo || c.fijada != _c.fijada;
     _c = std::move(c);
-    _actual = actual;
-    _mostrar();
+    if (otra && (_menu || _confirmacion))
+        _mostrar();
 }
 
 QString FilaDeConversacion::tituloEditado() const {
@@ -509,21 +438,7 @@ Texto *FilaDeConversacion::pregunta() {
     return _pregunta;
 }
 
-QString FilaDeConversacion::marca() const {
-    return _marca->tipo();
-}
-
 void FilaDeConversacion::_mostrar() {
-    // Titles come from the service and the user: plain text only.
-    _titulo->setTexto(_c.titulo);
-    _titulo->setEstilo(
-        Letra::manrope(13, {.color = _actual ? Tinta(&Colores::tinta) : Tinta(&Colores::texto)}));
-    static_cast<Caja *>(_principal->hijo())
-        ->setFondo(_actual ? Tinta(&Colores::acentoTenue) : Tinta(Qt::transparent));
-    _principal->setEtiqueta(_c.titulo);
-    _chincheta->setVisible(_c.fijada);
-    _marca->poner(_c.enCurso ? u"curso"_s : _c.sinLeer ? u"sinLeer"_s : QString());
-    _opciones->setEtiqueta(u"Opciones de «"_s + _c.titulo + u"»"_s);
     // The menu, the editor and the confirmation are made the first time they show: most rows
     // never show them.
     if (_menuAbierto)
@@ -536,32 +451,38 @@ void FilaDeConversacion::_mostrar() {
         _textoDeFijar->setTexto(_c.fijada ? u"Desfijar"_s : u"Fijar"_s);
         _entradas[0]->setEtiqueta(_textoDeFijar->texto());
     }
+    // Titles come from the service and the user: plain text only.
     if (_confirmacion)
         _pregunta->setTexto(u"¿Eliminar «"_s + _c.titulo + u"»?"_s);
     // What opens shows before what closes is hidden, and the keyboard goes from a part that closes
-    // to the one that opens, or back to the options: a hidden part would send it to the page's
-    // first control.
+    // to the one that opens, or back to the row: a hidden part would send it to the page's first
+    // control.
     QWidget *const partes[] = {_menu, _edicion, _confirmacion};
     const bool abiertas[] = {_menuAbierto, _editando, _confirmando};
     for (int k = 0; k < 3; ++k)
         if (partes[k] && abiertas[k])
             partes[k]->setVisible(true);
     const QWidget *foco = QApplication::focusWidget();
+    bool devolver = false;
     for (int k = 0; k < 3; ++k)
         if (partes[k] && !abiertas[k] && foco && partes[k]->isAncestorOf(foco)) {
-            QWidget *destino = _editando      ? static_cast<QWidget *>(_editor)
-                               : _confirmando ? static_cast<QWidget *>(_cancelar)
-                                              : static_cast<QWidget *>(_opciones);
-            destino->setFocus(Qt::OtherFocusReason);
+            if (_editando)
+                _editor->setFocus(Qt::OtherFocusReason);
+            else if (_confirmando)
+                _cancelar->setFocus(Qt::OtherFocusReason);
+            else
+                devolver = true;
         }
+    if (devolver && _acciones.alDevolverElTeclado)
+        _acciones.alDevolverElTeclado(_c.id);
     for (int k = 0; k < 3; ++k)
         if (partes[k] && !abiertas[k])
             partes[k]->setVisible(false);
-    update();
+    Q_EMIT cambio();
 }
 
 bool FilaDeConversacion::cerrarLoAbierto() {
-    if (!_menuAbierto && !_confirmando && !_editando)
+    if (!abierta())
         return false;
     // Closed before the editor lets go of the keyboard, which would save what it holds.
     if (_editando && _editor)
@@ -579,16 +500,23 @@ void FilaDeConversacion::keyPressEvent(QKeyEvent *e) {
     QWidget::keyPressEvent(e);
 }
 
-void FilaDeConversacion::_alternarMenu() {
+void FilaDeConversacion::alternarMenu() {
     _menuAbierto = !_menuAbierto;
     _confirmando = false;
     _mostrar();
 }
 
-void FilaDeConversacion::_renombrar() {
+void FilaDeConversacion::fijar() {
+    _menuAbierto = false;
+    _mostrar();
+    _fijar();
+}
+
+void FilaDeConversacion::renombrar() {
     _menuAbierto = false;
     _editando = true;
     _mostrar();
+    // Once the row has its new height and the editor its place.
     QTimer::singleShot(0, _editor, [e = QPointer<QLineEdit>(_editor)] {
         if (e && e->isVisible()) {
             e->setFocus(Qt::OtherFocusReason);
@@ -597,8 +525,13 @@ void FilaDeConversacion::_renombrar() {
     });
 }
 
+void FilaDeConversacion::confirmarElBorrado() {
+    _menuAbierto = false;
+    _confirmando = true;
+    _mostrar();
+}
+
 QCoro::Task<> FilaDeConversacion::_fijar() {
-    QPointer<FilaDeConversacion> yo(this);
     const Chat &api = _api;
     const qint64 id = _c.id;
     const bool fijada = !_c.fijada;
@@ -643,6 +576,447 @@ QCoro::Task<> FilaDeConversacion::_borrar() {
         acciones.alRefrescar();
 }
 
+// ---- The model --------------------------------------------------------------------------------
+
+namespace {
+
+bool misma(const ChatConversacion &a, const ChatConversacion &b) {
+    return a.id == b.id && a.titulo == b.titulo && a.actividad == b.actividad && a.creacion == b.creacion &&
+           a.cuando == b.cuando && a.enCurso == b.enCurso && a.fijada == b.fijada && a.sinLeer == b.sinLeer;
+}
+
+bool mismoLugar(const EntradaDelHistorial &a, const EntradaDelHistorial &b) {
+    if (a.encabezado != b.encabezado)
+        return false;
+    return a.encabezado ? a.rotulo == b.rotulo && a.espacio == b.espacio
+                        : a.conversacion.id == b.conversacion.id;
+}
+
+QString marcaDe(const ChatConversacion &c) {
+    return c.enCurso ? u"curso"_s : c.sinLeer ? u"sinLeer"_s : QString();
+}
+
+} // namespace
+
+int ModeloDelHistorial::rowCount(const QModelIndex &padre) const {
+    return padre.isValid() ? 0 : int(_entradas.size());
+}
+
+Qt::ItemFlags ModeloDelHistorial::flags(const QModelIndex &i) const {
+    if (!i.isValid() || i.row() >= _entradas.size() || _entradas[i.row()].encabezado)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled;
+}
+
+QVariant ModeloDelHistorial::data(const QModelIndex &i, int rol) const {
+    if (!i.isValid() || i.row() >= _entradas.size())
+        return {};
+    const EntradaDelHistorial &e = _entradas[i.row()];
+    if (e.encabezado) {
+        if (rol == Qt::DisplayRole || rol == Qt::AccessibleTextRole)
+            return e.rotulo;
+        return {};
+    }
+    const ChatConversacion &c = e.conversacion;
+    switch (rol) {
+    case Qt::DisplayRole:
+        return c.titulo;
+    case Qt::AccessibleTextRole: {
+        QString texto = c.titulo;
+        if (c.fijada)
+            texto += u" · fijada"_s;
+        if (c.enCurso)
+            texto += u" · respondiendo"_s;
+        else if (c.sinLeer)
+            texto += u" · respuesta sin ver"_s;
+        if (e.actual)
+            texto += u" · abierta"_s;
+        return texto;
+    }
+    case Qt::AccessibleDescriptionRole:
+        return QString(u"Intro la abre; O muestra sus opciones; F la "_s +
+                       (c.fijada ? u"desfija"_s : u"fija"_s) + u"; R la renombra; Supr la elimina."_s);
+    case Qt::UserRole:
+        return c.id;
+    default:
+        return {};
+    }
+}
+
+void ModeloDelHistorial::poner(QList<EntradaDelHistorial> entradas) {
+    bool mismas = entradas.size() == _entradas.size();
+    for (qsizetype k = 0; mismas && k < entradas.size(); ++k)
+        mismas = mismoLugar(entradas[k], _entradas[k]);
+    if (!mismas) {
+        beginResetModel();
+        _entradas = std::move(entradas);
+        _filas.clear();
+        _filas.reserve(_entradas.size());
+        for (qsizetype k = 0; k < _entradas.size(); ++k)
+            if (!_entradas[k].encabezado)
+                _filas.insert(_entradas[k].conversacion.id, int(k));
+        endResetModel();
+        return;
+    }
+    // A refresh that brings the same list tells nothing: each row only compares its conversation.
+    for (qsizetype k = 0; k < entradas.size(); ++k) {
+        EntradaDelHistorial &antes = _entradas[k];
+        if (antes.encabezado ||
+            (antes.actual == entradas[k].actual && misma(antes.conversacion, entradas[k].conversacion)))
+            continue;
+        antes = std::move(entradas[k]);
+        Q_EMIT dataChanged(index(int(k)), index(int(k)));
+    }
+}
+
+// ---- The list ---------------------------------------------------------------------------------
+
+namespace {
+
+const Estilo &estiloDelTitulo() {
+    static const Estilo e = Letra::manrope(13);
+    return e;
+}
+
+const Estilo &estiloDelEncabezado() {
+    static const Estilo e = Letra::mono(10, {.em = 0.14});
+    return e;
+}
+
+// An icon of the list, drawn once per colour, size and pixel ratio.
+void pintarIcono(QPainter &p, const QRectF &caja, const QString &svg, const QColor &color) {
+    static QHash<QString, QImage> hechos;
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QString clave = QString::number(qHash(svg)) + u'/' + color.name(QColor::HexArgb) + u'/' +
+                          QString::number(caja.width()) + u'/' + QString::number(ratio);
+    auto it = hechos.find(clave);
+    if (it == hechos.end()) {
+        QImage imagen((caja.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        imagen.setDevicePixelRatio(ratio);
+        imagen.fill(Qt::transparent);
+        QPainter q(&imagen);
+        Svg::pintar(q, QRectF(QPointF(), caja.size()), Svg::rellenar(svg, {{u"c"_s, color}}));
+        q.end();
+        it = hechos.insert(clave, imagen);
+    }
+    p.drawImage(caja.topLeft(), *it);
+}
+
+int altoDelEncabezado(int espacio) {
+    return espacio + int(std::ceil(estiloDelEncabezado().altoDeLinea())) + 6;
+}
+
+// Draws each line of the history: a header, or a conversation's main line with its options.
+class DelegadoDelHistorial : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &i) const override {
+        const auto *lista = qobject_cast<const ListaDelHistorial *>(opcion.widget);
+        return {opcion.rect.width(), lista ? lista->altoDeFila(i.row()) : ListaDelHistorial::kAltoDeFila};
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &i) const override {
+        const auto *m = qobject_cast<const ModeloDelHistorial *>(i.model());
+        if (!m)
+            return;
+        const Colores &c = Colores::de();
+        const EntradaDelHistorial &e = m->entrada(i.row());
+        const QRectF r(opcion.rect);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (e.encabezado) {
+            qreal x = r.left() + 4;
+            const qreal linea = estiloDelEncabezado().altoDeLinea();
+            const qreal y = r.top() + e.espacio;
+            if (e.conChincheta) {
+                pintarIcono(*p, QRectF(x, y + (linea - 10) / 2, 10, 10), chincheta(), c.apagado);
+                x += 15;
+            }
+            pintarTexto(*p, QRectF(x, y, r.right() - x, linea), e.rotulo.toUpper(), estiloDelEncabezado(),
+                        c.apagado);
+            p->restore();
+            return;
+        }
+        const ChatConversacion &cv = e.conversacion;
+        const QRectF linea(r.left(), r.top(), r.width(), ListaDelHistorial::kAltoDeFila);
+        const QRectF principal = linea.adjusted(0, 0, -(ListaDelHistorial::kAnchoDeOpciones + 2), 0);
+        if (e.actual) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(c.acentoTenue);
+            p->drawRoundedRect(principal, 9, 9);
+        }
+        qreal x = principal.left() + 10;
+        const qreal medio = linea.center().y();
+        if (cv.fijada) {
+            pintarIcono(*p, QRectF(x, medio - 6, 12, 12), chincheta(), c.magenta);
+            x += 12 + 7;
+        }
+        if (cv.enCurso) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(marca::magenta());
+            p->drawEllipse(QRectF(x + 1, medio - 3.5, 7, 7));
+            x += 9 + 7;
+        } else if (cv.sinLeer) {
+            p->setPen(QPen(c.magenta, 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawEllipse(QRectF(x + 2, medio - 2.5, 5, 5));
+            x += 9 + 7;
+        }
+        const qreal alto = estiloDelTitulo().altoDeLinea();
+        // Titles come from the service and the user: plain text, one line.
+        pintarTexto(*p, QRectF(x, medio - alto / 2, std::max<qreal>(0, principal.right() - 6 - x), alto),
+                    cv.titulo, estiloDelTitulo(), e.actual ? c.tinta : c.texto);
+        // The options: three dots.
+        const qreal centro = linea.right() - ListaDelHistorial::kAnchoDeOpciones / 2.0;
+        pintarIcono(*p, QRectF(centro - 8, medio - 8, 16, 16), puntos(), c.apagado);
+        // The keyboard's place in the list: a ring from the theme around the current row's line.
+        if ((opcion.state & QStyle::State_HasFocus) && opcion.widget && opcion.widget->hasFocus()) {
+            p->setPen(QPen(marca::magenta(), 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(principal.adjusted(1, 1, -1, -1), 9, 9);
+        }
+        p->restore();
+    }
+};
+
+} // namespace
+
+ListaDelHistorial::ListaDelHistorial(ModeloDelHistorial *modelo, QWidget *padre)
+    : FilasDeLista(padre), _modelo(modelo) {
+    setUniformItemSizes(false);
+    setItemDelegate(new DelegadoDelHistorial(this));
+    setModel(_modelo);
+    setObjectName(u"conversacionesDelHistorial"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    setAccessibleName(u"Conversaciones"_s);
+    setAccessibleDescription(
+        u"Las flechas van de conversación en conversación; Intro abre la conversación, O "
+        u"muestra sus opciones, F la fija o desfija, R la renombra y Supr la elimina."_s);
+    seguirAlTema(this, [this] { viewport()->update(); });
+    connect(_modelo, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
+    connect(_modelo, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        // Only the keyboard's own place is kept: a current row restored without it would scroll
+        // the panel to where the user no longer is.
+        const QModelIndex i = hasFocus() ? currentIndex() : QModelIndex();
+        _actualAntes = i.isValid() ? i.data(Qt::UserRole).toLongLong() : 0;
+        _filaAntes = i.isValid() ? i.row() : -1;
+    });
+    connect(_modelo, &QAbstractItemModel::modelReset, this, [this] {
+        // The keyboard stays on its conversation, or goes to the one now in its place, or above.
+        if (_filaAntes < 0 || _modelo->rowCount() == 0)
+            return;
+        int fila = _modelo->filaDe(_actualAntes);
+        if (fila < 0) {
+            const int desde = std::min(_filaAntes, _modelo->rowCount() - 1);
+            fila = _conversacionDesde(desde, 1);
+            if (fila < 0)
+                fila = _conversacionDesde(desde, -1);
+        }
+        if (fila >= 0)
+            setCurrentIndex(_modelo->index(fila));
+    });
+}
+
+int ListaDelHistorial::altoDeFila(int fila) const {
+    if (fila < 0 || fila >= _modelo->rowCount())
+        return 0;
+    const EntradaDelHistorial &e = _modelo->entrada(fila);
+    if (e.encabezado)
+        return altoDelEncabezado(e.espacio);
+    FilaDeConversacion *partes = _partes ? _partes(e.conversacion.id) : nullptr;
+    if (!partes || !partes->abierta())
+        return kAltoDeFila;
+    return kAltoDeFila + 4 + altoEn(partes, viewport()->width());
+}
+
+int ListaDelHistorial::heightForWidth(int) const {
+    // Worked out from the lines, not asked of the view row by row: a reload of a long history
+    // costs a pass over plain numbers.
+    int alto = 0;
+    for (int k = 0, n = _modelo->rowCount(); k < n; ++k)
+        alto += altoDeFila(k);
+    return alto;
+}
+
+int ListaDelHistorial::_conversacionDesde(int fila, int paso) const {
+    for (int k = fila; k >= 0 && k < _modelo->rowCount(); k += paso)
+        if (!_modelo->entrada(k).encabezado)
+            return k;
+    return -1;
+}
+
+QModelIndex ListaDelHistorial::moveCursor(CursorAction accion, Qt::KeyboardModifiers) {
+    const int n = _modelo->rowCount();
+    if (n == 0)
+        return {};
+    const int actual = currentIndex().isValid() ? currentIndex().row() : -1;
+    // A page is what the panel shows of the list.
+    int pagina = 10;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            pagina = std::max(1, area->viewport()->height() / kAltoDeFila - 1);
+            break;
+        }
+    int fila = -1;
+    switch (accion) {
+    case MoveUp:
+    case MovePrevious:
+        fila = _conversacionDesde(actual - 1, -1);
+        break;
+    case MoveDown:
+    case MoveNext:
+        fila = _conversacionDesde(actual + 1, 1);
+        break;
+    case MoveHome:
+        fila = _conversacionDesde(0, 1);
+        break;
+    case MoveEnd:
+        fila = _conversacionDesde(n - 1, -1);
+        break;
+    case MovePageUp:
+        fila = _conversacionDesde(std::max(0, actual - pagina), -1);
+        if (fila < 0)
+            fila = _conversacionDesde(0, 1);
+        break;
+    case MovePageDown:
+        fila = _conversacionDesde(std::min(n - 1, actual + pagina), 1);
+        if (fila < 0)
+            fila = _conversacionDesde(n - 1, -1);
+        break;
+    default:
+        break;
+    }
+    return fila >= 0 ? _modelo->index(fila) : currentIndex();
+}
+
+std::optional<std::pair<qint64, AccionDeConversacion>>
+ListaDelHistorial::accionEn(const QPoint &punto) const {
+    const QModelIndex i = indexAt(punto);
+    if (!i.isValid() || _modelo->entrada(i.row()).encabezado)
+        return std::nullopt;
+    const QRect fila = visualRect(i);
+    const int y = punto.y() - fila.top();
+    if (y >= kAltoDeFila)
+        return std::nullopt; // under the line: its open parts, which take their own taps
+    const qint64 id = _modelo->entrada(i.row()).conversacion.id;
+    if (punto.x() >= fila.right() + 1 - kAnchoDeOpciones)
+        return std::pair(id, AccionDeConversacion::opciones);
+    if (punto.x() < fila.right() + 1 - kAnchoDeOpciones - 2)
+        return std::pair(id, AccionDeConversacion::abrir);
+    return std::nullopt;
+}
+
+void ListaDelHistorial::accionar(qint64 id, AccionDeConversacion accion) {
+    if (_modelo->filaDe(id) < 0)
+        return;
+    if (_alAccionar)
+        _alAccionar(accion, id);
+}
+
+void ListaDelHistorial::enfocar(qint64 id) {
+    const int fila = _modelo->filaDe(id);
+    if (fila < 0)
+        return;
+    setCurrentIndex(_modelo->index(fila));
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ListaDelHistorial::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton)
+        if (const auto a = accionEn(e->position().toPoint())) {
+            setCurrentIndex(_modelo->index(_modelo->filaDe(a->first)));
+            accionar(a->first, a->second);
+        }
+    FilasDeLista::mouseReleaseEvent(e);
+}
+
+void ListaDelHistorial::keyPressEvent(QKeyEvent *e) {
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && !_modelo->entrada(i.row()).encabezado) {
+        const qint64 id = _modelo->entrada(i.row()).conversacion.id;
+        const bool sin = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
+        std::optional<AccionDeConversacion> accion;
+        if (sin) {
+            switch (e->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
+                accion = AccionDeConversacion::abrir;
+                break;
+            case Qt::Key_O:
+            case Qt::Key_Menu:
+                accion = AccionDeConversacion::opciones;
+                break;
+            case Qt::Key_F:
+                accion = AccionDeConversacion::fijar;
+                break;
+            case Qt::Key_R:
+                accion = AccionDeConversacion::renombrar;
+                break;
+            case Qt::Key_Delete:
+                accion = AccionDeConversacion::eliminar;
+                break;
+            default:
+                break;
+            }
+        } else if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier) {
+            accion = AccionDeConversacion::opciones;
+        }
+        if (accion) {
+            accionar(id, *accion);
+            return;
+        }
+    }
+    // Tab leaves the list, and Esc goes to the panel, which closes what is open.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Escape) {
+        e->ignore();
+        return;
+    }
+    FilasDeLista::keyPressEvent(e);
+}
+
+void ListaDelHistorial::focusInEvent(QFocusEvent *e) {
+    FilasDeLista::focusInEvent(e);
+    if ((!currentIndex().isValid() || _modelo->entrada(currentIndex().row()).encabezado) &&
+        _modelo->rowCount() > 0)
+        if (const int fila = _conversacionDesde(0, 1); fila >= 0)
+            setCurrentIndex(_modelo->index(fila));
+}
+
+void ListaDelHistorial::updateGeometries() {
+    FilasDeLista::updateGeometries();
+    _colocarLasPartes();
+}
+
+void ListaDelHistorial::recolocar() {
+    doItemsLayout();
+    _medir();
+    _colocarLasPartes();
+    viewport()->update();
+}
+
+void ListaDelHistorial::_colocarLasPartes() {
+    if (!_partes)
+        return;
+    for (QObject *o : viewport()->children()) {
+        auto *partes = qobject_cast<FilaDeConversacion *>(o);
+        if (!partes)
+            continue;
+        const int fila = _modelo->filaDe(partes->conversacion().id);
+        if (fila < 0 || !partes->abierta()) {
+            partes->hide();
+            continue;
+        }
+        const QRect caja = visualRect(_modelo->index(fila));
+        const int ancho = viewport()->width();
+        partes->setGeometry(0, caja.top() + kAltoDeFila + 4, ancho, altoEn(partes, ancho));
+        partes->show();
+    }
+}
+
 // ---- The panel --------------------------------------------------------------------------------
 
 HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *padre)
@@ -651,10 +1025,10 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(0);
 
-    auto *contenido = new QWidget;
-    _columna = new QVBoxLayout(contenido);
-    _columna->setContentsMargins(12, 14, 12, 57);
-    _columna->setSpacing(0);
+    // Laid out by hand, not by a QLayout: a layout stops at 524,287 px, and the rows of a long
+    // history are taller than that.
+    auto *contenido = new PilaSinTope;
+    contenido->setMargenes(QMargins(12, 14, 12, 57));
 
     auto *nueva =
         new Texto(u"Nueva consulta"_s, Letra::manrope(13.5, {.color = Tinta(marca::tinta()), .peso = 700}));
@@ -675,10 +1049,11 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
         },
         u"Nueva consulta"_s, 40);
     _nueva->setAnilloInterior(marca::tinta());
-    _columna->addWidget(_nueva);
-    _columna->addSpacing(16);
+    contenido->agregar(_nueva);
 
-    auto *controles = new QHBoxLayout;
+    auto *filaDeControles = new QWidget;
+    auto *controles = new QHBoxLayout(filaDeControles);
+    controles->setContentsMargins(0, 0, 0, 0);
     controles->setSpacing(6);
     const auto control = [&](const QString &svg, Texto *&rotulo, const QString &titulo, int cual) {
         rotulo = new Texto({}, Letra::manrope(11, {.color = &Colores::texto}));
@@ -698,7 +1073,7 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
     };
     _botonDeOrden = control(ordenar(), _rotuloDeOrden, u"Ordenar por"_s, 1);
     _botonDeAgrupado = control(capas(), _rotuloDeAgrupado, u"Agrupar por"_s, 2);
-    _columna->addLayout(controles);
+    contenido->agregar(filaDeControles, 16);
 
     _opciones = new QWidget;
     auto *envoltura = new QVBoxLayout(_opciones);
@@ -709,18 +1084,47 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
     _capaDeOpciones->setSpacing(0);
     envoltura->addWidget(caja);
     _opciones->hide();
-    _columna->addWidget(_opciones);
+    contenido->agregar(_opciones);
 
-    _lista = new QWidget;
-    _capaDeLista = new QVBoxLayout(_lista);
-    _capaDeLista->setContentsMargins(0, 0, 0, 0);
-    _capaDeLista->setSpacing(0);
-    _columna->addWidget(_lista);
-    _columna->addSpacing(14);
+    _modelo = new ModeloDelHistorial(this);
+    _conversaciones = new ListaDelHistorial(_modelo);
+    _conversaciones->setPartes([this](qint64 id) -> FilaDeConversacion * {
+        const auto it = _filas.find(id);
+        return it == _filas.end() ? nullptr : it->second;
+    });
+    _conversaciones->setAlAccionar([this](AccionDeConversacion accion, qint64 id) {
+        if (accion == AccionDeConversacion::abrir) {
+            if (_config.alAbrir)
+                _config.alAbrir(id);
+            return;
+        }
+        FilaDeConversacion *f = fila(id);
+        if (!f)
+            return;
+        switch (accion) {
+        case AccionDeConversacion::opciones:
+            f->alternarMenu();
+            break;
+        case AccionDeConversacion::fijar:
+            f->fijar();
+            break;
+        case AccionDeConversacion::renombrar:
+            f->renombrar();
+            break;
+        case AccionDeConversacion::eliminar:
+            f->confirmarElBorrado();
+            // The keyboard goes to the safe answer, as from the menu.
+            if (_conversaciones->hasFocus())
+                f->cancelar()->setFocus(Qt::OtherFocusReason);
+            break;
+        case AccionDeConversacion::abrir:
+            break;
+        }
+    });
+    contenido->agregar(_conversaciones);
     auto *nota = new Texto(u"Una conversación sin actividad se borra sola a los 30 días."_s,
                            Letra::manrope(10.5, {.alto = 1.5, .color = &Colores::apagado}));
-    _columna->addWidget(nota);
-    _columna->addStretch(1);
+    contenido->agregar(nota, 14);
 
     _desplazable = new QScrollArea;
     _desplazable->setWidget(contenido);
@@ -773,8 +1177,9 @@ void HistorialDelChat::poner(Configuracion c) {
 
 void HistorialDelChat::_sinRepetidas() {
     // Rows are kept by conversation: a list that names one twice (ids missing in the service's
-    // answer) would leave a row without its owner, drawn over the others.
+    // answer) would show it twice with one set of parts.
     QSet<qint64> vistas;
+    vistas.reserve(_config.conversaciones.size());
     _config.conversaciones.removeIf([&](const ChatConversacion &c) {
         const bool repetida = vistas.contains(c.id);
         vistas.insert(c.id);
@@ -833,6 +1238,16 @@ bool HistorialDelChat::cerrarLoAbierto() {
         _menu = 0;
         _mostrarControles();
         return true;
+    }
+    // The row the keyboard is in first, then any other.
+    const QWidget *foco = QApplication::focusWidget();
+    for (auto &[id, f] : _filas)
+        if (foco && f->isAncestorOf(foco) && f->cerrarLoAbierto())
+            return true;
+    if (foco == _conversaciones && _conversaciones->currentIndex().isValid()) {
+        const qint64 id = _conversaciones->currentIndex().data(Qt::UserRole).toLongLong();
+        if (const auto it = _filas.find(id); it != _filas.end() && it->second->cerrarLoAbierto())
+            return true;
     }
     for (auto &[id, f] : _filas)
         if (f->cerrarLoAbierto())
@@ -899,6 +1314,57 @@ void HistorialDelChat::_mostrarControles() {
     _opciones->setVisible(_menu != 0);
 }
 
+FilaDeConversacion::Acciones HistorialDelChat::_acciones() {
+    return {.alRefrescar = _config.alRefrescar,
+            .alBorrar = _config.alBorrar,
+            .alDevolverElTeclado = [this](qint64 id) { _conversaciones->enfocar(id); }};
+}
+
+bool HistorialDelChat::contiene(qint64 id) const {
+    return _modelo->filaDe(id) >= 0;
+}
+
+FilaDeConversacion *HistorialDelChat::fila(qint64 id) {
+    const int k = _modelo->filaDe(id);
+    if (k < 0)
+        return nullptr;
+    if (const auto it = _filas.find(id); it != _filas.end())
+        return it->second;
+    auto *f = new FilaDeConversacion(_api, _modelo->entrada(k).conversacion, _acciones(),
+                                     _conversaciones->viewport());
+    connect(f, &FilaDeConversacion::cambio, this, [this] {
+        _conversaciones->recolocar();
+        _encadenar();
+    });
+    _filas[id] = f;
+    return f;
+}
+
+void HistorialDelChat::accionar(qint64 id, AccionDeConversacion accion) {
+    _conversaciones->accionar(id, accion);
+}
+
+QString HistorialDelChat::marca(qint64 id) const {
+    const int k = _modelo->filaDe(id);
+    return k < 0 ? QString() : marcaDe(_modelo->entrada(k).conversacion);
+}
+
+void HistorialDelChat::_encadenar() {
+    // Made later than the list, the parts' controls would come last in the window's Tab order.
+    QWidget *antes = _conversaciones;
+    for (const EntradaDelHistorial &e : _modelo->entradas()) {
+        if (e.encabezado)
+            continue;
+        const auto it = _filas.find(e.conversacion.id);
+        if (it == _filas.end() || !it->second->abierta())
+            continue;
+        for (QWidget *w : it->second->controles()) {
+            QWidget::setTabOrder(antes, w);
+            antes = w;
+        }
+    }
+}
+
 void HistorialDelChat::_rehacer() {
     // The foot's initial: the first grapheme of the name, in capitals.
     const QString nombre = _config.nombre.trimmed();
@@ -913,148 +1379,89 @@ void HistorialDelChat::_rehacer() {
     if (_nombre->texto() != _config.nombre)
         _nombre->setTexto(_config.nombre);
 
-    // What the list will hold, top to bottom: the headers, and the rows by id.
+    // What the list holds, top to bottom: the headers and the conversations.
     QList<ChatConversacion> fijadas;
     QList<ChatConversacion> otras;
     for (const ChatConversacion &c : std::as_const(_config.conversaciones))
         (c.fijada ? fijadas : otras).append(c);
-    fijadas = ordenadas(fijadas, _orden);
-    otras = ordenadas(otras, _orden);
-    const std::pair<ChatCuando, QString> grupos[] = {{ChatCuando::hoy, u"Hoy"_s},
-                                                     {ChatCuando::semana, u"Esta semana"_s},
-                                                     {ChatCuando::antes, u"Anteriores"_s}};
-    QList<std::variant<std::pair<QString, bool>, ChatConversacion>> plan;
+    fijadas = ordenadas(std::move(fijadas), _orden);
+    otras = ordenadas(std::move(otras), _orden);
+    QList<EntradaDelHistorial> entradas;
+    entradas.reserve(_config.conversaciones.size() + 4);
+    const auto encabezado = [&](const QString &rotulo, bool conChincheta) {
+        entradas.append({.encabezado = true,
+                         .rotulo = rotulo,
+                         .conChincheta = conChincheta,
+                         .espacio = entradas.isEmpty() ? 8 : 12});
+    };
+    const auto conversacion = [&](const ChatConversacion &c) {
+        entradas.append({.conversacion = c, .actual = _config.actual == c.id});
+    };
     if (!fijadas.isEmpty()) {
-        plan.append(std::pair(u"Fijadas"_s, true));
+        encabezado(u"Fijadas"_s, true);
         for (const ChatConversacion &c : std::as_const(fijadas))
-            plan.append(c);
+            conversacion(c);
     }
     if (_agrupado == AgrupadoDelHistorial::ninguno) {
         for (const ChatConversacion &c : std::as_const(otras))
-            plan.append(c);
+            conversacion(c);
     } else {
+        const std::pair<ChatCuando, QString> grupos[] = {{ChatCuando::hoy, u"Hoy"_s},
+                                                         {ChatCuando::semana, u"Esta semana"_s},
+                                                         {ChatCuando::antes, u"Anteriores"_s}};
         for (const auto &[cuando, rotulo] : grupos) {
             bool hay = false;
             for (const ChatConversacion &c : std::as_const(otras))
                 if (c.cuando == cuando) {
                     if (!hay)
-                        plan.append(std::pair(rotulo, false));
+                        encabezado(rotulo, false);
                     hay = true;
-                    plan.append(c);
+                    conversacion(c);
                 }
         }
     }
-    QStringList forma;
-    for (const auto &p : plan)
-        forma.append(std::holds_alternative<ChatConversacion>(p)
-                         ? QString::number(std::get<ChatConversacion>(p).id)
-                         : u"# "_s + std::get<std::pair<QString, bool>>(p).first);
-    const FilaDeConversacion::Acciones acciones{_config.alAbrir, _config.alRefrescar, _config.alBorrar};
-    // The same headers and rows in the same order: only the rows are given their conversation, and
-    // a row that did not change is left as it is drawn.
-    if (forma == _forma && _capaDeLista->count() == plan.size()) {
-        _dibujada.clear();
-        for (const auto &p : plan) {
-            if (const auto *c = std::get_if<ChatConversacion>(&p)) {
-                _filas.at(c->id)->poner(*c, _config.actual == c->id, acciones);
-                _dibujada.append(c->titulo);
-            } else {
-                _dibujada.append(u"# "_s + std::get<std::pair<QString, bool>>(p).first);
-            }
+    _modelo->poner(std::move(entradas));
+
+    // The parts of conversations that left the list go with their menus and edits; the others
+    // follow their conversation.
+    const FilaDeConversacion::Acciones acciones = _acciones();
+    bool habiaAbiertas = false;
+    for (auto it = _filas.begin(); it != _filas.end();) {
+        const int k = _modelo->filaDe(it->first);
+        habiaAbiertas = habiaAbiertas || it->second->abierta();
+        if (k < 0) {
+            FilaDeConversacion *f = it->second;
+            // A part that goes with the keyboard hands it to the list, on the row now in its place.
+            if (const QWidget *foco = QApplication::focusWidget(); foco && f->isAncestorOf(foco))
+                _conversaciones->setFocus(Qt::OtherFocusReason);
+            f->hide();
+            f->deleteLater();
+            it = _filas.erase(it);
+            continue;
         }
-        return;
+        it->second->poner(_modelo->entrada(k).conversacion, acciones);
+        ++it;
     }
-    _forma = forma;
-
-    // Where the keyboard is in the list, should its row go.
-    int lugarDelFoco = -1;
-    FilaDeConversacion *conElFoco = nullptr;
-    if (const QWidget *foco = QApplication::focusWidget())
-        for (int k = 0; k < _capaDeLista->count(); ++k)
-            if (auto *f = qobject_cast<FilaDeConversacion *>(_capaDeLista->itemAt(k)->widget());
-                f && f->isAncestorOf(foco)) {
-                lugarDelFoco = k;
-                conElFoco = f;
-            }
-
-    while (QLayoutItem *i = _capaDeLista->takeAt(0)) {
-        if (i->widget() && !qobject_cast<FilaDeConversacion *>(i->widget()))
-            i->widget()->deleteLater();
-        delete i;
+    if (habiaAbiertas) {
+        _conversaciones->recolocar();
+        _encadenar();
     }
-    // Rows of conversations that left the list go with their menus and edits.
-    std::map<qint64, FilaDeConversacion *> vivas;
-    const auto fila = [&](const ChatConversacion &c) {
-        FilaDeConversacion *f = nullptr;
-        if (auto it = _filas.find(c.id); it != _filas.end()) {
-            f = it->second;
-            f->poner(c, _config.actual == c.id, acciones);
-            _filas.erase(it);
-        } else {
-            f = new FilaDeConversacion(_api, c, _config.actual == c.id, acciones);
-        }
-        vivas[c.id] = f;
-        _capaDeLista->addWidget(f);
-        _dibujada.append(c.titulo);
-    };
-    _dibujada.clear();
-    _espacios.clear();
-    const auto encabezado = [&](const QString &rotulo, bool conChincheta) {
-        const int espacio = _espacios.isEmpty() ? 8 : 12;
-        _espacios.append(espacio);
-        auto *w = new QWidget;
-        auto *capa = new QHBoxLayout(w);
-        capa->setContentsMargins(4, espacio, 0, 6);
-        capa->setSpacing(5);
-        if (conChincheta)
-            capa->addWidget(new Svg(chincheta(), {{u"c"_s, &Colores::apagado}}, 10), 0, Qt::AlignVCenter);
-        capa->addWidget(
-            new Texto(rotulo.toUpper(), Letra::mono(10, {.color = &Colores::apagado, .em = 0.14})), 1,
-            Qt::AlignVCenter);
-        _capaDeLista->addWidget(w);
-        _dibujada.append(u"# "_s + rotulo);
-    };
-
-    for (const auto &p : plan) {
-        if (const auto *c = std::get_if<ChatConversacion>(&p))
-            fila(*c);
-        else
-            encabezado(std::get<std::pair<QString, bool>>(p).first,
-                       std::get<std::pair<QString, bool>>(p).second);
-    }
-    // The keyboard walks the main page's controls in the order of their widgets: it follows the
-    // list as it is drawn, not as its rows were made.
-    for (int k = 0; k < _capaDeLista->count(); ++k)
-        if (QWidget *w = _capaDeLista->itemAt(k)->widget())
-            w->raise();
-    // A row that goes with the keyboard hands it to the row now in its place, or the one above.
-    const bool seVa = conElFoco && std::none_of(vivas.cbegin(), vivas.cend(),
-                                                [&](const auto &v) { return v.second == conElFoco; });
-    if (seVa) {
-        FilaDeConversacion *otra = nullptr;
-        for (int k = lugarDelFoco; !otra && k < _capaDeLista->count(); ++k)
-            otra = qobject_cast<FilaDeConversacion *>(_capaDeLista->itemAt(k)->widget());
-        for (int k = std::min(lugarDelFoco, _capaDeLista->count()) - 1; !otra && k >= 0; --k)
-            otra = qobject_cast<FilaDeConversacion *>(_capaDeLista->itemAt(k)->widget());
-        if (otra)
-            otra->principal()->setFocus(Qt::OtherFocusReason);
-    }
-    for (auto &[id, f] : _filas)
-        f->deleteLater();
-    _filas = std::move(vivas);
 }
 
 QStringList HistorialDelChat::lista() const {
-    return _dibujada;
+    QStringList r;
+    r.reserve(_modelo->rowCount());
+    for (const EntradaDelHistorial &e : _modelo->entradas())
+        r.append(e.encabezado ? u"# "_s + e.rotulo : e.conversacion.titulo);
+    return r;
 }
 
 QList<int> HistorialDelChat::espaciosDeLosEncabezados() const {
-    return _espacios;
-}
-
-FilaDeConversacion *HistorialDelChat::fila(qint64 id) const {
-    const auto it = _filas.find(id);
-    return it == _filas.end() ? nullptr : it->second;
+    QList<int> r;
+    for (const EntradaDelHistorial &e : _modelo->entradas())
+        if (e.encabezado)
+            r.append(e.espacio);
+    return r;
 }
 
 QString HistorialDelChat::inicial() const {

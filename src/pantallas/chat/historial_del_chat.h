@@ -1,6 +1,10 @@
 #pragma once
 
+#include "piezas/busqueda.h"
 #include "proxy/chat.h"
+
+#include <QAbstractListModel>
+#include <QHash>
 
 #include <QList>
 #include <QString>
@@ -40,37 +44,51 @@ QString cortarElTitulo(const QString &texto);
 // compared code by code; equal keys keep the order they came in.
 QList<ChatConversacion> ordenadas(QList<ChatConversacion> conversaciones, OrdenDelHistorial orden);
 
-// One conversation of the history: its title opens it, its menu pins, renames or deletes it.
-// Rows are kept by the conversation's id, so a menu, an edit or a confirmation in progress
-// survives the reloads.
+// What a row of the history does, by a tap or by its key.
+enum class AccionDeConversacion {
+    abrir,     // the title, Enter and Space: opens the conversation
+    opciones,  // the three dots, O or the menu key: shows or hides the row's menu
+    fijar,     // F: pins or unpins it
+    renombrar, // R: the title editor
+    eliminar,  // Supr: the delete confirmation
+};
+
+// The parts of one row that open under it: its menu, its title editor and its delete
+// confirmation. A row is painted by the list; these are made for a row the first time one of its
+// actions runs, and kept by the conversation's id, so that a menu, an edit or a confirmation in
+// progress survives the reloads and re-sorts.
 class FilaDeConversacion : public QWidget {
     Q_OBJECT
 public:
     struct Acciones {
-        std::function<void(qint64)> alAbrir;
         std::function<void()> alRefrescar;
         std::function<void(qint64)> alBorrar;
+        // Told when a part that held the keyboard closed and nothing of the row takes it.
+        std::function<void(qint64)> alDevolverElTeclado;
     };
 
     // `api` outlives the row.
-    FilaDeConversacion(const Chat &api, ChatConversacion conversacion, bool actual, Acciones acciones,
+    FilaDeConversacion(const Chat &api, ChatConversacion conversacion, Acciones acciones,
                        QWidget *padre = nullptr);
 
-    void poner(ChatConversacion conversacion, bool actual, Acciones acciones);
+    void poner(ChatConversacion conversacion, Acciones acciones);
     const ChatConversacion &conversacion() const { return _c; }
 
     bool menuAbierto() const { return _menuAbierto; }
     bool editando() const { return _editando; }
     bool confirmando() const { return _confirmando; }
+    // Whether any part shows.
+    bool abierta() const { return _menuAbierto || _editando || _confirmando; }
     QString tituloEditado() const;
     // Closes the menu, the title editor (its edit dropped) or the confirmation, whichever is
     // open; false when none is.
     bool cerrarLoAbierto();
-    // The mark before the title: "curso" (a turn running), "sinLeer" or "".
-    QString marca() const;
 
-    Pulsable *principal() const { return _principal; }
-    Pulsable *opciones() const { return _opciones; }
+    void alternarMenu();
+    void fijar();
+    void renombrar();
+    void confirmarElBorrado();
+
     // The menu's entries: pin or unpin, rename, delete. The menu, the editor and the confirmation
     // are made when first shown or asked for.
     QList<Pulsable *> entradasDelMenu();
@@ -79,6 +97,12 @@ public:
     Pulsable *eliminar();
     Pulsable *cancelar();
     Texto *pregunta();
+    // The controls of the parts shown, in the order Tab walks them.
+    QList<QWidget *> controles() const;
+
+Q_SIGNALS:
+    // A part opened, closed or changed its height.
+    void cambio();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -88,27 +112,19 @@ private:
     void _hacerElMenu();
     void _hacerLaEdicion();
     void _hacerLaConfirmacion();
-    // Puts part `orden` (0 the menu, 1 the editor, 2 the confirmation) under the row.
+    // Puts part `orden` (0 the menu, 1 the editor, 2 the confirmation) in its place.
     void _ponerEnSuSitio(QWidget *parte, int orden);
-    void _alternarMenu();
-    void _renombrar();
     QCoro::Task<> _fijar();
     QCoro::Task<> _guardarTitulo();
     QCoro::Task<> _borrar();
 
     const Chat &_api;
     ChatConversacion _c;
-    bool _actual = false;
     Acciones _acciones;
     bool _menuAbierto = false;
     bool _editando = false;
     bool _confirmando = false;
 
-    Pulsable *_principal = nullptr;
-    class MarcaDeConversacion *_marca = nullptr;
-    QWidget *_chincheta = nullptr;
-    Texto *_titulo = nullptr;
-    Pulsable *_opciones = nullptr;
     QWidget *_menu = nullptr;
     QList<Pulsable *> _entradas;
     Texto *_textoDeFijar = nullptr;
@@ -119,6 +135,90 @@ private:
     Texto *_pregunta = nullptr;
     Pulsable *_eliminar = nullptr;
     Pulsable *_cancelar = nullptr;
+};
+
+// One line of the list: a group's header or a conversation.
+struct EntradaDelHistorial {
+    bool encabezado = false;
+    // A header: its label, whether the pin goes before it and the space above it.
+    QString rotulo;
+    bool conChincheta = false;
+    int espacio = 0;
+    // A conversation, and whether it is the open one.
+    ChatConversacion conversacion;
+    bool actual = false;
+};
+
+// The lines of the history in the order drawn.
+class ModeloDelHistorial : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &padre = {}) const override;
+    QVariant data(const QModelIndex &i, int rol) const override;
+    Qt::ItemFlags flags(const QModelIndex &i) const override;
+
+    // A new list. The same lines in the same order only tell the rows that changed; anything else
+    // resets the list.
+    void poner(QList<EntradaDelHistorial> entradas);
+    const EntradaDelHistorial &entrada(int fila) const { return _entradas.at(fila); }
+    const QList<EntradaDelHistorial> &entradas() const { return _entradas; }
+    // The row of a conversation; -1 when the list does not hold it.
+    int filaDe(qint64 id) const { return _filas.value(id, -1); }
+
+private:
+    QList<EntradaDelHistorial> _entradas;
+    QHash<qint64, int> _filas;
+};
+
+// The list of conversations: painted rows, one Tab stop. The arrows go from conversation to
+// conversation, Enter or Space opens one, and a key runs each action of its menu; each row tells
+// its keys to assistive technology. The parts a row opens stand under it as widgets.
+class ListaDelHistorial : public FilasDeLista {
+    Q_OBJECT
+public:
+    static constexpr int kAltoDeFila = 44;
+    static constexpr int kAnchoDeOpciones = 36;
+
+    explicit ListaDelHistorial(ModeloDelHistorial *modelo, QWidget *padre = nullptr);
+
+    ModeloDelHistorial *modelo() const { return _modelo; }
+    // The open parts of a conversation's row, if it has any made.
+    void setPartes(std::function<FilaDeConversacion *(qint64)> partes) { _partes = std::move(partes); }
+    void setAlAccionar(std::function<void(AccionDeConversacion, qint64)> f) { _alAccionar = std::move(f); }
+
+    // Does what the action does on a conversation, as its tap or key would.
+    void accionar(qint64 id, AccionDeConversacion accion);
+    // The action a tap at `punto` (viewport coordinates) runs, and on which conversation.
+    std::optional<std::pair<qint64, AccionDeConversacion>> accionEn(const QPoint &punto) const;
+    // The height of a row at the list's width, with the parts open under it.
+    int altoDeFila(int fila) const;
+    // Lays the rows out again after parts of a row opened or closed, and puts the parts in place.
+    void recolocar();
+    // Puts the keyboard on a conversation's row.
+    void enfocar(qint64 id);
+
+    int heightForWidth(int ancho) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers modificadores) override;
+    void updateGeometries() override;
+
+private:
+    void _colocarLasPartes();
+    // The nearest conversation from `fila` on in the direction `paso` (+1 or -1); -1 when none.
+    int _conversacionDesde(int fila, int paso) const;
+
+    ModeloDelHistorial *_modelo = nullptr;
+    std::function<FilaDeConversacion *(qint64)> _partes;
+    std::function<void(AccionDeConversacion, qint64)> _alAccionar;
+    // The conversation the keyboard was on before a reset, to find it again.
+    qint64 _actualAntes = 0;
+    int _filaAntes = -1;
 };
 
 // The conversation history: a new conversation, the order and grouping (remembered on this
@@ -154,7 +254,17 @@ public:
     QStringList lista() const;
     // The space above each header, in the order of `lista`.
     QList<int> espaciosDeLosEncabezados() const;
-    FilaDeConversacion *fila(qint64 id) const;
+    // Whether the list holds a conversation.
+    bool contiene(qint64 id) const;
+    // The parts that open under a conversation's row, made when first asked for; none when the
+    // list does not hold the conversation.
+    FilaDeConversacion *fila(qint64 id);
+    // Runs an action on a conversation's row, as its tap or key does.
+    void accionar(qint64 id, AccionDeConversacion accion);
+    // The mark before a conversation's title: "curso" (a turn running), "sinLeer" or "".
+    QString marca(qint64 id) const;
+    ListaDelHistorial *conversaciones() const { return _conversaciones; }
+    QScrollArea *desplazable() const { return _desplazable; }
     Pulsable *nueva() const { return _nueva; }
     Pulsable *botonDeOrden() const { return _botonDeOrden; }
     Pulsable *botonDeAgrupado() const { return _botonDeAgrupado; }
@@ -174,6 +284,9 @@ private:
     void _abrirMenu(int cual);
     void _sinRepetidas();
     void _mostrarControles();
+    // Tab goes from the list to the controls of the rows' open parts, in the rows' order.
+    void _encadenar();
+    FilaDeConversacion::Acciones _acciones();
 
     const Chat &_api;
     Configuracion _config;
@@ -183,7 +296,6 @@ private:
     int _ultimoMenu = 1; // the last one opened
 
     QScrollArea *_desplazable = nullptr;
-    QVBoxLayout *_columna = nullptr;
     Pulsable *_nueva = nullptr;
     Pulsable *_botonDeOrden = nullptr;
     Pulsable *_botonDeAgrupado = nullptr;
@@ -192,12 +304,8 @@ private:
     QWidget *_opciones = nullptr;
     QVBoxLayout *_capaDeOpciones = nullptr;
     QList<Pulsable *> _entradas;
-    QWidget *_lista = nullptr;
-    QVBoxLayout *_capaDeLista = nullptr;
-    QStringList _dibujada;
-    // The headers and row ids the list holds, in order.
-    QStringList _forma;
-    QList<int> _espacios;
+    ModeloDelHistorial *_modelo = nullptr;
+    ListaDelHistorial *_conversaciones = nullptr;
     std::map<qint64, FilaDeConversacion *> _filas;
     Pulsable *_cuenta = nullptr;
     class AvatarDelHistorial *_avatar = nullptr;

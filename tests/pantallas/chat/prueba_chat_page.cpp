@@ -262,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(m.pagina->botonPrincipal()->tieneAccion()); // "otra" is still in the field
         QCOMPARE(m.pagina->titulo(), u"¿Cuál es la indemnización por despido intempestivo?"_s);
         // The conversation is in the history, marked as the one open.
-        QVERIFY(m.pagina->historial()->fila(*m.pagina->turno().idConversacion()));
+        QVERIFY(m.pagina->historial()->contiene(*m.pagina->turno().idConversacion()));
     }
 
     // Sent from the button by the keyboard: when the answer ends the button takes no keys, and the
@@ -343,12 +343,12 @@ private Q_SLOTS:
         m.pagina->turno().enviar(u"¿Plazo para apelar?"_s);
         QVERIFY(m.terminar());
         const qint64 id = *m.pagina->turno().idConversacion();
-        FilaDeConversacion *f = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (f = m.pagina->historial()->fila(id)) != nullptr; }, kTope));
-        f->opciones()->pulsar();
+        QVERIFY(QTest::qWaitFor([&] { return m.pagina->historial()->contiene(id); }, kTope));
+        m.pagina->historial()->accionar(id, AccionDeConversacion::opciones);
+        FilaDeConversacion *f = m.pagina->historial()->fila(id);
         f->entradasDelMenu().at(2)->pulsar();
         f->eliminar()->pulsar();
-        QVERIFY(QTest::qWaitFor([&] { return !m.pagina->historial()->fila(id); }, kTope));
+        QVERIFY(QTest::qWaitFor([&] { return !m.pagina->historial()->contiene(id); }, kTope));
         QVERIFY(!m.pagina->turno().idConversacion());
         QVERIFY(m.pagina->conVacio());
     }
@@ -367,7 +367,7 @@ private Q_SLOTS:
         FilaDeConversacion *f = m.pagina->historial()->fila(id);
         QVERIFY(f);
         m.entorno.servicio().fallar(u"/api/chat/conversaciones/%1"_s.arg(id), {prueba::Falla::retraso, 300});
-        f->opciones()->pulsar();
+        m.pagina->historial()->accionar(id, AccionDeConversacion::opciones);
         f->entradasDelMenu().at(entrada)->pulsar();
         if (entrada == 1) {
             f->editor()->setText(u"Otro título"_s);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,12 +74,21 @@ bool enVentanaActiva(HistorialDelChat &h) {
     return QTest::qWaitForWindowActive(&h);
 }
 
-// The row a control of the panel belongs to, if any.
-FilaDeConversacion *filaDe(QWidget *w) {
-    for (; w; w = w->parentWidget())
-        if (auto *f = qobject_cast<FilaDeConversacion *>(w))
-            return f;
-    return nullptr;
+// The conversation the keyboard is on in the list; 0 when the list has not the keyboard.
+qint64 enLaLista(const HistorialDelChat &h) {
+    const ListaDelHistorial *l = h.conversaciones();
+    if (QApplication::focusWidget() != l || !l->currentIndex().isValid())
+        return 0;
+    return l->currentIndex().data(Qt::UserRole).toLongLong();
+}
+
+// Many conversations of a firm, spread over the age groups, every tenth pinned.
+QList<ChatConversacion> muchas(int n) {
+    QList<ChatConversacion> r;
+    r.reserve(n);
+    for (int k = 1; k <= n; ++k)
+        r.append(conversacion(k, u"Consulta %1"_s.arg(k), ChatCuando(k % 3), k, k % 10 == 0));
+    return r;
 }
 
 void olvidarLasPreferencias() {
@@ -221,10 +231,17 @@ private Q_SLOTS:
         QCOMPARE(h.inicial(), u"?"_s);
         h.poner({.conversaciones = cs, .nombre = u"ángela Ruiz"_s});
         QCOMPARE(h.inicial(), u"Á"_s);
-        QCOMPARE(h.fila(1)->marca(), u"curso"_s);
-        QCOMPARE(h.fila(2)->marca(), u"sinLeer"_s);
-        QCOMPARE(h.fila(3)->marca(), QString());
-        QCOMPARE(h.fila(1)->opciones()->etiqueta(), u"Opciones de «Zona franca»"_s);
+        QCOMPARE(h.marca(1), u"curso"_s);
+        QCOMPARE(h.marca(2), u"sinLeer"_s);
+        QCOMPARE(h.marca(3), QString());
+        // A screen reader hears the title with its state, and the row's keys.
+        const ModeloDelHistorial *m = h.conversaciones()->modelo();
+        const QModelIndex zona = m->index(m->filaDe(1));
+        QCOMPARE(zona.data(Qt::AccessibleTextRole).toString(), u"Zona franca · respondiendo"_s);
+        QVERIFY(zona.data(Qt::AccessibleDescriptionRole).toString().contains(u"F la fija"_s));
+        const QModelIndex fijada = m->index(m->filaDe(5));
+        QCOMPARE(fijada.data(Qt::AccessibleTextRole).toString(), u"Fijada · fijada"_s);
+        QVERIFY(fijada.data(Qt::AccessibleDescriptionRole).toString().contains(u"F la desfija"_s));
     }
 
     // Blank sends nothing; 250 pasted characters go cut to 200; a refused rename puts the old title
@@ -251,8 +268,8 @@ private Q_SLOTS:
         int recargas = 0;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre(), .alRefrescar = [&] { ++recargas; }});
         h.show();
+        h.accionar(1, AccionDeConversacion::opciones);
         FilaDeConversacion *f = h.fila(1);
-        f->opciones()->pulsar();
         QVERIFY(f->menuAbierto());
         f->entradasDelMenu().at(1)->pulsar();
         QVERIFY(f->editando());
@@ -277,7 +294,7 @@ private Q_SLOTS:
         ChatDePrueba api;
         int recargas = 0;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre(), .alRefrescar = [&] { ++recargas; }});
-        h.fila(5)->opciones()->pulsar();
+        h.accionar(5, AccionDeConversacion::opciones);
         QCOMPARE(h.fila(5)->entradasDelMenu().at(0)->etiqueta(), u"Desfijar"_s);
         h.fila(5)->entradasDelMenu().at(0)->pulsar();
         QVERIFY(!h.fila(5)->menuAbierto());
@@ -300,15 +317,15 @@ private Q_SLOTS:
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre(),
                                  .alRefrescar = [&] { ++recargas; },
                                  .alBorrar = [&](qint64 id) { borradas.append(id); }});
+        h.accionar(2, AccionDeConversacion::opciones);
         FilaDeConversacion *f = h.fila(2);
-        f->opciones()->pulsar();
         f->entradasDelMenu().at(2)->pulsar();
         QVERIFY(f->confirmando());
         QCOMPARE(f->pregunta()->texto(), u"¿Eliminar «Ética profesional»?"_s);
         f->cancelar()->pulsar();
         QVERIFY(!f->confirmando());
         QVERIFY(api.borradas.isEmpty());
-        f->opciones()->pulsar();
+        h.accionar(2, AccionDeConversacion::opciones);
         f->entradasDelMenu().at(2)->pulsar();
         f->eliminar()->pulsar();
         QVERIFY(!f->confirmando());
@@ -317,18 +334,23 @@ private Q_SLOTS:
         QCOMPARE(recargas, acepta ? 0 : 1);
     }
 
-    // The menu, the title editor and the confirmation are made when they first show, and Tab still
-    // goes through each in the row's order, from the options button on to the next row.
+    // A row is one stop of the list; its parts, once open, come right after the list for Tab, in
+    // the rows' order, and Shift+Tab goes back to the list.
     void lasPartesDeUnaFilaSeRecorrenEnOrden() {
         ChatDePrueba api;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
         QVERIFY(enVentanaActiva(h));
-        const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+        ListaDelHistorial *lista = h.conversaciones();
+        const auto tab = [](bool atras = false) {
+            QTest::keyClick(QApplication::focusWidget(), atras ? Qt::Key_Backtab : Qt::Key_Tab,
+                            atras ? Qt::ShiftModifier : Qt::NoModifier);
+        };
 
+        lista->enfocar(1);
+        QTest::keyClick(lista, Qt::Key_O);
         FilaDeConversacion *f = h.fila(1);
-        f->opciones()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(f->opciones(), Qt::Key_Return);
         QVERIFY(f->menuAbierto());
+        QCOMPARE(enLaLista(h), 1);
         const QList<Pulsable *> entradas = f->entradasDelMenu();
         QCOMPARE(entradas.size(), 3);
         for (Pulsable *p : entradas) {
@@ -336,28 +358,136 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), p);
         }
         tab();
-        QCOMPARE(QApplication::focusWidget(), h.fila(2)->principal());
+        QVERIFY(!f->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(QApplication::focusWidget() != lista);
+        entradas[0]->setFocus(Qt::TabFocusReason);
+        tab(true);
+        QCOMPARE(enLaLista(h), 1);
 
-        // Renaming from the keyboard: the editor takes the focus.
+        // Renaming from the keyboard: the editor takes the focus, and hands it back to the row.
         entradas[1]->setFocus(Qt::TabFocusReason);
         QTest::keyClick(entradas[1], Qt::Key_Return);
         QVERIFY(f->editando());
         QTRY_COMPARE(QApplication::focusWidget(), f->editor());
         QTest::keyClick(f->editor(), Qt::Key_Return);
         QVERIFY(!f->editando());
+        QCOMPARE(enLaLista(h), 1);
 
-        // The confirmation of another row, its menu never opened: after its options, delete and
-        // cancel, then the next row.
+        // The confirmation of a row asked by its key, its menu never opened: the keyboard goes to
+        // "Cancelar", and Tab from the list walks delete and cancel.
+        // "Ética profesional", then "alimentos" past its header.
+        QTest::keyClick(lista, Qt::Key_Down);
+        QTest::keyClick(lista, Qt::Key_Down);
+        QCOMPARE(enLaLista(h), 3);
+        QTest::keyClick(lista, Qt::Key_Delete);
         FilaDeConversacion *g = h.fila(3);
-        g->entradasDelMenu().at(2)->pulsar();
         QVERIFY(g->confirmando());
-        g->opciones()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), g->cancelar());
+        lista->setFocus(Qt::TabFocusReason);
         tab();
         QCOMPARE(QApplication::focusWidget(), g->eliminar());
         tab();
         QCOMPARE(QApplication::focusWidget(), g->cancelar());
-        tab();
-        QCOMPARE(QApplication::focusWidget(), h.fila(4)->principal());
+    }
+
+    // Each key of a row runs its action on the row the keyboard is on, and the arrows step over
+    // the headers.
+    void lasTeclasDeUnaFila_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("hace");
+        QTest::newRow("Intro") << int(Qt::Key_Return) << u"abre"_s;
+        QTest::newRow("Espacio") << int(Qt::Key_Space) << u"abre"_s;
+        QTest::newRow("O") << int(Qt::Key_O) << u"menú"_s;
+        QTest::newRow("tecla de menú") << int(Qt::Key_Menu) << u"menú"_s;
+        QTest::newRow("F") << int(Qt::Key_F) << u"fija"_s;
+        QTest::newRow("R") << int(Qt::Key_R) << u"renombra"_s;
+        QTest::newRow("Supr") << int(Qt::Key_Delete) << u"confirma"_s;
+    }
+    void lasTeclasDeUnaFila() {
+        QFETCH(int, tecla);
+        QFETCH(QString, hace);
+        ChatDePrueba api;
+        QList<qint64> abiertas;
+        HistorialDelChat h(
+            api, {.conversaciones = lasDeSiempre(), .alAbrir = [&](qint64 id) { abiertas.append(id); }});
+        QVERIFY(enVentanaActiva(h));
+        ListaDelHistorial *lista = h.conversaciones();
+        lista->setFocus(Qt::TabFocusReason);
+        QCOMPARE(enLaLista(h), 5); // the first conversation, under the "Fijadas" header
+        QTest::keyClick(lista, Qt::Key_Down);
+        QCOMPARE(enLaLista(h), 1); // over the "Hoy" header
+        QTest::keyClick(lista, Qt::Key_End);
+        QTest::keyClick(lista, Qt::Key_Up);
+        QTest::keyClick(lista, Qt::Key_Up);
+        QCOMPARE(enLaLista(h), 2);
+        QTest::keyClick(lista, Qt::Key(tecla));
+        FilaDeConversacion *f = h.fila(2);
+        QCOMPARE(abiertas, hace == u"abre"_s ? QList<qint64>{2} : QList<qint64>{});
+        QCOMPARE(f->menuAbierto(), hace == u"menú"_s);
+        QCOMPARE(api.cambios.size(), hace == u"fija"_s ? 1 : 0);
+        if (hace == u"fija"_s)
+            QCOMPARE(api.cambios[0].fijada, std::optional<bool>(true));
+        QCOMPARE(f->editando(), hace == u"renombra"_s);
+        QCOMPARE(f->confirmando(), hace == u"confirma"_s);
+    }
+
+    // A tap on a row's title opens it, on its three dots shows its menu; the parts that open
+    // stand under their row and push the rows after it down, and go when closed.
+    void tocarUnaFilaYSusPartes() {
+        ChatDePrueba api;
+        QList<qint64> abiertas;
+        HistorialDelChat h(
+            api, {.conversaciones = lasDeSiempre(), .alAbrir = [&](qint64 id) { abiertas.append(id); }});
+        QVERIFY(enVentanaActiva(h));
+        ListaDelHistorial *lista = h.conversaciones();
+        const ModeloDelHistorial *m = lista->modelo();
+        const auto caja = [&](qint64 id) { return lista->visualRect(m->index(m->filaDe(id))); };
+        const QRect zona = caja(1);
+        QCOMPARE(zona.height(), ListaDelHistorial::kAltoDeFila);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(40, zona.center().y()));
+        QCOMPARE(abiertas, QList<qint64>{1});
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                          QPoint(zona.right() - 10, zona.center().y()));
+        FilaDeConversacion *f = h.fila(1);
+        QVERIFY(f->menuAbierto());
+        QCOMPARE(abiertas.size(), 1);
+        QTRY_VERIFY(f->isVisible());
+        const QRect partes = f->geometry();
+        QCOMPARE(partes.top(), caja(1).top() + ListaDelHistorial::kAltoDeFila + 4);
+        QVERIFY(partes.height() > 3 * 30);
+        QVERIFY(caja(2).top() >= partes.bottom());
+        QCOMPARE(lista->height(), lista->heightForWidth(lista->width()));
+        // Under the line, a tap is the parts' own.
+        QVERIFY(!lista->accionEn(QPoint(40, partes.top() + 10)));
+        f->cerrarLoAbierto();
+        QVERIFY(!f->isVisible());
+        QCOMPARE(caja(2).top(), caja(1).bottom() + 1);
+    }
+
+    // A firm's history, longer than a layout can hold (524,287 px): every row keeps its height and
+    // the last one can be reached.
+    void unHistorialMuyLargo() {
+        ChatDePrueba api;
+        AgrupadoDelHistorial agrupado = AgrupadoDelHistorial::fecha;
+        HistorialDelChat h(api, {.conversaciones = muchas(12500)});
+        h.elegir(agrupado);
+        h.resize(320, 800);
+        h.show();
+        QCoreApplication::processEvents();
+        ListaDelHistorial *lista = h.conversaciones();
+        QVERIFY(lista->height() > 524287);
+        QCOMPARE(lista->height(), lista->heightForWidth(lista->width()));
+        const ModeloDelHistorial *m = lista->modelo();
+        const QRect ultima = lista->visualRect(m->index(m->rowCount() - 1));
+        QCOMPARE(ultima.height(), ListaDelHistorial::kAltoDeFila);
+        QCOMPARE(ultima.bottom() + 1, lista->height());
+        lista->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(lista, Qt::Key_End);
+        QScrollBar *barra = h.desplazable()->verticalScrollBar();
+        QCOMPARE(barra->maximum(),
+                 h.desplazable()->widget()->height() - h.desplazable()->viewport()->height());
+        const int arriba = lista->mapTo(h.desplazable()->widget(), ultima.topLeft()).y() - barra->value();
+        QVERIFY(arriba >= 0 && arriba + ultima.height() <= h.desplazable()->viewport()->height());
     }
 
     // A part of a row that closes while it holds the keyboard hands it on within the row, never to
@@ -377,9 +507,9 @@ private Q_SLOTS:
         api.acepta = false;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
         QVERIFY(enVentanaActiva(h));
+        h.conversaciones()->enfocar(1);
+        QTest::keyClick(h.conversaciones(), Qt::Key_O);
         FilaDeConversacion *f = h.fila(1);
-        f->opciones()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(f->opciones(), Qt::Key_Return);
         Pulsable *p = f->entradasDelMenu().at(entrada);
         p->setFocus(Qt::TabFocusReason);
         QTest::keyClick(p, Qt::Key_Return);
@@ -394,7 +524,7 @@ private Q_SLOTS:
             QTest::keyClick(boton, Qt::Key_Return);
         }
         QVERIFY(!f->menuAbierto() && !f->editando() && !f->confirmando());
-        QCOMPARE(QApplication::focusWidget(), f->opciones());
+        QCOMPARE(enLaLista(h), 1);
     }
 
     // Esc closes what is open (a row's menu, its title editor without saving, its confirmation,
@@ -412,14 +542,15 @@ private Q_SLOTS:
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
         QVERIFY(enVentanaActiva(h));
         FilaDeConversacion *f = h.fila(1);
-        QWidget *abrio = f->opciones();
+        h.conversaciones()->enfocar(1);
+        QWidget *abrio = h.conversaciones();
         QWidget *dentro = nullptr;
         if (que == u"orden"_s) {
             abrio = h.botonDeOrden();
             h.botonDeOrden()->pulsar();
             dentro = h.opcionesDelMenu().first();
         } else if (que == u"menu"_s) {
-            f->opciones()->pulsar();
+            h.accionar(1, AccionDeConversacion::opciones);
             dentro = f->entradasDelMenu().at(1);
         } else if (que == u"edicion"_s) {
             f->entradasDelMenu().at(1)->pulsar();
@@ -435,6 +566,8 @@ private Q_SLOTS:
         QVERIFY(!f->menuAbierto() && !f->editando() && !f->confirmando());
         QVERIFY(h.opcionesDelMenu().isEmpty());
         QCOMPARE(QApplication::focusWidget(), abrio);
+        if (abrio == h.conversaciones())
+            QCOMPARE(enLaLista(h), 1);
         QVERIFY(api.cambios.isEmpty() && api.borradas.isEmpty());
         QCOMPARE(f->tituloEditado(), u"Zona franca"_s);
     }
@@ -448,53 +581,47 @@ private Q_SLOTS:
         con.append(conversacion(0, u"Sin id"_s, ChatCuando::hoy, 60));
         con.append(conversacion(0, u"Otra sin id"_s, ChatCuando::hoy, 70));
         HistorialDelChat h(api, {.conversaciones = con});
+        FilaDeConversacion *dos = h.fila(2);
+        FilaDeConversacion *cero = h.fila(0);
         for (int vez = 0; vez < 3; ++vez) {
             h.poner({.conversaciones = con});
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCOMPARE(h.findChildren<FilaDeConversacion *>().size(), 6);
+            QCOMPARE(h.lista().count(u"Ética profesional"_s), 1);
+            QCOMPARE(h.lista().count(u"Sin id"_s), 1);
+            QVERIFY(!h.lista().contains(u"Otra sin id"_s));
+            QCOMPARE(h.fila(2), dos);
+            QCOMPARE(h.fila(0), cero);
+            QCOMPARE(h.findChildren<FilaDeConversacion *>().size(), 2);
         }
     }
 
-    // Tab and the screen reader follow the rows as drawn, also after a new conversation comes on
-    // top; the row that held the keyboard and went hands it to the row now in its place.
-    void elTabuladorSigueLaLista() {
+    // The keyboard stays on its conversation when a new one comes on top; when its conversation
+    // goes, it is on the conversation now in its place.
+    void elTecladoSigueASuConversacion() {
         ChatDePrueba api;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
         QVERIFY(enVentanaActiva(h));
-        const auto filasEnOrden = [&] {
-            QStringList r;
-            for (QWidget *w : accesible::controlesEnOrden(&h))
-                if (FilaDeConversacion *f = filaDe(w); f && w == f->principal())
-                    r.append(f->conversacion().titulo);
-            return r;
-        };
-        const auto dibujadas = [&] {
-            QStringList r = h.lista();
-            r.removeIf([](const QString &t) { return t.startsWith(u"# "_s); });
-            return r;
-        };
+        h.conversaciones()->enfocar(2);
         QList<ChatConversacion> con = lasDeSiempre();
         con.prepend(conversacion(6, u"Nueva"_s, ChatCuando::hoy, 1));
         h.poner({.conversaciones = con});
-        QVERIFY(dibujadas().indexOf(u"Nueva"_s) < dibujadas().indexOf(u"Zona franca"_s));
-        QTRY_COMPARE(filasEnOrden(), dibujadas());
+        QVERIFY(h.lista().indexOf(u"Nueva"_s) < h.lista().indexOf(u"Zona franca"_s));
+        QCOMPARE(enLaLista(h), 2);
 
-        h.fila(2)->opciones()->setFocus(Qt::TabFocusReason);
-        const int lugar = int(dibujadas().indexOf(u"Ética profesional"_s));
+        const qsizetype lugar = h.lista().indexOf(u"Ética profesional"_s);
         con.removeIf([](const ChatConversacion &c) { return c.id == 2; });
         h.poner({.conversaciones = con});
-        QTRY_COMPARE(filasEnOrden(), dibujadas());
-        const FilaDeConversacion *enfocada = filaDe(QApplication::focusWidget());
-        QVERIFY(enfocada);
-        QCOMPARE(enfocada->conversacion().titulo, dibujadas().at(lugar));
+        // Its place now holds the "Esta semana" header: the keyboard is on the conversation under it.
+        QCOMPARE(h.lista().at(lugar), u"# Esta semana"_s);
+        QCOMPARE(enLaLista(h), 3);
     }
 
     // Rows are kept by id: an edit in progress survives a reload that re-sorts the list.
     void unaEdicionSobreviveALaRecarga() {
         ChatDePrueba api;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
+        h.accionar(3, AccionDeConversacion::opciones);
         FilaDeConversacion *f = h.fila(3);
-        f->opciones()->pulsar();
         f->entradasDelMenu().at(1)->pulsar();
         f->editor()->setText(u"A medio escribir"_s);
         QList<ChatConversacion> otra = lasDeSiempre();
@@ -544,29 +671,20 @@ private Q_SLOTS:
         HistorialDelChat nuevo(api, {.conversaciones = nuevas, .actual = actual});
         QCOMPARE(h.lista(), nuevo.lista());
         QCOMPARE(h.espaciosDeLosEncabezados(), nuevo.espaciosDeLosEncabezados());
+        const ModeloDelHistorial *m = h.conversaciones()->modelo();
+        const ModeloDelHistorial *n = nuevo.conversaciones()->modelo();
         for (const ChatConversacion &c : nuevas) {
-            FilaDeConversacion *f = h.fila(c.id);
-            QVERIFY(f);
+            QVERIFY(h.contiene(c.id));
             if (filas.contains(c.id))
-                QCOMPARE(f, filas.value(c.id));
-            QCOMPARE(f->marca(), nuevo.fila(c.id)->marca());
-            QCOMPARE(f->principal()->etiqueta(), c.titulo);
-            QCOMPARE(f->opciones()->etiqueta(), nuevo.fila(c.id)->opciones()->etiqueta());
+                QCOMPARE(h.fila(c.id), filas.value(c.id));
+            QCOMPARE(h.marca(c.id), nuevo.marca(c.id));
+            for (const int rol :
+                 {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole)})
+                QCOMPARE(m->index(m->filaDe(c.id)).data(rol), n->index(n->filaDe(c.id)).data(rol));
         }
-        // The rows stand in the list's order.
-        h.resize(260, 900);
-        h.show();
-        QCoreApplication::processEvents();
-        QList<int> ys;
-        for (const QString &t : h.lista())
-            for (const ChatConversacion &c : nuevas)
-                if (c.titulo == t)
-                    ys.append(h.fila(c.id)->mapTo(&h, QPoint()).y());
-        QVERIFY(std::is_sorted(ys.cbegin(), ys.cend()));
-        QCOMPARE(std::adjacent_find(ys.cbegin(), ys.cend()), ys.cend());
     }
 
-    // A row given a new state draws what a row made in that state draws: its mark gone, the title
+    // A list given a new state draws what a list made in that state draws: a mark gone, the title
     // takes its place again.
     void unaFilaCambiadaSeDibujaComoNueva() {
         ChatDePrueba api;
@@ -578,8 +696,9 @@ private Q_SLOTS:
         despues[1].fijada = true;
         HistorialDelChat h(api, {.conversaciones = antes, .actual = 1});
         h.resize(260, 700);
-        h.poner({.conversaciones = despues, .actual = 1});
         h.show();
+        QCoreApplication::processEvents();
+        h.poner({.conversaciones = despues, .actual = 1});
         HistorialDelChat nuevo(api, {.conversaciones = despues, .actual = 1});
         nuevo.resize(260, 700);
         nuevo.show();
@@ -587,8 +706,7 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         if (QWidget *foco = QApplication::focusWidget())
             foco->clearFocus();
-        for (const qint64 id : {1, 2})
-            QCOMPARE(h.fila(id)->grab().toImage(), nuevo.fila(id)->grab().toImage());
+        QCOMPARE(h.conversaciones()->grab().toImage(), nuevo.conversaciones()->grab().toImage());
     }
 
 private:
