@@ -31,7 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -238,38 +239,44 @@ QString cortarElTitulo(const QString &texto) {
     return texto.left(std::max<qsizetype>(0, graficos.position()));
 }
 
-QList<ChatConversacion> ordenadas(QList<ChatConversacion> lista, OrdenDelHistorial orden) {
-    // Each key is worked out once, not at every comparison: a long history sorts at the cost of
-    // its comparisons.
-    QList<std::pair<qint64, qsizetype>> porFecha;
-    QList<std::pair<QString, qsizetype>> porTitulo;
-    if (orden == OrdenDelHistorial::titulo) {
-        porTitulo.reserve(lista.size());
-        for (qsizetype k = 0; k < lista.size(); ++k)
-            porTitulo.append({lista[k].titulo.toLower(), k});
-        // Code by code, no accent folding: "Ética" goes after "Zona".
-        std::stable_sort(porTitulo.begin(), porTitulo.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-    } else {
-        porFecha.reserve(lista.size());
-        for (qsizetype k = 0; k < lista.size(); ++k) {
-            const QDateTime &cuando =
-                orden == OrdenDelHistorial::actividad ? lista[k].actividad : lista[k].creacion;
-            // A missing date goes after every date, as an invalid QDateTime compares less.
-            porFecha.append(
-                {cuando.isValid() ? cuando.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), k});
-        }
-        std::stable_sort(porFecha.begin(), porFecha.end(),
-                         [](const auto &a, const auto &b) { return a.first > b.first; });
+namespace {
+
+// Sorts `cuales`, places in `lista`, in the order chosen: the places move, not the conversations.
+void ordenar(const QList<ChatConversacion> &lista, QList<qsizetype> &cuales, OrdenDelHistorial orden) {
+    switch (orden) {
+    case OrdenDelHistorial::actividad:
+        // Compared as dates, not turned into numbers first: a local time becomes one through the
+        // system's time zone rules, at a cost per conversation.
+        std::stable_sort(cuales.begin(), cuales.end(),
+                         [&](qsizetype a, qsizetype b) { return lista[a].actividad > lista[b].actividad; });
+        break;
+    case OrdenDelHistorial::creacion:
+        std::stable_sort(cuales.begin(), cuales.end(),
+                         [&](qsizetype a, qsizetype b) { return lista[a].creacion > lista[b].creacion; });
+        break;
+    case OrdenDelHistorial::titulo: {
+        // Each title is put in lower case once, not at every comparison. Code by code, no accent
+        // folding: "Ética" goes after "Zona".
+        std::vector<QString> claves(size_t(lista.size()));
+        for (const qsizetype k : std::as_const(cuales))
+            claves[size_t(k)] = lista[k].titulo.toLower();
+        std::stable_sort(cuales.begin(), cuales.end(),
+                         [&](qsizetype a, qsizetype b) { return claves[size_t(a)] < claves[size_t(b)]; });
+        break;
     }
+    }
+}
+
+} // namespace
+
+QList<ChatConversacion> ordenadas(QList<ChatConversacion> lista, OrdenDelHistorial orden) {
+    QList<qsizetype> cuales(lista.size());
+    std::iota(cuales.begin(), cuales.end(), 0);
+    ordenar(lista, cuales, orden);
     QList<ChatConversacion> r;
     r.reserve(lista.size());
-    if (orden == OrdenDelHistorial::titulo)
-        for (const auto &[clave, k] : std::as_const(porTitulo))
-            r.append(std::move(lista[k]));
-    else
-        for (const auto &[clave, k] : std::as_const(porFecha))
-            r.append(std::move(lista[k]));
+    for (const qsizetype k : std::as_const(cuales))
+        r.append(lista[k]);
     return r;
 }
 
@@ -826,6 +833,8 @@ int ListaDelHistorial::altoDeFila(int fila) const {
     const EntradaDelHistorial &e = _modelo->entrada(fila);
     if (e.encabezado)
         return altoDelEncabezado(e.espacio);
+    if (_abiertas == 0)
+        return kAltoDeFila;
     FilaDeConversacion *partes = _partes ? _partes(e.conversacion.id) : nullptr;
     if (!partes || !partes->abierta())
         return kAltoDeFila;
@@ -833,12 +842,22 @@ int ListaDelHistorial::altoDeFila(int fila) const {
 }
 
 int ListaDelHistorial::heightForWidth(int) const {
-    // Worked out from the lines, not asked of the view row by row: a reload of a long history
-    // costs a pass over plain numbers.
+    // Worked out from the lines, not asked of the view row by row, and kept until the lines or
+    // the parts open under them change: the column around the list asks it at every layout pass.
+    const int ancho = viewport()->width();
+    if (_altoGuardado >= 0 && _anchoGuardado == ancho)
+        return _altoGuardado;
     int alto = 0;
     for (int k = 0, n = _modelo->rowCount(); k < n; ++k)
         alto += altoDeFila(k);
+    _altoGuardado = alto;
+    _anchoGuardado = ancho;
     return alto;
+}
+
+void ListaDelHistorial::reset() {
+    _altoGuardado = -1;
+    FilasDeLista::reset();
 }
 
 int ListaDelHistorial::_conversacionDesde(int fila, int paso) const {
@@ -992,6 +1011,11 @@ void ListaDelHistorial::updateGeometries() {
 }
 
 void ListaDelHistorial::recolocar() {
+    _abiertas = 0;
+    for (const QObject *o : viewport()->children())
+        if (const auto *partes = qobject_cast<const FilaDeConversacion *>(o); partes && partes->abierta())
+            ++_abiertas;
+    _altoGuardado = -1;
     doItemsLayout();
     _medir();
     _colocarLasPartes();
@@ -1380,12 +1404,14 @@ void HistorialDelChat::_rehacer() {
         _nombre->setTexto(_config.nombre);
 
     // What the list holds, top to bottom: the headers and the conversations.
-    QList<ChatConversacion> fijadas;
-    QList<ChatConversacion> otras;
-    for (const ChatConversacion &c : std::as_const(_config.conversaciones))
-        (c.fijada ? fijadas : otras).append(c);
-    fijadas = ordenadas(std::move(fijadas), _orden);
-    otras = ordenadas(std::move(otras), _orden);
+    const QList<ChatConversacion> &todas = _config.conversaciones;
+    QList<qsizetype> fijadas;
+    QList<qsizetype> otras;
+    otras.reserve(todas.size());
+    for (qsizetype k = 0; k < todas.size(); ++k)
+        (todas[k].fijada ? fijadas : otras).append(k);
+    ordenar(todas, fijadas, _orden);
+    ordenar(todas, otras, _orden);
     QList<EntradaDelHistorial> entradas;
     entradas.reserve(_config.conversaciones.size() + 4);
     const auto encabezado = [&](const QString &rotulo, bool conChincheta) {
@@ -1394,29 +1420,29 @@ void HistorialDelChat::_rehacer() {
                          .conChincheta = conChincheta,
                          .espacio = entradas.isEmpty() ? 8 : 12});
     };
-    const auto conversacion = [&](const ChatConversacion &c) {
-        entradas.append({.conversacion = c, .actual = _config.actual == c.id});
+    const auto conversacion = [&](qsizetype k) {
+        entradas.append({.conversacion = todas[k], .actual = _config.actual == todas[k].id});
     };
     if (!fijadas.isEmpty()) {
         encabezado(u"Fijadas"_s, true);
-        for (const ChatConversacion &c : std::as_const(fijadas))
-            conversacion(c);
+        for (const qsizetype k : std::as_const(fijadas))
+            conversacion(k);
     }
     if (_agrupado == AgrupadoDelHistorial::ninguno) {
-        for (const ChatConversacion &c : std::as_const(otras))
-            conversacion(c);
+        for (const qsizetype k : std::as_const(otras))
+            conversacion(k);
     } else {
         const std::pair<ChatCuando, QString> grupos[] = {{ChatCuando::hoy, u"Hoy"_s},
                                                          {ChatCuando::semana, u"Esta semana"_s},
                                                          {ChatCuando::antes, u"Anteriores"_s}};
         for (const auto &[cuando, rotulo] : grupos) {
             bool hay = false;
-            for (const ChatConversacion &c : std::as_const(otras))
-                if (c.cuando == cuando) {
+            for (const qsizetype k : std::as_const(otras))
+                if (todas[k].cuando == cuando) {
                     if (!hay)
                         encabezado(rotulo, false);
                     hay = true;
-                    conversacion(c);
+                    conversacion(k);
                 }
         }
     }

@@ -207,6 +207,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers modificadores) override;
     void updateGeometries() override;
+    void reset() override;
 
 private:
     void _colocarLasPartes();
@@ -216,6 +217,11 @@ private:
     ModeloDelHistorial *_modelo = nullptr;
     std::function<FilaDeConversacion *(qint64)> _partes;
     std::function<void(AccionDeConversacion, qint64)> _alAccionar;
+    // The list's height and the viewport width it was worked out at; -1 when not known.
+    mutable int _altoGuardado = -1;
+    mutable int _anchoGuardado = -1;
+    // How many rows have parts open under them: most often none, and every row is as high.
+    int _abiertas = 0;
     // The conversation the keyboard was on before a reset, to find it again.
     qint64 _actualAntes = 0;
     int _filaAntes = -1;
