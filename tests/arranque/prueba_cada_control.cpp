@@ -59,6 +59,9 @@ const QList<NoSePulsa> &noSePulsan() {
         {QRegularExpression(u"^(Términos|Política de Privacidad|Política de privacidad)$"_s),
          u"abre el navegador"_s},
         {QRegularExpression(u"^TavIA en (Claude|ChatGPT)$"_s), u"abre el navegador"_s},
+        // Items of the PDF's share menu: the walk opens the menu and closes it with Esc.
+        {QRegularExpression(u"^Guardar una copia…$"_s), u"guarda un archivo"_s},
+        {QRegularExpression(u"^Abrir con otra aplicación$"_s), u"abre otro programa"_s},
     };
     return lista;
 }
