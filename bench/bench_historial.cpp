@@ -36,14 +36,11 @@ const QSize kPanel(260, 832);
 // `n` conversations as the service lists them: newest activity first, a few running or with an
 // answer not seen, every twenty-fifth pinned, spread over today, this week and before.
 QList<ChatConversacion> conversacionesDe(int n) {
-    static const QStringList temas{u"Despido intempestivo y liquidación"_s,
-                                   u"Pensión alimenticia de dos hijos"_s,
-                                   u"Prescripción de la acción cambiaria"_s,
-                                   u"IVA en servicios profesionales"_s,
-                                   u"Recurso de casación por falta de motivación"_s,
-                                   u"Visto bueno por faltas injustificadas"_s,
-                                   u"Daño moral en accidente de tránsito"_s,
-                                   u"Acción de protección contra un municipio"_s};
+    static const QStringList temas{
+        u"Despido intempestivo y liquidación"_s,          u"Pensión alimenticia de dos hijos"_s,
+        u"Prescripción de la acción cambiaria"_s,         u"IVA en servicios profesionales"_s,
+        u"Recurso de casación por falta de motivación"_s, u"Visto bueno por faltas injustificadas"_s,
+        u"Daño moral en accidente de tránsito"_s,         u"Acción de protección contra un municipio"_s};
     const QDateTime ahora(QDate(2026, 12, 16), QTime(12, 0));
     QList<ChatConversacion> r;
     r.reserve(n);
@@ -140,7 +137,8 @@ const Paso kPasos[] = {
 void comparar(const char *que, int pequeno, int grande, qint64 tPequeno, qint64 tGrande, double meta) {
     char nombre[128];
     char detalle[96];
-    std::snprintf(nombre, sizeof nombre, "historial / %s con %d conversaciones frente a %d", que, grande, pequeno);
+    std::snprintf(nombre, sizeof nombre, "historial / %s con %d conversaciones frente a %d", que, grande,
+                  pequeno);
     std::snprintf(detalle, sizeof detalle, "[%d: %.3f ms, %d: %.3f ms]", grande, tGrande / 1e6, pequeno,
                   tPequeno / 1e6);
     bench::cifra(nombre, double(tGrande) / double(tPequeno), meta, "x", detalle);
@@ -155,7 +153,7 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationName(u"TavIA"_s);
     // In memory where the system has a place for it: a disk's pace would swamp what the list costs.
     QTemporaryDir ajustes(QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_historial-XXXXXX"_s
-                                                      : QDir::tempPath() + u"/bench_historial-XXXXXX"_s);
+                                                       : QDir::tempPath() + u"/bench_historial-XXXXXX"_s);
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ajustes.path());
 
@@ -180,8 +178,8 @@ int main(int argc, char **argv) {
         const int grande = tamanos[i];
         const QList<ChatConversacion> lista = conversacionesDe(grande);
         const QList<ChatConversacion> despues = trasUnTurno(lista);
-        const bench::Par carga =
-            bench::mejoresEnTurnos(kVeces, [&] { primeraCarga(base); }, [&] { primeraCarga(lista); });
+        const bench::Par carga = bench::mejoresEnTurnos(
+            kVeces, [&] { primeraCarga(base); }, [&] { primeraCarga(lista); });
         // The first load may grow with the list (it is read and sorted whole), no faster than it.
         comparar("primera carga", pequeno, grande, carga.piso, carga.medido,
                  kMetaDeLaCarga * grande / (20.0 * pequeno));
@@ -191,7 +189,8 @@ int main(int argc, char **argv) {
             Panel largo;
             largo.poner(lista);
             const bench::Par par = bench::mejoresEnTurnos(
-                kVeces, [&] { paso.dar(chico, base, baseDespues); }, [&] { paso.dar(largo, lista, despues); });
+                kVeces, [&] { paso.dar(chico, base, baseDespues); },
+                [&] { paso.dar(largo, lista, despues); });
             comparar(paso.nombre, pequeno, grande, par.piso, par.medido, kMetaDeUnPaso);
         }
     }

@@ -28,9 +28,36 @@ namespace {
 
 const QString kAna = u"ana.torres@torresasociados.ec"_s;
 
+// Gives Ana `n` more conversations on the fake service, over two years, some pinned, some with an
+// answer not seen.
+void llenarElHistorial(prueba::ServicioDePrueba &servicio, int n) {
+    static const QStringList temas{
+        u"Despido intempestivo y liquidación"_s,          u"Pensión alimenticia de dos hijos"_s,
+        u"Prescripción de la acción cambiaria"_s,         u"IVA en servicios profesionales"_s,
+        u"Recurso de casación por falta de motivación"_s, u"Visto bueno por faltas injustificadas"_s,
+        u"Daño moral en accidente de tránsito"_s,         u"Acción de protección contra un municipio"_s};
+    auto &lista = servicio.estado(u"chat"_s)["Conversaciones"].as_object()[kAna.toStdString()].as_array();
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const auto texto = [](const QString &t) { return boost::json::value(t.toStdString()); };
+    for (int k = 0; k < n; ++k) {
+        const QDateTime actividad = ahora.addSecs(-3600 - qint64(k) * 2 * 365 * 86400 / n);
+        boost::json::object c;
+        c["IdConversacion"] = 20000 + k;
+        c["Titulo"] = texto(temas[k % temas.size()] + u" · "_s + QString::number(n - k));
+        c["Fijada"] = k % 40 == 7;
+        c["SinLeer"] = k % 9 == 4;
+        c["FecActividad"] = texto(actividad.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s));
+        c["FecCreacion"] = texto(actividad.addSecs(-7200).toString(u"yyyy-MM-dd'T'HH:mm:ss"_s));
+        c["Turnos"] = boost::json::array();
+        c["Referencias"] = boost::json::array();
+        lista.push_back(std::move(c));
+    }
+}
+
 // A chat page of Ana's over the fake service, its history loaded, the next question answered by
-// the fake's script `guion`; the page owns what it needs.
-ChatPage *paginaDeAna(QWidget *&caja, const QString &guion = u"completo"_s) {
+// the fake's script `guion`; the page owns what it needs. With `masConversaciones`, the history of a
+// busy office.
+ChatPage *paginaDeAna(QWidget *&caja, const QString &guion = u"completo"_s, int masConversaciones = 0) {
     caja = new QWidget;
     auto &servicio = capturas::servicioDeMuestra(caja);
     svc::Session::current().authToken = servicio.emitirToken(kAna, 0);
@@ -44,6 +71,12 @@ ChatPage *paginaDeAna(QWidget *&caja, const QString &guion = u"completo"_s) {
     // In its navigator, as in the program: the report sheet opens over it.
     capa->addWidget(new Navegador(p));
     capturas::esperarA([p] { return !p->turno().conversaciones().isEmpty(); });
+    if (masConversaciones > 0) {
+        llenarElHistorial(servicio, masConversaciones);
+        p->turno().refrescarHistorial();
+        capturas::esperarA(
+            [p, masConversaciones] { return p->turno().conversaciones().size() > masConversaciones; });
+    }
     servicio.estado(u"chat"_s)["Escala"] = 0.02;
     servicio.estado(u"chat"_s)["GuionSiguiente"] = prueba::texto(guion);
     return p;
@@ -111,6 +144,22 @@ QWidget *historial() {
         if (!p->dosColumnas())
             p->alternarHistorial()->pulsar();
     });
+    return caja;
+}
+
+// The history of a busy office, of 2,000 more conversations, at a share of the way down (at the
+// end, its last row and the note under it). The place is set again whenever the scrolled height
+// changes, as the window takes each size after the sample is built.
+QWidget *historialDeUnDespacho(double parte) {
+    QWidget *caja = nullptr;
+    ChatPage *p = paginaDeAna(caja, u"completo"_s, 2000);
+    QTimer::singleShot(0, p, [p] {
+        if (!p->dosColumnas())
+            p->alternarHistorial()->pulsar();
+    });
+    QScrollBar *barra = p->historial()->desplazable()->verticalScrollBar();
+    QObject::connect(barra, &QScrollBar::rangeChanged, barra,
+                     [barra, parte](int, int maximo) { barra->setValue(int(maximo * parte)); });
     return caja;
 }
 
@@ -186,6 +235,8 @@ capturas::Registrar registrar({
     {u"chat-respuesta-arriba"_s, respuestaDesdeArriba, false},
     {u"chat-tabla-estrechada"_s, tablaEstrechada, false, QSize(1280, 832)},
     {u"chat-historial"_s, historial, false},
+    {u"chat-historial-2000"_s, [] { return historialDeUnDespacho(0.5); }, false},
+    {u"chat-historial-2000-final"_s, [] { return historialDeUnDespacho(1); }, false},
     {u"chat-reporte"_s, reporte, false},
     {u"chat-estados"_s, estados},
 });

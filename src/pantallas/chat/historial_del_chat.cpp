@@ -1082,16 +1082,21 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
     const auto control = [&](const QString &svg, Texto *&rotulo, const QString &titulo, int cual) {
         rotulo = new Texto({}, Letra::manrope(11, {.color = &Colores::texto}));
         rotulo->setMaximoDeLineas(1);
+        // Tight around the label: at the column's default width, two of these side by side hold
+        // "Sin agrupar" and "Actividad" whole.
         auto *w = new QWidget;
         auto *fila = new QHBoxLayout(w);
         fila->setContentsMargins(0, 0, 0, 0);
-        fila->setSpacing(5);
-        fila->addWidget(new Svg(svg, {{u"c"_s, &Colores::apagado}}, 13), 0, Qt::AlignVCenter);
+        fila->setSpacing(0);
+        fila->addWidget(new Svg(svg, {{u"c"_s, &Colores::apagado}}, 12), 0, Qt::AlignVCenter);
+        fila->addSpacing(4);
         fila->addWidget(rotulo, 1, Qt::AlignVCenter);
-        fila->addWidget(new Svg(chevron(), {{u"c"_s, &Colores::apagado}}, 12), 0, Qt::AlignVCenter);
+        fila->addSpacing(3);
+        fila->addWidget(new Svg(chevron(), {{u"c"_s, &Colores::apagado}}, 9), 0, Qt::AlignVCenter);
         Pulsable *b = botonEnCaja(
             w, &Colores::superficie, Tinta(&Colores::borde), 8, [this, cual] { _abrirMenu(cual); }, titulo,
             34);
+        static_cast<QHBoxLayout *>(b->hijo()->layout())->setContentsMargins(7, 8, 5, 8);
         controles->addWidget(b, 1);
         return b;
     };

@@ -274,6 +274,9 @@ public:
     Pulsable *nueva() const { return _nueva; }
     Pulsable *botonDeOrden() const { return _botonDeOrden; }
     Pulsable *botonDeAgrupado() const { return _botonDeAgrupado; }
+    // The labels the two buttons show: the order's short label and the grouping's.
+    Texto *rotuloDeOrden() const { return _rotuloDeOrden; }
+    Texto *rotuloDeAgrupado() const { return _rotuloDeAgrupado; }
     // The options of the open menu, in order; empty when none is open.
     QList<Pulsable *> opcionesDelMenu() const;
     // Closes the open menu of the panel or of a row; false when none is open.

@@ -221,6 +221,45 @@ private Q_SLOTS:
         QVERIFY(!h.lista().contains(u"# Hoy"_s));
     }
 
+    // At the column's default width on the desktop, with or without a scroll bar beside the list,
+    // each button shows its whole label; at the tablet's, the order labels and "Fecha" while the
+    // list needs no scroll bar. What does not fit ends with an ellipsis.
+    void losRotulosCaben_data() {
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<int>("conversaciones");
+        QTest::addColumn<QStringList>("cortados"); // labels that may be cut
+        QTest::newRow("escritorio") << 250 << 5 << QStringList{};
+        QTest::newRow("escritorio, con barra") << 250 << 200 << QStringList{};
+        QTest::newRow("tableta") << 210 << 5 << QStringList{u"Sin agrupar"_s};
+    }
+    void losRotulosCaben() {
+        QFETCH(int, ancho);
+        QFETCH(int, conversaciones);
+        QFETCH(QStringList, cortados);
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = muchas(conversaciones)});
+        h.resize(ancho, 700);
+        h.show();
+        const auto entero = [&](Texto *t) {
+            const QFontMetricsF m(t->estilo().fuente);
+            QVERIFY2(cortados.contains(t->texto()) || !t->seSale(),
+                     qPrintable(t->texto() + u" necesita "_s +
+                                QString::number(m.horizontalAdvance(t->texto())) + u" y tiene "_s +
+                                QString::number(t->width())));
+        };
+        for (const OrdenDelHistorial o :
+             {OrdenDelHistorial::actividad, OrdenDelHistorial::creacion, OrdenDelHistorial::titulo})
+            for (const AgrupadoDelHistorial a :
+                 {AgrupadoDelHistorial::fecha, AgrupadoDelHistorial::ninguno}) {
+                h.elegir(o);
+                h.elegir(a);
+                QCoreApplication::processEvents();
+                QCOMPARE(h.desplazable()->verticalScrollBar()->isVisible(), conversaciones > 5);
+                entero(h.rotuloDeOrden());
+                entero(h.rotuloDeAgrupado());
+            }
+    }
+
     void elAvatarYLaMarca() {
         ChatDePrueba api;
         QList<ChatConversacion> cs = lasDeSiempre();
