@@ -30,6 +30,25 @@ namespace {
 
 const QString clave = QStringLiteral(CLAVE_PRIVADA_DE_PRUEBA);
 
+// Everything this test makes on disk lies in one folder beside it in the build, removed at the end
+// and, first of all, when a run that was stopped short left it behind. A folder of its own is made
+// there from `nombre`.
+QString trabajo() {
+    return QDir::current().filePath(u"prueba_actualizador-trabajo"_s);
+}
+QString plantilla(const QString &nombre) {
+    QDir().mkpath(trabajo());
+    return trabajo() + u'/' + nombre + u"-XXXXXX"_s;
+}
+
+// The built program at `destino`: hard-linked, so that no copy of it is made where one file will do.
+void ponerElPrograma(const QString &destino) {
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    if (::link(PROGRAMA_TAVIA, QFile::encodeName(destino).constData()) != 0 &&
+        !QFile::copy(QStringLiteral(PROGRAMA_TAVIA), destino))
+        qFatal("No se pudo poner el programa en %s", qPrintable(destino));
+}
+
 QString leerEnlace(const QString &ruta) {
     return QFileInfo(ruta).symLinkTarget();
 }
@@ -46,7 +65,7 @@ void escribir(const QString &ruta, const QByteArray &contenido,
 
 // Runs tar on a tree and gives the gzip package; `extra` goes before the folder.
 QByteArray empaquetar(const QString &carpeta, QStringList extra = {}) {
-    QTemporaryDir salida;
+    QTemporaryDir salida(plantilla(u"paquete"_s));
     const QString archivo = salida.filePath(u"p.tar.gz"_s);
     QProcess tar;
     tar.start(u"tar"_s, QStringList{u"--create"_s, u"--use-compress-program=gzip -1"_s,
@@ -59,19 +78,18 @@ QByteArray empaquetar(const QString &carpeta, QStringList extra = {}) {
     return f.readAll();
 }
 
-// A per-user install of the built program as version 0.1.0, in a folder beside the build, so that
-// the program can be hard-linked rather than copied.
+// A per-user install of the built program as version 0.1.0.
 struct InstalacionDePrueba {
-    QTemporaryDir carpeta{QDir::current().filePath(u"instalacion-XXXXXX"_s)};
+    QTemporaryDir carpeta{plantilla(u"instalacion"_s)};
+    // The home and the runtime folder of the program run from it, in the system's temporary folder
+    // rather than beside the build, whose path may be long: the single-instance socket's path may
+    // not pass 107 bytes, and fontconfig leaks at exit, as the sanitizers report, under a long home.
+    QTemporaryDir usuario;
     InstalacionPorUsuario instalacion;
 
     InstalacionDePrueba() {
         instalacion = {carpeta.path(), u"0.1.0"_s};
-        const QString programa = instalacion.programaDe(u"0.1.0"_s);
-        QDir().mkpath(QFileInfo(programa).absolutePath());
-        if (::link(PROGRAMA_TAVIA, programa.toLocal8Bit().constData()) != 0 &&
-            !QFile::copy(QStringLiteral(PROGRAMA_TAVIA), programa))
-            qFatal("No se pudo poner el programa en la instalación de prueba");
+        ponerElPrograma(instalacion.programaDe(u"0.1.0"_s));
         escribir(instalacion.carpetaDe(u"0.1.0"_s) + u"/share/tavia/version"_s, "0.1.0\n");
         escribir(carpeta.filePath(InstalacionPorUsuario::marca), {});
         QFile::link(u"versiones/0.1.0"_s, instalacion.actual());
@@ -89,7 +107,7 @@ struct InstalacionDePrueba {
 // install's folders; `arreglar` may add to the tree before it is packed.
 QByteArray paqueteTrampa(const std::function<void(const QString &)> &arreglar = {},
                          const QStringList &extra = {}) {
-    QTemporaryDir arbol;
+    QTemporaryDir arbol(plantilla(u"arbol"_s));
     escribir(arbol.filePath(u"share/tavia/version"_s), "0.2.0\n");
     escribir(arbol.filePath(u"bin/tavia"_s), "#!/bin/sh\ntouch \"$(dirname \"$0\")/../../../ejecutado\"\n",
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -101,15 +119,11 @@ QByteArray paqueteTrampa(const std::function<void(const QString &)> &arreglar = 
 // Installs a version straight into versiones/<v>/, as a finished download leaves it: the built
 // program hard-linked, or a shell script in its place.
 void ponerVersion(const InstalacionPorUsuario &i, const QString &v, const QByteArray &guion = {}) {
-    const QString programa = i.programaDe(v);
-    QDir().mkpath(QFileInfo(programa).absolutePath());
-    if (guion.isEmpty()) {
-        if (::link(PROGRAMA_TAVIA, programa.toLocal8Bit().constData()) != 0 &&
-            !QFile::copy(QStringLiteral(PROGRAMA_TAVIA), programa))
-            qFatal("No se pudo poner el programa en la versión %s", qPrintable(v));
-    } else {
-        escribir(programa, guion, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    if (guion.isEmpty())
+        ponerElPrograma(i.programaDe(v));
+    else
+        escribir(i.programaDe(v), guion,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     escribir(i.carpetaDe(v) + u"/share/tavia/version"_s, v.toUtf8() + '\n');
 }
 
@@ -172,8 +186,8 @@ public:
         return r;
     }
 
-    static QString casa(const InstalacionDePrueba &i) { return i.carpeta.filePath(u"casa"_s); }
-    static QString runtime(const InstalacionDePrueba &i) { return i.carpeta.filePath(u"runtime"_s); }
+    static QString casa(const InstalacionDePrueba &i) { return i.usuario.filePath(u"casa"_s); }
+    static QString runtime(const InstalacionDePrueba &i) { return i.usuario.filePath(u"runtime"_s); }
     // Whether a program of that home listens for later starts: it is up, with its signals handled.
     static bool escucha(const InstalacionDePrueba &i) {
         const QByteArray antes = qgetenv("HOME");
@@ -222,6 +236,7 @@ class PruebaActualizador : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void listado_data();
     void listado();
     void actualizaTrasLaSalida();
@@ -239,8 +254,13 @@ private Q_SLOTS:
 };
 
 void PruebaActualizador::initTestCase() {
+    QDir(trabajo()).removeRecursively();
     if (clave.isEmpty())
         QSKIP("Esta compilación no tiene clave de prueba de las actualizaciones (TAVIA_CLAVE_DE_PRUEBA).");
+}
+
+void PruebaActualizador::cleanupTestCase() {
+    QVERIFY(QDir(trabajo()).removeRecursively());
 }
 
 void PruebaActualizador::listado_data() {
@@ -281,9 +301,8 @@ void PruebaActualizador::actualizaTrasLaSalida() {
     pruebas::Entorno entorno(false);
     InstalacionDePrueba i;
     // The built program again, repackaged as 0.2.0.
-    QTemporaryDir arbol;
-    QDir().mkpath(arbol.filePath(u"bin"_s));
-    QVERIFY(QFile::copy(QStringLiteral(PROGRAMA_TAVIA), arbol.filePath(u"bin/tavia"_s)));
+    QTemporaryDir arbol(plantilla(u"arbol"_s));
+    ponerElPrograma(arbol.filePath(u"bin/tavia"_s));
     escribir(arbol.filePath(u"share/tavia/version"_s), "0.2.0\n");
     prueba::publicarActualizacion(entorno.servicio(), u"buena"_s, u"0.2.0"_s, empaquetar(arbol.path()),
                                   clave);
