@@ -16,7 +16,7 @@
 #include "piezas/rutas.h"
 #include "plataforma/motor_de_voz.h"
 #include "principal.h"
-#include "programa.h"
+#include "programa_en_marcha.h"
 #include "proxy/causa.h"
 #include "proxy/compendio.h"
 #include "proxy/normativa.h"
@@ -127,36 +127,9 @@ struct Estado {
     QWidget *emergente = nullptr;
 };
 
-// The program signed in as a user with stored log-in data, at a desktop's size.
-struct Programa {
-    pruebas::Entorno e{false};
-    std::shared_ptr<svc::AlmacenEnMemoria> almacen = std::make_shared<svc::AlmacenEnMemoria>();
-    std::unique_ptr<tavia::Sesion> sesion;
-    std::unique_ptr<tavia::TaviaApp> raiz;
-
-    Programa() {
-        almacen->valores.insert(u"User"_s, u"ana.torres@torresasociados.ec"_s);
-        almacen->valores.insert(u"Password"_s, u"Clave.2024"_s);
-        sesion = std::make_unique<tavia::Sesion>(svc::AppConfig{}, svc::CredentialsService(almacen));
-        raiz = std::make_unique<tavia::TaviaApp>(
-            tavia::dependenciasDelPrograma(*sesion, tavia::Clientes{}, nullptr));
-        raiz->resize(1280, 832);
-        raiz->show();
-        QApplication::setActiveWindow(raiz.get());
-        raiz->iniciar(QUrl());
-    }
-    ~Programa() {
-        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 20000);
-        raiz.reset();
-        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 20000);
-        sesion.reset();
-    }
-    tavia::PrincipalPage *principal() const {
-        return qobject_cast<tavia::PrincipalPage *>(raiz->paginaActual());
-    }
-    tavia::Navegador *pila(Destino d) const {
-        return principal()->findChild<tavia::Navegador *>(tavia::texto(d));
-    }
+// The program signed in as Ana, at a desktop's size.
+struct Programa : pruebas::ProgramaEnMarcha {
+    Programa() : ProgramaEnMarcha(true, QSize(1280, 832)) {}
     Estado estado() const {
         Estado s;
         if (auto *p = principal())

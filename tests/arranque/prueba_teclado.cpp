@@ -33,7 +33,7 @@
 #include "piezas/rutas.h"
 #include "piezas_del_radar.h"
 #include "principal.h"
-#include "programa.h"
+#include "programa_en_marcha.h"
 #include "radar_page.h"
 #include "security/credentials_service.h"
 #include "security/session.h"
@@ -190,41 +190,9 @@ QList<QWidget *> ordenAccesible(QWidget *ventana, const QList<QWidget *> &parada
     return r;
 }
 
-// The program at a window size, started with the log-in data of `usuario` stored, or none.
-struct Programa {
-    pruebas::Entorno e{false};
-    std::shared_ptr<svc::AlmacenEnMemoria> almacen = std::make_shared<svc::AlmacenEnMemoria>();
-    std::unique_ptr<tavia::Sesion> sesion;
-    std::unique_ptr<tavia::TaviaApp> raiz;
-
-    explicit Programa(bool conDatos, QSize tamano = QSize(390, 844)) {
-        if (conDatos) {
-            almacen->valores.insert(u"User"_s, kAna);
-            almacen->valores.insert(u"Password"_s, u"Clave.2024"_s);
-        }
-        sesion = std::make_unique<tavia::Sesion>(svc::AppConfig{}, svc::CredentialsService(almacen));
-        raiz = std::make_unique<tavia::TaviaApp>(
-            tavia::dependenciasDelPrograma(*sesion, tavia::Clientes{}, nullptr));
-        raiz->resize(tamano);
-        raiz->show();
-        QApplication::setActiveWindow(raiz.get());
-        raiz->iniciar(QUrl());
-    }
-    ~Programa() {
-        // The pages' requests end before the fake goes, so no coroutine is left waiting on one.
-        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 10000);
-        raiz.reset();
-        // A chat that was following a turn leaves its last request behind: let it end before the
-        // service goes, so no coroutine is left waiting.
-        (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 20000);
-        sesion.reset();
-    }
-    tavia::PrincipalPage *principal() const {
-        return qobject_cast<tavia::PrincipalPage *>(raiz->paginaActual());
-    }
-    tavia::Navegador *pila(Destino d) const {
-        return principal()->findChild<tavia::Navegador *>(tavia::texto(d));
-    }
+// The program at a window size (a phone's unless told), signed in as Ana or at the welcome page.
+struct Programa : pruebas::ProgramaEnMarcha {
+    explicit Programa(bool conDatos, QSize tamano = QSize(390, 844)) : ProgramaEnMarcha(conDatos, tamano) {}
     tavia::PerfilPage *cuenta() const {
         return qobject_cast<tavia::PerfilPage *>(pila(Destino::perfil)->raiz());
     }
