@@ -161,6 +161,9 @@ ParrafoGuardado maquetarParrafo(const QString &texto, const Estilo &estilo, qrea
     t.replace(u'\n', QChar::LineSeparator);
     t = conCortes(t);
     auto layout = std::make_shared<QTextLayout>(t, estilo.fuente);
+    // The glyphs shaped to lay it out are kept for its paint: without them every paint of a kept
+    // paragraph shapes its text again.
+    layout->setCacheEnabled(true);
     QTextOption o;
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(o);

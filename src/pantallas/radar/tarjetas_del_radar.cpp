@@ -40,9 +40,13 @@ struct Enlace {
     Pieza texto;
 };
 
-// A link 44 high at `x`, its text on one line in the middle.
-Enlace enlace(const QString &texto, const Estilo &e, qreal x, qreal y) {
-    const qreal ancho = std::ceil(anchoDe(texto, e)) + 2;
+// The width a link of the foot takes for its text.
+qreal anchoDelEnlace(const QString &texto, const Estilo &e) {
+    return std::ceil(anchoDe(texto, e)) + 2;
+}
+
+// A link 44 high and `ancho` wide (anchoDelEnlace()) at `x`, its text on one line in the middle.
+Enlace enlace(const QString &texto, const Estilo &e, qreal ancho, qreal x, qreal y) {
     return {
         QRectF(x, y, ancho, kAltoDelPie),
         parrafoComoTexto(texto, e, ancho, 0, QPointF(x + 1, y + (kAltoDelPie - e.altoDeLinea()) / 2)).pieza};
@@ -98,8 +102,11 @@ Elemento punto(lectura::ColorDeCausa color) {
 }
 
 Elemento textoDeUnaLinea(const QString &texto, const Estilo &e) {
+    // Measured once: the width that sizes it is the width it is laid out at.
     const QSizeF tamano(std::ceil(anchoDe(texto, e)) + 1, std::ceil(e.altoDeLinea()));
-    return {tamano, [=](QPointF p, QList<Pieza> &ps) { linea(texto, e, p, ps); }};
+    return {tamano, [=](QPointF p, QList<Pieza> &ps) {
+                ps.append(parrafoComoTexto(texto, e, tamano.width(), 0, p).pieza);
+            }};
 }
 
 // The gold "Silenciada" pill: a crossed-out bell and the word, outlined.
@@ -138,6 +145,23 @@ Elemento marcaDelRadar(const QString &texto, Tinta tono) {
                                     .em = 0});
 }
 
+// A tint of the theme as it shows over `fondo`, made one opaque colour when `fondo` is opaque: an
+// opaque fill is written straight into the window, a translucent one is blended, and the toolkit
+// hands a blend of more than a few rows to a pool of threads and waits on them.
+QColor sobre(const QColor &tinte, const QColor &fondo) {
+    if (tinte.alpha() == 255 || fondo.alpha() != 255)
+        return tinte;
+    const qreal a = tinte.alphaF();
+    return QColor::fromRgbF(float(tinte.redF() * a + fondo.redF() * (1 - a)),
+                            float(tinte.greenF() * a + fondo.greenF() * (1 - a)),
+                            float(tinte.blueF() * a + fondo.blueF() * (1 - a)));
+}
+
+// The same over the card's own fill, which every piece of the card lies on.
+QColor sobreLaTarjeta(const QColor &tinte, const Colores &c) {
+    return sobre(tinte, c.superficie);
+}
+
 // The box of the latest movement: square on the left, rounded on the right, with its stripe.
 Pieza cajaConFranja(const QRectF &caja, Tinta franja) {
     Pieza x;
@@ -154,8 +178,8 @@ Pieza cajaConFranja(const QRectF &caja, Tinta franja) {
         forma.arcTo(QRectF(r.right() - 2 * radio, r.bottom() - 2 * radio, 2 * radio, 2 * radio), 0, -90);
         forma.lineTo(r.left(), r.bottom());
         forma.closeSubpath();
-        p.fillPath(forma, c.acentoTenue);
-        p.setClipPath(forma);
+        p.fillPath(forma, sobreLaTarjeta(c.acentoTenue, c));
+        // The stripe lies along the straight left side: the shape needs no clip to hold it.
         p.fillRect(QRectF(r.left(), r.top(), 2, r.height()), franja.en(c));
     };
     return x;
@@ -168,8 +192,9 @@ Pieza teclaDeSilencio(const QRectF &caja, bool silenciada) {
     x.caja = caja;
     x.dibujo = [silenciada](QPainter &p, const QRectF &r, const Colores &c) {
         p.setRenderHint(QPainter::Antialiasing);
-        Aspecto{.relleno = Tinta(&Colores::acentoTenue), .borde = Tinta(&Colores::borde), .radio = 9}.pintar(
-            p, r, c);
+        const QColor relleno = sobreLaTarjeta(c.acentoTenue, c);
+        Aspecto{.relleno = Tinta(relleno), .borde = Tinta(sobre(c.borde, relleno)), .radio = 9}.pintar(p, r,
+                                                                                                       c);
         trazos::pintar(p, QRectF(r.left() + 9.5, r.top() + 9.5, 15, 15),
                        iconoSvg(silenciada ? u"campana" : u"campana_tachada"), silenciada ? c.oro : c.texto);
     };
@@ -254,9 +279,8 @@ Tarjeta maquetar(const RadarCausa &causa, QDate hoy, bool abierto, qreal ancho) 
         if (conEnlace) {
             const Estilo e = Letra::manrope(12.5, {.color = &Colores::magenta});
             const QString rotuloDelEnlace = abierto ? u"Ver menos"_s : u"Ver más"_s;
-            const qreal anchoDelEnlace = std::ceil(anchoDe(rotuloDelEnlace, e)) + 1;
-            linea(rotuloDelEnlace, e, QPointF(xd, yd + 4), dentro);
-            t.verMas = QRectF(xd, yd, anchoDelEnlace, 4 + std::ceil(e.altoDeLinea()) + 2);
+            const qreal anchoDelRotulo = linea(rotuloDelEnlace, e, QPointF(xd, yd + 4), dentro);
+            t.verMas = QRectF(xd, yd, anchoDelRotulo, 4 + std::ceil(e.altoDeLinea()) + 2);
             yd += t.verMas->height();
         }
         if (u.constanciaEs)
@@ -291,10 +315,10 @@ Tarjeta maquetar(const RadarCausa &causa, QDate hoy, bool abierto, qreal ancho) 
     y += 11;
     const Estilo deVer = Letra::manrope(12, {.color = &Colores::magenta, .peso = 600});
     const Estilo deDejar = Letra::manrope(11.5, {.color = &Colores::apagado});
-    const qreal anchoDeDejar = std::ceil(anchoDe(u"Dejar de seguir"_s, deDejar)) + 2;
-    const qreal anchoDeVer = std::ceil(anchoDe(u"Ver actuaciones →"_s, deVer)) + 2;
-    t.dejar = enlace(u"Dejar de seguir"_s, deDejar, x + w - anchoDeDejar, y);
-    t.ver = enlace(u"Ver actuaciones →"_s, deVer, t.dejar.caja.left() - 14 - anchoDeVer, y);
+    const qreal anchoDeDejar = anchoDelEnlace(u"Dejar de seguir"_s, deDejar);
+    const qreal anchoDeVer = anchoDelEnlace(u"Ver actuaciones →"_s, deVer);
+    t.dejar = enlace(u"Dejar de seguir"_s, deDejar, anchoDeDejar, x + w - anchoDeDejar, y);
+    t.ver = enlace(u"Ver actuaciones →"_s, deVer, anchoDeVer, t.dejar.caja.left() - 14 - anchoDeVer, y);
     if (causa.estado) {
         // A pill that shrinks when the room is short, its text cut with an ellipsis.
         const Estilo e = Letra::manrope(11, {.color = &Colores::tintaMedia});
@@ -307,8 +331,8 @@ Tarjeta maquetar(const RadarCausa &causa, QDate hoy, bool abierto, qreal ancho) 
         pildora.clase = Pieza::Clase::propia;
         pildora.caja = caja;
         pildora.dibujo = [](QPainter &p, const QRectF &r, const Colores &c) {
-            Aspecto{.relleno = Tinta(&Colores::acentoTenue), .borde = std::nullopt, .radio = 11}.pintar(p, r,
-                                                                                                        c);
+            Aspecto{.relleno = Tinta(sobreLaTarjeta(c.acentoTenue, c)), .borde = std::nullopt, .radio = 11}
+                .pintar(p, r, c);
         };
         ps.append(pildora);
         const QString visible =
