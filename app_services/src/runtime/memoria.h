@@ -11,4 +11,8 @@ namespace svc::memoria {
 // before any other thread runs. Changes nothing elsewhere than glibc.
 void guardarLosBloquesGrandes();
 
+// Hands the free memory of every heap back to the system, for after a burst of large blocks that
+// will not come again soon (a PDF closed). Any thread, at any time.
+void devolverLoLibre();
+
 } // namespace svc::memoria

@@ -9,6 +9,7 @@
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 #include "runtime/errores.h"
+#include "runtime/memoria.h"
 #include "tema/franjas.h"
 #include "tema/tema.h"
 
@@ -39,10 +40,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <sys/mman.h>
-
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -225,126 +223,29 @@ constexpr int kMargenDelPulgar = 10;
 
 } // namespace
 
-// Blocks of pixels for the pages' pictures at a large zoom, mapped apart from the heap and kept
-// while a view is open and a moment after the last one closes. A picture the engine makes is a
-// block of several MB in the render thread's heap; several held at once and freed together (a view
-// that closes, a zoom that replaces them all) take that heap past glibc's trim threshold or empty
-// one of its extra heaps, its pages go back to the system and the next pictures fault them in
-// afresh, which costs more than drawing the page. Copied into a kept block as soon as the view has
-// it, the engine's picture is freed, so the heap only holds the one being drawn and the one just
-// handed over, and reuses their pages.
-class LienzosDePaginas {
-public:
-    // Smaller pictures stay where the engine made them: the few a view holds stay in the heap.
-    static constexpr qsizetype kDesde = 8ll * 1024 * 1024;
-    // Free blocks kept, in bytes.
-    static constexpr qint64 kTope = 64ll * 1024 * 1024;
-    static constexpr int kPlazoMs = 5000;
+namespace {
 
-    static LienzosDePaginas &de() {
-        static auto *l = new LienzosDePaginas;
-        return *l;
-    }
+// Views open now. The heap's free memory goes back to the system a moment after the last one
+// closes: the pages' pictures are blocks of several MB that the heap keeps while the pages are
+// read, and a view that opens again at once finds them.
+int vistasAbiertas = 0;
+int cierres = 0;
+constexpr int kPlazoDeDevolucionMs = 5000;
 
-    // The picture in a kept block, or as it is when small.
-    QImage mudar(QImage imagen) {
-        const qsizetype bytes = imagen.sizeInBytes();
-        if (imagen.isNull() || bytes < kDesde)
-            return imagen;
-        Bloque *bloque = _tomar(bytes);
-        if (!bloque)
-            return imagen;
-        std::memcpy(bloque->datos, imagen.constBits(), size_t(bytes));
-        QImage r(static_cast<uchar *>(bloque->datos), imagen.width(), imagen.height(), imagen.bytesPerLine(),
-                 imagen.format(), &LienzosDePaginas::_devolver, bloque);
-        r.setDevicePixelRatio(imagen.devicePixelRatio());
-        return r;
-    }
+void abrirVista() {
+    ++vistasAbiertas;
+}
 
-    // On the page's thread, as views open and close.
-    void abrir() {
-        const std::lock_guard l(_m);
-        ++_vistas;
-    }
-    void cerrar() {
-        int generacion = 0;
-        {
-            const std::lock_guard l(_m);
-            if (--_vistas > 0)
-                return;
-            generacion = ++_generacion;
-            _purgaPendiente = true;
-        }
-        QTimer::singleShot(kPlazoMs, qApp, [this, generacion] { _purgar(generacion); });
-    }
+void cerrarVista() {
+    if (--vistasAbiertas > 0)
+        return;
+    QTimer::singleShot(kPlazoDeDevolucionMs, qApp, [cierre = ++cierres] {
+        if (vistasAbiertas == 0 && cierre == cierres)
+            svc::memoria::devolverLoLibre();
+    });
+}
 
-    qint64 bytesLibres() {
-        const std::lock_guard l(_m);
-        return _bytesLibres;
-    }
-
-private:
-    struct Bloque {
-        void *datos = nullptr;
-        size_t bytes{};
-    };
-
-    Bloque *_tomar(qsizetype bytes) {
-        {
-            const std::lock_guard l(_m);
-            qsizetype elegido = -1;
-            for (qsizetype i = 0; i < _libres.size(); ++i)
-                if (_libres[i].bytes >= size_t(bytes) &&
-                    (elegido < 0 || _libres[i].bytes < _libres[elegido].bytes))
-                    elegido = i;
-            if (elegido >= 0) {
-                _bytesLibres -= qint64(_libres[elegido].bytes);
-                return new Bloque(_libres.takeAt(elegido));
-            }
-        }
-        // Every page of a new block is written at once: mapped in one go, not one fault at a time.
-        void *datos = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (datos == MAP_FAILED)
-            return nullptr;
-        return new Bloque{datos, size_t(bytes)};
-    }
-
-    static void _devolver(void *info) {
-        const std::unique_ptr<Bloque> bloque(static_cast<Bloque *>(info));
-        LienzosDePaginas &l = de();
-        {
-            const std::lock_guard g(l._m);
-            if ((l._vistas > 0 || l._purgaPendiente) && l._bytesLibres + qint64(bloque->bytes) <= kTope) {
-                l._libres.append(*bloque);
-                l._bytesLibres += qint64(bloque->bytes);
-                return;
-            }
-        }
-        munmap(bloque->datos, bloque->bytes);
-    }
-
-    void _purgar(int generacion) {
-        QList<Bloque> libres;
-        {
-            const std::lock_guard l(_m);
-            if (_vistas > 0 || generacion != _generacion)
-                return;
-            _purgaPendiente = false;
-            libres.swap(_libres);
-            _bytesLibres = 0;
-        }
-        for (const Bloque &b : std::as_const(libres))
-            munmap(b.datos, b.bytes);
-    }
-
-    std::mutex _m;
-    QList<Bloque> _libres;
-    qint64 _bytesLibres = 0;
-    int _vistas = 0;
-    int _generacion = 0;
-    bool _purgaPendiente = false;
-};
+} // namespace
 
 // Renders a document's pages on a thread of its own, one at a time, in the order of the latest
 // wishes; what is no longer wished is dropped before it is drawn, since a render cannot be stopped
@@ -438,7 +339,7 @@ VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padr
                                                           _alRenderizar(pagina, tamano, std::move(imagen));
                                                       });
     _imagenes.setMaxCost(int(kBytesEnCache / 1024));
-    LienzosDePaginas::de().abrir();
+    abrirVista();
     const int n = documento ? documento->pageCount() : 0;
     _primera = std::clamp(primeraPagina, 1, std::max(1, n)) - 1;
     setFrameShape(QFrame::NoFrame);
@@ -461,13 +362,8 @@ VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padr
 VistaDePdf::~VistaDePdf() {
     // The thread stops before anything it hands pictures to goes.
     _dibujante.reset();
-    // The pictures' blocks go back before the view counts as closed, so they are kept a moment.
     _imagenes.clear();
-    LienzosDePaginas::de().cerrar();
-}
-
-qint64 VistaDePdf::bytesEnReserva() {
-    return LienzosDePaginas::de().bytesLibres();
+    cerrarVista();
 }
 
 qint64 VistaDePdf::_clave(int pagina, QSize tamano) {
@@ -739,23 +635,9 @@ void VistaDePdf::_alRenderizar(int pagina, QSize tamano, QImage imagen) {
     // A picture the cache cannot take is deleted by it at once.
     if (!_imagenes.insert(clave, copia, int(std::max<qint64>(1, bytes / 1024))))
         return;
-    // Moved into a kept block on a later turn, not before this one returns: by then the next page
-    // has been asked for, and the copy runs while the render thread draws it.
-    if (bytes >= LienzosDePaginas::kDesde) {
-        if (_porMudar.isEmpty())
-            QTimer::singleShot(0, this, [this] { _mudarImagenes(); });
-        if (!_porMudar.contains(clave))
-            _porMudar.append(clave);
-    }
     // A neighbour rendered ahead is drawn when it scrolls in; painting now would redraw the same.
     if (seVe)
         viewport()->update(_paginas[pagina].translated(-visible.topLeft()).toAlignedRect());
-}
-
-void VistaDePdf::_mudarImagenes() {
-    for (const qint64 clave : std::exchange(_porMudar, {}))
-        if (QImage *imagen = _imagenes.object(clave))
-            *imagen = LienzosDePaginas::de().mudar(std::move(*imagen));
 }
 
 const QImage &VistaDePdf::_fondoDelPulgar(qreal dpr) {

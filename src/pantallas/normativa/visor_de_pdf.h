@@ -92,8 +92,6 @@ public:
     // How pages are asked of the engine: annotations and forms drawn.
     static QPdfDocumentRenderOptions opcionesDeRender();
     QRect cajaDelPulgar() const;
-    // The bytes of the pictures' blocks kept free for the pictures made next.
-    static qint64 bytesEnReserva();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -107,7 +105,6 @@ private:
     void _medir();
     void _pedirVisibles();
     void _alRenderizar(int pagina, QSize tamano, QImage imagen);
-    void _mudarImagenes();
     const QImage &_fondoDelPulgar(qreal dpr);
     qreal _escala() const; // document pixels per page point
     // The size in device pixels of page i's picture at the current zoom.
@@ -130,8 +127,7 @@ private:
     std::pair<int, int> _cercanas{0, -1}; // the pages whose pictures are kept
     bool _haciaAbajo = true;              // the last scroll went towards the end
     QCache<qint64, QImage> _imagenes;
-    QList<qint64> _porMudar; // pictures still where the engine made them
-    QImage _pulgar;          // the thumb's shadow and chip, drawn for one theme and pixel ratio
+    QImage _pulgar; // the thumb's shadow and chip, drawn for one theme and pixel ratio
     bool _arrastrandoPulgar = false;
     int _desdeDelPulgar = 0;
 };

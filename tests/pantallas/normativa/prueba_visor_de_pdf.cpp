@@ -504,54 +504,41 @@ private Q_SLOTS:
                 1e-3);
     }
 
-    // At a large zoom the pictures live in blocks kept apart from the heap: what shows is the
-    // engine's picture pixel for pixel, and the blocks of a view that closes wait, within their
-    // cap, for the next view, which draws into them.
-    void bloquesDeLasImagenes() {
+    // At a large zoom what shows is the engine's picture pixel for pixel.
+    void paginaGrandeTalCual() {
         Documento d;
-        qint64 guardados = VistaDePdf::bytesEnReserva();
-        for (int vez = 0; vez < 2; ++vez) {
-            {
-                VistaDePdf v(&d.pdf, 20);
-                v.resize(820, 700);
-                v.show();
-                QVERIFY(QTest::qWaitForWindowExposed(&v));
-                v.setZoom(2);
-                v.irAPagina(19);
-                v.viewport()->repaint();
-                QVERIFY(
-                    QTest::qWaitFor([&] { return v.pendientes() == 0 && v.imagenes().size() >= 2; }, 10000));
-                if (vez == 1)
-                    QVERIFY(VistaDePdf::bytesEnReserva() < guardados);
-                const qreal dpr = v.viewport()->devicePixelRatioF();
-                const QImage motor = d.pdf.render(19, (v.cajaDePagina(19).size() * dpr).toSize(),
-                                                  VistaDePdf::opcionesDeRender());
-                QVERIFY(motor.sizeInBytes() >= 8 * 1024 * 1024);
-                const QPoint esquina =
-                    v.cajaDePagina(19).topLeft().toPoint() -
-                    QPoint(v.horizontalScrollBar()->value(), v.verticalScrollBar()->value());
-                // Inside the page, left of the thumb and its shadow.
-                const QRect zona =
-                    QRect(esquina, motor.size() / dpr)
-                        .adjusted(0, 0, -1, -1)
-                        .intersected(QRect(0, 0, v.cajaDelPulgar().left() - 8, v.viewport()->height()));
-                QVERIFY(zona.width() > 100 && zona.height() > 100);
-                QImage esperada(v.viewport()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-                esperada.setDevicePixelRatio(dpr);
-                esperada.fill(Qt::white);
-                {
-                    QPainter p(&esperada);
-                    QImage m = motor;
-                    m.setDevicePixelRatio(dpr);
-                    p.drawImage(esquina, m);
-                }
-                const QRect enPixeles(zona.topLeft() * dpr, zona.size() * dpr);
-                QCOMPARE(v.viewport()->grab(zona).toImage().convertToFormat(QImage::Format_RGB32),
-                         esperada.copy(enPixeles).convertToFormat(QImage::Format_RGB32));
-            }
-            guardados = VistaDePdf::bytesEnReserva();
-            QVERIFY(guardados > 0 && guardados <= 64 * 1024 * 1024);
+        VistaDePdf v(&d.pdf, 20);
+        v.resize(820, 700);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.setZoom(2);
+        v.irAPagina(19);
+        v.viewport()->repaint();
+        QVERIFY(QTest::qWaitFor([&] { return v.pendientes() == 0 && v.imagenes().size() >= 2; }, 10000));
+        const qreal dpr = v.viewport()->devicePixelRatioF();
+        const QImage motor =
+            d.pdf.render(19, (v.cajaDePagina(19).size() * dpr).toSize(), VistaDePdf::opcionesDeRender());
+        QVERIFY(motor.sizeInBytes() >= 8 * 1024 * 1024);
+        const QPoint esquina = v.cajaDePagina(19).topLeft().toPoint() -
+                               QPoint(v.horizontalScrollBar()->value(), v.verticalScrollBar()->value());
+        // Inside the page, left of the thumb and its shadow.
+        const QRect zona =
+            QRect(esquina, motor.size() / dpr)
+                .adjusted(0, 0, -1, -1)
+                .intersected(QRect(0, 0, v.cajaDelPulgar().left() - 8, v.viewport()->height()));
+        QVERIFY(zona.width() > 100 && zona.height() > 100);
+        QImage esperada(v.viewport()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        esperada.setDevicePixelRatio(dpr);
+        esperada.fill(Qt::white);
+        {
+            QPainter p(&esperada);
+            QImage m = motor;
+            m.setDevicePixelRatio(dpr);
+            p.drawImage(esquina, m);
         }
+        const QRect enPixeles(zona.topLeft() * dpr, zona.size() * dpr);
+        QCOMPARE(v.viewport()->grab(zona).toImage().convertToFormat(QImage::Format_RGB32),
+                 esperada.copy(enPixeles).convertToFormat(QImage::Format_RGB32));
     }
 
     // The viewer closes while its pages render: with the page being drawn (the document goes
