@@ -1,6 +1,7 @@
 #include "piezas/maqueta.h"
 
 #include "marca/iconos.h"
+#include "marca/marca.h"
 #include "piezas/sin_corte.h"
 #include "piezas/trazos.h"
 #include "tema/franjas.h"
@@ -327,6 +328,17 @@ void pintarPiezas(QPainter &p, const QList<Pieza> &piezas, const Colores &c) {
             break;
         }
     }
+}
+
+void pintarAnilloDeFoco(QPainter &p, const QStyleOptionViewItem &opcion, const QRectF &caja, qreal radio) {
+    if (!(opcion.state & QStyle::State_HasFocus) || !opcion.widget || !opcion.widget->hasFocus())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(marca::magenta(), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(caja.adjusted(1, 1, -1, -1), radio, radio);
+    p.restore();
 }
 
 } // namespace tavia

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStyleOptionViewItem>
 #include <QTextLayout>
 
 class QPainter;
@@ -94,5 +95,8 @@ void olvidarLosParrafos();
 // A text on one line at the top left of `caja`, cut with an ellipsis at its width.
 void pintarTexto(QPainter &p, const QRectF &caja, const QString &texto, const Estilo &e, const QColor &color);
 void pintarPiezas(QPainter &p, const QList<Pieza> &piezas, const Colores &c);
+// The keyboard's place in a list drawn by a delegate: a ring from the theme just inside `caja`, the
+// current row's, while the list itself holds the focus.
+void pintarAnilloDeFoco(QPainter &p, const QStyleOptionViewItem &opcion, const QRectF &caja, qreal radio);
 
 } // namespace tavia

@@ -778,11 +778,7 @@ public:
         const qreal centro = linea.right() - ListaDelHistorial::kAnchoDeOpciones / 2.0;
         pintarIcono(*p, QRectF(centro - 8, medio - 8, 16, 16), puntos(), c.apagado);
         // The keyboard's place in the list: a ring from the theme around the current row's line.
-        if ((opcion.state & QStyle::State_HasFocus) && opcion.widget && opcion.widget->hasFocus()) {
-            p->setPen(QPen(marca::magenta(), 2));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(principal.adjusted(1, 1, -1, -1), 9, 9);
-        }
+        pintarAnilloDeFoco(*p, opcion, principal, 9);
         p->restore();
     }
 };

@@ -1,6 +1,7 @@
 #include "indice_de_articulos.h"
 
 #include "marca/marca.h"
+#include "piezas/maqueta.h"
 #include "tema/tema.h"
 
 #include <QFontMetricsF>
@@ -286,11 +287,7 @@ void DelegadoDeArticulo::paint(QPainter *p, const QStyleOptionViewItem &opcion, 
             y += _altoFragmento;
         }
     }
-    if ((opcion.state & QStyle::State_HasFocus) && opcion.widget && opcion.widget->hasFocus()) {
-        p->setPen(QPen(marca::magenta(), 2));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(fila.adjusted(1, 1, -1, -1), 8, 8);
-    }
+    pintarAnilloDeFoco(*p, opcion, fila, 8);
     p->restore();
 }
 

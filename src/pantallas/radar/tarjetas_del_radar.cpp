@@ -543,14 +543,7 @@ void DelegadoDelRadar::paint(QPainter *p, const QStyleOptionViewItem &opcion, co
     pintarEnlace(*p, t.dejar, m->puedeDejar(), c);
     p->restore();
     // The keyboard's place on the board: a ring from the theme around the current card.
-    if ((opcion.state & QStyle::State_HasFocus) && opcion.widget && opcion.widget->hasFocus()) {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(marca::magenta(), 2));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(tarjeta.adjusted(1, 1, -1, -1), 13, 13);
-        p->restore();
-    }
+    pintarAnilloDeFoco(*p, opcion, tarjeta, 13);
 }
 
 // ---- List -----------------------------------------------------------------------------------------
