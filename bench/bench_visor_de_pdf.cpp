@@ -1,5 +1,5 @@
 // The PDF viewer over the 300-page gazette of the fake site. Pages shown through the view (its
-// renderer, its pixel cache and the neighbours it asks for ahead), each page walked to waited for
+// renderer, its pixel cache and the page it asks for ahead), each page walked to waited for
 // until its picture has arrived as a reader waits for it, against a bare QPdfDocument::render of
 // the same pages at 96 and 192 dpi; and a whole-document search through the searcher (one page per
 // turn of the event loop) against a bare read-and-match of the same pages.
@@ -30,6 +30,9 @@ namespace {
 
 constexpr int kPaginas = 60;
 constexpr double kMetaRender = 1.1;
+// Each side at its best of this many turns: a walk lasts under half a second, and on a shared
+// machine one turn in three may run beside another guest's burst.
+constexpr int kTurnos = 7;
 constexpr double kMetaBusqueda = 1.2;
 
 // Sleeps until an event comes, as the program's event loop does: polling without rest keeps a core
@@ -111,7 +114,7 @@ int main(int argc, char **argv) {
                 esperar([&] { return v.conImagen(i); });
             }
         };
-        const bench::Par par = bench::mejoresEnTurnos(3, bare, vista);
+        const bench::Par par = bench::mejoresEnTurnos(kTurnos, bare, vista);
         bench::informar(qPrintable(u"páginas a %1 dpi, veces el render directo"_s.arg(dpi)), par.medido,
                         par.piso, kMetaRender);
     }

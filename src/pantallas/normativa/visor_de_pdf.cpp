@@ -546,10 +546,11 @@ void VistaDePdf::_pedirVisibles() {
     const qreal abajo = arriba + viewport()->height();
     int primera = -1;
     int ultima = -1;
+    // A page that only touches an edge shows nothing: the one above a page gone to is not held.
     for (int i = 0; i < _paginas.size(); ++i) {
-        if (_paginas[i].bottom() < arriba)
+        if (_paginas[i].bottom() <= arriba)
             continue;
-        if (_paginas[i].top() > abajo)
+        if (_paginas[i].top() >= abajo)
             break;
         if (primera < 0)
             primera = i;
@@ -557,21 +558,25 @@ void VistaDePdf::_pedirVisibles() {
     }
     if (primera < 0)
         return;
-    // One page more ahead in the direction of the scroll, when its picture fits in the cache with
-    // those of the pages on screen and their neighbours: the cache is never asked to hold more than
-    // its cap, so none of the pictures wanted pushes another out.
+    // Pictures are held for the pages on screen and one page ahead in the direction of the scroll:
+    // the render thread draws that one while the page before it is handed to this thread. None is
+    // held behind: each picture is made in the block of one let go, and the fewer are held, the
+    // more recently that block was written and the more of it is still in the processor's cache
+    // (a page at 192 dpi is 14 MB). A page left behind is drawn again in a few milliseconds when
+    // the reader turns back, as it becomes the page ahead. The page ahead is
+    // asked only when its picture fits in the cache with the others: the cache is never asked to
+    // hold more than its cap, so none of the pictures wanted pushes another out.
     const auto bytesDe = [&](int i) {
         const QSize s = _tamanoDeRender(i, dpr);
         return qint64(4) * s.width() * s.height();
     };
     qint64 bytes = 0;
-    for (int i = std::max(0, primera - kGuardadas);
-         i <= std::min(ultima + kGuardadas, int(_paginas.size()) - 1); ++i)
+    for (int i = primera; i <= ultima; ++i)
         bytes += bytesDe(i);
-    const int adelante = _haciaAbajo ? ultima + kGuardadas + 1 : primera - kGuardadas - 1;
+    const int adelante = _haciaAbajo ? ultima + 1 : primera - 1;
     const bool conAdelante =
         adelante >= 0 && adelante < _paginas.size() && bytes + bytesDe(adelante) <= kBytesEnCache;
-    _cercanas = {primera - kGuardadas, ultima + kGuardadas};
+    _cercanas = {primera, ultima};
     if (conAdelante)
         (_haciaAbajo ? _cercanas.second : _cercanas.first) = adelante;
     // A picture far from the view, or of another zoom, is let go at once: a page is drawn again in
@@ -584,7 +589,7 @@ void VistaDePdf::_pedirVisibles() {
     }
     if (!_dibujante)
         return;
-    // What shows first, then the neighbours: after a jump the page looked at arrives first.
+    // What shows first, then the page ahead: after a jump the page looked at arrives first.
     QList<DibujanteDePdf::Pedido> vigentes;
     QList<DibujanteDePdf::Pedido> nuevos;
     const auto querer = [&](int i) {
@@ -599,10 +604,6 @@ void VistaDePdf::_pedirVisibles() {
     };
     for (int i = primera; i <= ultima; ++i)
         querer(i);
-    for (int k = 1; k <= kGuardadas; ++k) {
-        querer(_haciaAbajo ? ultima + k : primera - k);
-        querer(_haciaAbajo ? primera - k : ultima + k);
-    }
     if (conAdelante)
         querer(adelante);
     if (nuevos.isEmpty() && vigentes.size() == _pedidos.size())
@@ -635,7 +636,7 @@ void VistaDePdf::_alRenderizar(int pagina, QSize tamano, QImage imagen) {
     // A picture the cache cannot take is deleted by it at once.
     if (!_imagenes.insert(clave, copia, int(std::max<qint64>(1, bytes / 1024))))
         return;
-    // A neighbour rendered ahead is drawn when it scrolls in; painting now would redraw the same.
+    // A page rendered ahead is drawn when it scrolls in; painting now would redraw the same.
     if (seVe)
         viewport()->update(_paginas[pagina].translated(-visible.topLeft()).toAlignedRect());
 }

@@ -64,13 +64,9 @@ class VistaDePdf : public QAbstractScrollArea {
 public:
     static constexpr int kEntrePaginas = 12;
     static constexpr qint64 kBytesEnCache = 160ll * 1024 * 1024;
-    // The largest picture of one page: the pages on screen and their neighbours fit in the cache
+    // The largest picture of one page: the pages on screen and the one ahead fit in the cache
     // together. A page larger than that at its zoom is drawn from a smaller picture, stretched.
     static constexpr qint64 kBytesPorPagina = kBytesEnCache / 4;
-    // Pictures are held for the pages on screen and this many on either side: the ones asked for.
-    // One more is asked ahead in the direction of the last scroll, when the cache holds it beside
-    // the others: the render thread draws it while the page before it is handed to this thread.
-    static constexpr int kGuardadas = 1;
 
     explicit VistaDePdf(QPdfDocument *documento, int primeraPagina = 1, QWidget *padre = nullptr);
     ~VistaDePdf() override;

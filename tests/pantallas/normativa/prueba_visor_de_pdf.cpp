@@ -381,9 +381,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, 5000));
     }
 
-    // Only the pages on screen, one on either side and one more ahead in the direction the view
-    // went are rendered, at first and after a jump, asked for as soon as the view moves; the
-    // pictures of the pages left behind are let go.
+    // Only the pages on screen and one more ahead in the direction the view went are rendered, at
+    // first and after a jump, asked for as soon as the view moves; the pictures of the pages left
+    // behind, and of a page that only touches the view's edge, are let go.
     void soloLoVisible() {
         VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfLargo()), 150);
         visor.resize(820, 1180);
@@ -397,8 +397,8 @@ private Q_SLOTS:
             QSet<int> r;
             for (int i = 0; i < 300; ++i) {
                 const QRectF caja = v->cajaDePagina(i);
-                if (caja.bottom() >= arriba && caja.top() <= abajo)
-                    r.unite({std::max(0, i - 1), i, std::min(299, i + 1)});
+                if (caja.bottom() > arriba && caja.top() < abajo)
+                    r.insert(i);
             }
             const auto [menor, mayor] = std::minmax_element(r.cbegin(), r.cend());
             r.insert(haciaAbajo ? std::min(299, *mayor + 1) : std::max(0, *menor - 1));
@@ -412,13 +412,13 @@ private Q_SLOTS:
         };
         // Opened at a page, the reader is taken to go on reading down.
         const QSet<int> primero = alrededor(true);
-        QVERIFY(primero.contains(149) && primero.size() <= 5);
+        QVERIFY(primero.contains(149) && primero.size() <= 3);
         QVERIFY(QTest::qWaitFor([&] { return enCache() == primero; }, 5000));
         v->irAPagina(9);
         // Asked as the view moves, before the paint it brings.
         QVERIFY(v->pendientes() > 0);
         const QSet<int> despues = alrededor(false);
-        QVERIFY(despues.contains(9) && despues.contains(7) && !despues.intersects(primero));
+        QVERIFY(despues.contains(9) && despues.contains(8) && !despues.intersects(primero));
         QVERIFY(QTest::qWaitFor([&] { return enCache() == despues; }, 5000));
         QTest::qWait(50);
         QCOMPARE(v->pendientes(), 0);
@@ -426,7 +426,7 @@ private Q_SLOTS:
         // Down again: the page ahead is the next one below.
         v->irAPagina(40);
         const QSet<int> abajo = alrededor(true);
-        QVERIFY(abajo.contains(42));
+        QVERIFY(abajo.contains(41));
         QVERIFY(QTest::qWaitFor([&] { return enCache() == abajo; }, 5000));
     }
 
