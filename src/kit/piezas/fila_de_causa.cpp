@@ -357,12 +357,6 @@ Maqueta maquetar(const CausaFila &c, const Rotulos &rotulos, std::optional<bool>
     return m;
 }
 
-// The star's state is part of what a card draws, so it is part of the key of its layout.
-quint64 claveDeMaqueta(int fila, int ancho, std::optional<bool> favorita) {
-    const quint32 estrella = favorita ? (*favorita ? 2 : 1) : 0;
-    return (quint64(quint32(fila)) << 32) | (quint32(ancho) << 2) | estrella;
-}
-
 } // namespace
 
 // ---- Model ----------------------------------------------------------------------------------------
@@ -454,7 +448,7 @@ void DelegadoDeCausa::setTelefono(bool telefono) {
 
 void DelegadoDeCausa::olvidar() {
     DelegadoConAltos::olvidar();
-    _maquetas.clear();
+    _maquetas.olvidar();
 }
 
 bool DelegadoDeCausa::esSuyo(const QAbstractItemModel *modelo) const {
@@ -470,16 +464,11 @@ int DelegadoDeCausa::medida(const QModelIndex &i, int ancho) const {
 
 std::shared_ptr<const void> DelegadoDeCausa::_maqueta(const QModelIndex &i, int ancho) const {
     const auto *m = qobject_cast<const ModeloDeCausas *>(i.model());
-    const quint64 clave = claveDeMaqueta(i.row(), ancho, m->favorita(i.row()));
-    if (const auto it = _maquetas.constFind(clave); it != _maquetas.cend())
-        return *it;
-    // Only the rows near the screen are kept: a scroll through the whole list does not grow it.
-    if (_maquetas.size() > 120)
-        _maquetas.clear();
-    auto nueva = std::make_shared<const Maqueta>(maquetar(
-        m->causa(i.row()), m->rotulos(i.row()), m->favorita(i.row()), m->conEstrella(), _telefono, ancho));
-    _maquetas.insert(clave, nueva);
-    return nueva;
+    // The star's state is part of what a row draws, so it is part of what its layout is kept by.
+    const std::optional<bool> favorita = m->favorita(i.row());
+    return _maquetas.de<Maqueta>(i.row(), ancho, favorita ? (*favorita ? 2 : 1) : 0, [&] {
+        return maquetar(m->causa(i.row()), m->rotulos(i.row()), favorita, m->conEstrella(), _telefono, ancho);
+    });
 }
 
 std::optional<QRectF> DelegadoDeCausa::cajaDeLaEstrella(const QModelIndex &i, int ancho) const {

@@ -99,7 +99,7 @@ private:
     std::shared_ptr<const void> _maqueta(const QModelIndex &i, int ancho) const;
 
     bool _telefono = false;
-    mutable QHash<quint64, std::shared_ptr<const void>> _maquetas;
+    mutable MaquetasCercanas _maquetas;
 };
 
 // The result list of cases: the rows, the tap that opens a ruling card (`alAbrir`) and the star

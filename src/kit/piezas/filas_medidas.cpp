@@ -272,4 +272,10 @@ void FilasMedidas::paintEvent(QPaintEvent *e) {
     FilasDeLista::paintEvent(e);
 }
 
+void MaquetasCercanas::olvidarFila(int fila) {
+    _maquetas.removeIf([fila](QHash<quint64, std::shared_ptr<const void>>::iterator it) {
+        return int(it.key() >> 32) == fila;
+    });
+}
+
 } // namespace tavia

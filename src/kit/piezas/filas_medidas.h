@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 namespace tavia {
 
 // A delegate of painted rows whose heights are kept per row and width.
@@ -54,6 +56,36 @@ private:
     mutable QHash<quint64, int> _altos;
     mutable QHash<int, int> _estimados;   // width -> height of a row not yet measured there
     mutable QHash<int, Medidas> _medidas; // width -> the rows measured there
+};
+
+// The layouts of a delegate's rows near the screen, each kept by its row, its width and a few bits
+// of what else changes how the row is drawn (`variante`, 0 to 3): a row painted again is not laid
+// out again, and a scroll through a whole list does not grow what is kept. The layouts' type is the
+// delegate's own, unknown here.
+class MaquetasCercanas {
+public:
+    template <typename Maqueta, typename Hacer>
+    std::shared_ptr<const Maqueta> de(int fila, int ancho, quint32 variante, Hacer &&hacer) {
+        const quint64 k = clave(fila, ancho, variante);
+        if (const auto it = _maquetas.constFind(k); it != _maquetas.cend())
+            return std::static_pointer_cast<const Maqueta>(*it);
+        if (_maquetas.size() > kCercanas)
+            _maquetas.clear();
+        auto nueva = std::make_shared<const Maqueta>(hacer());
+        _maquetas.insert(k, nueva);
+        return nueva;
+    }
+    void olvidar() { _maquetas.clear(); }
+    void olvidarFila(int fila);
+
+private:
+    // About the rows of two screens at every width a list takes while it is resized.
+    static constexpr qsizetype kCercanas = 120;
+    static quint64 clave(int fila, int ancho, quint32 variante) {
+        return (quint64(quint32(fila)) << 32) | (quint32(ancho) << 2) | (variante & 3);
+    }
+
+    QHash<quint64, std::shared_ptr<const void>> _maquetas;
 };
 
 // The rows of a DelegadoConAltos in the body of a ListaConBuscadorFijo: the rows that come into

@@ -128,14 +128,17 @@ std::shared_ptr<QTextLayout> parrafo(const QString &texto, const Estilo &estilo,
     alto = y;
     return layout;
 }
+Pieza piezaPropia(const QRectF &caja,
+                  std::function<void(QPainter &, const QRectF &, const Colores &)> dibujo) {
+    Pieza x;
+    x.clase = Pieza::Clase::propia;
+    x.caja = caja;
+    x.dibujo = std::move(dibujo);
+    return x;
+}
+
 Elemento propia(QSizeF tamano, std::function<void(QPainter &, const QRectF &, const Colores &)> dibujo) {
-    return {tamano, [=](QPointF p, QList<Pieza> &ps) {
-                Pieza x;
-                x.clase = Pieza::Clase::propia;
-                x.caja = QRectF(p, tamano);
-                x.dibujo = dibujo;
-                ps.append(x);
-            }};
+    return {tamano, [=](QPointF p, QList<Pieza> &ps) { ps.append(piezaPropia(QRectF(p, tamano), dibujo)); }};
 }
 
 namespace {

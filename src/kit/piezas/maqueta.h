@@ -72,7 +72,10 @@ Elemento etiqueta(const QString &texto, QColor Colores::*color, qreal tamano, qr
 Elemento burbuja(const AspectoDeBurbuja &a);
 // A nested wrapping group as one item: its natural width, wrapped when the room is smaller.
 Elemento grupo(const QList<Elemento> &hijos, qreal hueco, qreal entreRenglones, qreal anchoMaximo);
-// A piece drawn by `dibujo` in a box of `tamano`.
+// A piece drawn by `dibujo` in `caja`.
+Pieza piezaPropia(const QRectF &caja,
+                  std::function<void(QPainter &, const QRectF &, const Colores &)> dibujo);
+// An item drawn by `dibujo` in a box of `tamano`.
 Elemento propia(QSizeF tamano, std::function<void(QPainter &, const QRectF &, const Colores &)> dibujo);
 
 std::shared_ptr<QTextLayout> parrafo(const QString &texto, const Estilo &estilo,

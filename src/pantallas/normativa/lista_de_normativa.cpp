@@ -517,10 +517,6 @@ void pintarAnillo(QPainter &p, const QRectF &caja, qreal radio, const Colores &c
     p.restore();
 }
 
-quint64 claveDeMaqueta(int fila, int ancho) {
-    return (quint64(quint32(fila)) << 32) | quint32(ancho);
-}
-
 int hueco(int fila) {
     return fila > 0 ? kEntreFilas : 0;
 }
@@ -544,7 +540,7 @@ bool DelegadoDeNormativa::esSuyo(const QAbstractItemModel *modelo) const {
 
 void DelegadoDeNormativa::olvidar() {
     DelegadoConAltos::olvidar();
-    _maquetas.clear();
+    _maquetas.olvidar();
 }
 
 int DelegadoDeNormativa::medida(const QModelIndex &i, int ancho) const {
@@ -552,16 +548,8 @@ int DelegadoDeNormativa::medida(const QModelIndex &i, int ancho) const {
 }
 
 std::shared_ptr<const void> DelegadoDeNormativa::_maqueta(const QModelIndex &i, int ancho) const {
-    const quint64 clave = claveDeMaqueta(i.row(), ancho);
-    if (const auto it = _maquetas.constFind(clave); it != _maquetas.cend())
-        return *it;
-    // Only the rows near the screen are kept: a scroll through the whole list does not grow it.
-    if (_maquetas.size() > 120)
-        _maquetas.clear();
     const auto *m = static_cast<const ModeloDeNormativa *>(i.model());
-    auto nueva = std::make_shared<const Maqueta>(maquetar(*m, i.row(), ancho));
-    _maquetas.insert(clave, nueva);
-    return nueva;
+    return _maquetas.de<Maqueta>(i.row(), ancho, 0, [&] { return maquetar(*m, i.row(), ancho); });
 }
 
 QList<PiezaDeFila> DelegadoDeNormativa::piezas(const QModelIndex &i, int ancho) const {

@@ -70,7 +70,7 @@ protected:
 private:
     // The layout of a row at a width, kept while it is near the screen.
     std::shared_ptr<const void> _maqueta(const QModelIndex &i, int ancho) const;
-    mutable QHash<quint64, std::shared_ptr<const void>> _maquetas;
+    mutable MaquetasCercanas _maquetas;
 };
 
 // The result list of the legislation tab. A tap runs what is under it; from the keyboard, Tab and

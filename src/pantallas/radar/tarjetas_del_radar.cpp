@@ -164,10 +164,7 @@ QColor sobreLaTarjeta(const QColor &tinte, const Colores &c) {
 
 // The box of the latest movement: square on the left, rounded on the right, with its stripe.
 Pieza cajaConFranja(const QRectF &caja, Tinta franja) {
-    Pieza x;
-    x.clase = Pieza::Clase::propia;
-    x.caja = caja;
-    x.dibujo = [franja](QPainter &p, const QRectF &r, const Colores &c) {
+    return piezaPropia(caja, [franja](QPainter &p, const QRectF &r, const Colores &c) {
         p.setRenderHint(QPainter::Antialiasing);
         constexpr qreal radio = 7;
         QPainterPath forma;
@@ -181,24 +178,19 @@ Pieza cajaConFranja(const QRectF &caja, Tinta franja) {
         p.fillPath(forma, sobreLaTarjeta(c.acentoTenue, c));
         // The stripe lies along the straight left side: the shape needs no clip to hold it.
         p.fillRect(QRectF(r.left(), r.top(), 2, r.height()), franja.en(c));
-    };
-    return x;
+    });
 }
 
 // The e-mail toggle's tile: a bell for a silenced case, a crossed-out bell otherwise.
 Pieza teclaDeSilencio(const QRectF &caja, bool silenciada) {
-    Pieza x;
-    x.clase = Pieza::Clase::propia;
-    x.caja = caja;
-    x.dibujo = [silenciada](QPainter &p, const QRectF &r, const Colores &c) {
+    return piezaPropia(caja, [silenciada](QPainter &p, const QRectF &r, const Colores &c) {
         p.setRenderHint(QPainter::Antialiasing);
         const QColor relleno = sobreLaTarjeta(c.acentoTenue, c);
         Aspecto{.relleno = Tinta(relleno), .borde = Tinta(sobre(c.borde, relleno)), .radio = 9}.pintar(p, r,
                                                                                                        c);
         trazos::pintar(p, QRectF(r.left() + 9.5, r.top() + 9.5, 15, 15),
                        iconoSvg(silenciada ? u"campana" : u"campana_tachada"), silenciada ? c.oro : c.texto);
-    };
-    return x;
+    });
 }
 
 Tarjeta maquetar(const RadarCausa &causa, QDate hoy, bool abierto, qreal ancho) {
@@ -327,14 +319,10 @@ Tarjeta maquetar(const RadarCausa &causa, QDate hoy, bool abierto, qreal ancho) 
         const qreal anchoDeLaPildora = std::min(natural, libre);
         const qreal alto = std::ceil(e.altoDeLinea()) + 6;
         const QRectF caja(x, y + (kAltoDelPie - alto) / 2, anchoDeLaPildora, alto);
-        Pieza pildora;
-        pildora.clase = Pieza::Clase::propia;
-        pildora.caja = caja;
-        pildora.dibujo = [](QPainter &p, const QRectF &r, const Colores &c) {
+        ps.append(piezaPropia(caja, [](QPainter &p, const QRectF &r, const Colores &c) {
             Aspecto{.relleno = Tinta(sobreLaTarjeta(c.acentoTenue, c)), .borde = std::nullopt, .radio = 11}
                 .pintar(p, r, c);
-        };
-        ps.append(pildora);
+        }));
         const QString visible =
             QFontMetricsF(e.fuente).elidedText(*causa.estado, Qt::ElideRight, anchoDeLaPildora - 18 + 0.5);
         ps.append(parrafoComoTexto(visible, e, std::max<qreal>(1, anchoDeLaPildora - 18), 0,
@@ -352,10 +340,6 @@ void pintarEnlace(QPainter &p, const Enlace &e, bool activo, const Colores &c) {
         p.setOpacity(0.5);
     pintarPiezas(p, {e.texto}, c);
     p.restore();
-}
-
-quint64 claveDeTarjeta(int fila, int ancho, bool abierto) {
-    return (quint64(quint32(fila)) << 32) | (quint32(ancho) << 1) | quint32(abierto);
 }
 
 } // namespace
@@ -467,28 +451,19 @@ bool DelegadoDelRadar::esSuyo(const QAbstractItemModel *modelo) const {
 
 void DelegadoDelRadar::olvidar() {
     DelegadoConAltos::olvidar();
-    _maquetas.clear();
+    _maquetas.olvidar();
 }
 
 void DelegadoDelRadar::olvidarFila(int fila) {
     DelegadoConAltos::olvidarFila(fila);
-    _maquetas.removeIf([fila](QHash<quint64, std::shared_ptr<const void>>::iterator it) {
-        return int(it.key() >> 32) == fila;
-    });
+    _maquetas.olvidarFila(fila);
 }
 
 std::shared_ptr<const void> DelegadoDelRadar::_maqueta(const QModelIndex &i, int ancho) const {
     const auto *m = static_cast<const ModeloDelRadar *>(i.model());
     const bool abierto = m->abierto(i.row());
-    const quint64 clave = claveDeTarjeta(i.row(), ancho, abierto);
-    if (const auto it = _maquetas.constFind(clave); it != _maquetas.cend())
-        return *it;
-    // Only the cards near the screen are kept: a scroll through the whole board does not grow it.
-    if (_maquetas.size() > 120)
-        _maquetas.clear();
-    auto nueva = std::make_shared<const Tarjeta>(maquetar(m->causa(i.row()), m->hoy(), abierto, ancho));
-    _maquetas.insert(clave, nueva);
-    return nueva;
+    return _maquetas.de<Tarjeta>(i.row(), ancho, abierto,
+                                 [&] { return maquetar(m->causa(i.row()), m->hoy(), abierto, ancho); });
 }
 
 int DelegadoDelRadar::medida(const QModelIndex &i, int ancho) const {

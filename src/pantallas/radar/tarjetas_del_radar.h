@@ -83,7 +83,7 @@ protected:
 
 private:
     std::shared_ptr<const void> _maqueta(const QModelIndex &i, int ancho) const;
-    mutable QHash<quint64, std::shared_ptr<const void>> _maquetas;
+    mutable MaquetasCercanas _maquetas;
 };
 
 // The list of cards of the board. From the keyboard it is one stop: the arrows go from card to
