@@ -563,9 +563,9 @@ void VistaDePdf::_pedirVisibles() {
     // held behind: each picture is made in the block of one let go, and the fewer are held, the
     // more recently that block was written and the more of it is still in the processor's cache
     // (a page at 192 dpi is 14 MB). A page left behind is drawn again in a few milliseconds when
-    // the reader turns back, as it becomes the page ahead. The page ahead is
-    // asked only when its picture fits in the cache with the others: the cache is never asked to
-    // hold more than its cap, so none of the pictures wanted pushes another out.
+    // the reader turns back, as it becomes the page ahead. The page ahead is asked only when its
+    // picture fits in the cache with the others: the cache is never asked to hold more than its
+    // cap, so none of the pictures wanted pushes another out.
     const auto bytesDe = [&](int i) {
         const QSize s = _tamanoDeRender(i, dpr);
         return qint64(4) * s.width() * s.height();
