@@ -27,6 +27,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -62,6 +63,29 @@ struct Documento {
         pdf.load(&bytes);
     }
 };
+
+// Shows `ventana`, offers a sample PDF from it and presses "Guardar una copia…"; `responder`
+// answers the file dialog that opens. What the copy tells the user stands over `ventana`, so it
+// outlives this. False when the share menu did not show.
+bool guardarUnaCopia(QWidget &ventana, const std::function<void(QFileDialog *)> &responder) {
+    ventana.resize(400, 300);
+    ventana.show();
+    if (!QTest::qWaitForWindowExposed(&ventana))
+        return false;
+    const PdfDelServidor pdf{prueba::pdfDeMuestra(u"Informe"_s, {{u"Prescripción."_s}}), std::nullopt};
+    tavia::normativa::compartirPdf(&ventana, pdf, u"Informe · 123"_s);
+    QMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); },
+                         5000))
+        return false;
+    QTimer::singleShot(0, [&responder] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                responder(d);
+    });
+    menu->actions().at(0)->trigger();
+    return true;
+}
 
 } // namespace
 
@@ -186,24 +210,12 @@ private Q_SLOTS:
 
     // A copy that cannot be written is told on screen, not only in the log.
     void copiaQueNoSeGuarda() {
-        QWidget ventana;
-        ventana.resize(400, 300);
-        ventana.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-        const PdfDelServidor pdf{prueba::pdfDeMuestra(u"Informe"_s, {{u"Prescripción."_s}}), std::nullopt};
-        tavia::normativa::compartirPdf(&ventana, pdf, u"Informe · 123"_s);
-        QMenu *menu = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000));
         // The dialog asks where; the answer is a folder that does not exist.
-        QTimer::singleShot(0, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
-                    d->selectFile(u"/no-existe/ni-se-crea/Informe 123.pdf"_s);
-                    QMetaObject::invokeMethod(d, "accept");
-                }
-        });
-        menu->actions().at(0)->trigger();
+        QWidget ventana;
+        QVERIFY(guardarUnaCopia(ventana, [](QFileDialog *d) {
+            d->selectFile(u"/no-existe/ni-se-crea/Informe 123.pdf"_s);
+            QMetaObject::invokeMethod(d, "accept");
+        }));
         QMessageBox *aviso = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -246,23 +258,11 @@ private Q_SLOTS:
         QCOMPARE(QDir(tavia::normativa::carpetaParaGuardar()), QDir(esperada));
 
         QWidget ventana;
-        ventana.resize(400, 300);
-        ventana.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-        const PdfDelServidor pdf{prueba::pdfDeMuestra(u"Informe"_s, {{u"Prescripción."_s}}), std::nullopt};
-        tavia::normativa::compartirPdf(&ventana, pdf, u"Informe · 123"_s);
-        QMenu *menu = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000));
         QString abierta;
-        QTimer::singleShot(0, [&abierta] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
-                    abierta = d->directory().absolutePath();
-                    QMetaObject::invokeMethod(d, "reject");
-                }
-        });
-        menu->actions().at(0)->trigger();
+        QVERIFY(guardarUnaCopia(ventana, [&abierta](QFileDialog *d) {
+            abierta = d->directory().absolutePath();
+            QMetaObject::invokeMethod(d, "reject");
+        }));
         QCOMPARE(QDir(abierta), QDir(esperada));
     }
 
