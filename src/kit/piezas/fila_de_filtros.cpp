@@ -5,8 +5,10 @@
 #include "piezas/chips.h"
 #include "piezas/formato.h"
 #include "piezas/franja_lateral.h"
+#include "piezas/para_pruebas.h"
 #include "runtime/errores.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -14,11 +16,15 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace tavia {
 
 using compendio::Faceta;
+using compendio::Facetas;
 using compendio::FiltrosPuestos;
 
 namespace {
@@ -34,15 +40,22 @@ QList<OpcionDeHoja> deGrupos(const QList<jurimetria::JurimetriaGrupo> &grupos) {
     return r;
 }
 
-// The label of a value among facets; the value itself when none carries it.
-QString de(const QList<Faceta> &facetas, const QString &valor, bool corto = false) {
-    for (const Faceta &f : facetas)
-        if (f.valor == valor) {
-            if (corto && f.corto)
-                return *f.corto;
-            return f.etiqueta.value_or(valor);
-        }
-    return valor;
+constexpr std::array<ListaDeFacetas, 7> kListas{&Facetas::entidad, &Facetas::judicatura, &Facetas::anio,
+                                                &Facetas::etapa,   &Facetas::materia,    &Facetas::tipoAccion,
+                                                &Facetas::ponente};
+
+// Per list of kListas, the last facet seen with a label for each value.
+using Vistas = std::array<QHash<QString, Faceta>, kListas.size()>;
+
+Vistas &vistas() {
+    static Vistas v;
+    return v;
+}
+
+std::optional<QString> textoDe(const Faceta &f, bool corto) {
+    if (corto && f.corto)
+        return f.corto;
+    return f.etiqueta;
 }
 
 QString etiquetaEn(const QList<OpcionDeHoja> &opciones, const QString &valor) {
@@ -67,6 +80,32 @@ std::optional<int> cuantasDe(qint64 n) {
 }
 
 } // namespace
+
+void recordarEtiquetas(const Facetas &facetas) {
+    for (size_t i = 0; i < kListas.size(); ++i)
+        for (const Faceta &f : facetas.*kListas[i])
+            if (f.etiqueta || f.corto)
+                vistas()[i].insert(f.valor, f);
+}
+
+QString etiquetaDelFiltro(const Facetas &facetas, ListaDeFacetas lista, const QString &valor, bool corto) {
+    const QList<Faceta> &deEstas = facetas.*lista;
+    const auto enLaLista = std::find_if(deEstas.cbegin(), deEstas.cend(),
+                                        [&valor](const Faceta &f) { return f.valor == valor; });
+    if (enLaLista != deEstas.cend())
+        if (auto texto = textoDe(*enLaLista, corto))
+            return *texto;
+    const auto cual = size_t(std::find(kListas.cbegin(), kListas.cend(), lista) - kListas.cbegin());
+    if (cual < kListas.size())
+        if (const auto vista = vistas()[cual].constFind(valor); vista != vistas()[cual].cend())
+            return textoDe(*vista, corto).value_or(valor);
+    return valor;
+}
+
+void paraPruebas::olvidarEtiquetasVistas() {
+    for (auto &v : vistas())
+        v.clear();
+}
 
 const QList<OpcionDeHoja> &resultadosPorDefecto() {
     static const QList<OpcionDeHoja> r{opcion(u"acepta-demanda"_s, u"Acepta la demanda"_s),
@@ -144,7 +183,7 @@ QList<ChipDeFiltro> chipsDeLaFila(const DatosDeLaFila &d) {
         ChipDeFiltro c;
         c.clase = Clase::puesto;
         c.cambiable = true;
-        c.texto = u"Materia: "_s + de(fa.materia, f.materia);
+        c.texto = u"Materia: "_s + etiquetaDelFiltro(fa, &Facetas::materia, f.materia);
         if (!materias.isEmpty()) {
             c.accion = Accion::elegirMateria;
             c.opciones = materias;
@@ -163,14 +202,15 @@ QList<ChipDeFiltro> chipsDeLaFila(const DatosDeLaFila &d) {
         puesto(u"Categoría"_s, d.nombreDeCategoria ? d.nombreDeCategoria(f.categoria) : f.categoria,
                {.categoria = QString()});
     if (!f.entidad.isEmpty() && !oculto(u"entidad"_s))
-        puesto(u"Entidad"_s, de(fa.entidad, f.entidad), {.entidad = QString()});
+        puesto(u"Entidad"_s, etiquetaDelFiltro(fa, &Facetas::entidad, f.entidad), {.entidad = QString()});
     if (!f.judicatura.isEmpty())
-        puesto(u"Tribunal"_s, de(fa.judicatura, f.judicatura, true), {.judicatura = QString()});
+        puesto(u"Tribunal"_s, etiquetaDelFiltro(fa, &Facetas::judicatura, f.judicatura, true),
+               {.judicatura = QString()});
     if (!f.resultadoDeLaDemanda.isEmpty())
         puesto(u"Resultado"_s, etiquetaEn(resultados, f.resultadoDeLaDemanda),
                {.resultadoDeLaDemanda = QString()});
     if (!f.etapa.isEmpty() && !oculto(u"etapa"_s))
-        puesto(u"Instancia"_s, de(fa.etapa, f.etapa), {.etapa = QString()});
+        puesto(u"Instancia"_s, etiquetaDelFiltro(fa, &Facetas::etapa, f.etapa), {.etapa = QString()});
     if (!f.anio.isEmpty())
         puesto(u"Año"_s, f.anio, {.anio = QString()});
     if (!f.tipoAccion.isEmpty())
@@ -182,7 +222,7 @@ QList<ChipDeFiltro> chipsDeLaFila(const DatosDeLaFila &d) {
         puesto(u"Resultado en apelación"_s, etiquetaEn(d.apelacion, f.resultadoDeLaApelacion),
                {.resultadoDeLaApelacion = QString()});
     if (!f.ponente.isEmpty())
-        puesto(u"Ponente"_s, de(fa.ponente, f.ponente), {.ponente = QString()});
+        puesto(u"Ponente"_s, etiquetaDelFiltro(fa, &Facetas::ponente, f.ponente), {.ponente = QString()});
 
     // B. The filters that can be set.
     auto desplegable = [&](const QString &nombre, const QList<OpcionDeHoja> &opciones,

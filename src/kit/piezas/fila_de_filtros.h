@@ -24,6 +24,19 @@ struct LoQueAplica {
 };
 LoQueAplica loQueAplicaALaMateria(const std::optional<jurimetria::JurimetriaObservatorio> &observatorio);
 
+// One of the value lists of `Facetas`: the filter a value belongs to.
+using ListaDeFacetas = QList<compendio::Faceta> compendio::Facetas::*;
+
+// Keeps the labels these facets give for the rest of the run, so that a filter in force keeps its
+// name when a later answer's facets no longer list its value (a search with no results, favourites
+// only). A screen that shows a filter row hands over the facets of every answer it gets.
+void recordarEtiquetas(const compendio::Facetas &facetas);
+// The label of a filter's value: from the facet of `facetas` that lists it, else as an earlier
+// answer of this run named it, else the value itself. `corto` takes the short label when there is
+// one.
+QString etiquetaDelFiltro(const compendio::Facetas &facetas, ListaDeFacetas lista, const QString &valor,
+                          bool corto = false);
+
 // The demand results a filter row offers when the caller gives none.
 const QList<OpcionDeHoja> &resultadosPorDefecto();
 // The same plus the ruling without a decision on the merits: what the case-law search offers.

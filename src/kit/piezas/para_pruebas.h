@@ -21,5 +21,7 @@ void reiniciarAvisoDelRadar();
 void capturarAperturas(std::function<void(const QUrl &)> destino);
 // Forgets every installed route page.
 void olvidarRutas();
+// Forgets the filter labels seen in this run's answers.
+void olvidarEtiquetasVistas();
 
 } // namespace tavia::paraPruebas

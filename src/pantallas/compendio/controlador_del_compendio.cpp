@@ -15,17 +15,6 @@ QString materiaDeArranque() {
     return materiaEnMemoria().value_or(materiaPorDefecto);
 }
 
-// The label of `valor` among facets, else the value itself.
-QString etiquetaEn(const QList<Faceta> &facetas, const QString &valor, bool corta = false) {
-    for (const Faceta &f : facetas)
-        if (f.valor == valor) {
-            if (corta && f.corto)
-                return *f.corto;
-            return f.etiqueta.value_or(valor);
-        }
-    return valor;
-}
-
 } // namespace
 
 ControladorDelCompendio::ControladorDelCompendio(const Compendio &compendio,
@@ -103,6 +92,8 @@ QCoro::Task<> ControladorDelCompendio::_pedir(quint64 numero, qint64 desde, Cons
     const int antes = _lista.resultado ? int(_lista.resultado->filas.size()) : 0;
     const bool habia = _lista.resultado.has_value();
     if (r.valor) {
+        if (r.valor->data)
+            recordarEtiquetas(r.valor->data->facetas);
         const bool seAgrega = desde >= 1 && habia && !r.valor->hasErrors() && r.valor->data;
         _ponerLista(conRespuesta(_lista, desde, consulta, *r.valor));
         if (seAgrega) {
@@ -293,13 +284,13 @@ QStringList ControladorDelCompendio::textosDeLoPuesto() const {
     const FiltrosPuestos &f = _filtros;
     QStringList textos;
     if (!f.materia.isEmpty())
-        textos.append(etiquetaEn(facetas.materia, f.materia));
+        textos.append(etiquetaDelFiltro(facetas, &Facetas::materia, f.materia));
     if (!f.categoria.isEmpty())
         textos.append(nombreDeCategoria(f.categoria));
     if (!f.entidad.isEmpty())
-        textos.append(etiquetaEn(facetas.entidad, f.entidad));
+        textos.append(etiquetaDelFiltro(facetas, &Facetas::entidad, f.entidad));
     if (!f.judicatura.isEmpty())
-        textos.append(etiquetaEn(facetas.judicatura, f.judicatura, true));
+        textos.append(etiquetaDelFiltro(facetas, &Facetas::judicatura, f.judicatura, true));
     if (!f.resultadoDeLaDemanda.isEmpty()) {
         QList<OpcionDeHoja> opciones = resultadosDeLaBusqueda();
         if (const auto r = loQueAplicaALaMateria(_observatorio).resultados)
@@ -315,7 +306,7 @@ QStringList ControladorDelCompendio::textosDeLoPuesto() const {
     if (!f.anio.isEmpty())
         textos.append(f.anio);
     if (!f.ponente.isEmpty())
-        textos.append(etiquetaEn(facetas.ponente, f.ponente));
+        textos.append(etiquetaDelFiltro(facetas, &Facetas::ponente, f.ponente));
     return textos;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/intentar.h"
 #include "piezas/detalle.h"
+#include "piezas/fila_de_filtros.h"
 #include "runtime/errores.h"
 #include "sesion/materia_preferida.h"
 
@@ -118,6 +119,7 @@ QCoro::Task<> ControladorDeJurimetria::_pedirFacetas(QString materia) {
     if (!yo || _materiaPedida != materia || !r.valor || !r.valor->data)
         co_return;
     _facetas = r.valor->data->facetas;
+    recordarEtiquetas(_facetas);
     Q_EMIT cambioDeLaFila();
 }
 

@@ -2,6 +2,7 @@
 #include "piezas/arbol_de_categorias.h"
 #include "piezas/chips.h"
 #include "piezas/fila_de_filtros.h"
+#include "piezas/para_pruebas.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -70,8 +71,10 @@ QStringList textos(const QList<ChipDeFiltro> &chips) {
 class PruebaFilaDeFiltros : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup();
     void chips_data();
     void chips();
+    void etiquetasVistas();
     void opcionesYCambios();
     void loQueAplica();
     void nombres_data();
@@ -82,6 +85,10 @@ private Q_SLOTS:
     void laRuedaLlevaLaFilaDeLado_data();
     void laRuedaLlevaLaFilaDeLado();
 };
+
+void PruebaFilaDeFiltros::cleanup() {
+    paraPruebas::olvidarEtiquetasVistas();
+}
 
 void PruebaFilaDeFiltros::chips_data() {
     QTest::addColumn<FiltrosPuestos>("filtros");
@@ -148,6 +155,35 @@ void PruebaFilaDeFiltros::chips() {
     if (conApelacion)
         d.apelacion = {{.valor = u"confirma"_s, .texto = u"Confirma"_s, .cuantas = {}}};
     QCOMPARE(textos(chipsDeLaFila(d)), esperados);
+}
+
+// A filter in force keeps the name an earlier answer's facets gave it when the facets shown do
+// not carry one, the latest name winning.
+void PruebaFilaDeFiltros::etiquetasVistas() {
+    Facetas antes = facetas();
+    antes.entidad = {faceta(u"SRI"_s, u"Servicio de Rentas Internas"_s)};
+    antes.ponente = {faceta(u"p-17"_s, u"Dra. Rosa Loor"_s)};
+    recordarEtiquetas(antes);
+    Facetas despues;
+    despues.materia = {faceta(u"36"_s, u"Trabajo"_s)};
+    recordarEtiquetas(despues);
+    // Listed now, but without a label.
+    Facetas ahora;
+    ahora.etapa = {faceta(u"casación"_s)};
+    DatosDeLaFila d;
+    d.filtros = {.entidad = u"SRI"_s,
+                 .judicatura = u"17711"_s,
+                 .ponente = u"p-17"_s,
+                 .etapa = u"casación"_s,
+                 .materia = u"36"_s};
+    d.facetas = ahora;
+    QStringList puestos;
+    for (const auto &c : chipsDeLaFila(d))
+        if (c.clase == ChipDeFiltro::Clase::puesto)
+            puestos.append(c.texto);
+    QCOMPARE(puestos, (QStringList{u"Materia: Trabajo"_s, u"Entidad: Servicio de Rentas Internas"_s,
+                                   u"Tribunal: CNJ Laboral"_s, u"Instancia: Casación"_s,
+                                   u"Ponente: Dra. Rosa Loor"_s}));
 }
 
 void PruebaFilaDeFiltros::opcionesYCambios() {

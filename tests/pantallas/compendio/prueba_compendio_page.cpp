@@ -4,7 +4,9 @@
 #include "compendio.h"
 #include "piezas/busqueda.h"
 #include "piezas/fila_de_causa.h"
+#include "piezas/fila_de_filtros.h"
 #include "piezas/navegacion.h"
+#include "piezas/para_pruebas.h"
 #include "piezas/pulsable.h"
 #include "proxy/compendio.h"
 #include "proxy/jurimetria.h"
@@ -19,6 +21,26 @@ using namespace Qt::StringLiterals;
 using namespace tavia;
 using prueba::Falla;
 
+namespace {
+
+// The search of a service that lists in its subject facet only the subjects of the cases found, as
+// a deployed one does: after a search with no results, or among the favourites of other subjects,
+// the subject in force is missing from it.
+class CompendioQueSoloCuentaLoHallado : public compendio::Compendio {
+public:
+    QCoro::Task<svc::ResponseModel<compendio::CausasResultado>>
+    causas(qint64 desde, compendio::FiltrosPuestos filtros, QString texto, qint64 tope, QString orden,
+           std::optional<QStringList> soloEstas) const override {
+        auto r = co_await compendio::Compendio::causas(desde, std::move(filtros), std::move(texto), tope,
+                                                       std::move(orden), std::move(soloEstas));
+        if (r.data)
+            r.data->facetas.materia.removeIf([](const compendio::Faceta &f) { return f.cuantas == 0; });
+        co_return r;
+    }
+};
+
+} // namespace
+
 class PruebaCompendioPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -28,11 +50,17 @@ private Q_SLOTS:
     void ningunaFavorita();
     void despuesDeUnFalloNoHayMas();
     void favoritaDeOtraPaginaAlVolver();
+    void losPuestosConservanSuNombre_data();
+    void losPuestosConservanSuNombre();
 
 private:
     CompendioPage *abrir(const QString &usuario = u"ana.torres@torresasociados.ec"_s) {
+        return abrirCon(_compendio, usuario);
+    }
+    CompendioPage *abrirCon(const compendio::Compendio &cliente,
+                            const QString &usuario = u"ana.torres@torresasociados.ec"_s) {
         _e->iniciarSesion(usuario);
-        _p = std::make_unique<CompendioPage>(_compendio, _jurimetria);
+        _p = std::make_unique<CompendioPage>(cliente, _jurimetria);
         _p->resize(1280, 832);
         _p->show();
         esperar();
@@ -48,11 +76,13 @@ private:
     std::unique_ptr<pruebas::Entorno> _e;
     std::unique_ptr<CompendioPage> _p;
     const compendio::Compendio _compendio;
+    const CompendioQueSoloCuentaLoHallado _queSoloCuentaLoHallado;
     const jurimetria::Jurimetria _jurimetria;
 };
 
 void PruebaCompendioPage::init() {
     paraPruebas::reiniciarMateria();
+    paraPruebas::olvidarEtiquetasVistas();
     _e = std::make_unique<pruebas::Entorno>();
 }
 
@@ -141,6 +171,70 @@ void PruebaCompendioPage::favoritaDeOtraPaginaAlVolver() {
     p->controlador()->alternarFavorita(id);
     QTRY_COMPARE(c.esFavorita(id), std::optional(false));
     QVERIFY(!pruebas::esperar(_compendio.favoritos())->contains(id));
+}
+
+void PruebaCompendioPage::losPuestosConservanSuNombre_data() {
+    QTest::addColumn<QString>("camino");
+    QTest::addColumn<QString>("materia");
+    QTest::addColumn<QStringList>("puestos");
+    QTest::addColumn<QString>("seBusco");
+    QTest::newRow("búsqueda sin resultados")
+        << u"sinResultados"_s << u"36"_s
+        << QStringList{u"Materia: Laboral"_s, u"Tribunal: UJ Trabajo Guayaquil"_s}
+        << u"Se buscó «238/2009» · Laboral · UJ Trabajo Guayaquil"_s;
+    QTest::newRow("limpiar") << u"limpiar"_s << u"36"_s << QStringList{u"Materia: Laboral"_s}
+                             << u"Se buscó «238/2009» · Laboral"_s;
+    // Ana's favourites are labour and civil cases: none of them is the Court's.
+    QTest::newRow("favoritos") << u"favoritos"_s << u"100"_s
+                               << QStringList{u"Materia: Corte Constitucional"_s}
+                               << u"Se buscó sólo favoritas · Corte Constitucional"_s;
+}
+
+// A subject (and a court) chosen from an earlier answer keeps its name in the filter row and in the
+// no-results line when the answer now shown no longer lists it among its facets.
+void PruebaCompendioPage::losPuestosConservanSuNombre() {
+    QFETCH(QString, camino);
+    QFETCH(QString, materia);
+    QFETCH(QStringList, puestos);
+    QFETCH(QString, seBusco);
+    auto *p = abrirCon(_queSoloCuentaLoHallado);
+    auto *c = p->controlador();
+    c->cambiarFiltros(c->filtros().enOtraMateria(materia));
+    esperar();
+    if (camino == u"favoritos") {
+        QTRY_VERIFY(c->favoritas());
+        p->chipFavoritos()->pulsar();
+        esperar();
+    } else {
+        c->cambiarFiltros(c->filtros().con({.judicatura = u"09332"_s}));
+        esperar();
+        p->caja()->controlador()->setText(u"238/2009"_s);
+        p->caja()->boton()->pulsar();
+        esperar();
+    }
+    FilaDeFiltros *fila = p->filaDeFiltros();
+    if (camino == u"limpiar") {
+        const auto &chips = fila->chips();
+        const auto limpiar = std::find_if(chips.cbegin(), chips.cend(), [](const ChipDeFiltro &chip) {
+            return chip.clase == ChipDeFiltro::Clase::limpiar;
+        });
+        QVERIFY(limpiar != chips.cend());
+        fila->pulsar(int(limpiar - chips.cbegin()));
+        esperar();
+    }
+    // The answer shown has no case, and its facets do not name the subject in force.
+    QVERIFY(c->lista().resultado);
+    QVERIFY(c->lista().resultado->filas.isEmpty());
+    const auto &deLaRespuesta = c->lista().resultado->facetas.materia;
+    QVERIFY(std::none_of(deLaRespuesta.cbegin(), deLaRespuesta.cend(),
+                         [&materia](const compendio::Faceta &f) { return f.valor == materia; }));
+
+    QStringList vistos;
+    for (const ChipDeFiltro &chip : fila->chips())
+        if (chip.clase == ChipDeFiltro::Clase::puesto)
+            vistos.append(chip.texto);
+    QCOMPARE(vistos, puestos);
+    QCOMPARE(p->sinResultados().value(1), seBusco);
 }
 
 QTEST_MAIN(PruebaCompendioPage)
