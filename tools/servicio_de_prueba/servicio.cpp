@@ -206,11 +206,36 @@ std::optional<Falla> Falla::deNombre(const QString &nombre) {
             return std::nullopt;
         return Falla{retraso, ms};
     }
+    static const QString prefijoDeInflar = u"inflar:"_s;
+    if (nombre.startsWith(prefijoDeInflar)) {
+        bool ok = false;
+        const qint64 bytes = nombre.mid(prefijoDeInflar.size()).toLongLong(&ok);
+        if (!ok || bytes < 0)
+            return std::nullopt;
+        return Falla{inflar, 0, bytes};
+    }
     const auto it = porNombre.constFind(nombre);
     if (it == porNombre.constEnd())
         return std::nullopt;
     return Falla{*it, 0};
 }
+
+namespace {
+
+// Lengthens the body with blanks to `bytes`, and so the one that a long poll gives in the end.
+void inflar(Respuesta &r, qint64 bytes) {
+    if (r.cuerpo.size() < bytes)
+        r.cuerpo.append(QByteArray(bytes - r.cuerpo.size(), ' '));
+    if (r.sondeo)
+        r.sondeo = [sondeo = std::move(r.sondeo), bytes]() {
+            std::optional<Respuesta> y = sondeo();
+            if (y)
+                inflar(*y, bytes);
+            return y;
+        };
+}
+
+} // namespace
 
 std::optional<QString> ServicioDePrueba::fallarSegun(const QString &ruta, const QString &nombre) {
     if (!ruta.startsWith(u'/') || ruta.contains(u'?') || ruta.contains(u'#'))
@@ -416,6 +441,10 @@ bool ServicioDePrueba::handleRequest(const QHttpServerRequest &request, QTcpSock
         case Falla::cortar:
             r = despachar(p);
             r.cortada = true;
+            break;
+        case Falla::inflar:
+            r = despachar(p);
+            inflar(r, falla->bytes);
             break;
         }
     } else {
