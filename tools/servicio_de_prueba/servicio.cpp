@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -198,21 +199,21 @@ std::optional<Falla> Falla::deNombre(const QString &nombre) {
         {u"tipos-equivocados"_s, tiposEquivocados},
         {u"cortar"_s, cortar},
     };
-    static const QString prefijoDeRetraso = u"retraso:"_s;
-    if (nombre.startsWith(prefijoDeRetraso)) {
+    // The number after a fault's "name:", from 0 up; none when there is none.
+    const auto numeroTras = [&nombre](QStringView prefijo) -> std::optional<qint64> {
         bool ok = false;
-        const int ms = nombre.mid(prefijoDeRetraso.size()).toInt(&ok);
-        if (!ok || ms < 0)
+        const qint64 n = QStringView(nombre).mid(prefijo.size()).toLongLong(&ok);
+        return ok && n >= 0 ? std::optional(n) : std::nullopt;
+    };
+    if (nombre.startsWith(u"retraso:")) {
+        const auto ms = numeroTras(u"retraso:");
+        if (!ms || *ms > std::numeric_limits<int>::max())
             return std::nullopt;
-        return Falla{retraso, ms};
+        return Falla{retraso, static_cast<int>(*ms)};
     }
-    static const QString prefijoDeInflar = u"inflar:"_s;
-    if (nombre.startsWith(prefijoDeInflar)) {
-        bool ok = false;
-        const qint64 bytes = nombre.mid(prefijoDeInflar.size()).toLongLong(&ok);
-        if (!ok || bytes < 0)
-            return std::nullopt;
-        return Falla{inflar, 0, bytes};
+    if (nombre.startsWith(u"inflar:")) {
+        const auto bytes = numeroTras(u"inflar:");
+        return bytes ? std::optional(Falla{inflar, 0, *bytes}) : std::nullopt;
     }
     const auto it = porNombre.constFind(nombre);
     if (it == porNombre.constEnd())
