@@ -120,6 +120,8 @@ void PruebaFallas::cadaFalla_data() {
     QTest::newRow("tipos equivocados")
         << eco << QStringList{u"tipos-equivocados"_s} << eco << 200 << 200 << u"tipos"_s << 0;
     QTest::newRow("cortar") << eco << QStringList{u"cortar"_s} << eco << 200 << 200 << u"cortado"_s << 0;
+    QTest::newRow("inflar") << eco << QStringList{u"inflar:100000"_s} << eco << 200 << 200 << u"inflado"_s
+                            << 0;
     QTest::newRow("quitada") << eco << QStringList{u"500"_s, u"ninguno"_s} << eco << 200 << 200 << u"normal"_s
                              << 0;
     QTest::newRow("la ultima manda") << eco << QStringList{u"500"_s, u"json-roto"_s} << eco << 200 << 200
@@ -181,6 +183,11 @@ void PruebaFallas::cadaFalla() {
         QVERIFY(!uno.cuerpo.isEmpty());
         QVERIFY2(uno.prometidos > uno.cuerpo.size(), qPrintable(QString::number(uno.prometidos)));
         QVERIFY(cuerpoNormal().startsWith(uno.cuerpo));
+    } else if (cuerpo == u"inflado") {
+        // The normal answer, still readable as it, padded to the size asked.
+        QCOMPARE(uno.cuerpo.size(), 100000);
+        QVERIFY(uno.cuerpo.startsWith(cuerpoNormal()));
+        QCOMPARE(comoJson(uno.cuerpo), comoJson(cuerpoNormal()));
     }
     // The switches themselves are not in the log that tests read as the client's calls.
     for (const auto &p : s.registro())

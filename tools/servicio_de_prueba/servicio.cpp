@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -198,19 +199,44 @@ std::optional<Falla> Falla::deNombre(const QString &nombre) {
         {u"tipos-equivocados"_s, tiposEquivocados},
         {u"cortar"_s, cortar},
     };
-    static const QString prefijoDeRetraso = u"retraso:"_s;
-    if (nombre.startsWith(prefijoDeRetraso)) {
+    // The number after a fault's "name:", from 0 up; none when there is none.
+    const auto numeroTras = [&nombre](QStringView prefijo) -> std::optional<qint64> {
         bool ok = false;
-        const int ms = nombre.mid(prefijoDeRetraso.size()).toInt(&ok);
-        if (!ok || ms < 0)
+        const qint64 n = QStringView(nombre).mid(prefijo.size()).toLongLong(&ok);
+        return ok && n >= 0 ? std::optional(n) : std::nullopt;
+    };
+    if (nombre.startsWith(u"retraso:")) {
+        const auto ms = numeroTras(u"retraso:");
+        if (!ms || *ms > std::numeric_limits<int>::max())
             return std::nullopt;
-        return Falla{retraso, ms};
+        return Falla{retraso, static_cast<int>(*ms)};
+    }
+    if (nombre.startsWith(u"inflar:")) {
+        const auto bytes = numeroTras(u"inflar:");
+        return bytes ? std::optional(Falla{inflar, 0, *bytes}) : std::nullopt;
     }
     const auto it = porNombre.constFind(nombre);
     if (it == porNombre.constEnd())
         return std::nullopt;
     return Falla{*it, 0};
 }
+
+namespace {
+
+// Lengthens the body with blanks to `bytes`, and so the one that a long poll gives in the end.
+void inflar(Respuesta &r, qint64 bytes) {
+    if (r.cuerpo.size() < bytes)
+        r.cuerpo.append(QByteArray(bytes - r.cuerpo.size(), ' '));
+    if (r.sondeo)
+        r.sondeo = [sondeo = std::move(r.sondeo), bytes]() {
+            std::optional<Respuesta> y = sondeo();
+            if (y)
+                inflar(*y, bytes);
+            return y;
+        };
+}
+
+} // namespace
 
 std::optional<QString> ServicioDePrueba::fallarSegun(const QString &ruta, const QString &nombre) {
     if (!ruta.startsWith(u'/') || ruta.contains(u'?') || ruta.contains(u'#'))
@@ -416,6 +442,10 @@ bool ServicioDePrueba::handleRequest(const QHttpServerRequest &request, QTcpSock
         case Falla::cortar:
             r = despachar(p);
             r.cortada = true;
+            break;
+        case Falla::inflar:
+            r = despachar(p);
+            inflar(r, falla->bytes);
             break;
         }
     } else {

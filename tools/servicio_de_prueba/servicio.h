@@ -93,13 +93,16 @@ struct Falla {
         sobreConErrores,
         jsonRoto,
         tiposEquivocados,
-        cortar
+        cortar,
+        inflar
     };
     Tipo tipo = retraso;
     int retrasoMs = 0;
+    qint64 bytes = 0; // of an inflated body
 
     // A fault by the name a person types: "retraso:MS", "colgar", "401-una-vez", "401-siempre",
-    // "500", "sobre-con-error", "json-roto", "tipos-equivocados" or "cortar". None for anything else.
+    // "500", "sobre-con-error", "json-roto", "tipos-equivocados", "cortar" or "inflar:BYTES". None
+    // for anything else.
     static std::optional<Falla> deNombre(const QString &nombre);
 };
 

@@ -16,4 +16,7 @@ TimeoutException::TimeoutException(QString path, int segundos)
 TransportException::TransportException(QString path, QString causa)
     : Error(QStringLiteral("Sin conexión con %1 (%2)").arg(path, causa)), _path(std::move(path)) {}
 
+RespuestaDemasiadoGrande::RespuestaDemasiadoGrande(QString path)
+    : TransportException(std::move(path), QStringLiteral("respuesta demasiado grande")) {}
+
 } // namespace svc

@@ -79,4 +79,11 @@ private:
     QString _path;
 };
 
+// An answer whose body passed the largest one the program holds, not read on. Logged as the
+// transport failure it is; asked again, the server would send the same body again.
+class RespuestaDemasiadoGrande : public TransportException {
+public:
+    explicit RespuestaDemasiadoGrande(QString path);
+};
+
 } // namespace svc

@@ -221,7 +221,7 @@ QCoro::Task<Respuesta> enviarUnaVez(const Peticion &p) {
     if (vencida)
         throw porTiempo;
     if (demasiado || reply->bytesAvailable() > topeDe(p))
-        throw TransportException(p.uri.path(), u"respuesta demasiado grande"_s);
+        throw RespuestaDemasiadoGrande(p.uri.path());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !esRespuestaEntera(reply->error(), status.toInt()))
         throw TransportException(p.uri.path(), causaDe(reply->error()));

@@ -5,6 +5,8 @@
 #include "utilities/ajustes_del_servicio.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 #include <exception>
 
@@ -13,28 +15,98 @@ using svc::HttpClientApi;
 
 namespace tavia {
 
+namespace {
+
+// The longest start of `t` that fits in `bytes` UTF-8 bytes and ends between two graphemes.
+QString cortarEnBytes(const QString &t, qsizetype bytes) {
+    if (t.toUtf8().size() <= bytes)
+        return t;
+    QTextBoundaryFinder graf(QTextBoundaryFinder::Grapheme, t);
+    qsizetype corte = 0;
+    while (graf.toNextBoundary() >= 0) {
+        if (t.left(graf.position()).toUtf8().size() > bytes)
+            break;
+        corte = graf.position();
+    }
+    return t.left(corte);
+}
+
+// Room under the file systems' 255 bytes for what the desktop and the save itself add to a name
+// (" (2)", a temporary ending).
+constexpr qsizetype kBytesDelNombre = 180;
+
+} // namespace
+
+std::optional<QString> nombreDeArchivoPdf(const QString &nombre) {
+    static const QString pdf = u".pdf"_s;
+    QString r;
+    r.reserve(nombre.size());
+    for (const char32_t c : nombre.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Format:
+            break;
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            r.append(u'-');
+            break;
+        default:
+            r.append(QChar::fromUcs4(c));
+        }
+    }
+    const qsizetype barra = std::max(r.lastIndexOf(u'/'), r.lastIndexOf(u'\\'));
+    if (barra >= 0)
+        r = r.mid(barra + 1);
+    r = r.trimmed();
+    const bool conPdf = r.endsWith(pdf, Qt::CaseInsensitive);
+    const QString terminacion = conPdf ? r.right(pdf.size()) : pdf;
+    QString base = conPdf ? r.chopped(pdf.size()) : r;
+    // A name that begins with a dot would hide the file.
+    while (base.startsWith(u'.'))
+        base.remove(0, 1);
+    base = cortarEnBytes(base.trimmed(), kBytesDelNombre - pdf.size()).trimmed();
+    if (base.isEmpty())
+        return std::nullopt;
+    return base + terminacion;
+}
+
+namespace {
+
+// The value of an extended parameter, "charset'language'percent-encoded", in UTF-8 or ISO-8859-1;
+// none in another charset or when its bytes are not valid in its own.
+std::optional<QString> valorExtendido(const QByteArray &valor) {
+    const qsizetype primera = valor.indexOf('\'');
+    const qsizetype segunda = primera < 0 ? -1 : valor.indexOf('\'', primera + 1);
+    if (segunda < 0)
+        return std::nullopt;
+    const QByteArray juego = valor.left(primera).toLower();
+    const QByteArray bytes = QByteArray::fromPercentEncoding(valor.mid(segunda + 1));
+    if (juego == "iso-8859-1")
+        return QString::fromLatin1(bytes);
+    if (juego != "utf-8")
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return texto;
+}
+
+} // namespace
+
 std::optional<QString> PdfDelServidor::nombreDe(const QByteArray &contentDisposition) {
+    // The extended form carries names beyond ASCII and, where a server sends both, is the one meant.
+    static const QRegularExpression extendido(u"(?:^|;)\\s*filename\\*\\s*=\\s*\"?([^\";\\s]+)"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = extendido.match(QString::fromLatin1(contentDisposition)); m.hasMatch())
+        if (const auto valor = valorExtendido(m.captured(1).toLatin1()))
+            if (auto nombre = nombreDeArchivoPdf(*valor))
+                return nombre;
     static const QRegularExpression patron(u"filename=\"?([^\";]+)"_s);
     const auto m = patron.match(QString::fromUtf8(contentDisposition));
     if (!m.hasMatch())
         return std::nullopt;
-    // The name will name a file: keep only its last component, without control characters, nor
-    // the invisible format ones, among them the direction marks that can show an extension that
-    // is not the file's own.
-    QString nombre = m.captured(1);
-    const qsizetype barra = std::max(nombre.lastIndexOf(u'/'), nombre.lastIndexOf(u'\\'));
-    if (barra >= 0)
-        nombre = nombre.mid(barra + 1);
-    QString limpio;
-    for (const char32_t c : nombre.toUcs4()) {
-        const QChar::Category clase = QChar::category(c);
-        if (clase != QChar::Other_Control && clase != QChar::Other_Format)
-            limpio.append(QChar::fromUcs4(c));
-    }
-    nombre = limpio.trimmed();
-    if (nombre.isEmpty() || nombre == u"." || nombre == u"..")
-        return std::nullopt;
-    return nombre;
+    return nombreDeArchivoPdf(m.captured(1));
 }
 
 std::optional<PdfDelServidor> PdfDelServidor::deRespuesta(const svc::Respuesta &r) {

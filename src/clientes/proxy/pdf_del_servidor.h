@@ -18,6 +18,14 @@ struct OpcionesDePdf {
     bool withSession = true; // only ever honoured on the API server
 };
 
+// A name from anywhere (a title, a server's header) made fit to name a PDF on disk and to be read as
+// it is: its last path component; control characters and line or paragraph separators become "-";
+// the invisible format characters (direction overrides, embeddings and isolates, zero-width
+// characters, the byte-order mark) are dropped, so that the name shown is the name stored; no
+// leading dots ("." and ".." among them); at most 180 UTF-8 bytes, cut between graphemes; ending in
+// ".pdf", kept as written when the name has it. None when nothing of the name is left.
+std::optional<QString> nombreDeArchivoPdf(const QString &nombre);
+
 // A PDF fetched from a server: the whole document and the file name the server gave it.
 // Nothing here raises: every failure is "no document".
 struct PdfDelServidor {
@@ -36,7 +44,8 @@ struct PdfDelServidor {
 
     // The document in an answer, or none.
     static std::optional<PdfDelServidor> deRespuesta(const svc::Respuesta &respuesta);
-    // The file name in a content-disposition header, cut to a clean base name; none without one.
+    // The file name in a content-disposition header, its extended form ("filename*=", UTF-8 or
+    // ISO-8859-1) before the plain one, made a clean PDF name; none without a usable one.
     static std::optional<QString> nombreDe(const QByteArray &contentDisposition);
 
     // The base ("scheme://authority"), path and query to ask for `direccion`: http(s) with a host

@@ -29,12 +29,15 @@ bool terminaElTurno(const QString &tipo) {
     return tipo == u"fin" || tipo == u"error" || tipo == u"detenido";
 }
 
-// The service no longer has the turn (deleted with its conversation): asking again cannot help.
-bool turnoPerdido(const std::exception_ptr &fallo) {
+// Asking again cannot help: the service no longer has the turn (deleted with its conversation), or
+// its events are more than the program holds, which every new request would fetch again whole.
+bool sinRemedio(const std::exception_ptr &fallo) {
     try {
         std::rethrow_exception(fallo);
     } catch (const svc::ApiException &e) {
         return e.statusCode() == 404 || e.statusCode() == 410;
+    } catch (const svc::RespuestaDemasiadoGrande &) {
+        return true;
     } catch (...) {
     }
     return false;
@@ -281,7 +284,7 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
             continue;
         }
         svc::Errores::anotar(fallo);
-        if (turnoPerdido(fallo)) {
+        if (sinRemedio(fallo)) {
             perdido = true;
             break;
         }
@@ -298,7 +301,7 @@ QCoro::Task<> TurnoDelChat::_seguir(qint64 c, qint64 t) {
     if (!vigente())
         co_return;
     // Where the service's record cannot say how the turn ended, the follow decides: a turn that
-    // ended, or that the service no longer has, is not shown as still running.
+    // ended is not shown as still running, and one that could not be followed to its end failed.
     const auto terminada = [perdido](const ChatMensaje &m) {
         if (m.estado != EstadoDelTurno::curso)
             return m;

@@ -33,7 +33,6 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextBoundaryFinder>
 #include <QThread>
 #include <QTimer>
 #include <QtMath>
@@ -49,55 +48,25 @@ namespace tavia::normativa {
 
 // ---- File names and copies ----------------------------------------------------------------------
 
+namespace {
+
+const QString kSinNombre = u"documento.pdf"_s;
+
+} // namespace
+
 QString nombreDelPdf(const QString &titulo) {
     static const QRegularExpression punto(u"\\s*·\\s*"_s);
     QString r = titulo;
     r.replace(punto, u" "_s);
     for (const QChar c : u"\\/:*?\"<>|"_s)
         r.replace(c, u'-');
-    return r.trimmed() + u".pdf"_s;
-}
-
-namespace {
-
-// The longest start of `t` that fits in `bytes` UTF-8 bytes and ends between two graphemes.
-QString cortarEnBytes(const QString &t, qsizetype bytes) {
-    if (t.toUtf8().size() <= bytes)
-        return t;
-    QTextBoundaryFinder graf(QTextBoundaryFinder::Grapheme, t);
-    qsizetype corte = 0;
-    while (graf.toNextBoundary() >= 0) {
-        if (t.left(graf.position()).toUtf8().size() > bytes)
-            break;
-        corte = graf.position();
-    }
-    return t.left(corte);
-}
-
-} // namespace
-
-QString nombreDeArchivo(const QString &nombre) {
-    QString r = nombre;
-    const qsizetype barra = std::max(r.lastIndexOf(u'/'), r.lastIndexOf(u'\\'));
-    if (barra >= 0)
-        r = r.mid(barra + 1);
-    for (QChar &c : r)
-        if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
-            c = u'-';
-    r = r.trimmed();
-    const bool conPdf = r.endsWith(u".pdf"_s, Qt::CaseInsensitive);
-    QString base = conPdf ? r.chopped(4) : r;
-    // A name that begins with a dot would hide the file.
-    while (base.startsWith(u'.'))
-        base.remove(0, 1);
-    base = cortarEnBytes(base.trimmed(), 180 - 4).trimmed();
-    if (base.isEmpty())
-        return u"documento.pdf"_s;
-    return base + (conPdf ? r.right(4) : u".pdf"_s);
+    return nombreDeArchivoPdf(r.trimmed() + u".pdf"_s).value_or(kSinNombre);
 }
 
 QString nombreParaGuardar(const PdfDelServidor &pdf, const QString &titulo) {
-    return nombreDeArchivo(pdf.nombre && !pdf.nombre->isEmpty() ? *pdf.nombre : nombreDelPdf(titulo));
+    if (pdf.nombre && !pdf.nombre->isEmpty())
+        return nombreDeArchivoPdf(*pdf.nombre).value_or(kSinNombre);
+    return nombreDelPdf(titulo);
 }
 
 bool guardarCopia(const QByteArray &bytes, const QString &ruta) {

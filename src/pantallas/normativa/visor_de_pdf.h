@@ -32,13 +32,10 @@ class BuscadorDePdf;
 class DibujanteDePdf;
 
 // The file name made from a title: " · " becomes a blank, characters that file systems refuse
-// become "-", then ".pdf".
+// become "-", then ".pdf", all made a clean PDF name (`nombreDeArchivoPdf`); "documento.pdf" when
+// nothing is left.
 QString nombreDelPdf(const QString &titulo);
-// A name that is safe to give a file on disk: its last path component only, no control
-// characters, no leading dots, at most 180 UTF-8 bytes cut between graphemes, ending in ".pdf";
-// "documento.pdf" when nothing is left.
-QString nombreDeArchivo(const QString &nombre);
-// The name a document is saved or opened under: the server's, else the title's.
+// The name a document is saved or opened under: the server's, else the title's, made clean.
 QString nombreParaGuardar(const PdfDelServidor &pdf, const QString &titulo);
 
 // Writes the bytes to `ruta` whole or not at all.

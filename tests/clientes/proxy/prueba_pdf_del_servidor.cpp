@@ -48,6 +48,8 @@ private Q_SLOTS:
     void tamano();
     void nombre_data();
     void nombre();
+    void nombreLimpio_data();
+    void nombreLimpio();
     void paginas_data();
     void paginas();
     void fallosSeAnotan();
@@ -142,8 +144,25 @@ void PruebaPdfDelServidor::nombre_data() {
         << QByteArray("attachment; filename=codigo-civil.pdf; size=20480")
         << std::optional<QString>(u"codigo-civil.pdf"_s);
     QTest::newRow("sin filename") << QByteArray("inline") << ninguno;
-    QTest::newRow("solo la forma extendida")
-        << QByteArray("attachment; filename*=UTF-8''resoluci%C3%B3n.pdf") << ninguno;
+    QTest::newRow("solo la forma extendida") << QByteArray("attachment; filename*=UTF-8''resoluci%C3%B3n.pdf")
+                                             << std::optional<QString>(u"resolución.pdf"_s);
+    QTest::newRow("la extendida manda sobre la simple")
+        << QByteArray("attachment; filename=\"Informe.pdf\"; filename*=UTF-8''Informe%20de%20la%20causa%20"
+                      "%C3%B1.pdf")
+        << std::optional<QString>(u"Informe de la causa ñ.pdf"_s);
+    QTest::newRow("extendida en ISO-8859-1")
+        << QByteArray("attachment; FILENAME*=iso-8859-1'es'Resoluci%F3n.pdf")
+        << std::optional<QString>(u"Resolución.pdf"_s);
+    // A form that cannot be read leaves the plain one.
+    QTest::newRow("extendida que no es UTF-8")
+        << QByteArray("attachment; filename*=UTF-8''resoluci%F3n.pdf; filename=resolucion.pdf")
+        << std::optional<QString>(u"resolucion.pdf"_s);
+    QTest::newRow("extendida en otro juego")
+        << QByteArray("attachment; filename*=windows-1252''x.pdf; filename=y.pdf")
+        << std::optional<QString>(u"y.pdf"_s);
+    QTest::newRow("extendida con sobrescritura y ruta")
+        << QByteArray("attachment; filename*=UTF-8''..%2F..%2Finforme%E2%80%AEfdp.exe")
+        << std::optional<QString>(u"informefdp.exe.pdf"_s);
     QTest::newRow("Filename con mayuscula") << QByteArray("attachment; Filename=a.pdf") << ninguno;
     QTest::newRow("vacio entre comillas") << QByteArray(R"(attachment; filename="")") << ninguno;
     QTest::newRow("ruta que sube") << QByteArray(R"(attachment; filename="../../.config/autostart/x.pdf")")
@@ -156,7 +175,7 @@ void PruebaPdfDelServidor::nombre_data() {
     // A right-to-left override before "fdp.exe" shows "informeexe.pdf"; invisible marks hide letters.
     QTest::newRow("sobrescritura de derecha a izquierda")
         << QByteArray("attachment; filename=\"informe\u202Efdp.exe\"")
-        << std::optional<QString>(u"informefdp.exe"_s);
+        << std::optional<QString>(u"informefdp.exe.pdf"_s);
     QTest::newRow("aislantes y marcas de direccion")
         << QByteArray("attachment; filename=\"\u2067a\u2069\u200Fb\u200E\u061Cc\u202Ad\u202C.pdf\"")
         << std::optional<QString>(u"abcd.pdf"_s);
@@ -178,6 +197,47 @@ void PruebaPdfDelServidor::nombre() {
     const auto pdf = pruebas::esperar(PdfDelServidor::pedir(u"/documentos/x.pdf"_s, opciones));
     QVERIFY(pdf);
     QCOMPARE(pdf->nombre, nombre);
+}
+
+// Whatever its source, a name that becomes a file reads on screen as it is stored: nothing
+// invisible reorders or hides its letters, it stays in its folder, and a Spanish title keeps its
+// letters.
+void PruebaPdfDelServidor::nombreLimpio_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<std::optional<QString>>("limpio");
+    const std::optional<QString> ninguno;
+    QTest::newRow("sobrescritura de derecha a izquierda")
+        << u"Informe Liquidacion\u202efdp.exe\u200b.pdf"_s
+        << std::optional(u"Informe Liquidacionfdp.exe.pdf"_s);
+    QTest::newRow("incrustaciones, aislantes y marcas")
+        << u"\u2067a\u2069\u202ab\u202c\u200fc\u200e\u061cd"_s << std::optional(u"abcd.pdf"_s);
+    QTest::newRow("ancho cero, BOM y etiquetas")
+        << u"\ufeffx\u200b\u200c\u200d\u2060y\U000E0041.pdf"_s << std::optional(u"xy.pdf"_s);
+    QTest::newRow("controles y saltos") << u"a\nb\u0000c\u2028d"_s << std::optional(u"a-b-c-d.pdf"_s);
+    QTest::newRow("ruta") << u"../../.config/autostart/x.pdf"_s << std::optional(u"x.pdf"_s);
+    QTest::newRow("ruta de Windows") << u"C:\\temp\\..\\x.PDF"_s << std::optional(u"x.PDF"_s);
+    QTest::newRow("oculto") << u".bashrc"_s << std::optional(u"bashrc.pdf"_s);
+    QTest::newRow("..") << u".."_s << ninguno;
+    QTest::newRow("vacío") << QString() << ninguno;
+    QTest::newRow("solo la terminación") << u" .pdf"_s << ninguno;
+    QTest::newRow("nada tras limpiar") << u"\u202e\u200b\ufeff"_s << ninguno;
+    QTest::newRow("acentos y eñe") << u"Resolución del año · Pequeña"_s
+                                   << std::optional(u"Resolución del año · Pequeña.pdf"_s);
+    // 300 two-byte letters: cut to 176 bytes, and the ending kept.
+    QTest::newRow("muy largo") << QString(300, u'ñ') + u".pdf"_s
+                               << std::optional<QString>(QString(88, u'ñ') + u".pdf"_s);
+}
+
+void PruebaPdfDelServidor::nombreLimpio() {
+    QFETCH(QString, nombre);
+    QFETCH(std::optional<QString>, limpio);
+    const auto hecho = tavia::nombreDeArchivoPdf(nombre);
+    QCOMPARE(hecho, limpio);
+    if (hecho) {
+        QVERIFY(hecho->toUtf8().size() <= 180);
+        // Cleaning a clean name changes nothing.
+        QCOMPARE(tavia::nombreDeArchivoPdf(*hecho), hecho);
+    }
 }
 
 void PruebaPdfDelServidor::paginas_data() {

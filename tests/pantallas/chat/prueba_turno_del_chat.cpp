@@ -165,6 +165,7 @@ private Q_SLOTS:
     void reintentos();
     void turnoPerdido_data();
     void turnoPerdido();
+    void eventosDemasiadoGrandes();
     void finSinElRegistro_data();
     void finSinElRegistro();
     void abrirMientrasEscribe();
@@ -353,6 +354,29 @@ void PruebaTurnoDelChat::turnoPerdido() {
         QTRY_COMPARE_WITH_TIMEOUT(m.turno.conversaciones().size(), 4, kTope); // 5 before
         QVERIFY(!laTiene());
     }
+}
+
+// Events past the largest answer the program holds are no cut to resume from: every request would
+// fetch them whole again. The answer fails at once, without the reconnection line, and its events
+// are not asked for again.
+void PruebaTurnoDelChat::eventosDemasiadoGrandes() {
+    Montaje m(u"pausado"_s, 50.0); // still running when the follow gives up
+    constexpr qint64 kTopeDelCuerpo = 256 * 1024;
+    svc::paraPruebas::fijarTopesDelCuerpo(kTopeDelCuerpo, 0);
+    const qint64 c = m.estado()["SiguienteConversacion"].as_int64();
+    const qint64 t = m.estado()["SiguienteTurno"].as_int64();
+    const QString eventos = u"/api/chat/conversaciones/%1/turnos/%2/eventos"_s.arg(c).arg(t);
+    m.servicio().fallar(eventos, {prueba::Falla::inflar, 0, 4 * kTopeDelCuerpo});
+    m.turno.enviar(u"¿Cuántos socios necesita una compañía limitada?"_s);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m.pedidasDe(eventos) > 1 || (m.pedidasDe(eventos) == 1 && !m.turno.respondiendo()); },
+        kTope));
+    QCOMPARE(m.pedidasDe(eventos), 1);
+    QCOMPARE(m.turno.mensajes().size(), 2);
+    QCOMPARE(m.turno.mensajes()[1].estado, EstadoDelTurno::fallo);
+    QVERIFY(!m.turno.enCurso());
+    for (const Foto &f : m.fotos)
+        QVERIFY(!f.sinConexion);
 }
 
 // The turn ended, but the service's record of it says nothing of how: it could not be read, or it

@@ -67,13 +67,14 @@ struct Documento {
 // Shows `ventana`, offers a sample PDF from it and presses "Guardar una copia…"; `responder`
 // answers the file dialog that opens. What the copy tells the user stands over `ventana`, so it
 // outlives this. False when the share menu did not show.
-bool guardarUnaCopia(QWidget &ventana, const std::function<void(QFileDialog *)> &responder) {
+bool guardarUnaCopia(QWidget &ventana, const std::function<void(QFileDialog *)> &responder,
+                     const QString &titulo = u"Informe · 123"_s) {
     ventana.resize(400, 300);
     ventana.show();
     if (!QTest::qWaitForWindowExposed(&ventana))
         return false;
     const PdfDelServidor pdf{prueba::pdfDeMuestra(u"Informe"_s, {{u"Prescripción."_s}}), std::nullopt};
-    tavia::normativa::compartirPdf(&ventana, pdf, u"Informe · 123"_s);
+    tavia::normativa::compartirPdf(&ventana, pdf, titulo);
     QMenu *menu = nullptr;
     if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); },
                          5000))
@@ -86,6 +87,28 @@ bool guardarUnaCopia(QWidget &ventana, const std::function<void(QFileDialog *)> 
     menu->actions().at(0)->trigger();
     return true;
 }
+
+// A home folder of the test's own holding `carpetas`, with no folders of the user's configured;
+// the real one comes back when this goes.
+class CasaDePrueba {
+public:
+    explicit CasaDePrueba(const QStringList &carpetas) {
+        for (const QString &c : carpetas)
+            QDir(_casa.path()).mkdir(c);
+        qputenv("HOME", _casa.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (_casa.path() + u"/.config"_s).toUtf8());
+    }
+    ~CasaDePrueba() {
+        qputenv("HOME", _home);
+        _config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", _config);
+    }
+    QString ruta(const QString &relativa) const { return QDir(_casa.path()).filePath(relativa); }
+
+private:
+    QTemporaryDir _casa;
+    const QByteArray _home = qgetenv("HOME");
+    const QByteArray _config = qgetenv("XDG_CONFIG_HOME");
+};
 
 } // namespace
 
@@ -242,19 +265,8 @@ private Q_SLOTS:
     void carpetaDeLaCopia() {
         QFETCH(QStringList, hay);
         QFETCH(QString, empieza);
-        QTemporaryDir casa;
-        QVERIFY(casa.isValid());
-        for (const QString &c : hay)
-            QVERIFY(QDir(casa.path()).mkdir(c));
-        const QByteArray home = qgetenv("HOME");
-        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-        const auto restaurar = qScopeGuard([&] {
-            qputenv("HOME", home);
-            config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
-        });
-        qputenv("HOME", casa.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (casa.path() + u"/.config"_s).toUtf8()); // no folders of the user's
-        const QString esperada = QDir(casa.path()).filePath(empieza);
+        const CasaDePrueba casa(hay);
+        const QString esperada = casa.ruta(empieza);
         QCOMPARE(QDir(tavia::normativa::carpetaParaGuardar()), QDir(esperada));
 
         QWidget ventana;
@@ -264,6 +276,24 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(d, "reject");
         }));
         QCOMPARE(QDir(abierta), QDir(esperada));
+    }
+
+    // A copy saved under its title's name is stored under the name the dialog showed: no direction
+    // override or invisible mark lets "fdp.exe" read as a PDF.
+    void copiaConElNombreDelTitulo() {
+        const CasaDePrueba casa({u"Downloads"_s});
+        QWidget ventana;
+        QString propuesto;
+        QVERIFY(guardarUnaCopia(
+            ventana,
+            [&propuesto](QFileDialog *d) {
+                propuesto = d->selectedFiles().value(0);
+                QMetaObject::invokeMethod(d, "accept");
+            },
+            u"Informe · Liquidacion\u202efdp.exe\u200b"_s));
+        const QDir descargas(casa.ruta(u"Downloads"_s));
+        QTRY_COMPARE(descargas.entryList(QDir::Files), QStringList{u"Informe Liquidacionfdp.exe.pdf"_s});
+        QCOMPARE(QFileInfo(propuesto).fileName(), u"Informe Liquidacionfdp.exe.pdf"_s);
     }
 
     // Each page's text is read once for the searcher's life: typing more reads nothing again. The
