@@ -290,6 +290,13 @@ FilaDeConversacion::FilaDeConversacion(const Chat &api, ChatConversacion c, Acci
     hide();
 }
 
+FilaDeConversacion::~FilaDeConversacion() {
+    // The editor losing the keyboard as the row goes is not the user leaving it: nothing is saved,
+    // and nothing of the row, half gone, is called.
+    if (_editor)
+        static_cast<EditorDeTitulo *>(_editor)->alSalir = nullptr;
+}
+
 void FilaDeConversacion::_ponerEnSuSitio(QWidget *parte, int orden) {
     // The parts stand in a fixed order, whichever was made first.
     auto *columna = static_cast<QVBoxLayout *>(layout());
@@ -1192,6 +1199,14 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
     _mostrarControles();
     _sinRepetidas();
     _rehacer();
+}
+
+HistorialDelChat::~HistorialDelChat() {
+    // The rows go while the panel they call back is whole: a window that closes first takes the
+    // keyboard from what it holds.
+    for (auto &[id, f] : _filas)
+        delete f;
+    _filas.clear();
 }
 
 void HistorialDelChat::poner(Configuracion c) {

@@ -70,6 +70,7 @@ public:
     // `api` outlives the row.
     FilaDeConversacion(const Chat &api, ChatConversacion conversacion, Acciones acciones,
                        QWidget *padre = nullptr);
+    ~FilaDeConversacion() override;
 
     void poner(ChatConversacion conversacion, Acciones acciones);
     const ChatConversacion &conversacion() const { return _c; }
@@ -248,6 +249,7 @@ public:
 
     // `api` outlives the panel.
     HistorialDelChat(const Chat &api, Configuracion configuracion, QWidget *padre = nullptr);
+    ~HistorialDelChat() override;
 
     void poner(Configuracion configuracion);
 

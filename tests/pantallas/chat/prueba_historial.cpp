@@ -672,6 +672,23 @@ private Q_SLOTS:
         QCOMPARE(f->tituloEditado(), u"A medio escribir"_s);
     }
 
+    // A panel that goes while its title editor has the keyboard (the page closed, the user signed
+    // out) calls nothing of itself on the way out and sends nothing.
+    void unPanelQueSeVaConElTituloAbierto() {
+        ChatDePrueba api;
+        int recargas = 0;
+        {
+            HistorialDelChat h(api, {.conversaciones = lasDeSiempre(), .alRefrescar = [&] { ++recargas; }});
+            QVERIFY(enVentanaActiva(h));
+            h.conversaciones()->enfocar(1);
+            QTest::keyClick(h.conversaciones(), Qt::Key_R);
+            QTRY_COMPARE(QApplication::focusWidget(), h.fila(1)->editor());
+            h.fila(1)->editor()->setText(u"A medio escribir"_s);
+        }
+        QVERIFY(api.cambios.isEmpty());
+        QCOMPARE(recargas, 0);
+    }
+
     // A reload gives the whole list again: whatever changed in it, the panel then shows what a
     // panel given the new list at once shows, keeping the rows by id.
     void unaRecargaMuestraLoNuevo_data() {
