@@ -190,6 +190,13 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        QLineEdit::keyPressEvent(e);
+        // Enter saves and is done: QLineEdit lets it go on, and the list under the row would open
+        // the conversation.
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            e->accept();
+    }
     void focusOutEvent(QFocusEvent *e) override {
         QLineEdit::focusOutEvent(e);
         if (alSalir)
@@ -956,6 +963,12 @@ void ListaDelHistorial::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void ListaDelHistorial::keyPressEvent(QKeyEvent *e) {
+    // A key that a control under a row let go comes up through the viewport: it was not pressed on
+    // the list, and runs none of its rows' actions.
+    if (!hasFocus()) {
+        e->ignore();
+        return;
+    }
     const QModelIndex i = currentIndex();
     if (i.isValid() && !_modelo->entrada(i.row()).encabezado) {
         const qint64 id = _modelo->entrada(i.row()).conversacion.id;

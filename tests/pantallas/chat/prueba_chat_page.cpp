@@ -353,6 +353,34 @@ private Q_SLOTS:
         QVERIFY(m.pagina->conVacio());
     }
 
+    // Enter in another row's title editor saves the title and does nothing else: the chat keeps
+    // the conversation being read, and the keyboard stays on the renamed row.
+    void introGuardaElTituloYNadaMas() {
+        Montaje m;
+        QVERIFY(QTest::qWaitForWindowActive(m.pagina.get()));
+        const QList<ChatConversacion> filas = m.pagina->turno().conversaciones();
+        QVERIFY(filas.size() >= 2);
+        const ChatConversacion leida = filas[0];
+        const qint64 otra = filas[1].id;
+        pruebas::esperar(m.pagina->turno().abrir(leida.id));
+        QCOMPARE(m.pagina->turno().idConversacion(), std::optional<qint64>(leida.id));
+        HistorialDelChat *h = m.pagina->historial();
+        h->conversaciones()->enfocar(otra);
+        QTest::keyClick(h->conversaciones(), Qt::Key_R);
+        FilaDeConversacion *f = h->fila(otra);
+        QTRY_COMPARE(QApplication::focusWidget(), f->editor());
+        const QString nuevo = u"Despido de una trabajadora embarazada"_s;
+        f->editor()->setText(nuevo);
+        QTest::keyClick(f->editor(), Qt::Key_Return);
+        QVERIFY(!f->editando());
+        QVERIFY(!m.pagina->turno().abriendo());
+        QVERIFY(QTest::qWaitFor([&] { return h->lista().contains(nuevo); }, kTope));
+        QCOMPARE(m.pagina->turno().idConversacion(), std::optional<qint64>(leida.id));
+        QCOMPARE(m.pagina->titulo(), leida.titulo);
+        QCOMPARE(QApplication::focusWidget(), h->conversaciones());
+        QCOMPARE(h->conversaciones()->currentIndex().data(Qt::UserRole).toLongLong(), otra);
+    }
+
     // A row's request that returns after the page went (signed out meanwhile) reaches nothing of it.
     void unaFilaQueVuelveSinLaPagina_data() {
         QTest::addColumn<int>("entrada");

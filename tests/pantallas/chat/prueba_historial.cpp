@@ -566,6 +566,47 @@ private Q_SLOTS:
         QCOMPARE(enLaLista(h), 1);
     }
 
+    // A key that a control under a row does not use is not the list's: it runs no action on the
+    // row the list is on.
+    void lasTeclasDeUnaParteNoSonDeLaLista_data() {
+        QTest::addColumn<QString>("parte");
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("Supr en «Renombrar»") << u"menu"_s << int(Qt::Key_Delete);
+        QTest::newRow("flecha abajo en el título") << u"edicion"_s << int(Qt::Key_Down);
+        QTest::newRow("F en «Cancelar»") << u"confirmacion"_s << int(Qt::Key_F);
+    }
+    void lasTeclasDeUnaParteNoSonDeLaLista() {
+        QFETCH(QString, parte);
+        QFETCH(int, tecla);
+        ChatDePrueba api;
+        QList<qint64> abiertas;
+        HistorialDelChat h(
+            api, {.conversaciones = lasDeSiempre(), .alAbrir = [&](qint64 id) { abiertas.append(id); }});
+        QVERIFY(enVentanaActiva(h));
+        h.conversaciones()->enfocar(1);
+        FilaDeConversacion *f = h.fila(1);
+        QWidget *control = nullptr;
+        if (parte == u"menu"_s) {
+            f->alternarMenu();
+            control = f->entradasDelMenu().at(1);
+        } else if (parte == u"edicion"_s) {
+            f->renombrar();
+            control = f->editor();
+        } else {
+            f->confirmarElBorrado();
+            control = f->cancelar();
+        }
+        QTRY_VERIFY(control->isVisible());
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key(tecla));
+        QCOMPARE(QApplication::focusWidget(), control);
+        QCOMPARE(h.conversaciones()->currentIndex().data(Qt::UserRole).toLongLong(), 1);
+        QCOMPARE(f->menuAbierto(), parte == u"menu"_s);
+        QCOMPARE(f->editando(), parte == u"edicion"_s);
+        QCOMPARE(f->confirmando(), parte == u"confirmacion"_s);
+        QVERIFY(api.cambios.isEmpty() && api.borradas.isEmpty() && abiertas.isEmpty());
+    }
+
     // Esc closes what is open (a row's menu, its title editor without saving, its confirmation,
     // the panel's "Ordenar por" menu) and the keyboard goes back to the control that opened it.
     void escCierraLoAbierto_data() {
