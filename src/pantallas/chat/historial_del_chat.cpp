@@ -2,6 +2,7 @@
 #include "marca/iconos.h"
 
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/disposicion.h"
 #include "piezas/ir_arriba.h"
 #include "piezas/maqueta.h"
@@ -42,6 +43,8 @@ namespace {
 
 const QString kClaveDelOrden = u"tavia.chat.orden"_s;
 const QString kClaveDelAgrupado = u"tavia.chat.agrupado"_s;
+// The empty room under the list's last entry, where the go-to-top button stands.
+constexpr int kLibreAbajo = 57;
 
 struct Opcion {
     QString nombre;
@@ -480,9 +483,12 @@ void FilaDeConversacion::_mostrar() {
     // control.
     QWidget *const partes[] = {_menu, _edicion, _confirmacion};
     const bool abiertas[] = {_menuAbierto, _editando, _confirmando};
+    bool seAbre = false;
     for (int k = 0; k < 3; ++k)
-        if (partes[k] && abiertas[k])
+        if (partes[k] && abiertas[k]) {
+            seAbre = seAbre || partes[k]->isHidden();
             partes[k]->setVisible(true);
+        }
     const QWidget *foco = QApplication::focusWidget();
     bool devolver = false;
     for (int k = 0; k < 3; ++k)
@@ -500,6 +506,8 @@ void FilaDeConversacion::_mostrar() {
         if (partes[k] && !abiertas[k])
             partes[k]->setVisible(false);
     Q_EMIT cambio();
+    if (seAbre)
+        Q_EMIT seAbrio();
 }
 
 bool FilaDeConversacion::cerrarLoAbierto() {
@@ -1068,7 +1076,7 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
     // Laid out by hand, not by a QLayout: a layout stops at 524,287 px, and the rows of a long
     // history are taller than that.
     auto *contenido = new PilaSinTope;
-    contenido->setMargenes(QMargins(12, 14, 12, 57));
+    contenido->setMargenes(QMargins(12, 14, 12, kLibreAbajo));
 
     auto *nueva =
         new Texto(u"Nueva consulta"_s, Letra::manrope(13.5, {.color = Tinta(marca::tinta()), .peso = 700}));
@@ -1389,8 +1397,28 @@ FilaDeConversacion *HistorialDelChat::fila(qint64 id) {
         _conversaciones->recolocar();
         _encadenar();
     });
+    connect(f, &FilaDeConversacion::seAbrio, this, [this, f] { _aLaVista(f); });
     _filas[id] = f;
     return f;
+}
+
+void HistorialDelChat::_aLaVista(const FilaDeConversacion *f) {
+    const int k = _modelo->filaDe(f->conversacion().id);
+    if (k < 0)
+        return;
+    // The list has just taken its new height: the column and the area follow it now, not on the
+    // loop's next turn, or the area could not yet scroll as far as the parts go.
+    QCoreApplication::sendPostedEvents(_desplazable->widget(), QEvent::LayoutRequest);
+    // The row's line and what opened under it, clear of the go-to-top button in the room under the
+    // list; when that is more than the area shows, the row without the room, else the parts alone.
+    const QRect fila = _conversaciones->visualRect(_modelo->index(k));
+    const int alto = _desplazable->viewport()->height();
+    QRect caja = fila.adjusted(0, 0, 0, kLibreAbajo);
+    if (caja.height() > alto)
+        caja = fila;
+    if (caja.height() > alto)
+        caja = f->geometry();
+    accesible::aLaVista(_conversaciones->viewport(), caja);
 }
 
 void HistorialDelChat::accionar(qint64 id, AccionDeConversacion accion) {

@@ -104,6 +104,8 @@ public:
 Q_SIGNALS:
     // A part opened, closed or changed its height.
     void cambio();
+    // After `cambio`, when a part that was hidden opened.
+    void seAbrio();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -297,6 +299,8 @@ private:
     void _mostrarControles();
     // Tab goes from the list to the controls of the rows' open parts, in the rows' order.
     void _encadenar();
+    // Scrolls the panel so that a row and what just opened under it are in view.
+    void _aLaVista(const FilaDeConversacion *f);
     FilaDeConversacion::Acciones _acciones();
 
     const Chat &_api;

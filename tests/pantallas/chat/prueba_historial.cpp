@@ -1,6 +1,7 @@
 #include "historial_del_chat.h"
 
 #include "piezas/accesible.h"
+#include "piezas/ir_arriba.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 #include "plataforma/apariencia.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -605,6 +607,68 @@ private Q_SLOTS:
         QCOMPARE(f->editando(), parte == u"edicion"_s);
         QCOMPARE(f->confirmando(), parte == u"confirmacion"_s);
         QVERIFY(api.cambios.isEmpty() && api.borradas.isEmpty() && abiertas.isEmpty());
+    }
+
+    // What opens under the last row of a list taller than the panel, its line at the panel's lower
+    // edge, comes whole into view with the line, clear of the go-to-top button, whether opened by
+    // the row's keys or by taps.
+    void loQueSeAbreBajoLaUltimaFilaSeVe_data() {
+        QTest::addColumn<QString>("parte");
+        QTest::addColumn<bool>("teclado");
+        for (const QString &parte : {u"menu"_s, u"edicion"_s, u"confirmacion"_s}) {
+            QTest::addRow("%s, teclado", qPrintable(parte)) << parte << true;
+            QTest::addRow("%s, ratón", qPrintable(parte)) << parte << false;
+        }
+    }
+    void loQueSeAbreBajoLaUltimaFilaSeVe() {
+        QFETCH(QString, parte);
+        QFETCH(bool, teclado);
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = muchas(40)});
+        QVERIFY(enVentanaActiva(h));
+        ListaDelHistorial *lista = h.conversaciones();
+        const ModeloDelHistorial *m = lista->modelo();
+        const int ultima = m->rowCount() - 1;
+        const qint64 id = m->entrada(ultima).conversacion.id;
+        QScrollArea *area = h.desplazable();
+        QVERIFY(area->widget()->height() > 2 * area->viewport()->height());
+        // The keyboard on the last row, then the wheel turned until its line is the last thing shown.
+        lista->enfocar(id);
+        const QRect linea = lista->visualRect(m->index(ultima));
+        const auto enElArea = [&](const QWidget *w, const QRect &r) {
+            return QRect(w->mapTo(area->viewport(), r.topLeft()), r.size());
+        };
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() +
+                                            enElArea(lista->viewport(), linea).bottom() + 1 -
+                                            area->viewport()->height());
+        QCOMPARE(enElArea(lista->viewport(), linea).bottom() + 1, area->viewport()->height());
+
+        FilaDeConversacion *f = h.fila(id);
+        if (teclado) {
+            QTest::keyClick(lista, parte == u"menu"_s      ? Qt::Key_O
+                                   : parte == u"edicion"_s ? Qt::Key_R
+                                                           : Qt::Key_Delete);
+        } else {
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                              QPoint(linea.right() - 10, linea.center().y()));
+            if (parte != u"menu"_s)
+                QTest::mouseClick(f->entradasDelMenu().at(parte == u"edicion"_s ? 1 : 2), Qt::LeftButton);
+        }
+        QCOMPARE(f->menuAbierto(), parte == u"menu"_s);
+        QCOMPARE(f->editando(), parte == u"edicion"_s);
+        QCOMPARE(f->confirmando(), parte == u"confirmacion"_s);
+        QVERIFY(f->isVisible());
+        const QRect abierto = enElArea(lista->viewport(), lista->visualRect(m->index(ultima)));
+        QCOMPARE(abierto.bottom(), enElArea(f, f->rect()).bottom());
+        QVERIFY2(area->viewport()->rect().contains(abierto),
+                 qPrintable(u"%1..%2 in 0..%3"_s.arg(abierto.top())
+                                .arg(abierto.bottom())
+                                .arg(area->viewport()->height())));
+        const BotonRedondo *arriba = h.findChild<BotonRedondo *>();
+        QVERIFY(arriba);
+        const QRect boton(arriba->mapToGlobal(arriba->circulo().topLeft().toPoint()),
+                          arriba->circulo().size().toSize());
+        QVERIFY(!boton.intersects(QRect(f->mapToGlobal(QPoint()), f->size())));
     }
 
     // Esc closes what is open (a row's menu, its title editor without saving, its confirmation,
