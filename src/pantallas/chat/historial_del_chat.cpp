@@ -1529,6 +1529,10 @@ void HistorialDelChat::_rehacer() {
         _conversaciones->recolocar();
         _encadenar();
     }
+    // With its last conversation gone the list is empty and has no height: the keyboard goes to
+    // the panel's first control rather than stay where nothing shows.
+    if (_modelo->rowCount() == 0 && _conversaciones->hasFocus())
+        _nueva->setFocus(Qt::OtherFocusReason);
 }
 
 QStringList HistorialDelChat::lista() const {

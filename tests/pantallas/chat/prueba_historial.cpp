@@ -758,6 +758,9 @@ private Q_SLOTS:
         // Its place now holds the "Esta semana" header: the keyboard is on the conversation under it.
         QCOMPARE(h.lista().at(lugar), u"# Esta semana"_s);
         QCOMPARE(enLaLista(h), 3);
+        // With the last conversation gone there is no row to stay on.
+        h.poner({});
+        QCOMPARE(QApplication::focusWidget(), h.nueva());
     }
 
     // Rows are kept by id: an edit in progress survives a reload that re-sorts the list.
