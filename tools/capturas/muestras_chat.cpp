@@ -163,6 +163,27 @@ QWidget *historialDeUnDespacho(double parte) {
     return caja;
 }
 
+// The history of an office longer than the panel, scrolled to its end, with what opens under its
+// last row by its key (the title editor, the delete confirmation) brought into view.
+QWidget *historialConLaUltimaAbierta(AccionDeConversacion accion) {
+    QWidget *caja = nullptr;
+    ChatPage *p = paginaDeAna(caja, u"completo"_s, 40);
+    QTimer::singleShot(0, p, [p, accion] {
+        if (!p->dosColumnas())
+            p->alternarHistorial()->pulsar();
+        QTimer::singleShot(0, p, [p, accion] {
+            HistorialDelChat *h = p->historial();
+            const ModeloDelHistorial *m = h->conversaciones()->modelo();
+            const qint64 id = m->entrada(m->rowCount() - 1).conversacion.id;
+            h->conversaciones()->enfocar(id);
+            QScrollBar *barra = h->desplazable()->verticalScrollBar();
+            barra->setValue(barra->maximum());
+            h->accionar(id, accion);
+        });
+    });
+    return caja;
+}
+
 QWidget *reporte() {
     QWidget *caja = nullptr;
     ChatPage *p = conRespuesta(caja);
@@ -237,6 +258,10 @@ capturas::Registrar registrar({
     {u"chat-historial"_s, historial, false},
     {u"chat-historial-2000"_s, [] { return historialDeUnDespacho(0.5); }, false},
     {u"chat-historial-2000-final"_s, [] { return historialDeUnDespacho(1); }, false},
+    {u"chat-historial-ultima-renombrar"_s,
+     [] { return historialConLaUltimaAbierta(AccionDeConversacion::renombrar); }, false},
+    {u"chat-historial-ultima-eliminar"_s,
+     [] { return historialConLaUltimaAbierta(AccionDeConversacion::eliminar); }, false},
     {u"chat-reporte"_s, reporte, false},
     {u"chat-estados"_s, estados},
 });

@@ -494,8 +494,16 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     connect(_turno, &TurnoDelChat::bajar, _lista, &ListaDelChat::bajar);
     connect(_turno, &TurnoDelChat::cerrarHistorial, this, [this] {
         if (_cajon) {
+            // The drawer closes as the chat turns to another conversation (one opened, a new one, or
+            // a new one in place of the one deleted): a keyboard that was in it goes to the field
+            // where that conversation goes on, or to the toggle while the field takes none.
+            const QWidget *foco = QApplication::focusWidget();
+            const bool enElCajon = foco && _lateral->isAncestorOf(foco);
             _cajon = false;
             _disponer();
+            if (enElCajon)
+                (_campo->isEnabled() ? static_cast<QWidget *>(_campo) : _alternar)
+                    ->setFocus(Qt::OtherFocusReason);
         }
     });
     _esc =

@@ -2,6 +2,7 @@
 #include "marca/iconos.h"
 
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/disposicion.h"
 #include "piezas/ir_arriba.h"
 #include "piezas/maqueta.h"
@@ -42,6 +43,8 @@ namespace {
 
 const QString kClaveDelOrden = u"tavia.chat.orden"_s;
 const QString kClaveDelAgrupado = u"tavia.chat.agrupado"_s;
+// The empty room under the list's last entry, where the go-to-top button stands.
+constexpr int kLibreAbajo = 57;
 
 struct Opcion {
     QString nombre;
@@ -190,6 +193,13 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        QLineEdit::keyPressEvent(e);
+        // Enter saves and is done: QLineEdit lets it go on, and the list under the row would open
+        // the conversation.
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            e->accept();
+    }
     void focusOutEvent(QFocusEvent *e) override {
         QLineEdit::focusOutEvent(e);
         if (alSalir)
@@ -288,6 +298,13 @@ FilaDeConversacion::FilaDeConversacion(const Chat &api, ChatConversacion c, Acci
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(4);
     hide();
+}
+
+FilaDeConversacion::~FilaDeConversacion() {
+    // The editor losing the keyboard as the row goes is not the user leaving it: nothing is saved,
+    // and nothing of the row, half gone, is called.
+    if (_editor)
+        static_cast<EditorDeTitulo *>(_editor)->alSalir = nullptr;
 }
 
 void FilaDeConversacion::_ponerEnSuSitio(QWidget *parte, int orden) {
@@ -466,9 +483,12 @@ void FilaDeConversacion::_mostrar() {
     // control.
     QWidget *const partes[] = {_menu, _edicion, _confirmacion};
     const bool abiertas[] = {_menuAbierto, _editando, _confirmando};
+    bool seAbre = false;
     for (int k = 0; k < 3; ++k)
-        if (partes[k] && abiertas[k])
+        if (partes[k] && abiertas[k]) {
+            seAbre = seAbre || partes[k]->isHidden();
             partes[k]->setVisible(true);
+        }
     const QWidget *foco = QApplication::focusWidget();
     bool devolver = false;
     for (int k = 0; k < 3; ++k)
@@ -486,6 +506,8 @@ void FilaDeConversacion::_mostrar() {
         if (partes[k] && !abiertas[k])
             partes[k]->setVisible(false);
     Q_EMIT cambio();
+    if (seAbre)
+        Q_EMIT seAbrio();
 }
 
 bool FilaDeConversacion::cerrarLoAbierto() {
@@ -949,6 +971,12 @@ void ListaDelHistorial::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void ListaDelHistorial::keyPressEvent(QKeyEvent *e) {
+    // A key that a control under a row let go comes up through the viewport: it was not pressed on
+    // the list, and runs none of its rows' actions.
+    if (!hasFocus()) {
+        e->ignore();
+        return;
+    }
     const QModelIndex i = currentIndex();
     if (i.isValid() && !_modelo->entrada(i.row()).encabezado) {
         const qint64 id = _modelo->entrada(i.row()).conversacion.id;
@@ -1048,7 +1076,7 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
     // Laid out by hand, not by a QLayout: a layout stops at 524,287 px, and the rows of a long
     // history are taller than that.
     auto *contenido = new PilaSinTope;
-    contenido->setMargenes(QMargins(12, 14, 12, 57));
+    contenido->setMargenes(QMargins(12, 14, 12, kLibreAbajo));
 
     auto *nueva =
         new Texto(u"Nueva consulta"_s, Letra::manrope(13.5, {.color = Tinta(marca::tinta()), .peso = 700}));
@@ -1192,6 +1220,14 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
     _mostrarControles();
     _sinRepetidas();
     _rehacer();
+}
+
+HistorialDelChat::~HistorialDelChat() {
+    // The rows go while the panel they call back is whole: a window that closes first takes the
+    // keyboard from what it holds.
+    for (auto &[id, f] : _filas)
+        delete f;
+    _filas.clear();
 }
 
 void HistorialDelChat::poner(Configuracion c) {
@@ -1361,8 +1397,28 @@ FilaDeConversacion *HistorialDelChat::fila(qint64 id) {
         _conversaciones->recolocar();
         _encadenar();
     });
+    connect(f, &FilaDeConversacion::seAbrio, this, [this, f] { _aLaVista(f); });
     _filas[id] = f;
     return f;
+}
+
+void HistorialDelChat::_aLaVista(const FilaDeConversacion *f) {
+    const int k = _modelo->filaDe(f->conversacion().id);
+    if (k < 0)
+        return;
+    // The list has just taken its new height: the column and the area follow it now, not on the
+    // loop's next turn, or the area could not yet scroll as far as the parts go.
+    QCoreApplication::sendPostedEvents(_desplazable->widget(), QEvent::LayoutRequest);
+    // The row's line and what opened under it, clear of the go-to-top button in the room under the
+    // list; when that is more than the area shows, the row without the room, else the parts alone.
+    const QRect fila = _conversaciones->visualRect(_modelo->index(k));
+    const int alto = _desplazable->viewport()->height();
+    QRect caja = fila.adjusted(0, 0, 0, kLibreAbajo);
+    if (caja.height() > alto)
+        caja = fila;
+    if (caja.height() > alto)
+        caja = f->geometry();
+    accesible::aLaVista(_conversaciones->viewport(), caja);
 }
 
 void HistorialDelChat::accionar(qint64 id, AccionDeConversacion accion) {
@@ -1473,6 +1529,10 @@ void HistorialDelChat::_rehacer() {
         _conversaciones->recolocar();
         _encadenar();
     }
+    // With its last conversation gone the list is empty and has no height: the keyboard goes to
+    // the panel's first control rather than stay where nothing shows.
+    if (_modelo->rowCount() == 0 && _conversaciones->hasFocus())
+        _nueva->setFocus(Qt::OtherFocusReason);
 }
 
 QStringList HistorialDelChat::lista() const {

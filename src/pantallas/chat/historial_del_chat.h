@@ -70,6 +70,7 @@ public:
     // `api` outlives the row.
     FilaDeConversacion(const Chat &api, ChatConversacion conversacion, Acciones acciones,
                        QWidget *padre = nullptr);
+    ~FilaDeConversacion() override;
 
     void poner(ChatConversacion conversacion, Acciones acciones);
     const ChatConversacion &conversacion() const { return _c; }
@@ -103,6 +104,8 @@ public:
 Q_SIGNALS:
     // A part opened, closed or changed its height.
     void cambio();
+    // After `cambio`, when a part that was hidden opened.
+    void seAbrio();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -248,6 +251,7 @@ public:
 
     // `api` outlives the panel.
     HistorialDelChat(const Chat &api, Configuracion configuracion, QWidget *padre = nullptr);
+    ~HistorialDelChat() override;
 
     void poner(Configuracion configuracion);
 
@@ -295,6 +299,8 @@ private:
     void _mostrarControles();
     // Tab goes from the list to the controls of the rows' open parts, in the rows' order.
     void _encadenar();
+    // Scrolls the panel so that a row and what just opened under it are in view.
+    void _aLaVista(const FilaDeConversacion *f);
     FilaDeConversacion::Acciones _acciones();
 
     const Chat &_api;

@@ -338,19 +338,73 @@ private Q_SLOTS:
         QCOMPARE(vista->calculosDeFuentes(), calculos);
     }
 
+    // Deleting the conversation shown starts a new one. The keyboard that confirmed it stays in
+    // the history column, on the row now in its place; in a drawer, which closes, it goes to the
+    // new conversation's field.
+    void borrarLaConversacionAbierta_data() {
+        QTest::addColumn<int>("ancho");
+        QTest::newRow("columna") << 1280;
+        QTest::newRow("cajón") << 390;
+    }
     void borrarLaConversacionAbierta() {
-        Montaje m;
+        QFETCH(int, ancho);
+        Montaje m(QSize(ancho, 832));
+        QVERIFY(QTest::qWaitForWindowActive(m.pagina.get()));
         m.pagina->turno().enviar(u"¿Plazo para apelar?"_s);
         QVERIFY(m.terminar());
         const qint64 id = *m.pagina->turno().idConversacion();
-        QVERIFY(QTest::qWaitFor([&] { return m.pagina->historial()->contiene(id); }, kTope));
-        m.pagina->historial()->accionar(id, AccionDeConversacion::opciones);
-        FilaDeConversacion *f = m.pagina->historial()->fila(id);
-        f->entradasDelMenu().at(2)->pulsar();
-        f->eliminar()->pulsar();
-        QVERIFY(QTest::qWaitFor([&] { return !m.pagina->historial()->contiene(id); }, kTope));
+        HistorialDelChat *h = m.pagina->historial();
+        QVERIFY(QTest::qWaitFor([&] { return h->contiene(id); }, kTope));
+        if (!m.pagina->dosColumnas())
+            m.pagina->alternarHistorial()->pulsar();
+        QVERIFY(h->isVisible());
+        h->conversaciones()->enfocar(id);
+        QTest::keyClick(h->conversaciones(), Qt::Key_O);
+        FilaDeConversacion *f = h->fila(id);
+        Pulsable *eliminar = f->entradasDelMenu().at(2);
+        eliminar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(eliminar, Qt::Key_Return);
+        QVERIFY(f->confirmando());
+        f->eliminar()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->eliminar(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return !h->contiene(id); }, kTope));
         QVERIFY(!m.pagina->turno().idConversacion());
         QVERIFY(m.pagina->conVacio());
+        if (m.pagina->dosColumnas()) {
+            QCOMPARE(QApplication::focusWidget(), h->conversaciones());
+            QVERIFY(h->conversaciones()->currentIndex().isValid());
+        } else {
+            QVERIFY(!h->isVisible());
+            QCOMPARE(QApplication::focusWidget(), m.pagina->campo());
+        }
+    }
+
+    // Enter in another row's title editor saves the title and does nothing else: the chat keeps
+    // the conversation being read, and the keyboard stays on the renamed row.
+    void introGuardaElTituloYNadaMas() {
+        Montaje m;
+        QVERIFY(QTest::qWaitForWindowActive(m.pagina.get()));
+        const QList<ChatConversacion> filas = m.pagina->turno().conversaciones();
+        QVERIFY(filas.size() >= 2);
+        const ChatConversacion leida = filas[0];
+        const qint64 otra = filas[1].id;
+        pruebas::esperar(m.pagina->turno().abrir(leida.id));
+        QCOMPARE(m.pagina->turno().idConversacion(), std::optional<qint64>(leida.id));
+        HistorialDelChat *h = m.pagina->historial();
+        h->conversaciones()->enfocar(otra);
+        QTest::keyClick(h->conversaciones(), Qt::Key_R);
+        FilaDeConversacion *f = h->fila(otra);
+        QTRY_COMPARE(QApplication::focusWidget(), f->editor());
+        const QString nuevo = u"Despido de una trabajadora embarazada"_s;
+        f->editor()->setText(nuevo);
+        QTest::keyClick(f->editor(), Qt::Key_Return);
+        QVERIFY(!f->editando());
+        QVERIFY(!m.pagina->turno().abriendo());
+        QVERIFY(QTest::qWaitFor([&] { return h->lista().contains(nuevo); }, kTope));
+        QCOMPARE(m.pagina->turno().idConversacion(), std::optional<qint64>(leida.id));
+        QCOMPARE(m.pagina->titulo(), leida.titulo);
+        QCOMPARE(QApplication::focusWidget(), h->conversaciones());
+        QCOMPARE(h->conversaciones()->currentIndex().data(Qt::UserRole).toLongLong(), otra);
     }
 
     // A row's request that returns after the page went (signed out meanwhile) reaches nothing of it.

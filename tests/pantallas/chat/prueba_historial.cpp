@@ -1,6 +1,7 @@
 #include "historial_del_chat.h"
 
 #include "piezas/accesible.h"
+#include "piezas/ir_arriba.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 #include "plataforma/apariencia.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -566,6 +568,109 @@ private Q_SLOTS:
         QCOMPARE(enLaLista(h), 1);
     }
 
+    // A key that a control under a row does not use is not the list's: it runs no action on the
+    // row the list is on.
+    void lasTeclasDeUnaParteNoSonDeLaLista_data() {
+        QTest::addColumn<QString>("parte");
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("Supr en «Renombrar»") << u"menu"_s << int(Qt::Key_Delete);
+        QTest::newRow("flecha abajo en el título") << u"edicion"_s << int(Qt::Key_Down);
+        QTest::newRow("F en «Cancelar»") << u"confirmacion"_s << int(Qt::Key_F);
+    }
+    void lasTeclasDeUnaParteNoSonDeLaLista() {
+        QFETCH(QString, parte);
+        QFETCH(int, tecla);
+        ChatDePrueba api;
+        QList<qint64> abiertas;
+        HistorialDelChat h(
+            api, {.conversaciones = lasDeSiempre(), .alAbrir = [&](qint64 id) { abiertas.append(id); }});
+        QVERIFY(enVentanaActiva(h));
+        h.conversaciones()->enfocar(1);
+        FilaDeConversacion *f = h.fila(1);
+        QWidget *control = nullptr;
+        if (parte == u"menu"_s) {
+            f->alternarMenu();
+            control = f->entradasDelMenu().at(1);
+        } else if (parte == u"edicion"_s) {
+            f->renombrar();
+            control = f->editor();
+        } else {
+            f->confirmarElBorrado();
+            control = f->cancelar();
+        }
+        QTRY_VERIFY(control->isVisible());
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key(tecla));
+        QCOMPARE(QApplication::focusWidget(), control);
+        QCOMPARE(h.conversaciones()->currentIndex().data(Qt::UserRole).toLongLong(), 1);
+        QCOMPARE(f->menuAbierto(), parte == u"menu"_s);
+        QCOMPARE(f->editando(), parte == u"edicion"_s);
+        QCOMPARE(f->confirmando(), parte == u"confirmacion"_s);
+        QVERIFY(api.cambios.isEmpty() && api.borradas.isEmpty() && abiertas.isEmpty());
+    }
+
+    // What opens under the last row of a list taller than the panel, its line at the panel's lower
+    // edge, comes whole into view with the line, clear of the go-to-top button, whether opened by
+    // the row's keys or by taps.
+    void loQueSeAbreBajoLaUltimaFilaSeVe_data() {
+        QTest::addColumn<QString>("parte");
+        QTest::addColumn<bool>("teclado");
+        for (const QString &parte : {u"menu"_s, u"edicion"_s, u"confirmacion"_s}) {
+            QTest::addRow("%s, teclado", qPrintable(parte)) << parte << true;
+            QTest::addRow("%s, ratón", qPrintable(parte)) << parte << false;
+        }
+    }
+    void loQueSeAbreBajoLaUltimaFilaSeVe() {
+        QFETCH(QString, parte);
+        QFETCH(bool, teclado);
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = muchas(40)});
+        QVERIFY(enVentanaActiva(h));
+        ListaDelHistorial *lista = h.conversaciones();
+        const ModeloDelHistorial *m = lista->modelo();
+        const int ultima = m->rowCount() - 1;
+        const qint64 id = m->entrada(ultima).conversacion.id;
+        QScrollArea *area = h.desplazable();
+        QVERIFY(area->widget()->height() > 2 * area->viewport()->height());
+        // The keyboard on the last row, then the wheel turned until its line is the last thing shown.
+        lista->enfocar(id);
+        const QRect linea = lista->visualRect(m->index(ultima));
+        const auto enElArea = [&](const QWidget *w, const QRect &r) {
+            return QRect(w->mapTo(area->viewport(), r.topLeft()), r.size());
+        };
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() +
+                                            enElArea(lista->viewport(), linea).bottom() + 1 -
+                                            area->viewport()->height());
+        QCOMPARE(enElArea(lista->viewport(), linea).bottom() + 1, area->viewport()->height());
+
+        FilaDeConversacion *f = h.fila(id);
+        if (teclado) {
+            QTest::keyClick(lista, parte == u"menu"_s      ? Qt::Key_O
+                                   : parte == u"edicion"_s ? Qt::Key_R
+                                                           : Qt::Key_Delete);
+        } else {
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                              QPoint(linea.right() - 10, linea.center().y()));
+            if (parte != u"menu"_s)
+                QTest::mouseClick(f->entradasDelMenu().at(parte == u"edicion"_s ? 1 : 2), Qt::LeftButton);
+        }
+        QCOMPARE(f->menuAbierto(), parte == u"menu"_s);
+        QCOMPARE(f->editando(), parte == u"edicion"_s);
+        QCOMPARE(f->confirmando(), parte == u"confirmacion"_s);
+        QVERIFY(f->isVisible());
+        const QRect abierto = enElArea(lista->viewport(), lista->visualRect(m->index(ultima)));
+        QCOMPARE(abierto.bottom(), enElArea(f, f->rect()).bottom());
+        QVERIFY2(area->viewport()->rect().contains(abierto),
+                 qPrintable(u"%1..%2 in 0..%3"_s.arg(abierto.top())
+                                .arg(abierto.bottom())
+                                .arg(area->viewport()->height())));
+        const BotonRedondo *arriba = h.findChild<BotonRedondo *>();
+        QVERIFY(arriba);
+        const QRect boton(arriba->mapToGlobal(arriba->circulo().topLeft().toPoint()),
+                          arriba->circulo().size().toSize());
+        QVERIFY(!boton.intersects(QRect(f->mapToGlobal(QPoint()), f->size())));
+    }
+
     // Esc closes what is open (a row's menu, its title editor without saving, its confirmation,
     // the panel's "Ordenar por" menu) and the keyboard goes back to the control that opened it.
     void escCierraLoAbierto_data() {
@@ -653,6 +758,9 @@ private Q_SLOTS:
         // Its place now holds the "Esta semana" header: the keyboard is on the conversation under it.
         QCOMPARE(h.lista().at(lugar), u"# Esta semana"_s);
         QCOMPARE(enLaLista(h), 3);
+        // With the last conversation gone there is no row to stay on.
+        h.poner({});
+        QCOMPARE(QApplication::focusWidget(), h.nueva());
     }
 
     // Rows are kept by id: an edit in progress survives a reload that re-sorts the list.
@@ -670,6 +778,23 @@ private Q_SLOTS:
         QCOMPARE(h.fila(3), f);
         QVERIFY(f->editando());
         QCOMPARE(f->tituloEditado(), u"A medio escribir"_s);
+    }
+
+    // A panel that goes while its title editor has the keyboard (the page closed, the user signed
+    // out) calls nothing of itself on the way out and sends nothing.
+    void unPanelQueSeVaConElTituloAbierto() {
+        ChatDePrueba api;
+        int recargas = 0;
+        {
+            HistorialDelChat h(api, {.conversaciones = lasDeSiempre(), .alRefrescar = [&] { ++recargas; }});
+            QVERIFY(enVentanaActiva(h));
+            h.conversaciones()->enfocar(1);
+            QTest::keyClick(h.conversaciones(), Qt::Key_R);
+            QTRY_COMPARE(QApplication::focusWidget(), h.fila(1)->editor());
+            h.fila(1)->editor()->setText(u"A medio escribir"_s);
+        }
+        QVERIFY(api.cambios.isEmpty());
+        QCOMPARE(recargas, 0);
     }
 
     // A reload gives the whole list again: whatever changed in it, the panel then shows what a
