@@ -95,9 +95,16 @@ void TaviaApp::volver() {
     if (_pila->count() <= 1)
         return;
     QWidget *arriba = _pila->widget(_pila->count() - 1);
+    QWidget *debajo = _pila->widget(_pila->count() - 2);
+    const QPointer<QWidget> antes = debajo->focusWidget();
     _pila->removeWidget(arriba);
     arriba->deleteLater();
     _pila->setCurrentIndex(_pila->count() - 1);
+    // The keyboard goes back to the control that opened the page, not to the first one under it.
+    if (antes && antes->isVisible() && antes->isEnabled())
+        antes->setFocus(Qt::OtherFocusReason);
+    else
+        accesible::darElTeclado(debajo);
     Q_EMIT paginaCambiada();
 }
 
@@ -137,14 +144,20 @@ int TaviaApp::profundidad() const {
     return _pila->count();
 }
 
+// The signed-out pages hand the keyboard to their first field or choice as they appear; the main
+// page places it itself.
 void TaviaApp::mostrarBienvenida() {
-    if (_d.bienvenida)
-        reemplazarTodo(_d.bienvenida(*this));
+    if (!_d.bienvenida)
+        return;
+    reemplazarTodo(_d.bienvenida(*this));
+    accesible::darElTeclado(paginaActual());
 }
 
 void TaviaApp::mostrarAcceso(bool crear) {
-    if (_d.acceso)
-        empujar(_d.acceso(*this, crear));
+    if (!_d.acceso)
+        return;
+    empujar(_d.acceso(*this, crear));
+    accesible::darElTeclado(paginaActual());
 }
 
 void TaviaApp::mostrarPrincipal() {

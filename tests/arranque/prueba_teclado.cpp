@@ -11,6 +11,7 @@
 #include "boton_de_dictar.h"
 #include "chat_page.h"
 #include "chat_respuesta.h"
+#include "codigo_por_correo.h"
 #include "compendio.h"
 #include "ficha_page.h"
 #include "graficos.h"
@@ -222,6 +223,9 @@ private Q_SLOTS:
     void init();
     void entrar_data();
     void entrar();
+    void entrarEscribiendoDondeEstaElFoco_data();
+    void entrarEscribiendoDondeEstaElFoco();
+    void crearCuentaYVolver();
     void recorrerElPrograma_data();
     void recorrerElPrograma();
     void formulariosDeLaCuenta_data();
@@ -306,6 +310,84 @@ void PruebaTeclado::entrar() {
     QVERIFY(svc::Session::current().authToken);
     // Signed in, typing goes straight into the home page's question.
     QTRY_VERIFY(llamado(foco(), u"consulta"_s));
+}
+
+// From the welcome page to the main page with keys alone, each one sent where the focus is: the
+// way in, the two fields, the company chosen from the first one and the code typed at once, with
+// no Tab to find a field or choice.
+void PruebaTeclado::entrarEscribiendoDondeEstaElFoco_data() {
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<int>("empresa");    // how many Tabs from the first company to the chosen one; -1 none
+    QTest::addColumn<QString>("codigo"); // the code of an address not yet verified, typed at once
+    QTest::addColumn<qint64>("organizacion");
+    QTest::newRow("una empresa") << kAna << u"Clave.2024"_s << -1 << QString() << qint64(310);
+    QTest::newRow("dos empresas") << u"luis.mera@meraycia.ec"_s << u"Mera#2024"_s << 1 << QString()
+                                  << qint64(411);
+    QTest::newRow("correo sin verificar")
+        << u"pedro.salazar@gmail.com"_s << u"Salazar.2024"_s << -1 << u"482915"_s << qint64(512);
+}
+
+void PruebaTeclado::entrarEscribiendoDondeEstaElFoco() {
+    QFETCH(QString, usuario);
+    QFETCH(QString, clave);
+    QFETCH(int, empresa);
+    QFETCH(QString, codigo);
+    QFETCH(qint64, organizacion);
+    Programa p(false);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<tavia::BienvenidaPage *>(p.raiz->paginaActual()), pruebas::kEspera);
+    auto escribir = [](const QString &texto) {
+        QCoreApplication::processEvents();
+        QTest::keyClicks(foco() ? foco() : QApplication::activeWindow(), texto);
+    };
+
+    // The welcome page offers the sign-up first, then the way in.
+    QVERIFY(dice(foco(), u"Crear cuenta gratis"_s));
+    tecla(Qt::Key_Tab);
+    QVERIFY(dice(foco(), u"Inicia sesión"_s));
+    tecla(Qt::Key_Return);
+    auto *acceso = qobject_cast<tavia::AccesoPage *>(p.raiz->paginaActual());
+    QVERIFY(acceso);
+    QCOMPARE(foco(), acceso->findChild<tavia::Campo *>(u"usuario"_s)->controlador());
+
+    escribir(usuario);
+    tecla(Qt::Key_Return);
+    escribir(clave);
+    tecla(Qt::Key_Return);
+    if (empresa >= 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(acceso->findChild<QWidget *>(u"eleccion"_s) && !acceso->ocupado(),
+                                 pruebas::kEspera);
+        QCOMPARE(foco(), acceso->findChild<QWidget *>(u"empresa"_s));
+        for (int i = 0; i < empresa; ++i)
+            tecla(Qt::Key_Tab);
+        tecla(Qt::Key_Return);
+    }
+    if (!codigo.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(acceso->findChild<tavia::VerificarCorreo *>() && !acceso->ocupado(),
+                                 pruebas::kEspera);
+        QVERIFY(llamado(foco(), u"entradaDelCodigo"_s));
+        escribir(codigo);
+        tecla(Qt::Key_Return);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(p.principal(), pruebas::kEspera);
+    QCOMPARE(svc::Session::current().organization.id, organizacion);
+    QTRY_VERIFY(llamado(foco(), u"consulta"_s));
+}
+
+// "Crear cuenta gratis" opens the sign-up with the keyboard in its first field, and Esc gives it
+// back to the welcome page's control that opened it.
+void PruebaTeclado::crearCuentaYVolver() {
+    Programa p(false);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<tavia::BienvenidaPage *>(p.raiz->paginaActual()), pruebas::kEspera);
+    QWidget *crear = foco();
+    QVERIFY(dice(crear, u"Crear cuenta gratis"_s));
+    tecla(Qt::Key_Return);
+    auto *acceso = qobject_cast<tavia::AccesoPage *>(p.raiz->paginaActual());
+    QVERIFY(acceso);
+    QCOMPARE(foco(), acceso->findChild<tavia::Campo *>(u"nombre"_s)->controlador());
+    tecla(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<tavia::BienvenidaPage *>(p.raiz->paginaActual()));
+    QCOMPARE(foco(), crear);
 }
 
 // Signed in, at each size: the home page's stops, a question asked with Enter, every destination

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -183,6 +185,38 @@ bool tabular(QWidget *zona, bool siguiente) {
     aLaVista(control, control->rect());
     control->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+bool darElTeclado(QWidget *zona) {
+    const QList<QWidget *> controles = enOrden(zona, true);
+    const auto campo = std::find_if(controles.cbegin(), controles.cend(), [](const QWidget *w) {
+        return w->testAttribute(Qt::WA_InputMethodEnabled);
+    });
+    QWidget *control = campo != controles.cend() ? *campo : controles.value(0);
+    if (!control)
+        return false;
+    control->setFocus(Qt::OtherFocusReason);
+    if (control->isVisible()) {
+        aLaVista(control, control->rect());
+    } else {
+        // Just made: Qt shows it a turn of the loop later, and it has its place once laid out.
+        QTimer::singleShot(0, control, [control] {
+            if (!control->hasFocus() || !control->isVisible())
+                return;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            aLaVista(control, control->rect());
+        });
+    }
+    return true;
+}
+
+void TecladoDeLosPasos::trasDibujar(QWidget *zona, int paso, bool enviando) {
+    const bool acabado = std::exchange(_enviando, enviando) && !enviando;
+    if (enviando)
+        return;
+    const bool otro = std::exchange(_paso, paso) != paso;
+    if (zona->isVisible() && (otro || (acabado && !zona->window()->focusWidget())))
+        darElTeclado(zona);
 }
 
 void aLaVista(QWidget *w, const QRect &caja) {

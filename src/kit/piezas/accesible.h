@@ -32,6 +32,25 @@ void esFranjaFija(QWidget *franja);
 // the ends; from outside `zona`'s controls it goes to the first (or last). False when there is none.
 bool tabular(QWidget *zona, bool siguiente);
 
+// Hands the keyboard to what `zona` offers first: its first field, or else its first control in
+// reading order (a choice), brought into view. A control just made in a shown zone counts. False
+// when `zona` offers neither.
+bool darElTeclado(QWidget *zona);
+
+// Where the keyboard goes as a form drawn from its state is drawn anew: to its first field or
+// choice (darElTeclado) when it shows another step than the one the keyboard was last handed in,
+// or when a send of the form has ended with the keyboard nowhere (a form may drop it to send).
+// While the form sends, and on other redraws, it stays where the user put it.
+class TecladoDeLosPasos {
+public:
+    // After a redraw of `zona`, which now shows `paso`; `enviando` while one of its sends runs.
+    void trasDibujar(QWidget *zona, int paso, bool enviando);
+
+private:
+    int _paso = -1;
+    bool _enviando = false;
+};
+
 // Scrolls `caja` (in `w`'s coordinates) into view in every scroll area over `w`, the innermost
 // first, as Qt's own Tab does for the control it reaches, and clear of any pinned strip over the
 // area (esFranjaFija). Areas shorter than `caja` are left as they are: a control taller than its

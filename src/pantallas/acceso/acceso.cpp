@@ -298,6 +298,7 @@ void AccesoPage::Alta::_refrescar() {
     _aviso->parentWidget()->setVisible(_error.has_value());
     _envio.ponerBoton(_boton, u"Creando la cuenta…"_s, u"Crear cuenta gratis"_s, _acepta,
                       [this] { _crearCuenta(); });
+    _teclado.trasDibujar(this, 0, _envio.ocupado());
 }
 
 QCoro::Task<> AccesoPage::Alta::_crearCuenta() {
@@ -619,6 +620,7 @@ void AccesoPage::_reconstruir() {
         }
         break;
     }
+    _teclado.trasDibujar(_cuerpo, muestra, _envio.ocupado());
 }
 
 QCoro::Task<> AccesoPage::_verificado() {

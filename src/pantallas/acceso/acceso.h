@@ -3,6 +3,7 @@
 #include "codigo_por_correo.h"
 #include "endpoints/account.h"
 #include "endpoints/config.h"
+#include "piezas/accesible.h"
 #include "piezas/aviso_de_fallo.h"
 #include "piezas/formulario.h"
 #include "proxy/clientes.h"
@@ -92,6 +93,7 @@ private:
     QPointer<RecuperarContrasena> _recuperacion;
     QPointer<VerificarCorreo> _verificacion;
     Pulsable *_volverAlInicio = nullptr;
+    accesible::TecladoDeLosPasos _teclado;
 };
 
 // The sign-up form. Its fields ("nombre", "correo", "clave"), the terms' box ("casilla") and
@@ -121,6 +123,7 @@ private:
     Campo *_contrasena = nullptr;
     Terminos *_terminos = nullptr;
     BotonDeFormulario *_boton = nullptr;
+    accesible::TecladoDeLosPasos _teclado;
 };
 
 } // namespace tavia

@@ -490,6 +490,7 @@ void RecuperarContrasena::_refrescar() {
                                _caja->codigo().size() == 6, [this] { _guardarClave(); });
     _envioDelCorreo.ponerBoton(_pedirOtro, u"Enviando código…"_s, u"Pedir otro código"_s, true,
                                [this] { _pedir(true); });
+    _teclado.trasDibujar(this, _etapa, enviando() || guardando());
 }
 
 QCoro::Task<> RecuperarContrasena::_pedir(bool reenvio) {
@@ -649,6 +650,8 @@ void VerificarCorreo::_refrescar() {
                                _caja->codigo().size() == 6, [this] { _verificar(); });
     _pedidoDeOtro.ponerBoton(_pedirOtro, u"Enviando código…"_s, u"Pedir otro código"_s, true,
                              [this] { _pedirOtroCodigo(); });
+    // Asking for another code leaves the keyboard where it is.
+    _teclado.trasDibujar(this, 0, verificando());
 }
 
 QCoro::Task<> VerificarCorreo::_verificar() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/response_model.h"
+#include "piezas/accesible.h"
 #include "piezas/formulario.h"
 #include "proxy/codigos.h"
 
@@ -139,6 +140,7 @@ private:
     Campo *_confirmacion = nullptr;
     BotonDeFormulario *_guardar = nullptr;
     Enlace *_pedirOtro = nullptr;
+    accesible::TecladoDeLosPasos _teclado;
 };
 
 // The e-mail verification by code: right after a sign-up, or for an existing account whose address
@@ -175,6 +177,7 @@ private:
     BotonDeFormulario *_boton = nullptr;
     Enlace *_pedirOtro = nullptr;
     Enlace *_corregir = nullptr;
+    accesible::TecladoDeLosPasos _teclado;
 };
 
 } // namespace tavia

@@ -332,11 +332,7 @@ void PrincipalPage::_preparar() {
     mirarElRadar();
     // Just signed in on the home page, typing goes to its first field: the question.
     if (_puesto == Destino::inicio)
-        for (QWidget *w : accesible::controlesEnOrden(_ranuras->currentWidget()))
-            if (w->testAttribute(Qt::WA_InputMethodEnabled)) {
-                w->setFocus(Qt::OtherFocusReason);
-                break;
-            }
+        accesible::darElTeclado(_ranuras->currentWidget());
     // Signed in for this run only: the user hears it once, over the first page.
     if (_sesion.tomarAvisoDeDatosSinGuardar())
         explicarEnHoja(_pila(_puesto), kDatosSinGuardar, kTituloDeLosDatos);

@@ -18,6 +18,7 @@
 #include "security/session.h"
 #include "sesion/sesion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -213,6 +214,8 @@ private Q_SLOTS:
     void pedirCodigoDemasiado();
     void cajaDeCodigo_data();
     void cajaDeCodigo();
+    void elTecladoEnCadaPaso_data();
+    void elTecladoEnCadaPaso();
     void errorDe_data();
     void errorDe();
 };
@@ -767,6 +770,96 @@ void PruebaAcceso::cajaDeCodigo() {
     QCOMPARE(caja.codigo(), queda);
     QTest::keyClick(entradaDe(&caja), Qt::Key_Return);
     QCOMPARE(completados, 1);
+}
+
+// A form or step that appears takes the keyboard on its first field or choice, and so does one
+// drawn again after a refusal; a redraw of the same step leaves it where the user put it.
+void PruebaAcceso::elTecladoEnCadaPaso_data() {
+    QTest::addColumn<QString>("camino");
+    QTest::addColumn<QString>("foco"); // the control that ends with the keyboard
+    QTest::newRow("pestaña de alta") << u"pestana"_s << u"nombre"_s;
+    QTest::newRow("olvido") << u"olvido"_s << u"correo"_s;
+    QTest::newRow("código pedido") << u"pedido"_s << u"codigo"_s;
+    QTest::newRow("cambiar el correo") << u"cambiarCorreo"_s << u"correo"_s;
+    QTest::newRow("vuelta de la recuperación") << u"vuelta"_s << u"usuario"_s;
+    QTest::newRow("entrada rechazada") << u"rechazada"_s << u"usuario"_s;
+    QTest::newRow("elección de empresa") << u"eleccion"_s << u"empresa"_s;
+    QTest::newRow("correo sin verificar") << u"sinVerificar"_s << u"codigo"_s;
+    QTest::newRow("código equivocado") << u"equivocado"_s << u"codigo"_s;
+    QTest::newRow("alta rechazada") << u"altaRechazada"_s << u"nombre"_s;
+    QTest::newRow("casilla de los términos") << u"casilla"_s << u"casilla"_s;
+}
+
+void PruebaAcceso::elTecladoEnCadaPaso() {
+    QFETCH(QString, camino);
+    QFETCH(QString, foco);
+    pruebas::Entorno e;
+    auto s = nuevaSesion();
+    Pagina p(*s, camino == u"altaRechazada" || camino == u"casilla");
+    QApplication::setActiveWindow(&p.pagina);
+
+    if (camino == u"pestana") {
+        p.pestana(true)->pulsar();
+    } else if (camino == u"olvido" || camino == u"vuelta") {
+        p.olvido()->pulsar();
+        if (camino == u"vuelta")
+            pieza<Pulsable>(p.recuperacion(), u"volver"_s)->pulsar();
+    } else if (camino == u"pedido" || camino == u"cambiarCorreo") {
+        p.usuario()->setTexto(u"ana.torres@torresasociados.ec"_s);
+        p.olvido()->pulsar();
+        auto *r = p.recuperacion();
+        QTest::keyClick(campo(r, u"correo"_s)->controlador(), Qt::Key_Return);
+        QTRY_COMPARE(etapaDe(r), 2);
+        if (camino == u"cambiarCorreo")
+            pieza<Pulsable>(r, u"cambiarCorreo"_s)->pulsar();
+    } else if (camino == u"rechazada") {
+        p.entrar(u"ana.torres@torresasociados.ec"_s, u"mala"_s);
+        QTRY_VERIFY(!p.pagina.ocupado());
+    } else if (camino == u"eleccion") {
+        p.entrar(u"luis.mera@meraycia.ec"_s, u"Mera#2024"_s);
+        QTRY_VERIFY(!p.pagina.ocupado());
+    } else if (camino == u"sinVerificar" || camino == u"equivocado") {
+        p.entrar(u"pedro.salazar@gmail.com"_s, u"Salazar.2024"_s);
+        QTRY_VERIFY(!p.pagina.ocupado());
+        if (camino == u"equivocado") {
+            auto *v = p.verificacion();
+            teclear(caja(v), u"000000"_s);
+            QTest::keyClick(entradaDe(caja(v)), Qt::Key_Return);
+            QTRY_VERIFY(!v->verificando());
+            QCOMPARE(estadoDe(v), codigo::Estado::deFallo(u"El código no es correcto."_s, false));
+        }
+    } else if (camino == u"altaRechazada") {
+        auto *alta = p.alta();
+        campo(alta, u"nombre"_s)->setTexto(u"Ana Torres"_s);
+        campo(alta, u"correo"_s)->setTexto(u"ana.torres@torresasociados.ec"_s);
+        campo(alta, u"clave"_s)->setTexto(u"Clave.2024"_s);
+        casilla(alta)->pulsar();
+        campo(alta, u"clave"_s)->controlador()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(campo(alta, u"clave"_s)->controlador(), Qt::Key_Return);
+        QTRY_VERIFY(!alta->ocupado());
+        QCOMPARE(p.aviso(), u"Ya existe una cuenta con este correo."_s);
+    } else if (camino == u"casilla") {
+        casilla(p.alta())->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(casilla(p.alta()), Qt::Key_Space);
+        QVERIFY(acepta(p.alta()));
+    }
+
+    QWidget *paso = p.recuperacion() ? static_cast<QWidget *>(p.recuperacion()) : p.verificacion();
+    QWidget *esperado = nullptr;
+    if (foco == u"usuario")
+        esperado = p.usuario()->controlador();
+    else if (foco == u"nombre")
+        esperado = campo(p.alta(), u"nombre"_s)->controlador();
+    else if (foco == u"correo")
+        esperado = campo(p.recuperacion(), u"correo"_s)->controlador();
+    else if (foco == u"codigo")
+        esperado = entradaDe(caja(paso));
+    else if (foco == u"empresa")
+        esperado = p.empresas().value(0);
+    else
+        esperado = casilla(p.alta());
+    QVERIFY(esperado);
+    QCOMPARE(QApplication::focusWidget(), esperado);
 }
 
 void PruebaAcceso::errorDe_data() {
