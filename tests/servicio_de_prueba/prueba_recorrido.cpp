@@ -81,8 +81,10 @@ public:
         }
         _causas.insert(id, true);
         const compendio::Causa &c = *r->data;
+        rotulado(c.rotulos, c.resultadoDeLaDemanda, u"la causa "_s + id);
         for (const auto &res : c.resoluciones) {
             const QString cual = u"la resolución %1 de la causa %2"_s.arg(res.idActuacion).arg(id);
+            rotulado(res.rotulos, res.resultadoDeLaDemanda, cual);
             const auto ficha = pruebas::esperar(_causa.ficha(res.idActuacion));
             if (!ficha)
                 fallo(cual + u" no tiene ficha"_s);
@@ -106,8 +108,16 @@ public:
         return true;
     }
 
-    // The row of a list and the case it opens tell the same story.
-    void fila(const compendio::CausaFila &f) {
+    // The row of a list and the case it opens tell the same story; the row's results read in the
+    // words of its subject, as the page's labels give them.
+    void fila(const compendio::CausaFila &f, const QMap<QString, compendio::Rotulos> &rotulosDeLaPagina) {
+        const compendio::Rotulos rotulos =
+            rotulosDeLaPagina.value(f.idMateria.value_or(QString()), compendio::Rotulos::porDefecto());
+        const QString laFila = u"la fila de la causa "_s + f.causa;
+        rotulado(rotulos, f.resultadoDeLaDemanda, laFila);
+        for (const auto &e : f.resultadosPorEtapa)
+            if (e.etapa == u"instancia")
+                rotulado(rotulos, e.codigo, laFila);
         if (!causa(f.causa, u"listada"_s))
             return;
         // The list counts every ruling, those not reviewed yet included.
@@ -117,6 +127,19 @@ public:
             f.categorias != c.categorias || f.resultadoDeLaDemanda != c.resultadoDeLaDemanda ||
             f.estadoDeCasacion != c.estadoDeCasacion || f.resoluciones.size() != c.resoluciones.size())
             fallo(u"la fila de la causa %1 no cuenta lo mismo que su ficha"_s.arg(f.causa));
+    }
+
+    // A result code the case gives reads as the label its subject words it with, not as the code.
+    void rotulado(const compendio::Rotulos &rotulos, const std::optional<QString> &codigo,
+                  const QString &de) {
+        if (!codigo || codigo->isEmpty())
+            return;
+        const bool conRotulo =
+            std::any_of(rotulos.resultados.begin(), rotulos.resultados.end(), [&](const auto &e) {
+                return e.codigo == *codigo && e.etiqueta && !e.etiqueta->trimmed().isEmpty();
+            });
+        if (!conRotulo)
+            fallo(u"%1 da el resultado «%2», que su materia no rotula"_s.arg(de, *codigo));
     }
 
     void similares(const QString &id) {
@@ -503,7 +526,7 @@ void PruebaRecorrido::compendio() {
             techo = p.data->totalAlcanzaElTecho;
             for (const auto &f : p.data->filas) {
                 ++listadas;
-                r.fila(f);
+                r.fila(f, p.data->rotulosPorMateria);
                 r.similares(f.causa);
             }
             desde = p.data->siguiente;
@@ -542,6 +565,14 @@ void PruebaRecorrido::jurimetria() {
                 u"la cabecera de la materia %1 no cuenta sus %2 causas"_s.arg(materia).arg(ob.comparables));
         if (ob.favorables.aplica && !ob.favorablesA)
             r.fallo(u"la materia %1 no dice a quién favorecen sus fallos"_s.arg(materia));
+        // A result reads here as the subject's own cases word it.
+        const compendio::Rotulos rotulos =
+            ob.rotulosPorMateria.value(materia, compendio::Rotulos::porDefecto());
+        for (const auto &g : ob.resultado)
+            for (const auto &e : rotulos.resultados)
+                if (g.codigo && e.codigo == g.codigo && e.etiqueta && g.etiqueta != *e.etiqueta)
+                    r.fallo(u"la materia %1 llama «%2» al resultado que sus causas llaman «%3»"_s.arg(
+                        materia, g.etiqueta, *e.etiqueta));
 
         const auto contar = [&](const std::optional<jurimetria::Apertura> &a,
                                 std::optional<qint64> esperadas) {
