@@ -13,7 +13,9 @@
 #include "destino_citado.h"
 #include "formulas.h"
 #include "lo_que_se_sabe.h"
+#include "marcado.h"
 #include "piezas/formato.h"
+#include "piezas/marcas.h"
 #include "proxy/causa.h"
 #include "proxy/chat.h"
 #include "proxy/compendio.h"
@@ -416,6 +418,14 @@ public:
 
     compendio::CompendioCausa &clienteDeCausas() { return _causa; }
 
+    // The text the article of a norm shows when a link opens it; none when it does not open.
+    std::optional<QString> textoDelArticulo(const QString &slug, const QString &numero, const QString &de) {
+        if (!articulo(slug, numero, de))
+            return std::nullopt;
+        const auto r = pruebas::esperar(_normativa.articulo(slug, numero));
+        return r.data ? r.data->texto : std::nullopt;
+    }
+
     // The kinds of piece the legal texts read hold, as the legal-text renderer cuts them.
     QSet<normativa::ClaseDePieza> piezas;
     void leerPiezas(const std::optional<QString> &texto) {
@@ -441,8 +451,62 @@ void informar(const QStringList &fallos) {
              qPrintable(u"%1 fallos, cada uno en una línea de arriba"_s.arg(fallos.size())));
 }
 
+// A text as its words read: without inline marks, its blanks made one.
+QString enPalabras(const QString &texto) {
+    QString plano;
+    for (const auto &p : marcas::partir(texto))
+        plano += p.texto;
+    return plano.simplified();
+}
+
+// Whether the quoted passage stands in the text: each stretch between the passage's ellipses, in
+// order, whatever the blanks and marks around its words.
+bool estaEn(const QString &pasaje, const QString &texto) {
+    static const QRegularExpression elipsis(u"[\\[(]?(?:…|\\.\\.\\.)[\\])]?"_s);
+    static const QRegularExpression comillas(u"^[«“\"]|[»”\"]$"_s);
+    const QString donde = enPalabras(texto);
+    QString citado = enPalabras(pasaje);
+    citado.remove(comillas);
+    qsizetype desde = 0;
+    for (const QString &tramo : citado.split(elipsis)) {
+        const QString t = tramo.trimmed();
+        if (t.isEmpty())
+            continue;
+        const qsizetype en = donde.indexOf(t, desde);
+        if (en < 0)
+            return false;
+        desde = en + t.size();
+    }
+    return true;
+}
+
+// A quote whose last line names its source ("— art. 33 de la Constitución") quotes the article its
+// verified citation there opens, word for word: a lawyer who follows the link finds those words.
+void citasTextuales(Recorrido &r, const chat::ChatMensaje &m, const QString &de) {
+    for (const auto &t : chat::trozos(m.texto.split(u'\n'))) {
+        if (t.clase != chat::Clase::cita || t.lineas.size() < 2 ||
+            !t.lineas.last().trimmed().startsWith(u'—'))
+            continue;
+        const QString fuente = t.lineas.last();
+        const QString pasaje = t.lineas.mid(0, t.lineas.size() - 1).join(u'\n');
+        std::optional<chat::DestinoCitado> articulo;
+        for (const auto &e : m.enlaces.value_or(QList<chat::EnlaceComprobado>()))
+            if (const auto d = chat::destinoDeEnlace(e);
+                d && d->norma && d->numero && fuente.contains(e.cita))
+                articulo = d;
+        if (!articulo) {
+            r.fallo(u"%1: la cita textual «%2» no enlaza el artículo que nombra"_s.arg(de, fuente.trimmed()));
+            continue;
+        }
+        const QString cual = u"el art. %1 de %2"_s.arg(*articulo->numero, *articulo->norma);
+        const auto texto = r.textoDelArticulo(*articulo->norma, *articulo->numero, de);
+        if (texto && !estaEn(pasaje, *texto))
+            r.fallo(u"%1: «%2» no está en el texto que sirve %3"_s.arg(de, enPalabras(pasaje), cual));
+    }
+}
+
 // An answer's readings, verified links, labels, "Fuentes" list and cited case numbers lead to
-// records the service serves; a report answer has its PDF.
+// records the service serves; its quotes are in the articles they name; a report answer has its PDF.
 void respuesta(Recorrido &r, const chat::Chat &cliente, qint64 conversacion, const chat::ChatMensaje &m) {
     static const QRegularExpression numeroDeCausa(u"\\b\\d{13,17}\\b"_s);
     if (m.quien != chat::ChatQuien::tavia || m.estado != chat::EstadoDelTurno::listo)
@@ -467,6 +531,7 @@ void respuesta(Recorrido &r, const chat::Chat &cliente, qint64 conversacion, con
     }
     if (m.rotulos)
         r.rotulos(*m.rotulos, de);
+    citasTextuales(r, m, de);
     for (auto it = numeroDeCausa.globalMatch(m.texto); it.hasNext();)
         r.destino(chat::destinoDeCausa(it.next().captured()), de);
     if (m.informe && m.idConversacionTurno &&
