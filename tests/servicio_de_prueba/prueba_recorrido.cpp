@@ -13,7 +13,9 @@
 #include "destino_citado.h"
 #include "formulas.h"
 #include "lo_que_se_sabe.h"
+#include "marcado.h"
 #include "piezas/formato.h"
+#include "piezas/marcas.h"
 #include "proxy/causa.h"
 #include "proxy/chat.h"
 #include "proxy/compendio.h"
@@ -81,8 +83,10 @@ public:
         }
         _causas.insert(id, true);
         const compendio::Causa &c = *r->data;
+        rotulado(c.rotulos, c.resultadoDeLaDemanda, u"la causa "_s + id);
         for (const auto &res : c.resoluciones) {
             const QString cual = u"la resolución %1 de la causa %2"_s.arg(res.idActuacion).arg(id);
+            rotulado(res.rotulos, res.resultadoDeLaDemanda, cual);
             const auto ficha = pruebas::esperar(_causa.ficha(res.idActuacion));
             if (!ficha)
                 fallo(cual + u" no tiene ficha"_s);
@@ -106,8 +110,16 @@ public:
         return true;
     }
 
-    // The row of a list and the case it opens tell the same story.
-    void fila(const compendio::CausaFila &f) {
+    // The row of a list and the case it opens tell the same story; the row's results read in the
+    // words of its subject, as the page's labels give them.
+    void fila(const compendio::CausaFila &f, const QMap<QString, compendio::Rotulos> &rotulosDeLaPagina) {
+        const compendio::Rotulos rotulos =
+            rotulosDeLaPagina.value(f.idMateria.value_or(QString()), compendio::Rotulos::porDefecto());
+        const QString laFila = u"la fila de la causa "_s + f.causa;
+        rotulado(rotulos, f.resultadoDeLaDemanda, laFila);
+        for (const auto &e : f.resultadosPorEtapa)
+            if (e.etapa == u"instancia")
+                rotulado(rotulos, e.codigo, laFila);
         if (!causa(f.causa, u"listada"_s))
             return;
         // The list counts every ruling, those not reviewed yet included.
@@ -117,6 +129,19 @@ public:
             f.categorias != c.categorias || f.resultadoDeLaDemanda != c.resultadoDeLaDemanda ||
             f.estadoDeCasacion != c.estadoDeCasacion || f.resoluciones.size() != c.resoluciones.size())
             fallo(u"la fila de la causa %1 no cuenta lo mismo que su ficha"_s.arg(f.causa));
+    }
+
+    // A result code the case gives reads as the label its subject words it with, not as the code.
+    void rotulado(const compendio::Rotulos &rotulos, const std::optional<QString> &codigo,
+                  const QString &de) {
+        if (!codigo || codigo->isEmpty())
+            return;
+        const bool conRotulo =
+            std::any_of(rotulos.resultados.begin(), rotulos.resultados.end(), [&](const auto &e) {
+                return e.codigo == *codigo && e.etiqueta && !e.etiqueta->trimmed().isEmpty();
+            });
+        if (!conRotulo)
+            fallo(u"%1 da el resultado «%2», que su materia no rotula"_s.arg(de, *codigo));
     }
 
     void similares(const QString &id) {
@@ -393,6 +418,14 @@ public:
 
     compendio::CompendioCausa &clienteDeCausas() { return _causa; }
 
+    // The text the article of a norm shows when a link opens it; none when it does not open.
+    std::optional<QString> textoDelArticulo(const QString &slug, const QString &numero, const QString &de) {
+        if (!articulo(slug, numero, de))
+            return std::nullopt;
+        const auto r = pruebas::esperar(_normativa.articulo(slug, numero));
+        return r.data ? r.data->texto : std::nullopt;
+    }
+
     // The kinds of piece the legal texts read hold, as the legal-text renderer cuts them.
     QSet<normativa::ClaseDePieza> piezas;
     void leerPiezas(const std::optional<QString> &texto) {
@@ -418,8 +451,62 @@ void informar(const QStringList &fallos) {
              qPrintable(u"%1 fallos, cada uno en una línea de arriba"_s.arg(fallos.size())));
 }
 
+// A text as its words read: without inline marks, its blanks made one.
+QString enPalabras(const QString &texto) {
+    QString plano;
+    for (const auto &p : marcas::partir(texto))
+        plano += p.texto;
+    return plano.simplified();
+}
+
+// Whether the quoted passage stands in the text: each stretch between the passage's ellipses, in
+// order, whatever the blanks and marks around its words.
+bool estaEn(const QString &pasaje, const QString &texto) {
+    static const QRegularExpression elipsis(u"[\\[(]?(?:…|\\.\\.\\.)[\\])]?"_s);
+    static const QRegularExpression comillas(u"^[«“\"]|[»”\"]$"_s);
+    const QString donde = enPalabras(texto);
+    QString citado = enPalabras(pasaje);
+    citado.remove(comillas);
+    qsizetype desde = 0;
+    for (const QString &tramo : citado.split(elipsis)) {
+        const QString t = tramo.trimmed();
+        if (t.isEmpty())
+            continue;
+        const qsizetype en = donde.indexOf(t, desde);
+        if (en < 0)
+            return false;
+        desde = en + t.size();
+    }
+    return true;
+}
+
+// A quote whose last line names its source ("— art. 33 de la Constitución") quotes the article its
+// verified citation there opens, word for word: a lawyer who follows the link finds those words.
+void citasTextuales(Recorrido &r, const chat::ChatMensaje &m, const QString &de) {
+    for (const auto &t : chat::trozos(m.texto.split(u'\n'))) {
+        if (t.clase != chat::Clase::cita || t.lineas.size() < 2 ||
+            !t.lineas.last().trimmed().startsWith(u'—'))
+            continue;
+        const QString fuente = t.lineas.last();
+        const QString pasaje = t.lineas.mid(0, t.lineas.size() - 1).join(u'\n');
+        std::optional<chat::DestinoCitado> articulo;
+        for (const auto &e : m.enlaces.value_or(QList<chat::EnlaceComprobado>()))
+            if (const auto d = chat::destinoDeEnlace(e);
+                d && d->norma && d->numero && fuente.contains(e.cita))
+                articulo = d;
+        if (!articulo) {
+            r.fallo(u"%1: la cita textual «%2» no enlaza el artículo que nombra"_s.arg(de, fuente.trimmed()));
+            continue;
+        }
+        const QString cual = u"el art. %1 de %2"_s.arg(*articulo->numero, *articulo->norma);
+        const auto texto = r.textoDelArticulo(*articulo->norma, *articulo->numero, de);
+        if (texto && !estaEn(pasaje, *texto))
+            r.fallo(u"%1: «%2» no está en el texto que sirve %3"_s.arg(de, enPalabras(pasaje), cual));
+    }
+}
+
 // An answer's readings, verified links, labels, "Fuentes" list and cited case numbers lead to
-// records the service serves; a report answer has its PDF.
+// records the service serves; its quotes are in the articles they name; a report answer has its PDF.
 void respuesta(Recorrido &r, const chat::Chat &cliente, qint64 conversacion, const chat::ChatMensaje &m) {
     static const QRegularExpression numeroDeCausa(u"\\b\\d{13,17}\\b"_s);
     if (m.quien != chat::ChatQuien::tavia || m.estado != chat::EstadoDelTurno::listo)
@@ -444,6 +531,7 @@ void respuesta(Recorrido &r, const chat::Chat &cliente, qint64 conversacion, con
     }
     if (m.rotulos)
         r.rotulos(*m.rotulos, de);
+    citasTextuales(r, m, de);
     for (auto it = numeroDeCausa.globalMatch(m.texto); it.hasNext();)
         r.destino(chat::destinoDeCausa(it.next().captured()), de);
     if (m.informe && m.idConversacionTurno &&
@@ -503,7 +591,7 @@ void PruebaRecorrido::compendio() {
             techo = p.data->totalAlcanzaElTecho;
             for (const auto &f : p.data->filas) {
                 ++listadas;
-                r.fila(f);
+                r.fila(f, p.data->rotulosPorMateria);
                 r.similares(f.causa);
             }
             desde = p.data->siguiente;
@@ -542,6 +630,14 @@ void PruebaRecorrido::jurimetria() {
                 u"la cabecera de la materia %1 no cuenta sus %2 causas"_s.arg(materia).arg(ob.comparables));
         if (ob.favorables.aplica && !ob.favorablesA)
             r.fallo(u"la materia %1 no dice a quién favorecen sus fallos"_s.arg(materia));
+        // A result reads here as the subject's own cases word it.
+        const compendio::Rotulos rotulos =
+            ob.rotulosPorMateria.value(materia, compendio::Rotulos::porDefecto());
+        for (const auto &g : ob.resultado)
+            for (const auto &e : rotulos.resultados)
+                if (g.codigo && e.codigo == g.codigo && e.etiqueta && g.etiqueta != *e.etiqueta)
+                    r.fallo(u"la materia %1 llama «%2» al resultado que sus causas llaman «%3»"_s.arg(
+                        materia, g.etiqueta, *e.etiqueta));
 
         const auto contar = [&](const std::optional<jurimetria::Apertura> &a,
                                 std::optional<qint64> esperadas) {

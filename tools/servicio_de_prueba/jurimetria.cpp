@@ -446,6 +446,24 @@ void ponerAQuienFavorecen(boost::json::object &o, const QString &materia) {
     o["FavorablesA"] = texto(u"al "_s + actora.toLower());
 }
 
+// The subject's wording, the one its cases carry: the labels of its results, here and in the
+// ranking of results, are those its case cards read.
+void ponerLaRedaccion(boost::json::object &o, const QString &materia) {
+    boost::json::object rotulos;
+    const auto todos = ServicioDePrueba::fixture(u"compendio/rotulos.json"_s).as_object();
+    const auto *r = todos.if_contains(materia.toStdString());
+    if (r)
+        rotulos[materia.toStdString()] = *r;
+    o["RotulosPorMateria"] = rotulos;
+    auto *resultado = o.if_contains("Resultado");
+    if (!r || !resultado || !resultado->is_array())
+        return;
+    for (auto &g : resultado->as_array())
+        for (const auto &e : r->as_object().at("Resultados").as_array())
+            if (e.at("Codigo") == g.at("Codigo"))
+                g.as_object()["Etiqueta"] = e.at("Etiqueta");
+}
+
 // The observatory's favourites switch names the user's own list, which the case search takes as
 // the cases it may answer with.
 boost::json::object conLasFavoritas(ServicioDePrueba &s, boost::json::object cuerpo,
@@ -518,15 +536,11 @@ void registrarJurimetria(ServicioDePrueba &s) {
         if (const auto *propia = porMateria.if_contains(materia.toStdString())) {
             o = propia->as_object();
         } else {
-            // Any other subject answers with the labour figures under its own id and its own wording.
+            // Any other subject answers with the labour figures under its own id.
             o = porMateria.at("36").as_object();
             o["Materia"] = texto(materia);
-            boost::json::object rotulos;
-            const auto todos = ServicioDePrueba::fixture(u"compendio/rotulos.json"_s).as_object();
-            if (const auto *r = todos.if_contains(materia.toStdString()))
-                rotulos[materia.toStdString()] = *r;
-            o["RotulosPorMateria"] = rotulos;
         }
+        ponerLaRedaccion(o, materia);
 
         const Filas filas = casan(conLasFavoritas(s, cuerpo, sesion));
         ponerLosAnios(o, filas, pedido(cuerpo, "Anio"));
