@@ -50,6 +50,7 @@ BotonRedondo::BotonRedondo(const QString &etiqueta, const QString &icono, std::f
     : Pulsable(nullptr, std::move(alPulsar), etiqueta, 0, padre), _icono(icono) {
     const int lado = qCeil(kDiametro) + 2 * margenDeSombra();
     setFixedSize(lado, lado);
+    rodearCirculo(circulo());
     setAttribute(Qt::WA_TranslucentBackground);
     seguirAlTema(this);
 }
