@@ -5,6 +5,7 @@
 #include "tema/tema.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
@@ -275,6 +276,12 @@ void Pulsable::focusOutEvent(QFocusEvent *e) {
     QWidget::focusOutEvent(e);
 }
 
+void Pulsable::_soltarElAnillo() {
+    _focoDelTeclado = false;
+    if (_anillo)
+        _anillo->hide();
+}
+
 void Pulsable::keyPressEvent(QKeyEvent *e) {
     const int tecla = e->key();
     const bool activa = tecla == Qt::Key_Space || tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
@@ -333,6 +340,10 @@ void Pulsable::mousePressEvent(QMouseEvent *e) {
         QWidget::mousePressEvent(e);
         return;
     }
+    // The pointer is in use now: the ring the keyboard left on a target goes (the focus stays,
+    // as a press never takes it).
+    if (auto *foco = qobject_cast<Pulsable *>(QApplication::focusWidget()))
+        foco->_soltarElAnillo();
     _apretar(true);
     e->accept();
 }

@@ -55,9 +55,9 @@ inline constexpr qreal kRadioDelAnilloDeTexto = 6;
 // The one tap target of the program: the whole box takes the press, the content shrinks to
 // 0.98 while pressed (120 ms, linear), and a release inside runs the action. Without an action
 // it still shows the press and does nothing. With one it takes focus with Tab, in reading order,
-// shows a ring from the theme while the keyboard put it there, and acts on Enter and Space. For
-// assistive technology it is a button named by its label. Use it around a content widget, or
-// derive from it and paint.
+// shows a ring from the theme while the keyboard put it there (until the pointer presses a tap
+// target), and acts on Enter and Space. For assistive technology it is a button named by its
+// label. Use it around a content widget, or derive from it and paint.
 class Pulsable : public QWidget {
     Q_OBJECT
 public:
@@ -119,6 +119,7 @@ protected:
 
 private:
     void _apretar(bool apretado);
+    void _soltarElAnillo();
     void _ponerEscala(qreal escala);
 
     QWidget *_hijo = nullptr;
