@@ -46,4 +46,8 @@ prueba::ServicioDePrueba &servicioDeMuestra(QWidget *dueno);
 // Runs the event loop (where the fake answers too) until `listo` holds.
 void esperarA(const std::function<bool()> &listo);
 
+// Gives `objetivo()` the focus as Tab would, once the sample `w` is on screen (after what opens
+// first); returns `w`.
+QWidget *conFoco(QWidget *w, std::function<QWidget *()> objetivo);
+
 } // namespace capturas

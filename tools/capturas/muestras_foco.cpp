@@ -1,6 +1,7 @@
 // Samples of the keyboard's focus ring on each kind of control, as Tab leaves it.
 #include "muestras.h"
 
+#include "acceso.h"
 #include "inicio.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/campo.h"
@@ -8,6 +9,7 @@
 #include "piezas/detalle.h"
 #include "piezas/hoja.h"
 #include "piezas/hoja_de_decision.h"
+#include "piezas/ir_arriba.h"
 #include "piezas/navegacion.h"
 #include "piezas/parrafo.h"
 #include "piezas/permiso_de_ia.h"
@@ -20,16 +22,19 @@
 #include "tema/letra.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
 
-namespace {
+namespace capturas {
 
-// Gives `objetivo()` the focus as Tab would, once the sample is on screen (after what opens first).
 QWidget *conFoco(QWidget *w, std::function<QWidget *()> objetivo) {
     QTimer::singleShot(0, w, [w, objetivo] {
         QTimer::singleShot(0, w, [objetivo] {
@@ -43,6 +48,12 @@ QWidget *conFoco(QWidget *w, std::function<QWidget *()> objetivo) {
     });
     return w;
 }
+
+} // namespace capturas
+
+namespace {
+
+using capturas::conFoco;
 
 QWidget *enFila(QWidget *pieza) {
     auto *caja = new QWidget;
@@ -145,6 +156,70 @@ QWidget *opcion() {
     });
 }
 
+// The main page after the keyboard left its ring on the radar's entry and the pointer pressed
+// "Inicio": no entry keeps a ring.
+QWidget *barraTrasUnClic() {
+    QWidget *p = barra();
+    QTimer::singleShot(0, p, [p] {
+        QTimer::singleShot(0, p, [p] {
+            QTimer::singleShot(0, p, [p] {
+                auto *b = p->findChild<BarraInferior *>(u"barra"_s);
+                QWidget *inicio = b ? b->entrada(Destino::inicio) : nullptr;
+                if (!inicio)
+                    return;
+                const QPointF centro = QRectF(inicio->rect()).center();
+                for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent e(t, centro, inicio->mapToGlobal(centro), Qt::LeftButton,
+                                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                    QApplication::sendEvent(inicio, &e);
+                }
+            });
+        });
+    });
+    return p;
+}
+
+// The sign-in page with the keyboard on its "Volver al inicio" under the card.
+QWidget *volverAlInicio() {
+    auto *w = new QWidget;
+    auto *p = new AccesoPage(
+        sesionDeLaBarra(), Clientes{}, false, [] {}, [] {}, w);
+    auto *capa = new QVBoxLayout(w);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(p);
+    return conFoco(w, [p] { return p->findChild<QWidget *>(u"volverAlInicio"_s); });
+}
+
+// The consent sheet with the keyboard on its link to the privacy policy.
+QWidget *privacidad() {
+    Navegador *n = destino();
+    QTimer::singleShot(0, n, [n] { hojaDePermisoDeIa(n, false); });
+    return conFoco(n, [n]() -> QWidget * {
+        for (auto *p : n->findChildren<Pulsable *>())
+            if (p->etiqueta() == u"Política de privacidad"_s)
+                return p;
+        return nullptr;
+    });
+}
+
+// A long detail page scrolled down, with the keyboard on its round "Volver al inicio".
+QWidget *irArriba() {
+    QList<QWidget *> bloques;
+    for (int i = 1; i <= 40; ++i)
+        bloques.append(
+            new Texto(u"Actuación "_s + QString::number(i) + u" de la causa."_s, Letra::manrope(13)));
+    auto *pagina = new PantallaDeDetalle({.titulo = u"Causa 09332-2025-00777"_s,
+                                          .tituloMono = true,
+                                          .seleccionable = false,
+                                          .anchoMaximo = 1180,
+                                          .volverA = u"Radar"_s},
+                                         bloques);
+    QScrollBar *barra = pagina->cuerpo()->vista()->verticalScrollBar();
+    QObject::connect(barra, &QScrollBar::rangeChanged, barra, [barra] { barra->setValue(barra->maximum()); });
+    return conFoco(pagina, [pagina] { return pagina->cuerpo()->irArriba()->boton(); });
+}
+
 QWidget *campo() {
     auto *c = new Campo(u"Correo o usuario"_s, OpcionesDeCampo{.pista = u"nombre@estudiojuridico.ec"_s});
     QWidget *pagina = capturas::pagina({{u"Campo"_s, c}}, 640);
@@ -167,6 +242,34 @@ const capturas::Registrar registrar({
     {u"foco-barra"_s, barra, false},
     {u"foco-boton-de-hoja"_s, botonDeHoja, false},
     {u"foco-opcion"_s, opcion, false},
+    {u"foco-centrado"_s,
+     [] { return sola(u"Enlace centrado"_s, new EnlaceCentrado(u"Ver las 24 categorías"_s, [] {}), true); }},
+    {u"foco-barra-tras-clic"_s, barraTrasUnClic, false},
+    {u"foco-volver-al-inicio"_s, volverAlInicio, false},
+    {u"foco-privacidad"_s, privacidad, false},
+    {u"foco-ir-arriba"_s, irArriba, false},
+    {u"foco-enlace-de-tramos"_s,
+     [] {
+         auto *texto = new TextoConTramos(
+             {Tramo{u"Reformado por "_s, std::nullopt, std::nullopt},
+              Tramo{u"Ley Orgánica de Apoyo Humanitario"_s, 600, Tinta(&Colores::magenta)}},
+             Letra::manrope(11, {.alto = 1.5, .color = &Colores::texto}));
+         auto *enlace = new Pulsable(
+             texto, [] {}, u"Reformado por la Ley Orgánica de Apoyo Humanitario"_s);
+         enlace->rodearTexto(texto);
+         return sola(u"Enlace de tramos"_s, enlace, true);
+     }},
+    {u"foco-enlace-de-parrafo"_s,
+     [] {
+         auto *p = new Parrafo({Trozo{.texto = u"Juicio "_s},
+                                Trozo{.texto = u"17731-2018-01234"_s, .color = Tinta(&Colores::magenta)}},
+                               Letra::manrope(12, {.color = &Colores::tinta, .peso = 600}));
+         p->setAlineacion(Qt::AlignRight);
+         auto *enlace = new Pulsable(
+             p, [] {}, u"Abrir la causa 17731-2018-01234"_s, 0);
+         enlace->rodearTexto(p);
+         return sola(u"Enlace de párrafo"_s, enlace, true);
+     }},
 });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "lectura.h"
 #include "piezas/destinos.h"
 #include "piezas/detalle.h"
+#include "piezas/ir_arriba.h"
 #include "piezas/navegacion.h"
 #include "piezas_del_radar.h"
 #include "proxy/causa.h"
@@ -182,6 +183,21 @@ QWidget *avisosAbajo(bool correo) {
     });
 }
 
+// The silenced cases with the keyboard on "Reactivar", or on the round button the page shows
+// that far down.
+QWidget *avisosConFoco(bool boton) {
+    return conServicio([boton](prueba::ServicioDePrueba &) -> QWidget * {
+        auto *p = new AvisosPage(cliente());
+        capturas::esperarA([p] { return p->avisos() && p->correo(); });
+        bajar(p->pantalla()->cuerpo()->vista(), p->silenciadas());
+        return capturas::conFoco(p, [p, boton]() -> QWidget * {
+            if (boton)
+                return p->pantalla()->cuerpo()->irArriba()->boton();
+            return p->silenciadas()->findChild<EnlaceDeTexto *>();
+        });
+    });
+}
+
 const capturas::Registrar registrar({
     {u"radar-tablero"_s, [] { return tablero(false, false); }, false},
     {u"radar-seguir"_s, [] { return tablero(false, true); }, false},
@@ -200,6 +216,8 @@ const capturas::Registrar registrar({
     {u"radar-expediente-final"_s, [] { return expedienteAbajo(1); }, false},
     {u"radar-avisos-silenciadas"_s, [] { return avisosAbajo(false); }, false},
     {u"radar-avisos-correo"_s, [] { return avisosAbajo(true); }, false},
+    {u"foco-reactivar"_s, [] { return avisosConFoco(false); }, false},
+    {u"foco-ir-arriba-de-avisos"_s, [] { return avisosConFoco(true); }, false},
 });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "piezas/accesible.h"
 
 #include "piezas/boton_magenta.h"
+#include "piezas/navegacion.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 
@@ -95,6 +96,7 @@ namespace {
 const char *const kLeerAntes = "tavia.leerAntes";
 const char *const kLeidaAntes = "tavia.leidaAntes";
 const char *const kFranjaFija = "tavia.franjaFija";
+const char *const kFlotante = "tavia.flotante";
 
 // Hidden for Tab: hidden by hand, or, unless `porVenir`, not yet shown. A control just made in a
 // shown row is shown by Qt a turn of the loop later; `porVenir` counts it already.
@@ -171,6 +173,10 @@ void esFranjaFija(QWidget *franja) {
     franja->setProperty(kFranjaFija, true);
 }
 
+void flotaSobreLaPagina(QWidget *boton) {
+    boton->setProperty(kFlotante, true);
+}
+
 bool tabular(QWidget *zona, bool siguiente) {
     const QList<QWidget *> controles = controlesEnOrden(zona);
     if (controles.isEmpty())
@@ -240,14 +246,27 @@ QString nombreDe(const QWidget *w) {
     return qobject_cast<const Pulsable *>(w) ? textoVisible(w) : QString();
 }
 
+// The page `w` stands on in its navigator, or its window when it is on none.
+QWidget *paginaDe(QWidget *w) {
+    for (QWidget *a = w; a; a = a->parentWidget())
+        if (qobject_cast<DeDonde *>(a))
+            return a;
+    return w->window();
+}
+
+QList<QWidget *> sinFlotantes(QList<QWidget *> controles) {
+    controles.removeIf([](const QWidget *c) { return c->property(kFlotante).toBool(); });
+    return controles;
+}
+
 } // namespace
 
 FocoEnSuSitio::FocoEnSuSitio(QWidget *zona) {
     QWidget *foco = QApplication::focusWidget();
     if (!zona || !foco || !zona->isAncestorOf(foco))
         return;
-    _ventana = zona->window();
-    _lugar = controlesEnOrden(_ventana).indexOf(foco);
+    _pagina = paginaDe(zona);
+    _lugar = sinFlotantes(controlesEnOrden(_pagina)).indexOf(foco);
     if (_lugar < 0)
         return;
     _nombre = nombreDe(foco);
@@ -263,7 +282,7 @@ FocoEnSuSitio::FocoEnSuSitio(QWidget *zona) {
 
 FocoEnSuSitio::~FocoEnSuSitio() {
     // Someone else moved the focus meanwhile: it stays where they put it.
-    if (!_zona || !_ventana || QApplication::focusWidget() != _zona)
+    if (!_zona || !_pagina || QApplication::focusWidget() != _zona)
         return;
     QWidget *control = nullptr;
     if (!_nombre.isEmpty()) {
@@ -275,7 +294,7 @@ FocoEnSuSitio::~FocoEnSuSitio() {
             }
     }
     if (!control) {
-        const QList<QWidget *> controles = enOrden(_ventana, true);
+        const QList<QWidget *> controles = sinFlotantes(enOrden(_pagina, true));
         if (controles.isEmpty())
             return;
         control = controles[std::min(_lugar, controles.size() - 1)];

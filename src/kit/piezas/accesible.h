@@ -28,6 +28,11 @@ void leerAntesDe(QWidget *pieza, QWidget *siguiente);
 // strip), hides what passes under it: aLaVista keeps what it brings into view clear of it.
 void esFranjaFija(QWidget *franja);
 
+// `boton` floats over the page under it (the round button that brings a page back to its top):
+// Tab reaches it where it stands in the tree, but the keyboard is never handed to it in place of a
+// control that went.
+void flotaSobreLaPagina(QWidget *boton);
+
 // Moves the focus to the next (or previous) control under `zona` in reading order, going round at
 // the ends; from outside `zona`'s controls it goes to the first (or last). False when there is none.
 bool tabular(QWidget *zona, bool siguiente);
@@ -62,8 +67,9 @@ void aLaVista(QWidget *w, const QRect &caja);
 // holds the focus on `zona` meanwhile, so that hiding the old control sends it nowhere and scrolls
 // nothing. When it ends, the focus goes to the same control made anew (the one of `zona` that
 // says the same, the n-th of those when several do), or else to the control that now stands at
-// its place in the window's reading order: with fewer controls in the row, the one after it. It
-// does nothing when the focus was not in `zona`.
+// its place in the page's reading order: with fewer controls in the row, the one after it, and
+// when none follows on the page, the page's last. A button floating over the page never takes
+// it. It does nothing when the focus was not in `zona`.
 class FocoEnSuSitio {
 public:
     explicit FocoEnSuSitio(QWidget *zona);
@@ -73,8 +79,8 @@ public:
 
 private:
     QPointer<QWidget> _zona;
-    QPointer<QWidget> _ventana;
-    qsizetype _lugar = -1; // in the window's reading order
+    QPointer<QWidget> _pagina; // the page that holds it, or its window
+    qsizetype _lugar = -1;     // in the page's reading order
     QString _nombre;
     qsizetype _vez = 0; // how many controls of `zona` before it say the same
 };

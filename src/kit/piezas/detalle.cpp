@@ -34,6 +34,11 @@ constexpr qreal kTrasElChevron = 4;
 
 EnlaceDeVuelta::EnlaceDeVuelta(QWidget *padre) : Pulsable(nullptr, {}, {}, 44, padre) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The ring goes round the chevron, whose stroke starts a third into its box, and the text.
+    rodearTexto([this] {
+        const qreal alto = std::max(kChevron, estiloDeVuelta().altoDeLinea());
+        return QRectF(kChevron / 3, (height() - alto) / 2, width() - kChevron / 3, alto);
+    });
     seguirAlTema(this);
 }
 
@@ -228,6 +233,7 @@ EnlaceCentrado::EnlaceCentrado(const QString &texto, std::function<void()> alPul
     _texto->setAlineacion(Qt::AlignHCenter);
     _texto->setAttribute(Qt::WA_TransparentForMouseEvents);
     capa->addWidget(_texto, 0, Qt::AlignVCenter);
+    rodearTexto(_texto);
 }
 
 void EnlaceCentrado::setTexto(const QString &texto) {
@@ -293,6 +299,11 @@ std::unique_ptr<QTextLayout> TextoConTramos::_maqueta(qreal ancho, const Colores
     }
     capa->endLayout();
     return capa;
+}
+
+QRectF TextoConTramos::cajaDeLasLineas() const {
+    const auto capa = _maqueta(width(), Colores::de());
+    return cajaDeLineas(*capa, capa->lineCount());
 }
 
 int TextoConTramos::heightForWidth(int w) const {

@@ -33,8 +33,6 @@ public:
     QString texto() const { return _texto; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-    // Its text runs to its edge: the ring stands a little past it, round the chevron and the text.
-    QRectF cajaDelFoco() const override { return QRectF(rect()).adjusted(-6, 0, 6, 0); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -178,11 +176,12 @@ struct Tramo {
 };
 
 // A paragraph of runs in one base style, wrapped at the width, never read as markup.
-class TextoConTramos : public QWidget {
+class TextoConTramos : public QWidget, public ConLineas {
     Q_OBJECT
 public:
     TextoConTramos(const QList<Tramo> &tramos, const Estilo &estilo, QWidget *padre = nullptr);
     QString texto() const;
+    QRectF cajaDeLasLineas() const override;
     const QList<Tramo> &tramos() const { return _tramos; }
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -2,6 +2,7 @@
 
 #include "marca/iconos.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "tema/sombra.h"
 #include "tema/tema.h"
 
@@ -50,6 +51,8 @@ BotonRedondo::BotonRedondo(const QString &etiqueta, const QString &icono, std::f
     : Pulsable(nullptr, std::move(alPulsar), etiqueta, 0, padre), _icono(icono) {
     const int lado = qCeil(kDiametro) + 2 * margenDeSombra();
     setFixedSize(lado, lado);
+    rodearCirculo(circulo());
+    accesible::flotaSobreLaPagina(this);
     setAttribute(Qt::WA_TranslucentBackground);
     seguirAlTema(this);
 }

@@ -1,13 +1,11 @@
 #include "piezas/lienzo_con_enlaces.h"
 
 #include "piezas/accesible.h"
-#include "tema/colores.h"
+#include "piezas/pulsable.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -19,6 +17,12 @@ namespace tavia {
 LienzoConEnlaces::LienzoConEnlaces(QWidget *padre) : EnlacesAlPuntero(padre) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+}
+
+LienzoConEnlaces::~LienzoConEnlaces() {
+    // A ring drawn over a parent is not this widget's to delete with it.
+    if (_anillo && _anillo->parent() != this)
+        delete _anillo;
 }
 
 void LienzoConEnlaces::enlacesCambiaron() {
@@ -61,9 +65,8 @@ void LienzoConEnlaces::enlacesCambiaron() {
         focusNextPrevChild(true);
     if (_foco < 0 && hasFocus() && !_enlaces.isEmpty())
         _foco = 0;
-    // The focus ring may have moved; nothing else is this function's to repaint.
-    if (hasFocus())
-        update();
+    // The focus ring may have moved.
+    _ponerElAnillo();
 }
 
 QStringList LienzoConEnlaces::enlaces() const {
@@ -116,20 +119,6 @@ QRectF LienzoConEnlaces::cajaDelEnlace(int i) const {
     return caja;
 }
 
-void LienzoConEnlaces::pintarFoco(QPainter &p) const {
-    if (!hasFocus() || _foco < 0)
-        return;
-    const QRectF caja = cajaDelEnlace(_foco).adjusted(-3, -1, 3, 1);
-    if (caja.isEmpty())
-        return;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(marca::violeta(), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(caja, 4, 4);
-    p.restore();
-}
-
 int LienzoConEnlaces::enlaceEn(const QPointF &p) const {
     maquetar();
     const QList<Puesto> docs = documentos();
@@ -168,7 +157,24 @@ void LienzoConEnlaces::_enfocar(int i) {
         // The link the keyboard is on comes into view, not only the text that holds it.
         accesible::aLaVista(this, cajaDelEnlace(i).toAlignedRect());
     }
-    update();
+    _ponerElAnillo();
+}
+
+void LienzoConEnlaces::_ponerElAnillo() {
+    const bool ver = hasFocus() && _foco >= 0 && _foco < _enlaces.size();
+    if (!ver) {
+        if (_anillo)
+            _anillo->hide();
+        return;
+    }
+    if (!_anillo)
+        _anillo = new AnilloDeFoco(this, [this] {
+            return AnilloDeFoco::Forma{anilloDeTexto(cajaDelEnlace(_foco)), kRadioDelAnilloDeTexto,
+                                       std::nullopt};
+        });
+    else
+        _anillo->colocar();
+    _anillo->show();
 }
 
 void LienzoConEnlaces::focusInEvent(QFocusEvent *e) {
@@ -184,7 +190,7 @@ void LienzoConEnlaces::focusInEvent(QFocusEvent *e) {
 }
 
 void LienzoConEnlaces::focusOutEvent(QFocusEvent *e) {
-    update();
+    _ponerElAnillo();
     QWidget::focusOutEvent(e);
 }
 

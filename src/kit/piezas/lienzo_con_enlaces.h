@@ -2,6 +2,7 @@
 
 #include "piezas/enlaces_al_puntero.h"
 #include <QList>
+#include <QPointer>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -11,15 +12,18 @@ class QTextDocument;
 
 namespace tavia {
 
+class AnilloDeFoco;
+
 // A widget that paints rich text documents of its own and lets their links be followed by mouse
 // and by keyboard: Tab and Shift+Tab walk the links in reading order before leaving the widget,
-// Enter or Space follows the one with the focus ring, and the pointer turns into a hand over
-// them. A link is a run whose format is an anchor; its href is the owner's own token, never an
-// address.
+// Enter or Space follows the one with the focus ring (a text link's ring, round its words), and
+// the pointer turns into a hand over them. A link is a run whose format is an anchor; its href is the owner's
+// own token, never an address.
 class LienzoConEnlaces : public EnlacesAlPuntero {
     Q_OBJECT
 public:
     explicit LienzoConEnlaces(QWidget *padre = nullptr);
+    ~LienzoConEnlaces() override;
 
     // The links in reading order: their shown texts and their tokens.
     QStringList enlaces() const;
@@ -48,8 +52,6 @@ protected:
     virtual void maquetar() const {}
     // To be called whenever the documents were rebuilt (their links may have changed).
     void enlacesCambiaron();
-    // The focus ring around the focused link; the subclass calls it last in its paintEvent.
-    void pintarFoco(QPainter &p) const;
 
     int enlaceEn(const QPointF &p) const override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -66,9 +68,11 @@ private:
         QString texto;
     };
     void _enfocar(int i);
+    void _ponerElAnillo();
 
     QList<Enlace> _enlaces;
     int _foco = -1;
+    QPointer<AnilloDeFoco> _anillo;
 };
 
 } // namespace tavia

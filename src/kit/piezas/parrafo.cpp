@@ -137,6 +137,7 @@ Enlace::Enlace(const QString &texto, const Estilo &estilo, std::function<void()>
     _texto = new Texto(texto, estilo, this);
     capa->addWidget(_texto, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    rodearTexto(_texto);
 }
 
 void Enlace::setTexto(const QString &texto) {
@@ -291,6 +292,16 @@ QSize Parrafo::sizeHint() const {
     if (width() > 0)
         _doc.setTextWidth(width());
     return s;
+}
+
+QRectF Parrafo::cajaDeLasLineas() const {
+    _doc.setTextWidth(width());
+    QRectF caja;
+    for (QTextBlock b = _doc.begin(); b.isValid(); b = b.next())
+        if (const QTextLayout *capa = b.layout())
+            caja |=
+                cajaDeLineas(*capa, capa->lineCount(), _doc.documentLayout()->blockBoundingRect(b).topLeft());
+    return caja;
 }
 
 QSize Parrafo::minimumSizeHint() const {

@@ -3,6 +3,7 @@
 #include "piezas/chips.h"
 #include "piezas/enlaces_al_puntero.h"
 #include "piezas/pulsable.h"
+#include "piezas/texto.h"
 #include "tema/letra.h"
 
 #include <functional>
@@ -32,7 +33,7 @@ struct Trozo {
 
 // A paragraph of pieces in one style, wrapped as one text, whose link pieces can be tapped. Built
 // through QTextCursor from plain pieces: nothing in it is read as markup.
-class Parrafo : public EnlacesAlPuntero {
+class Parrafo : public EnlacesAlPuntero, public ConLineas {
     Q_OBJECT
 public:
     Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre = nullptr);
@@ -48,6 +49,7 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
+    QRectF cajaDeLasLineas() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -55,6 +55,7 @@ QWidget *contenidoDeLaHoja(bool dado) {
     auto *enlace = new Pulsable(
         texto, [] { abrirEnElSitio(u"legales/privacidad"_s); }, u"Política de privacidad"_s, 44);
     enlace->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    enlace->rodearTexto(texto);
     columna->addWidget(enlace, 0, Qt::AlignLeft);
     columna->addSpacing(10);
     return caja;

@@ -1,8 +1,11 @@
 #include "piezas/pulsable.h"
 
 #include "piezas/accesible.h"
+#include "piezas/texto.h"
 #include "tema/tema.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
@@ -36,65 +39,122 @@ protected:
     }
 };
 
-// The focus ring, drawn over the target and its content; presses go through it. A ring that
-// reaches past the target's box (a link whose text runs to its edge) is drawn over the target's
-// parent, following the target wherever its layout puts it.
-class AnilloDeFoco : public QWidget {
-public:
-    explicit AnilloDeFoco(Pulsable *duenio) : QWidget(duenio), _duenio(duenio) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        duenio->installEventFilter(this);
-        _colocar();
-        seguirAlTema(this);
-    }
+namespace {
 
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override {
-        if (o == _duenio &&
-            (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::ParentChange))
-            _colocar();
-        return false;
-    }
+constexpr qreal kGrosor = 2;
+constexpr qreal kHueco = 3;
 
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-_origen);
-        const std::optional<QColor> interior = _duenio->anilloInterior();
-        p.setPen(QPen(interior.value_or(Colores::de().magenta), kGrosor));
-        p.setBrush(Qt::NoBrush);
-        // Inside a fill of the ring's own colour it keeps off the edge, where it would not show.
-        const qreal dentro = kGrosor / 2 + (interior ? kHueco : 0);
-        const QRectF caja = _duenio->cajaDelFoco();
-        const qreal radio = std::max<qreal>(
-            0, std::min(_duenio->radioDelFoco(), std::min(caja.width(), caja.height()) / 2.0) -
-                   (interior ? kHueco : 0));
-        p.drawRoundedRect(caja.adjusted(dentro, dentro, -dentro, -dentro), radio, radio);
+// What `w` shows, in `en`'s coordinates (`en` holds it): the lines of its texts and the other
+// pieces beside them, not the room its layout leaves round them.
+QRectF loQueMuestra(const QWidget *w, const QWidget *en) {
+    const QPointF origen = w->mapTo(en, QPoint());
+    if (const auto *t = dynamic_cast<const ConLineas *>(w))
+        return t->cajaDeLasLineas().translated(origen);
+    QRectF caja;
+    bool conPiezas = false;
+    for (const QObject *o : w->children()) {
+        const auto *h = qobject_cast<const QWidget *>(o);
+        if (!h || h->isWindow() || !h->isVisibleTo(w) || qobject_cast<const AnilloDeFoco *>(h))
+            continue;
+        conPiezas = true;
+        caja |= loQueMuestra(h, en);
     }
+    return conPiezas ? caja : QRectF(w->rect()).translated(origen);
+}
 
-private:
-    void _colocar() {
-        const QRect zona = _duenio->cajaDelFoco().toAlignedRect() | _duenio->rect();
-        QWidget *padre =
-            zona == _duenio->rect() || !_duenio->parentWidget() ? _duenio : _duenio->parentWidget();
-        if (parentWidget() != padre) {
-            const bool visible = isVisible();
-            setParent(padre);
-            setVisible(visible);
-        }
-        _origen = padre == _duenio ? QPoint() : zona.topLeft();
-        setGeometry(padre == _duenio ? zona : zona.translated(_duenio->pos()));
-        if (padre != _duenio)
-            raise();
+// A scroll area's view clips what it shows: a ring never climbs out of it.
+bool esVistaDesplazable(const QWidget *w) {
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+    return area && area->viewport() == w;
+}
+
+} // namespace
+
+QRectF anilloDeTexto(const QRectF &lineas) {
+    // The stroke lies inside the box: 3 of air at the sides of the letters, and above and below
+    // the line's own room for them and one more.
+    return lineas.adjusted(-(kHueco + kGrosor), -(kGrosor + 1), kHueco + kGrosor, kGrosor + 1);
+}
+
+AnilloDeFoco::AnilloDeFoco(QWidget *duenio, std::function<Forma()> forma)
+    : QWidget(duenio), _duenio(duenio), _forma(std::move(forma)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    colocar();
+    seguirAlTema(this);
+}
+
+AnilloDeFoco::~AnilloDeFoco() {
+    for (const QPointer<QWidget> &w : std::as_const(_seguidos))
+        if (w)
+            w->removeEventFilter(this);
+}
+
+void AnilloDeFoco::colocar() {
+    QWidget *duenio = _duenio;
+    if (!duenio)
+        return;
+    const QRect zona = _forma().caja.toAlignedRect();
+    // Over the owner when the ring fits in it, else over the nearest ancestor that holds it whole.
+    QWidget *anfitrion = duenio;
+    QPoint desplazamiento; // the owner's corner in the host's coordinates
+    while (!anfitrion->rect().contains(zona.translated(desplazamiento)) && !anfitrion->isWindow() &&
+           anfitrion->parentWidget() && !esVistaDesplazable(anfitrion)) {
+        desplazamiento += anfitrion->pos();
+        anfitrion = anfitrion->parentWidget();
     }
+    if (parentWidget() != anfitrion) {
+        const bool mostrado = !isHidden();
+        setParent(anfitrion);
+        setVisible(mostrado);
+    }
+    _zona = zona;
+    setGeometry(zona.translated(desplazamiento));
+    raise();
+    _seguir(anfitrion);
+    update();
+}
 
-    static constexpr qreal kGrosor = 2;
-    static constexpr qreal kHueco = 3;
-    Pulsable *_duenio = nullptr;
-    QPoint _origen; // where the ring's widget starts, in the target's coordinates
-};
+void AnilloDeFoco::_seguir(QWidget *hasta) {
+    // The owner's size shapes the ring; its moves, and those of the ancestors under the host, carry it.
+    QList<QPointer<QWidget>> seguidos{_duenio};
+    if (hasta != _duenio)
+        for (QWidget *w = _duenio->parentWidget(); w && w != hasta; w = w->parentWidget())
+            seguidos.append(w);
+    for (const QPointer<QWidget> &w : std::as_const(_seguidos))
+        if (w && !seguidos.contains(w))
+            w->removeEventFilter(this);
+    for (const QPointer<QWidget> &w : std::as_const(seguidos))
+        if (!_seguidos.contains(w))
+            w->installEventFilter(this);
+    _seguidos = seguidos;
+}
+
+bool AnilloDeFoco::eventFilter(QObject *, QEvent *e) {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::ParentChange)
+        colocar();
+    return false;
+}
+
+void AnilloDeFoco::paintEvent(QPaintEvent *) {
+    if (!_duenio)
+        return;
+    const Forma f = _forma();
+    // What it goes round moved inside the owner (a text laid out anew): it is placed again.
+    if (f.caja.toAlignedRect() != _zona)
+        QMetaObject::invokeMethod(this, &AnilloDeFoco::colocar, Qt::QueuedConnection);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-_zona.topLeft());
+    p.setPen(QPen(f.interior.value_or(Colores::de().magenta), kGrosor));
+    p.setBrush(Qt::NoBrush);
+    // Inside a fill of the ring's own colour it keeps off the edge, where it would not show.
+    const qreal dentro = kGrosor / 2 + (f.interior ? kHueco : 0);
+    const qreal radio = std::max<qreal>(
+        0, std::min(f.radio, std::min(f.caja.width(), f.caja.height()) / 2.0) - (f.interior ? kHueco : 0));
+    p.drawRoundedRect(f.caja.adjusted(dentro, dentro, -dentro, -dentro), radio, radio);
+}
 
 Pulsable::Pulsable(QWidget *hijo, std::function<void()> alPulsar, const QString &etiqueta, qreal altoMinimo,
                    QWidget *padre)
@@ -131,6 +191,41 @@ void Pulsable::setAlPulsar(std::function<void()> alPulsar) {
         unsetCursor();
 }
 
+QRectF Pulsable::cajaDelFoco() const {
+    if (_lineas)
+        return anilloDeTexto(_lineas());
+    if (_circulo && !_circulo->isEmpty())
+        return *_circulo;
+    return QRectF(rect());
+}
+
+qreal Pulsable::radioDelFoco() const {
+    if (_lineas)
+        return kRadioDelAnilloDeTexto;
+    if (_circulo) {
+        const QRectF c = cajaDelFoco();
+        return std::min(c.width(), c.height()) / 2;
+    }
+    return _radioDelFoco;
+}
+
+void Pulsable::rodearTexto(QWidget *contenido) {
+    QPointer<QWidget> c(contenido);
+    rodearTexto([this, c] { return c ? loQueMuestra(c, this) : QRectF(rect()); });
+}
+
+void Pulsable::rodearTexto(std::function<QRectF()> lineas) {
+    _lineas = std::move(lineas);
+    if (_anillo)
+        _anillo->colocar();
+}
+
+void Pulsable::rodearCirculo(const QRectF &circulo) {
+    _circulo = circulo;
+    if (_anillo)
+        _anillo->colocar();
+}
+
 void Pulsable::setRadioDelFoco(qreal radio) {
     _radioDelFoco = radio;
     if (_anillo)
@@ -163,8 +258,11 @@ void Pulsable::focusInEvent(QFocusEvent *e) {
     }
     if (_focoDelTeclado) {
         if (!_anillo)
-            _anillo = new AnilloDeFoco(this);
-        _anillo->raise();
+            _anillo = new AnilloDeFoco(this, [this] {
+                return AnilloDeFoco::Forma{cajaDelFoco(), radioDelFoco(), _anilloInterior};
+            });
+        else
+            _anillo->colocar();
         _anillo->show();
     }
     QWidget::focusInEvent(e);
@@ -176,6 +274,12 @@ void Pulsable::focusOutEvent(QFocusEvent *e) {
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         _focoDelTeclado = false;
     QWidget::focusOutEvent(e);
+}
+
+void Pulsable::_soltarElAnillo() {
+    _focoDelTeclado = false;
+    if (_anillo)
+        _anillo->hide();
 }
 
 void Pulsable::keyPressEvent(QKeyEvent *e) {
@@ -236,6 +340,10 @@ void Pulsable::mousePressEvent(QMouseEvent *e) {
         QWidget::mousePressEvent(e);
         return;
     }
+    // The pointer is in use now: the ring the keyboard left on a target goes (the focus stays,
+    // as a press never takes it).
+    if (auto *foco = qobject_cast<Pulsable *>(QApplication::focusWidget()))
+        foco->_soltarElAnillo();
     _apretar(true);
     e->accept();
 }

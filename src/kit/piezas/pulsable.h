@@ -3,19 +3,61 @@
 #include <functional>
 #include <optional>
 #include <QColor>
+#include <QList>
 #include <QPointer>
+#include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
 
 namespace tavia {
 
+// The keyboard's focus ring, one for the whole program: a 2-pixel stroke in the theme's magenta
+// round `forma().caja` (in the owner's coordinates) with corners of `forma().radio`, drawn by a
+// widget of its own over the owner and its content; presses go through it. A ring that reaches
+// past the owner's box (a text link whose text runs to its edge) is drawn over the nearest
+// ancestor with room for it, following the owner wherever its layout puts it. The owner shows and
+// hides it; it deletes it when it goes, since the ring may not be its child.
+class AnilloDeFoco : public QWidget {
+    Q_OBJECT
+public:
+    struct Forma {
+        QRectF caja;
+        qreal radio = 8;
+        // For an owner filled with the ring's own colour: the ring is drawn in this, inside the fill.
+        std::optional<QColor> interior;
+    };
+
+    AnilloDeFoco(QWidget *duenio, std::function<Forma()> forma);
+    ~AnilloDeFoco() override;
+    // Places it again: the owner calls it when what it goes round moved inside the owner.
+    void colocar();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void _seguir(QWidget *hasta);
+
+    QPointer<QWidget> _duenio;
+    std::function<Forma()> _forma;
+    // The owner and its ancestors up to the widget the ring is drawn over: their moves move it.
+    QList<QPointer<QWidget>> _seguidos;
+    QRect _zona; // where the ring's widget stands, in the owner's coordinates
+};
+
+// Where a text link's ring goes: round the box its lines take, a little clear of the letters.
+QRectF anilloDeTexto(const QRectF &lineas);
+inline constexpr qreal kRadioDelAnilloDeTexto = 6;
+
 // The one tap target of the program: the whole box takes the press, the content shrinks to
 // 0.98 while pressed (120 ms, linear), and a release inside runs the action. Without an action
 // it still shows the press and does nothing. With one it takes focus with Tab, in reading order,
-// shows a ring from the theme while the keyboard put it there, and acts on Enter and Space. For
-// assistive technology it is a button named by its label. Use it around a content widget, or
-// derive from it and paint.
+// shows a ring from the theme while the keyboard put it there (until the pointer presses a tap
+// target), and acts on Enter and Space. For assistive technology it is a button named by its
+// label. Use it around a content widget, or derive from it and paint.
 class Pulsable : public QWidget {
     Q_OBJECT
 public:
@@ -35,10 +77,20 @@ public:
 
     // Where the focus ring goes, in the target's coordinates: its whole box unless what it draws
     // is smaller than that, or reaches its edge (the ring then stands round it, past the box).
-    virtual QRectF cajaDelFoco() const { return QRectF(rect()); }
+    virtual QRectF cajaDelFoco() const;
     // The focus ring's corner radius: the target's own, so that the ring follows its shape.
     void setRadioDelFoco(qreal radio);
-    qreal radioDelFoco() const { return _radioDelFoco; }
+    qreal radioDelFoco() const;
+    // A text link: its ring goes round its text, a little clear of the letters, however tall the
+    // target is to be easy to hit. `contenido` shows the text: a Texto, or a piece holding Textos
+    // and an icon beside them, round which the ring goes too.
+    void rodearTexto(QWidget *contenido);
+    // The same for a link that paints its text itself: `lineas` says where its lines stand, in the
+    // target's coordinates.
+    void rodearTexto(std::function<QRectF()> lineas);
+    // A round button: the ring is the circle in `circulo` (the target's coordinates), or in the
+    // whole box when none is given.
+    void rodearCirculo(const QRectF &circulo = {});
     // For a target filled with the ring's own colour: the ring is drawn in `tinta`, inside the fill.
     void setAnilloInterior(const QColor &tinta);
     std::optional<QColor> anilloInterior() const { return _anilloInterior; }
@@ -67,6 +119,7 @@ protected:
 
 private:
     void _apretar(bool apretado);
+    void _soltarElAnillo();
     void _ponerEscala(qreal escala);
 
     QWidget *_hijo = nullptr;
@@ -75,8 +128,10 @@ private:
     qreal _escala = 1.0;
     QVariantAnimation _animacion;
     class EfectoDeEscala *_efecto = nullptr;
-    QPointer<class AnilloDeFoco> _anillo;
+    QPointer<AnilloDeFoco> _anillo;
     qreal _radioDelFoco = 8;
+    std::function<QRectF()> _lineas; // set for a text link
+    std::optional<QRectF> _circulo;  // set for a round button (empty: the whole box)
     std::optional<QColor> _anilloInterior;
     bool _focoDelTeclado = false;
 };

@@ -539,7 +539,6 @@ protected:
                 p.fillRect(QRectF(0, y + alto - 1, ancho, 1), f == 0 ? c.borde : c.bordeSuave);
             y += alto;
         }
-        pintarFoco(p);
     }
 
 private:

@@ -212,6 +212,18 @@ int Texto::lineas() const {
     return _maqueta(width()).visibles;
 }
 
+QRectF cajaDeLineas(const QTextLayout &capa, int lineas, QPointF origen) {
+    QRectF caja;
+    for (int i = 0; i < std::min(lineas, capa.lineCount()); ++i)
+        caja |= capa.lineAt(i).naturalTextRect();
+    return caja.translated(origen);
+}
+
+QRectF Texto::cajaDeLasLineas() const {
+    const Maqueta &m = _maqueta(width());
+    return cajaDeLineas(*m.layout, m.visibles);
+}
+
 bool Texto::estimado() const {
     return _maximo == 0 && !_visto && _texto.size() > kLargoPerezoso;
 }

@@ -3,17 +3,29 @@
 #include "tema/letra.h"
 
 #include <memory>
+#include <QRectF>
 #include <QTextLayout>
 #include <QWidget>
 
 namespace tavia {
+
+// A widget that shows its text in lines says where they stand, in its coordinates: each from where
+// its alignment puts it to its end (a text link's ring goes round them).
+class ConLineas {
+public:
+    virtual ~ConLineas() = default;
+    virtual QRectF cajaDeLasLineas() const = 0;
+};
+
+// The box the first `lineas` lines of `capa` take, moved by `origen`.
+QRectF cajaDeLineas(const QTextLayout &capa, int lineas, QPointF origen = {});
 
 // Plain text in one of our styles, where QLabel falls short: fractional sizes with our line
 // height, a cut after a number of lines with an ellipsis, and a report of whether the text
 // needed more lines than it was given (for "Ver más"). The text is never read as markup.
 // A long text without a cut (a norm's text) is not laid out until it is first drawn: until then
 // its height is estimated from its lines' lengths, and a paint draws only the lines it covers.
-class Texto : public QWidget {
+class Texto : public QWidget, public ConLineas {
     Q_OBJECT
 public:
     explicit Texto(const QString &texto = {}, const Estilo &estilo = Letra::manrope(14),
@@ -32,6 +44,8 @@ public:
     bool seSale() const { return _seSale; }
     // Lines drawn at the current width (after the cut).
     int lineas() const;
+    // The lines drawn at the current width.
+    QRectF cajaDeLasLineas() const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -28,6 +28,7 @@ TextoLargo::TextoLargo(const QString &texto, const Estilo &estilo, int maximoDeL
     _enlace = new Pulsable(
         conMargen, [this] { alternar(); }, {}, 0, this);
     _enlace->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    _enlace->rodearTexto(_rotulo);
     columna->addWidget(_enlace, 0, Qt::AlignLeft);
 
     // Learned from the layout: a text cut by the limit shows the link once it has been laid out.

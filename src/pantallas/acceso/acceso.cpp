@@ -388,6 +388,7 @@ AccesoPage::AccesoPage(Sesion &sesion, Clientes clientes, bool crear, std::funct
         },
         u"Volver al inicio"_s, 44);
     _volverAlInicio->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    _volverAlInicio->rodearTexto(volverTexto);
     _volverAlInicio->setObjectName(u"volverAlInicio"_s);
     c->addWidget(_volverAlInicio, 0, Qt::AlignHCenter);
 

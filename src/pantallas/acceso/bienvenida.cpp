@@ -112,6 +112,7 @@ BienvenidaPage::BienvenidaPage(bool conAlta, std::function<void()> alEntrar, std
         },
         u"Inicia sesión"_s, 44);
     _entrar->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    _entrar->rodearTexto(inicia);
     static_cast<QBoxLayout *>(_entrar->layout())->setAlignment(inicia, Qt::AlignVCenter);
     l->addWidget(_entrar, 0, Qt::AlignVCenter);
     l->addStretch(1);

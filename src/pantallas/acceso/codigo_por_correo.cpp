@@ -155,6 +155,7 @@ Pulsable *enlaceDeVuelta(const QString &texto, std::function<void()> alPulsar) {
                     Qt::AlignVCenter);
     auto *p = new Pulsable(contenido, std::move(alPulsar), texto, 44);
     p->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    p->rodearTexto(contenido);
     return p;
 }
 

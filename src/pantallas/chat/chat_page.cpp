@@ -219,7 +219,7 @@ class BotonPrincipal : public Pulsable {
 public:
     BotonPrincipal() : Pulsable(nullptr, {}, {}, 0) {
         setFixedSize(36, 36);
-        setRadioDelFoco(18);
+        rodearCirculo();
         // A tap keeps the focus in the text field; Tab still reaches it.
         setFocusPolicy(Qt::TabFocus);
         seguirAlTema(this);

@@ -173,7 +173,7 @@ public:
         _rotulo = new Texto({}, Letra::manrope(12, {.color = &Colores::magenta, .peso = 700}));
         _rotulo->setMaximoDeLineas(1);
         enlace->addWidget(_rotulo, 0, Qt::AlignVCenter);
-        _enlace->setRadioDelFoco(6);
+        _enlace->rodearTexto(_enlace->hijo());
         _enlace->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         fila->addWidget(_icono, 0, Qt::AlignVCenter);
         fila->addWidget(_texto, 1, Qt::AlignVCenter);

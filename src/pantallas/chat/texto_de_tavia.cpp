@@ -541,7 +541,6 @@ protected:
                 p.restore();
             }
         }
-        pintarFoco(p);
     }
 
 private:

@@ -93,6 +93,7 @@ QWidget *numeroQueAbre(const Donde &d, const compendio::JuicioDeOrigen &o) {
                 abrirFicha(pagina, id, {}, true, desde);
         },
         u"Abrir la causa "_s + numero, 0);
+    boton->rodearTexto(p);
     boton->setObjectName(u"juicioDeOrigen"_s);
     return boton;
 }
@@ -183,6 +184,7 @@ public:
             _poner();
         });
         _boton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        _boton->rodearTexto(_enlace);
         capa->addWidget(_boton, 0, Qt::AlignLeft);
         setObjectName(u"actosImpugnados"_s);
         _poner();

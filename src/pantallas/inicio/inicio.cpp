@@ -116,12 +116,9 @@ protected:
 InicioPage::Avatar::Avatar(std::function<void()> alPulsar, QWidget *padre)
     : Pulsable(nullptr, std::move(alPulsar), u"Perfil"_s, 44, padre) {
     setFixedSize(44, 44);
-    setRadioDelFoco(16);
+    // The ring hugs the circle, which sits at the right of the tap area.
+    rodearCirculo(QRectF(44 - 32, (44 - 32) / 2.0, 32, 32));
     seguirAlTema(this);
-}
-
-QRectF InicioPage::Avatar::cajaDelFoco() const {
-    return QRectF(width() - 32, (height() - 32) / 2.0, 32, 32);
 }
 
 void InicioPage::Avatar::setInicial(const QString &inicial) {

@@ -58,8 +58,6 @@ public:
     void setInicial(const QString &inicial);
     // The initial it shows.
     QString inicial() const { return _inicial; }
-    // The ring hugs the circle, which sits at the right of the tap area.
-    QRectF cajaDelFoco() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -36,7 +36,9 @@ void siHay(QVBoxLayout *c, const std::optional<QString> &t, const Estilo &e) {
 }
 
 Pulsable *enlaceDeTexto(const QString &texto, const Estilo &estilo, const QString &etiqueta) {
-    return new Pulsable(new Texto(texto, estilo), {}, etiqueta);
+    auto *enlace = new Pulsable(new Texto(texto, estilo), {}, etiqueta);
+    enlace->rodearTexto(enlace->hijo());
+    return enlace;
 }
 
 } // namespace
@@ -107,6 +109,7 @@ void RedaccionDeHoyDicha::_pintar() {
                                          Letra::manrope(11, {.alto = 1.5, .color = &Colores::texto}));
         _enlace = new Pulsable(texto, {}, u"Reformado por "_s + *_nombre);
         _enlace->setObjectName(u"reformado-por"_s);
+        _enlace->rodearTexto(texto);
         QPointer<Pulsable> yo(_enlace);
         _enlace->setAlPulsar([yo, slug] {
             if (yo)

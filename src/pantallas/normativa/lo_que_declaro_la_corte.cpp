@@ -138,6 +138,7 @@ QWidget *LoQueDeclaroLaCorte::_uno(const Pronunciamiento &p) {
     auto *enlace = new Pulsable(
         new Texto(u"Ver la sentencia"_s, Letra::manrope(12.5, {.color = &Colores::magenta, .peso = 600})), {},
         u"Ver la sentencia"_s);
+    enlace->rodearTexto(enlace->hijo());
     QPointer<Pulsable> yo(enlace);
     enlace->setAlPulsar([yo, accion] {
         if (yo)

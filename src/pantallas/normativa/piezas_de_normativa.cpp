@@ -384,6 +384,7 @@ void CitasAgrupadas::_grupo(QVBoxLayout *columna, const GrupoDeCitas &g) {
         const std::optional<QString> articulo = c.articulo;
         auto *enlace = new Pulsable(
             new Texto(texto, Letra::manrope(13, {.color = &Colores::magenta, .peso = 600})), {}, texto);
+        enlace->rodearTexto(enlace->hijo());
         QPointer<Pulsable> yo(enlace);
         enlace->setAlPulsar([yo, deDonde = _deDonde, slug, articulo] {
             if (yo)

@@ -6,6 +6,7 @@
 #include "lectura.h"
 #include "marca/iconos.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/caja.h"
 #include "piezas/detalle.h"
 #include "piezas/espera.h"
@@ -238,7 +239,9 @@ void ExpedientePage::_redibujar() {
         _bloques->removeWidget(_cuerpo);
     if (_tarjetaDelCompendio)
         _bloques->removeWidget(_tarjetaDelCompendio);
-    const bool teniaFoco = _boton && _boton->hasFocus();
+    // A button pressed by keyboard leaves it on the same button made anew, or on what now stands in
+    // its place ("Reactivar el correo" goes with its card).
+    const accesible::FocoEnSuSitio foco(_bloques->parentWidget());
     // A button of the page may be what changed it: what it replaces goes once that tap has ended.
     while (QLayoutItem *i = _bloques->takeAt(0)) {
         if (QWidget *w = i->widget()) {
@@ -310,8 +313,6 @@ void ExpedientePage::_redibujar() {
         filaEn(filaDelBoton)->addWidget(_boton, 0, Qt::AlignLeft);
         cc->addWidget(filaDelBoton);
         _bloques->addWidget(cabeza);
-        if (teniaFoco)
-            _boton->setFocus(Qt::OtherFocusReason);
 
         if (silenciada) {
             auto *w = new QWidget;

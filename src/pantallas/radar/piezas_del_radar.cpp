@@ -49,7 +49,10 @@ EnlaceDeTexto::EnlaceDeTexto(const QString &t, const Estilo &estilo, std::functi
                              qreal altoMinimo, QWidget *padre)
     : Pulsable(nullptr, {}, t, altoMinimo, padre), _texto(t), _estilo(estilo) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setRadioDelFoco(4);
+    rodearTexto([this] {
+        const qreal alto = _estilo.altoDeLinea();
+        return QRectF(1, (height() - alto) / 2, anchoDe(_texto, _estilo), alto);
+    });
     poner(std::move(alPulsar));
     seguirAlTema(this);
 }

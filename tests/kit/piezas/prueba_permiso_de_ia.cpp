@@ -1,4 +1,5 @@
 #include "entorno.h"
+#include "foco.h"
 #include "piezas/para_pruebas.h"
 
 #include "piezas/abrir.h"
@@ -7,6 +8,7 @@
 #include "proxy/clientes.h"
 #include "security/session.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -269,6 +271,11 @@ void PruebaPermisoDeIa::privacidad() {
             enlace = p;
     QVERIFY(enlace);
     QVERIFY(enlace->minimumHeight() >= 44);
+    // Reached by keyboard, its ring goes round its words, not round the height it takes.
+    QTRY_VERIFY(enlace->isVisible());
+    QApplication::setActiveWindow(_ventana.get());
+    const QString mal = pruebas::anilloAlTabular(enlace);
+    QVERIFY2(mal.isEmpty(), qPrintable(mal));
     enlace->pulsar();
     QCOMPARE(abiertas, QList<QUrl>{QUrl(_e->servicio().baseSitio() + u"/legales/privacidad"_s)});
     QVERIFY(hoja() && hoja()->isVisible()); // the sheet stays

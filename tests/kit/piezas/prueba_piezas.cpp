@@ -1,3 +1,4 @@
+#include "foco.h"
 #include "marca/marca.h"
 #include "piezas/accesible.h"
 #include "piezas/boton_magenta.h"
@@ -7,6 +8,7 @@
 #include "piezas/espera.h"
 #include "piezas/ir_arriba.h"
 #include "piezas/para_pruebas.h"
+#include "piezas/parrafo.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 #include "piezas/texto_largo.h"
@@ -747,16 +749,78 @@ private Q_SLOTS:
                 anillo = w;
         QVERIFY(anillo);
         QVERIFY(anillo->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QVERIFY(anillo->geometry().contains(vuelta->geometry().adjusted(-5, 0, 5, 0)));
+        const auto rodea = [&] {
+            const QRect g = anillo->geometry();
+            return g.left() <= vuelta->x() && g.right() >= vuelta->geometry().right() + 5;
+        };
+        QVERIFY(rodea());
         // It follows the link where its row moves it.
         capa->setContentsMargins(40, 0, 16, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QVERIFY(anillo->geometry().contains(vuelta->geometry().adjusted(-5, 0, 5, 0)));
+        QVERIFY(rodea());
         vuelta->clearFocus();
         QVERIFY(!anillo->isVisible());
         const QPointer<QWidget> queda(anillo);
         delete vuelta;
         QVERIFY(queda.isNull());
+    }
+
+    // A text link stands taller than its text, to be easy to hit: its ring goes round the text,
+    // clear of the letters and close to them, however the link lays the text out.
+    void elAnilloRodeaElTextoDelEnlace_data() {
+        QTest::addColumn<QString>("clase");
+        QTest::newRow("enlace") << u"enlace"_s;
+        QTest::newRow("centrado") << u"centrado"_s;
+        QTest::newRow("vuelta") << u"vuelta"_s;
+        QTest::newRow("ver más") << u"ver más"_s;
+    }
+    void elAnilloRodeaElTextoDelEnlace() {
+        QFETCH(QString, clase);
+        QWidget *pieza = nullptr;
+        Pulsable *enlace = nullptr;
+        if (clase == u"enlace"_s) {
+            enlace = new Enlace(u"¿Olvidaste tu contraseña?"_s,
+                                Letra::manrope(12.5, {.color = &Colores::magenta, .peso = 600}), [] {});
+        } else if (clase == u"centrado"_s) {
+            enlace = new EnlaceCentrado(
+                u"Ver las 24 categorías"_s, [] {}, 12, 10);
+        } else if (clase == u"vuelta"_s) {
+            auto *vuelta = new EnlaceDeVuelta;
+            vuelta->setTexto(u"Radar"_s);
+            vuelta->setAlPulsar([] {});
+            enlace = vuelta;
+        } else {
+            auto *largo = new TextoLargo(u"Una línea\notra\ny otra más"_s, Letra::manrope(13), 1);
+            pieza = largo;
+            enlace = largo->enlace();
+        }
+        // Text links stand at the edge of their column, as they do on the screens.
+        auto *fila = new QWidget;
+        auto *capa = new QVBoxLayout(fila);
+        capa->setContentsMargins(16, 0, 16, 0);
+        capa->addWidget(pieza ? pieza : enlace);
+        Ventana v(fila, QSize(390, 200));
+        QApplication::setActiveWindow(&v.w);
+        QTRY_VERIFY(enlace->isVisible());
+        const QString mal = pruebas::anilloAlTabular(enlace);
+        QVERIFY2(mal.isEmpty(), qPrintable(mal));
+    }
+
+    // The round floating button's ring is its circle, not the box that holds its shadow.
+    void elAnilloDelBotonRedondoEsSuCirculo() {
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        QScrollArea *v = vista(800, 3000);
+        auto *c = new ConIrArriba(v, 20);
+        Ventana w(c, QSize(400, 800));
+        QApplication::setActiveWindow(&w.w);
+        v->verticalScrollBar()->setValue(1000);
+        QTRY_VERIFY(c->boton()->isVisible());
+        BotonRedondo *b = c->boton();
+        b->setFocus(Qt::TabFocusReason);
+        QVERIFY(b->conAnillo());
+        QCOMPARE(b->cajaDelFoco(), b->circulo());
+        QCOMPARE(b->radioDelFoco(), BotonRedondo::kDiametro / 2);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
     }
 
     void pulsableSinAccionSeEncoge() {

@@ -2,6 +2,7 @@
 // company choice, sign-up with the e-mail verification, the password recovery by code, and the
 // busy state of every form.
 #include "entorno.h"
+#include "foco.h"
 #include "piezas/para_pruebas.h"
 
 #include "acceso.h"
@@ -207,6 +208,7 @@ private Q_SLOTS:
     void altaYVerificacion();
     void altaRechazada();
     void paginasLegales();
+    void elAnilloDeVolverRodeaSuTexto();
     void recuperacion();
     void recuperacionSinCuenta_data();
     void recuperacionSinCuenta();
@@ -597,6 +599,18 @@ void PruebaAcceso::paginasLegales() {
     QCOMPARE(abiertas[0].toString(), e.servicio().baseSitio() + u"/legales/terminos"_s);
     QCOMPARE(abiertas[1].toString(), e.servicio().baseSitio() + u"/legales/privacidad"_s);
     QVERIFY(!acepta(p.alta())); // the links do not tick the box
+}
+
+// "Volver al inicio" under the card stands taller than its words, to be easy to hit: reached by
+// keyboard, its ring goes round the words.
+void PruebaAcceso::elAnilloDeVolverRodeaSuTexto() {
+    auto sesion = nuevaSesion();
+    Pagina p(*sesion);
+    QApplication::setActiveWindow(&p.pagina);
+    auto *volver = aLaVista<Pulsable>(&p.pagina, u"volverAlInicio"_s);
+    QVERIFY(volver);
+    const QString mal = pruebas::anilloAlTabular(volver);
+    QVERIFY2(mal.isEmpty(), qPrintable(mal));
 }
 
 void PruebaAcceso::recuperacion() {

@@ -1,4 +1,5 @@
 #include "entorno.h"
+#include "foco.h"
 #include "piezas/para_pruebas.h"
 #include "piezas/zona_seleccionable.h"
 
@@ -138,6 +139,7 @@ private Q_SLOTS:
     void puntoSigueLaUltimaLectura();
     void lecturaQueLlegaTardeSeDescarta();
     void tabulacionRecorreLaPaginaYLaBarra();
+    void unClicEnLaBarraNoDejaAnillo();
     void atrasCierraLaPilaALaVista();
     void textoSeleccionable_data();
     void textoSeleccionable();
@@ -541,6 +543,22 @@ void PruebaPrincipal::tabulacionRecorreLaPaginaYLaBarra() {
     // The radar's dot, drawn only, is told to a screen reader.
     QVERIFY(t.p->radarSinRevisar());
     QCOMPARE(barra->entrada(Destino::radar)->accessibleDescription(), u"Hay novedades sin revisar"_s);
+}
+
+// After the keyboard reached the bar, a press of the pointer on another entry goes there and
+// leaves no ring on the entry the keyboard was on, nor anywhere else.
+void PruebaPrincipal::unClicEnLaBarraNoDejaAnillo() {
+    Pagina t;
+    t.abrir(_ventana);
+    auto *barra = barraDe(t.p);
+    barra->entrada(Destino::inicio)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    tavia::EntradaDeLaBarra *teclado = barra->entrada(Destino::chat);
+    QVERIFY(teclado->conAnillo());
+    QTest::mouseClick(barra->entrada(Destino::normativa), Qt::LeftButton);
+    QCOMPARE(t.p->puesto(), Destino::normativa);
+    QVERIFY(!teclado->conAnillo());
+    QVERIFY(!pruebas::anilloALaVista(_ventana));
 }
 
 void PruebaPrincipal::atrasCierraLaPilaALaVista() {

@@ -1,13 +1,17 @@
 // The alert settings against the local fake.
 #include "entorno.h"
+#include "foco.h"
 
 #include "avisos_page.h"
+#include "piezas/accesible.h"
 #include "piezas/detalle.h"
+#include "piezas/ir_arriba.h"
 #include "piezas/navegacion.h"
 #include "piezas_del_radar.h"
 #include "proxy/radar.h"
 #include "utilities/request_timeout.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -43,6 +47,7 @@ private Q_SLOTS:
     void soloCuentaElUltimoCambio();
     void cambioRechazado();
     void reactivar();
+    void reactivarPorTeclado();
     void cambiarQueMeAvisan();
 
 private:
@@ -145,6 +150,39 @@ void PruebaAvisos::reactivar() {
     const auto tablero = pruebas::esperar(_radar.tablero());
     for (const auto &c : tablero.data->causas)
         QVERIFY(!c.silenciadaDesde);
+}
+
+// "Reactivar" reached by keyboard on the only silenced case: its ring goes round its word, and once
+// the case has gone the keyboard stays on the page, on the control before it, and not on the round
+// button that floats over the page that far down.
+void PruebaAvisos::reactivarPorTeclado() {
+    AvisosPage *pagina = crear();
+    QTRY_VERIFY_WITH_TIMEOUT(!pagina->cargando() && pagina->avisos() && pagina->correo() &&
+                                 svc::RequestTimeout::temporizadoresVivos() == 0,
+                             pruebas::kEspera);
+    QCOMPARE(pagina->avisos()->silenciadas.size(), 1);
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    auto *reactivar = pagina->silenciadas()->findChild<EnlaceDeTexto *>();
+    QVERIFY(reactivar);
+    QWidget *flotante = pruebas::alFinal(pagina->pantalla());
+    QVERIFY(flotante);
+    QApplication::setActiveWindow(_navegador.get());
+    const QString mal = pruebas::anilloAlTabular(reactivar);
+    QVERIFY2(mal.isEmpty(), qPrintable(mal));
+    // Nothing follows it on the page but the floating button.
+    const QList<QWidget *> orden = accesible::controlesEnOrden(_navegador.get());
+    const qsizetype i = orden.indexOf(reactivar);
+    QCOMPARE(orden.value(i + 1), flotante);
+    QWidget *antes = orden.value(i - 1);
+    QVERIFY(antes);
+    QTest::keyClick(reactivar, Qt::Key_Return);
+    QTRY_VERIFY(pagina->avisos()->silenciadas.isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), antes);
+    auto *control = qobject_cast<Pulsable *>(antes);
+    QVERIFY(control && control->conAnillo());
 }
 
 // The link at the foot of the e-mail's preview scrolls up to the card of the channels; pressed by

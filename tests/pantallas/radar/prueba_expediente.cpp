@@ -1,15 +1,19 @@
 // The case-file page and its body against the local fake.
 #include "entorno.h"
+#include "foco.h"
 
 #include "cuerpo_del_expediente.h"
 #include "expediente_page.h"
+#include "piezas/accesible.h"
 #include "piezas/detalle.h"
+#include "piezas/ir_arriba.h"
 #include "piezas/navegacion.h"
 #include "piezas/pulsable.h"
 #include "proxy/causa.h"
 #include "proxy/radar.h"
 #include "utilities/request_timeout.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +40,7 @@ private Q_SLOTS:
     void abrirLoMarcaComoVisto();
     void actuacionesDeDiezEnDiez();
     void silencioSinPisarse();
+    void reactivarPorTeclado();
     void dejarDeSeguir_data();
     void dejarDeSeguir();
 
@@ -128,6 +133,38 @@ void PruebaExpediente::silencioSinPisarse() {
     pruebas::esperar(pagina->alternarSilencio());
     QVERIFY(pagina->ficha()->causa.silenciadaDesde);
     QCOMPARE(pagina->aviso(), std::optional(u"No pudimos atender la solicitud."_s));
+}
+
+// "Reactivar el correo" pressed by keyboard takes its card away: the keyboard goes on to the
+// control that followed it on the page, not nowhere, nor to the round button floating over it.
+void PruebaExpediente::reactivarPorTeclado() {
+    ExpedientePage *pagina = crear(kLarga);
+    QTRY_VERIFY(pagina->ficha() && pagina->cuerpo());
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    Pulsable *reactivar = nullptr;
+    for (auto *p : pagina->findChildren<Pulsable *>())
+        if (p->etiqueta() == u"Reactivar el correo"_s)
+            reactivar = p;
+    QVERIFY(reactivar);
+    QWidget *flotante = pruebas::alFinal(pagina->pantalla());
+    QVERIFY(flotante);
+    QApplication::setActiveWindow(_navegador.get());
+    reactivar->setFocus(Qt::TabFocusReason);
+    // The body may make its controls anew with the page: the one that follows is known by its name.
+    const QList<QWidget *> orden = accesible::controlesEnOrden(_navegador.get());
+    const QWidget *siguiente = orden.value(orden.indexOf(reactivar) + 1);
+    QVERIFY(siguiente && siguiente != flotante);
+    const QString nombre = siguiente->accessibleName();
+    QTest::keyClick(reactivar, Qt::Key_Return);
+    QTRY_VERIFY(!pagina->ficha()->causa.silenciadaDesde);
+    const auto enElFoco = [] {
+        const QWidget *f = QApplication::focusWidget();
+        return f ? f->accessibleName() : QString();
+    };
+    QTRY_COMPARE(enElFoco(), nombre);
 }
 
 void PruebaExpediente::dejarDeSeguir_data() {
