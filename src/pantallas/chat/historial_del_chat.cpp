@@ -378,7 +378,7 @@ void FilaDeConversacion::_hacerLaEdicion() {
         conIcono(volver(), &Colores::magenta, 14,
                  new Texto(u"guardar"_s, Letra::manrope(11.5, {.color = &Colores::magenta, .peso = 700})), 4),
         [this] { _guardarTitulo(); }, u"guardar"_s, 36);
-    _guardar->setRadioDelFoco(7);
+    _guardar->rodearTexto(_guardar->hijo());
     edicion->addWidget(_editor, 1);
     edicion->addWidget(_guardar);
     _ponerEnSuSitio(_edicion, 1);
