@@ -253,6 +253,9 @@ bool esperaUnCerrojo(qint64 pid) {
     return false;
 }
 
+// How a hung version's first trial fails.
+enum class PrimerFallo { plazo, arranqueMatado, numeroAjeno };
+
 } // namespace
 
 class PruebaActualizador : public QObject {
@@ -562,13 +565,14 @@ void PruebaActualizador::unaVersionQueNuncaSeMarcaSeRechaza() {
 }
 
 void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo_data() {
-    QTest::addColumn<bool>("arranqueMatado");
-    QTest::newRow("su arranque la deja tras el límite") << false;
-    QTest::newRow("su arranque muere mientras la espera") << true;
+    QTest::addColumn<int>("primerFallo");
+    QTest::newRow("su arranque la deja tras el límite") << int(PrimerFallo::plazo);
+    QTest::newRow("su arranque muere mientras la espera") << int(PrimerFallo::arranqueMatado);
+    QTest::newRow("el número que anotó es hoy de otro programa") << int(PrimerFallo::numeroAjeno);
 }
 
 void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
-    QFETCH(bool, arranqueMatado);
+    QFETCH(int, primerFallo);
     InstalacionDePrueba i;
     ponerVersionColgada(i.instalacion, u"0.2.0"_s);
     const QString colgada = i.instalacion.programaDe(u"0.2.0"_s);
@@ -577,19 +581,10 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
             ::kill(pid, SIGKILL);
     });
     tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+    QProcess ajeno;
 
-    if (arranqueMatado) {
-        {
-            Programa primero(i);
-            QTRY_VERIFY_WITH_TIMEOUT(procesosDe(colgada).size() == 1, 120'000);
-            const QByteArray pid = QByteArray::number(procesosDe(colgada).first());
-            QTRY_VERIFY_WITH_TIMEOUT(
-                leerArchivo(i.instalacion.porEnsayar()).simplified().split(' ').contains(pid), 120'000);
-        }
-        // Its start, killed (SIGKILL) once it has written its trial's process down beside the
-        // install, leaves that process running with no one to end it.
-        QCOMPARE(procesosDe(colgada).size(), 1);
-    } else {
+    switch (PrimerFallo(primerFallo)) {
+    case PrimerFallo::plazo: {
         // The start gives the trial up after the limit, ends its process, and goes on at once as the
         // version in use. One slow start refuses nothing: the version is tried again next time.
         Programa primero(i, {}, limiteCorto);
@@ -602,6 +597,29 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
         QCOMPARE(i.versiones(), (QStringList{u"0.1.0"_s, u"0.2.0"_s}));
         QCOMPARE(primero.terminarCon(SIGTERM), 0);
         QCOMPARE(primero.lineasCon(u"0.2.0"_s).size(), 1);
+        break;
+    }
+    case PrimerFallo::arranqueMatado: {
+        {
+            Programa primero(i);
+            QTRY_VERIFY_WITH_TIMEOUT(procesosDe(colgada).size() == 1, 120'000);
+            const QByteArray pid = QByteArray::number(procesosDe(colgada).first());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                leerArchivo(i.instalacion.porEnsayar()).simplified().split(' ').contains(pid), 120'000);
+        }
+        // Its start, killed (SIGKILL) once it has written its trial's process down beside the
+        // install, leaves that process running with no one to end it.
+        QCOMPARE(procesosDe(colgada).size(), 1);
+        break;
+    }
+    case PrimerFallo::numeroAjeno:
+        // A start killed during a trial whose process has ended since, and whose number the system
+        // has given to a process of another program: that one is left alone.
+        ajeno.start(u"sleep"_s, {u"600"_s});
+        QVERIFY(ajeno.waitForStarted());
+        escribir(i.instalacion.porEnsayar(),
+                 "0.2.0\nempezada " + QByteArray::number(ajeno.processId()) + '\n');
+        break;
     }
 
     // The second failed trial refuses it; no process of it is left once its folder is gone.
@@ -614,6 +632,11 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
     QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
     QCOMPARE(segundo.terminarCon(SIGTERM), 0);
     QCOMPARE(segundo.lineasCon(u"0.2.0"_s).size(), 1);
+    if (PrimerFallo(primerFallo) == PrimerFallo::numeroAjeno) {
+        QVERIFY(ajeno.state() == QProcess::Running && !ajeno.waitForFinished(0));
+        ajeno.kill();
+        ajeno.waitForFinished();
+    }
 }
 
 void PruebaActualizador::unArranqueNoEsperaSinFinElEnsayoDeOtro() {
