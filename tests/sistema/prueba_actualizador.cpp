@@ -12,12 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,12 @@ namespace {
 
 const QString clave = QStringLiteral(CLAVE_PRIVADA_DE_PRUEBA);
 
+// How long a started program gives a trial to show its window. Where a trial is to succeed, as long
+// as the test itself waits for anything, so that a busy machine never fails it; where the version
+// hangs, short, since there no verdict depends on it.
+constexpr int limiteGeneroso = 120'000;
+constexpr int limiteCorto = 1'000;
+
 // Everything this test makes on disk lies in one folder beside it in the build, removed at the end
 // and, first of all, when a run that was stopped short left it behind. A folder of its own is made
 // there from `nombre`.
@@ -41,11 +49,12 @@ QString plantilla(const QString &nombre) {
     return trabajo() + u'/' + nombre + u"-XXXXXX"_s;
 }
 
-// The built program at `destino`: hard-linked, so that no copy of it is made where one file will do.
-void ponerElPrograma(const QString &destino) {
+// The built program (or another) at `destino`: hard-linked, so that no copy of it is made where one
+// file will do.
+void ponerElPrograma(const QString &destino, const char *programa = PROGRAMA_TAVIA) {
     QDir().mkpath(QFileInfo(destino).absolutePath());
-    if (::link(PROGRAMA_TAVIA, QFile::encodeName(destino).constData()) != 0 &&
-        !QFile::copy(QStringLiteral(PROGRAMA_TAVIA), destino))
+    if (::link(programa, QFile::encodeName(destino).constData()) != 0 &&
+        !QFile::copy(QString::fromLocal8Bit(programa), destino))
         qFatal("No se pudo poner el programa en %s", qPrintable(destino));
 }
 
@@ -88,7 +97,8 @@ struct InstalacionDePrueba {
     InstalacionPorUsuario instalacion;
 
     InstalacionDePrueba() {
-        instalacion = {carpeta.path(), u"0.1.0"_s};
+        // As the kernel names its programs' files, also once they are gone.
+        instalacion = {QFileInfo(carpeta.path()).canonicalFilePath(), u"0.1.0"_s};
         ponerElPrograma(instalacion.programaDe(u"0.1.0"_s));
         escribir(instalacion.carpetaDe(u"0.1.0"_s) + u"/share/tavia/version"_s, "0.1.0\n");
         escribir(carpeta.filePath(InstalacionPorUsuario::marca), {});
@@ -127,12 +137,18 @@ void ponerVersion(const InstalacionPorUsuario &i, const QString &v, const QByteA
     escribir(i.carpetaDe(v) + u"/share/tavia/version"_s, v.toUtf8() + '\n');
 }
 
+// A version whose program starts and then neither shows a window nor ends, not even on SIGTERM.
+void ponerVersionColgada(const InstalacionPorUsuario &i, const QString &v) {
+    ponerElPrograma(i.programaDe(v), VERSION_COLGADA);
+    escribir(i.carpetaDe(v) + u"/share/tavia/version"_s, v.toUtf8() + '\n');
+}
+
 // The installed program, started as the desktop starts it (through "actual"), in a home and a
 // runtime folder of its own: its settings and its single-instance socket stay apart from the
 // user's and from other tests'.
 class Programa {
 public:
-    Programa(const InstalacionDePrueba &i, const QString &canal = {}) {
+    Programa(const InstalacionDePrueba &i, const QString &canal = {}, int limiteDelEnsayo = limiteGeneroso) {
         auto entorno = QProcessEnvironment::systemEnvironment();
         for (const auto &v :
              {u"TAVIA_DIRECTORIO"_s, u"TAVIA_CODIGO_DE_VALIDACION"_s, u"TAVIA_CLIENT_SECRET"_s,
@@ -146,6 +162,7 @@ public:
         entorno.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         entorno.insert(u"TAVIA_ALMACEN"_s, u"memoria"_s);
         entorno.insert(u"TAVIA_ACTUALIZACIONES"_s, canal);
+        entorno.insert(u"TAVIA_LIMITE_DEL_ENSAYO"_s, QString::number(limiteDelEnsayo));
         _proceso.setProcessEnvironment(entorno);
         _proceso.start(i.instalacion.actual() + u"/bin/tavia"_s, QStringList{});
         if (!_proceso.waitForStarted())
@@ -203,17 +220,23 @@ private:
     QString _errores;
 };
 
-// The processes running `programa`, found through the kernel's record of each one's executable.
+// The processes running `programa` (a path without links), found through the kernel's record of
+// each one's executable, also once the file is gone.
 QList<pid_t> procesosDe(const QString &programa) {
     QList<pid_t> r;
-    const QString buscado = QFileInfo(programa).canonicalFilePath();
     for (const QString &d : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
         bool ok = false;
         const pid_t pid = d.toInt(&ok);
-        if (ok && QFileInfo(u"/proc/"_s + d + u"/exe"_s).symLinkTarget() == buscado)
+        const QString exe = ok ? QFile::symLinkTarget(u"/proc/"_s + d + u"/exe"_s) : QString();
+        if (exe == programa || exe == programa + u" (deleted)"_s)
             r.append(pid);
     }
     return r;
+}
+
+QByteArray leerArchivo(const QString &ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Whether process `pid` waits for a lock (flock) held by another: a line "N: -> FLOCK ... <pid> ...".
@@ -229,6 +252,9 @@ bool esperaUnCerrojo(qint64 pid) {
     }
     return false;
 }
+
+// How a hung version's first trial fails.
+enum class PrimerFallo { plazo, arranqueMatado, numeroAjeno };
 
 } // namespace
 
@@ -248,6 +274,9 @@ private Q_SLOTS:
     void elEnsayoDeUnaVersionBuena();
     void unaVersionQueSaleEnseguidaSeRechaza();
     void unaVersionQueNuncaSeMarcaSeRechaza();
+    void unaVersionColgadaSeRechazaAlSegundoEnsayo_data();
+    void unaVersionColgadaSeRechazaAlSegundoEnsayo();
+    void unArranqueNoEsperaSinFinElEnsayoDeOtro();
     void unaSenalAplicaLaActualizacion_data();
     void unaSenalAplicaLaActualizacion();
     void cerrarDuranteLaDescargaNoDejaNada();
@@ -524,7 +553,8 @@ void PruebaActualizador::unaVersionQueNuncaSeMarcaSeRechaza() {
     QCOMPARE(primero.lineasCon(u"0.2.0"_s).size(), 1);
     QCOMPARE(segundo.lineasCon(u"0.2.0"_s), QStringList());
 
-    // A trial begun and never concluded (its start was killed) counts as failed at the next start.
+    // A trial begun and never concluded (its start was killed) counts as failed at the next start,
+    // which tries the version again: this one ends without a word.
     ponerVersion(i.instalacion, u"0.3.0"_s, "#!/bin/sh\nexit 0\n");
     tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.3.0"_s, true});
     Programa tercero(i);
@@ -532,6 +562,102 @@ void PruebaActualizador::unaVersionQueNuncaSeMarcaSeRechaza() {
     QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), (QStringList{u"0.2.0"_s, u"0.3.0"_s}));
     QCOMPARE(tercero.terminarCon(SIGTERM), 0);
     QCOMPARE(tercero.lineasCon(u"0.3.0"_s).size(), 1);
+}
+
+void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo_data() {
+    QTest::addColumn<int>("primerFallo");
+    QTest::newRow("su arranque la deja tras el límite") << int(PrimerFallo::plazo);
+    QTest::newRow("su arranque muere mientras la espera") << int(PrimerFallo::arranqueMatado);
+    QTest::newRow("el número que anotó es hoy de otro programa") << int(PrimerFallo::numeroAjeno);
+}
+
+void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
+    QFETCH(int, primerFallo);
+    InstalacionDePrueba i;
+    ponerVersionColgada(i.instalacion, u"0.2.0"_s);
+    const QString colgada = i.instalacion.programaDe(u"0.2.0"_s);
+    const auto limpiar = qScopeGuard([&] {
+        for (const pid_t pid : procesosDe(colgada))
+            ::kill(pid, SIGKILL);
+    });
+    tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+    QProcess ajeno;
+
+    switch (PrimerFallo(primerFallo)) {
+    case PrimerFallo::plazo: {
+        // The start gives the trial up after the limit, ends its process, and goes on at once as the
+        // version in use. One slow start refuses nothing: the version is tried again next time.
+        Programa primero(i, {}, limiteCorto);
+        QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
+        QCOMPARE(procesosDe(colgada), QList<pid_t>());
+        QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
+        QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
+        QCOMPARE(tavia::plataforma::leerPorEnsayar(i.instalacion)->version, u"0.2.0"_s);
+        QVERIFY(!tavia::plataforma::leerPorEnsayar(i.instalacion)->empezada);
+        QCOMPARE(i.versiones(), (QStringList{u"0.1.0"_s, u"0.2.0"_s}));
+        QCOMPARE(primero.terminarCon(SIGTERM), 0);
+        QCOMPARE(primero.lineasCon(u"0.2.0"_s).size(), 1);
+        break;
+    }
+    case PrimerFallo::arranqueMatado: {
+        {
+            Programa primero(i);
+            QTRY_VERIFY_WITH_TIMEOUT(procesosDe(colgada).size() == 1, 120'000);
+            const QByteArray pid = QByteArray::number(procesosDe(colgada).first());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                leerArchivo(i.instalacion.porEnsayar()).simplified().split(' ').contains(pid), 120'000);
+        }
+        // Its start, killed (SIGKILL) once it has written its trial's process down beside the
+        // install, leaves that process running with no one to end it.
+        QCOMPARE(procesosDe(colgada).size(), 1);
+        break;
+    }
+    case PrimerFallo::numeroAjeno:
+        // A start killed during a trial whose process has ended since, and whose number the system
+        // has given to a process of another program: that one is left alone.
+        ajeno.start(u"sleep"_s, {u"600"_s});
+        QVERIFY(ajeno.waitForStarted());
+        escribir(i.instalacion.porEnsayar(),
+                 "0.2.0\nempezada " + QByteArray::number(ajeno.processId()) + '\n');
+        break;
+    }
+
+    // The second failed trial refuses it; no process of it is left once its folder is gone.
+    Programa segundo(i, {}, limiteCorto);
+    QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
+    QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList{u"0.2.0"_s});
+    QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
+    QCOMPARE(procesosDe(colgada), QList<pid_t>());
+    QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
+    QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
+    QCOMPARE(segundo.terminarCon(SIGTERM), 0);
+    QCOMPARE(segundo.lineasCon(u"0.2.0"_s).size(), 1);
+    if (PrimerFallo(primerFallo) == PrimerFallo::numeroAjeno) {
+        QVERIFY(ajeno.state() == QProcess::Running && !ajeno.waitForFinished(0));
+        ajeno.kill();
+        ajeno.waitForFinished();
+    }
+}
+
+void PruebaActualizador::unArranqueNoEsperaSinFinElEnsayoDeOtro() {
+    InstalacionDePrueba i;
+    ponerVersionColgada(i.instalacion, u"0.2.0"_s);
+    tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+    // Another start holds the trial's lock and never lets it go (stopped, or hung before the trial
+    // had a limit).
+    const int cerrojo = ::open(QFile::encodeName(i.instalacion.cerrojoDeEnsayo()).constData(),
+                               O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(cerrojo >= 0);
+    const auto soltar = qScopeGuard([cerrojo] { ::close(cerrojo); });
+    QCOMPARE(::flock(cerrojo, LOCK_EX), 0);
+
+    // This start gives up waiting and goes on as the version in use, leaving the trial to the other.
+    Programa p(i, {}, limiteCorto);
+    QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
+    QCOMPARE(procesosDe(i.instalacion.programaDe(u"0.2.0"_s)), QList<pid_t>());
+    QVERIFY(!tavia::plataforma::leerPorEnsayar(i.instalacion)->empezada);
+    QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
+    QCOMPARE(p.terminarCon(SIGTERM), 0);
 }
 
 void PruebaActualizador::unaSenalAplicaLaActualizacion_data() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+#include <chrono>
 #include <optional>
 
 class QWidget;
@@ -14,9 +17,15 @@ namespace tavia::plataforma {
 // - another copy of the program was already running and took the start: nothing was proven, and
 //   the version waits for a later start;
 // - it ended without a word: it is refused for good (a newer one is still downloaded), one line
-//   is logged, and start-up goes on with the version in use, showing nothing more to the user.
-// A start that finds a trial begun and never concluded (the start running it was killed) counts
-// it as failed. A second start while a trial runs waits for its outcome rather than trying again.
+//   is logged, and start-up goes on with the version in use, showing nothing more to the user;
+// - it neither spoke nor ended within a generous limit: its process is ended (SIGTERM, then SIGKILL)
+//   and start-up goes on with the version in use at once. One slow start of a busy machine may miss
+//   the limit, so such a trial counts as failed, and only a version's second failed trial refuses it.
+// The count lives beside the install, and so does the process of a trial under way: a start that
+// finds a trial begun and never concluded (the start running it was killed) ends that process if it
+// still runs, counts the trial as failed, and tries again unless that was the second failure. A
+// second start while a trial runs waits for its outcome rather than trying again, but not for
+// longer than such a trial and its start may take.
 
 // The running program as the trial of its version, when the version in use started it so.
 class VersionEnEnsayo {
@@ -51,8 +60,10 @@ public:
     CerrojoDeEnsayo &operator=(const CerrojoDeEnsayo &) = delete;
     ~CerrojoDeEnsayo() { soltar(); }
 
-    // Waits until the lock at `ruta` is free and takes it; false when it cannot be taken at all.
-    bool tomar(const QString &ruta);
+    enum class Toma { tomado, ocupado, imposible };
+    // Waits at most `plazo` until the lock at `ruta` is free and takes it: `ocupado` when another
+    // start still holds it then, `imposible` when it cannot be taken at all.
+    Toma tomar(const QString &ruta, std::chrono::milliseconds plazo);
     void soltar();
 
 private:

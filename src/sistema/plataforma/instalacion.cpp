@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -91,14 +92,27 @@ std::optional<VersionPorEnsayar> leerPorEnsayar(const InstalacionPorUsuario &ins
     const QStringList lineas = QString::fromUtf8(f.read(256)).split(u'\n', Qt::SkipEmptyParts);
     if (lineas.isEmpty())
         return std::nullopt;
-    return VersionPorEnsayar{lineas.first().trimmed(), lineas.value(1).trimmed() == u"empezada"};
+    VersionPorEnsayar v{lineas.first().trimmed()};
+    for (qsizetype n = 1; n < lineas.size(); ++n) {
+        const QStringList partes = lineas[n].split(u' ', Qt::SkipEmptyParts);
+        if (partes.value(0) == u"empezada") {
+            v.empezada = true;
+            v.proceso = std::max<qint64>(partes.value(1).toLongLong(), 0);
+        } else if (partes.value(0) == u"fallidos") {
+            v.fallidos = std::max(partes.value(1).toInt(), 0);
+        }
+    }
+    return v;
 }
 
 void anotarPorEnsayar(const InstalacionPorUsuario &instalacion, const VersionPorEnsayar &v) {
     QSaveFile f(instalacion.porEnsayar());
     QByteArray texto = v.version.toUtf8() + '\n';
     if (v.empezada)
-        texto += "empezada\n";
+        texto += v.proceso > 0 ? QByteArray("empezada " + QByteArray::number(v.proceso) + '\n')
+                               : QByteArray("empezada\n");
+    if (v.fallidos > 0)
+        texto += "fallidos " + QByteArray::number(v.fallidos) + '\n';
     if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit())
         throw svc::StateError(u"No se pudo anotar la versión %1 para ensayarla."_s.arg(v.version));
 }

@@ -42,10 +42,13 @@ bool esVersionValida(const QString &version);
 // The version a package's tree says it is (share/tavia/version), or an empty text.
 QString versionDelArbol(const QString &carpeta);
 
-// The version waiting for its trial, and whether a trial of it has begun.
+// The version waiting for its trial: whether a trial of it has begun, and then the process that
+// runs it once known (0 before), and how many of its trials have failed without refusing it.
 struct VersionPorEnsayar {
     QString version;
     bool empezada = false;
+    qint64 proceso = 0;
+    int fallidos = 0;
 };
 std::optional<VersionPorEnsayar> leerPorEnsayar(const InstalacionPorUsuario &instalacion);
 // Written whole or not at all (a new file renamed over the old); raises when it cannot be written.
