@@ -7,12 +7,15 @@
 // floor are timed as the main thread's own processor time: on a shared machine the wall time of a
 // single frame also holds whatever other processes ran meanwhile, which a best-of floor does not.
 // The wall times are printed beside.
-// The turn is taken five times, each in a new conversation and followed by its floor (the best of
-// nine layouts), and each figure is the median over the turns of each turn's own: its 95th
-// percentile frame, its longest frame, its floor. One turn's longest frame is one frame in some five
-// thousand, and a spell of a slower processor or another process's burst under it moved a single
-// turn's ratio from 1.6 to 2.7; a stall that comes with every answer is in every turn's longest
-// frame, and so in their median, while one the machine put into a single turn is not.
+// The turn is taken five times, each in a new conversation, and each frame figure is the median
+// over the turns of each turn's own: its 95th percentile frame, its longest frame. A longest frame
+// is one frame in some five thousand: a stall that comes with every answer is in every turn's, and
+// so in their median, while one the machine put into a single turn is not. The processor of a
+// virtual machine changes speed, by as much as twice, from one tenth of a second to the next: a
+// turn's frames run through many such spells, while a best-of floor lasts a few milliseconds and
+// takes the speed of one spell, which moved the ratio as much (1.1 to 1.9 for the longest frame in
+// three runs of one turn each). So after each turn the floor is taken at several moments a tenth
+// of a second apart, each the best of three layouts, and the floor is the median of them all.
 // Then 20 conversations are opened one after another: resident memory after the 20th should stay
 // within 5 % of what it was after the 2nd.
 #include "comun.h"
@@ -57,6 +60,9 @@ constexpr double kMetaMaximo = 2.0;
 constexpr double kMetaMemoria = 1.05;
 // Turns of the long answer, each followed by its floor.
 constexpr int kTurnos = 5;
+// Moments after each turn at which the floor is taken, and the time between them.
+constexpr int kMomentosDelPiso = 5;
+constexpr int kEntreMomentosMs = 100;
 constexpr int kConversaciones = 20;
 constexpr int kAnchoDelTexto = 680; // the chat's column on a desktop, less the isotype
 const QString kUsuario = u"ana.torres@torresasociados.ec"_s;
@@ -248,7 +254,10 @@ int main(int argc, char **argv) {
             if (doc.size().height() <= 0)
                 std::abort();
         };
-        pisos.push_back(mejorDelHilo(9, maquetar));
+        for (int momento = 0; momento < kMomentosDelPiso; ++momento) {
+            esperar([] { return false; }, kEntreMomentosMs);
+            pisos.push_back(mejorDelHilo(3, maquetar));
+        }
         p95s.push_back(percentil95(app.cuadros));
         maximos.push_back(*std::max_element(app.cuadros.cbegin(), app.cuadros.cend()));
         p95sEnElReloj.push_back(percentil95(app.cuadrosEnElReloj));
