@@ -39,7 +39,6 @@
 #include <QEventLoop>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -245,15 +244,7 @@ int main(int argc, char **argv) {
         if (app.cuadros.isEmpty())
             return 1;
         const QString texto = pagina->turno().mensajes().last().texto;
-        const auto maquetar = [&] {
-            QTextDocument doc;
-            doc.setDocumentMargin(0);
-            doc.setDefaultFont(parrafo.fuente);
-            doc.setPlainText(texto);
-            doc.setTextWidth(kAnchoDelTexto);
-            if (doc.size().height() <= 0)
-                std::abort();
-        };
+        const auto maquetar = [&] { bench::maquetarEntero(texto, parrafo.fuente, kAnchoDelTexto); };
         for (int momento = 0; momento < kMomentosDelPiso; ++momento) {
             esperar([] { return false; }, kEntreMomentosMs);
             pisos.push_back(mejorDelHilo(3, maquetar));

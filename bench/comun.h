@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSize>
+#include <QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -108,6 +110,18 @@ inline Par medianasEnTurnos(int turnos, const std::function<qint64()> &piso,
         medidos.push_back(medido());
     }
     return {mediana(pisos), mediana(medidos)};
+}
+
+// The floor of the benches of a long text: the whole plain text laid out once at `ancho` in a
+// detached QTextDocument with `fuente` and no margin.
+inline void maquetarEntero(const QString &texto, const QFont &fuente, qreal ancho) {
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(fuente);
+    doc.setPlainText(texto);
+    doc.setTextWidth(ancho);
+    if (doc.size().height() <= 0)
+        std::abort();
 }
 
 // Whether any figure of this run missed its goal; main returns resultado().
