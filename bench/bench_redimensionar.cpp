@@ -33,8 +33,9 @@ namespace {
 constexpr int kAnchoMinimo = 390;
 constexpr int kPaso = 10; // pixels of width per step, as a drag of the window's edge gives them
 constexpr int kPasosDeMemoria = 100;
-// Drags of each side, taken in turns. One drag's percentile moves by a fifth from one to the next:
-// the medians of this many repeat from run to run.
+// Drags of each side, taken in turns. One drag's percentile moves by a fifth or more from one to
+// the next, the page's more than the floor's in a spell of a slower processor: the medians of this
+// many keep their verdict from run to run.
 constexpr int kTurnos = 7;
 
 // The sizes of a drag from the widest to the narrowest and back.
