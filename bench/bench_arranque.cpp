@@ -2,7 +2,7 @@
 // against a bare Qt window linking the same libraries, each in a fresh process. The program runs
 // its real start-up (settings, single instance, splash, fonts, window, session, root) with fresh
 // settings, no stored log-in data and no service address, so the welcome page follows at once.
-//   bench_arranque            runs both several times, in turns, and prints the ratios
+//   bench_arranque            runs both in turns and prints the ratio of their median starts
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
 #include "arrancar.h"
 #include "comun.h"
@@ -13,6 +13,10 @@
 #include <cstdio>
 
 namespace {
+
+// Starts of each side, taken in turns. A start lasts a few tens of milliseconds and its time moves
+// by a tenth or more from one to the next: the medians of this many repeat from run to run.
+constexpr int kTurnos = 21;
 
 // Ends the process at the first paint of the watched widget, reporting the memory then.
 class AlPintar : public QObject {
@@ -53,15 +57,23 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir config;
     bench::sinServicioNiDatosGuardados(config.path());
+    // Every child runs on the processor this process is kept on, as a child keeps its parent's: the
+    // processors of a virtual machine can run at speeds a half apart, and a floor started on a
+    // faster one than the program would move the ratio by as much. Neither start makes a thread of
+    // its own before its first paint, so one processor is all either would use.
+    bench::fijarEnElProcesador(sched_getcpu());
     // The least resident memory each side had at its first paint; a start that did not paint
     // leaves zero.
     qint64 kbPiso = std::numeric_limits<qint64>::max();
     qint64 kbPrograma = kbPiso;
     const auto arrancar = [](const char *modo, qint64 &kb) {
+        QElapsedTimer reloj;
+        reloj.start();
         kb = std::min(kb, bench::valorDe(bench::correrHijo(modo, 30000), "pintado"));
+        return reloj.nsecsElapsed();
     };
-    const bench::Par par = bench::mejoresEnTurnos(
-        5, [&] { arrancar("piso", kbPiso); }, [&] { arrancar("programa", kbPrograma); });
+    const bench::Par par = bench::medianasEnTurnos(
+        kTurnos, [&] { return arrancar("piso", kbPiso); }, [&] { return arrancar("programa", kbPrograma); });
     if (kbPiso == 0 || kbPrograma == 0) {
         std::fprintf(stderr, "un arranque no llegó a pintar\n");
         return 1;

@@ -1,7 +1,8 @@
 // Resizing the signed-in main page (home on top, the bar under it), with no service reachable,
 // against a bare window whose scroll area holds plain word-wrapped labels with the same texts: the
-// 90th percentile of one resize step, painted before the next. And the resident memory of the main
-// page after 100 steps, against the bare window of the start-up benchmark, each in a fresh process.
+// 90th percentile of one resize step, painted before the next, over a drag of each in turns, and
+// each side's median of it over the turns. And the resident memory of the main page after 100
+// steps, against the bare window of the start-up benchmark, each in a fresh process.
 //   bench_redimensionar            measures both and prints the figures
 //   bench_redimensionar --hijo X   (internal) X is "principal" or "piso": one process, its memory
 #include "comun.h"
@@ -32,6 +33,10 @@ namespace {
 constexpr int kAnchoMinimo = 390;
 constexpr int kPaso = 10; // pixels of width per step, as a drag of the window's edge gives them
 constexpr int kPasosDeMemoria = 100;
+// Drags of each side, taken in turns. One drag's percentile moves by a fifth or more from one to
+// the next, the page's more than the floor's in a spell of a slower processor: the medians of this
+// many keep their verdict from run to run.
+constexpr int kTurnos = 7;
 
 // The sizes of a drag from the widest to the narrowest and back.
 std::vector<QSize> anchos() {
@@ -150,18 +155,16 @@ int main(int argc, char **argv) {
     bench::mostrar(*desnuda);
     std::printf("textos de la página: %lld\n", static_cast<long long>(textos.size()));
 
-    // Drags taken in turns, so that both sides see the same state of the machine; every step of
-    // every drag counts.
+    // Both sides paint on this thread alone, kept on one processor: the processors of a virtual
+    // machine can run at speeds a half apart, and a floor dragged on a faster one than the page
+    // would move the ratio by as much.
+    bench::fijarEnElProcesador(sched_getcpu());
     const std::vector<QSize> arrastre = anchos();
-    std::vector<qint64> pasosPiso, pasosPrincipal;
-    for (int i = 0; i < 3; ++i) {
-        for (qint64 t : bench::redimensionarPorPasos(*desnuda, arrastre))
-            pasosPiso.push_back(t);
-        for (qint64 t : bench::redimensionarPorPasos(*principalV, arrastre))
-            pasosPrincipal.push_back(t);
-    }
+    const bench::Par par = bench::medianasEnTurnos(
+        kTurnos, [&] { return percentil90(bench::redimensionarPorPasos(*desnuda, arrastre)); },
+        [&] { return percentil90(bench::redimensionarPorPasos(*principalV, arrastre)); });
     bench::informar("redimensionar la página principal: percentil 90 del paso / ventana con etiquetas",
-                    percentil90(pasosPrincipal), percentil90(pasosPiso), 2.0);
+                    par.medido, par.piso, 2.0);
 
     qint64 piso = std::numeric_limits<qint64>::max();
     qint64 final = std::numeric_limits<qint64>::max();

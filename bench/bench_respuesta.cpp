@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -134,15 +133,7 @@ int main(int argc, char **argv) {
                 static_cast<long long>(texto.size()), static_cast<long long>(pasos.size()));
 
     const Estilo parrafo = Letra::manrope(15, {.alto = 1.75});
-    const auto maquetar = [&] {
-        QTextDocument doc;
-        doc.setDocumentMargin(0);
-        doc.setDefaultFont(parrafo.fuente);
-        doc.setPlainText(texto);
-        doc.setTextWidth(kAncho);
-        if (doc.size().height() <= 0)
-            std::abort();
-    };
+    const auto maquetar = [&] { bench::maquetarEntero(texto, parrafo.fuente, kAncho); };
     // Before and after the reveals, so that a busy moment of the machine cannot raise it.
     qint64 piso = bench::mejor(9, maquetar);
 

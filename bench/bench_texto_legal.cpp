@@ -24,7 +24,6 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -172,15 +171,7 @@ int main(int argc, char **argv) {
 
     // The first screen of the text of the given size.
     const Estilo cuerpo = Letra::manrope(13, {.alto = 1.8});
-    const auto todo = [&] {
-        QTextDocument doc;
-        doc.setDocumentMargin(0);
-        doc.setDefaultFont(cuerpo.fuente);
-        doc.setPlainText(chico);
-        doc.setTextWidth(ancho);
-        if (doc.size().height() <= 0)
-            std::abort();
-    };
+    const auto todo = [&] { bench::maquetarEntero(chico, cuerpo.fuente, ancho); };
     const auto primera = [&] {
         Pagina p = pagina(chico);
         bench::mostrar(*p.ventana);

@@ -6,8 +6,18 @@
 // percentile a frame should cost at most a fifth of it, and none more than twice it. Frames and
 // floor are timed as the main thread's own processor time: on a shared machine the wall time of a
 // single frame also holds whatever other processes ran meanwhile, which a best-of floor does not.
-// The wall times are printed beside. Then 20 conversations are opened one after another: resident
-// memory after the 20th should stay within 5 % of what it was after the 2nd.
+// The wall times are printed beside.
+// The turn is taken five times, each in a new conversation, and each frame figure is the median
+// over the turns of each turn's own: its 95th percentile frame, its longest frame. A longest frame
+// is one frame in some five thousand: a stall that comes with every answer is in every turn's, and
+// so in their median, while one the machine put into a single turn is not. The processor of a
+// virtual machine changes speed, by as much as twice, from one tenth of a second to the next: a
+// turn's frames run through many such spells, while a best-of floor lasts a few milliseconds and
+// takes the speed of one spell, which moved the ratio as much (1.1 to 1.9 for the longest frame in
+// three runs of one turn each). So after each turn the floor is taken at several moments a tenth
+// of a second apart, each the best of three layouts, and the floor is the median of them all.
+// Then 20 conversations are opened one after another: resident memory after the 20th should stay
+// within 5 % of what it was after the 2nd.
 #include "comun.h"
 
 #include "chat_page.h"
@@ -29,7 +39,6 @@
 #include <QEventLoop>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -48,6 +57,11 @@ namespace {
 constexpr double kMetaP95 = 0.2;
 constexpr double kMetaMaximo = 2.0;
 constexpr double kMetaMemoria = 1.05;
+// Turns of the long answer, each followed by its floor.
+constexpr int kTurnos = 5;
+// Moments after each turn at which the floor is taken, and the time between them.
+constexpr int kMomentosDelPiso = 5;
+constexpr int kEntreMomentosMs = 100;
 constexpr int kConversaciones = 20;
 constexpr int kAnchoDelTexto = 680; // the chat's column on a desktop, less the isotype
 const QString kUsuario = u"ana.torres@torresasociados.ec"_s;
@@ -199,52 +213,64 @@ int main(int argc, char **argv) {
         estado["GuionSiguiente"] = prueba::texto(u"extenso"_s);
     });
 
-    // The turn, timed from the question to the last word shown, and then the floor, on one
-    // processor. The threads the page needs (the network's, the fake's) exist by now and are left
-    // free to run on the others.
+    // The turns, each timed from the question to the last word shown and followed by its floor, on
+    // one processor. The threads the page needs (the network's, the fake's) exist by now and are
+    // left free to run on the others.
     bench::fijarEnElProcesador(sched_getcpu());
-    app.midiendo = true;
-    pagina->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
-    const auto revelada = [&] {
-        if (pagina->turno().respondiendo() || pagina->turno().mensajes().size() < 2)
-            return false;
-        const chat::ChatRespuesta *r = pagina->respuesta(pagina->turno().mensajes().last().id);
-        return r && !r->revelando();
-    };
-    if (!esperar(revelada, 120000))
-        return 1;
-    app.midiendo = false;
-    const QString texto = pagina->turno().mensajes().last().texto;
-
     const Estilo parrafo = Letra::manrope(15, {.alto = 1.75});
-    const auto maquetar = [&] {
-        QTextDocument doc;
-        doc.setDocumentMargin(0);
-        doc.setDefaultFont(parrafo.fuente);
-        doc.setPlainText(texto);
-        doc.setTextWidth(kAnchoDelTexto);
-        if (doc.size().height() <= 0)
-            std::abort();
-    };
-    const qint64 piso = mejorDelHilo(9, maquetar);
+    std::vector<qint64> pisos, p95s, maximos, p95sEnElReloj, maximosEnElReloj;
+    qsizetype palabras = 0;
+    qsizetype cuadros = 0;
+    for (int turno = 0; turno < kTurnos; ++turno) {
+        if (turno > 0) {
+            // A new conversation, and what went with the last one's views gone before the question.
+            pagina->turno().nueva();
+            esperar([] { return false; }, 300);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        app.cuadros.clear();
+        app.cuadrosEnElReloj.clear();
+        app.midiendo = true;
+        pagina->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
+        const auto revelada = [&] {
+            if (pagina->turno().respondiendo() || pagina->turno().mensajes().size() < 2)
+                return false;
+            const chat::ChatRespuesta *r = pagina->respuesta(pagina->turno().mensajes().last().id);
+            return r && !r->revelando();
+        };
+        if (!esperar(revelada, 120000))
+            return 1;
+        app.midiendo = false;
+        if (app.cuadros.isEmpty())
+            return 1;
+        const QString texto = pagina->turno().mensajes().last().texto;
+        const auto maquetar = [&] { bench::maquetarEntero(texto, parrafo.fuente, kAnchoDelTexto); };
+        for (int momento = 0; momento < kMomentosDelPiso; ++momento) {
+            esperar([] { return false; }, kEntreMomentosMs);
+            pisos.push_back(mejorDelHilo(3, maquetar));
+        }
+        p95s.push_back(percentil95(app.cuadros));
+        maximos.push_back(*std::max_element(app.cuadros.cbegin(), app.cuadros.cend()));
+        p95sEnElReloj.push_back(percentil95(app.cuadrosEnElReloj));
+        maximosEnElReloj.push_back(
+            *std::max_element(app.cuadrosEnElReloj.cbegin(), app.cuadrosEnElReloj.cend()));
+        palabras = texto.split(u' ', Qt::SkipEmptyParts).size();
+        cuadros += app.cuadros.size();
+    }
 
-    if (app.cuadros.isEmpty())
-        return 1;
-    const qint64 p95 = percentil95(app.cuadros);
-    const qint64 maximo = *std::max_element(app.cuadros.cbegin(), app.cuadros.cend());
-    std::printf("turno: %lld palabras, %lld cuadros\n",
-                static_cast<long long>(texto.split(u' ', Qt::SkipEmptyParts).size()),
-                static_cast<long long>(app.cuadros.size()));
+    const qint64 piso = bench::mediana(pisos);
+    std::printf("turno: %lld palabras, %d turnos, %lld cuadros por turno\n", static_cast<long long>(palabras),
+                kTurnos, static_cast<long long>(cuadros / kTurnos));
     const auto informar = [piso](const char *nombre, qint64 medido, qint64 enElReloj, double meta) {
         char detalle[128];
         std::snprintf(detalle, sizeof detalle, "[medido %.3f ms, piso %.3f ms; en el reloj %.3f ms]",
                       double(medido) / 1e6, double(piso) / 1e6, double(enElReloj) / 1e6);
         bench::cifra(nombre, double(medido) / double(piso), meta, "x", detalle);
     };
-    informar("turno en la página: cuadro p95 / maquetar el texto entero", p95,
-             percentil95(app.cuadrosEnElReloj), kMetaP95);
-    informar("turno en la página: cuadro más largo / maquetar el texto entero", maximo,
-             *std::max_element(app.cuadrosEnElReloj.cbegin(), app.cuadrosEnElReloj.cend()), kMetaMaximo);
+    informar("turno en la página: cuadro p95 / maquetar el texto entero", bench::mediana(p95s),
+             bench::mediana(p95sEnElReloj), kMetaP95);
+    informar("turno en la página: cuadro más largo / maquetar el texto entero", bench::mediana(maximos),
+             bench::mediana(maximosEnElReloj), kMetaMaximo);
 
     // Twenty conversations, then each opened in turn.
     enElServicio(&ancla, [&] {

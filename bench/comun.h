@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSize>
+#include <QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -87,6 +89,39 @@ inline Par mejoresEnTurnos(int veces, const std::function<void()> &piso,
         r.medido = std::min(r.medido, mejor(1, medido));
     }
     return r;
+}
+
+// The middle value of `v` (the upper of the two middle ones for an even count); `v` not empty.
+inline qint64 mediana(std::vector<qint64> v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Each side's median over `turnos` turns taken in alternation (floor, measured, floor, ...), where a
+// turn gives one figure per side: a time, or a percentile of the steps it timed. A burst of the
+// machine's load, or a spell in which the processor runs slower, falls on a turn or two and moves
+// neither median, whereas a single turn, or each side's best one, carries it into the verdict: a
+// run's verdict then holds in the next one.
+inline Par medianasEnTurnos(int turnos, const std::function<qint64()> &piso,
+                            const std::function<qint64()> &medido) {
+    std::vector<qint64> pisos, medidos;
+    for (int i = 0; i < turnos; ++i) {
+        pisos.push_back(piso());
+        medidos.push_back(medido());
+    }
+    return {mediana(pisos), mediana(medidos)};
+}
+
+// The floor of the benches of a long text: the whole plain text laid out once at `ancho` in a
+// detached QTextDocument with `fuente` and no margin.
+inline void maquetarEntero(const QString &texto, const QFont &fuente, qreal ancho) {
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(fuente);
+    doc.setPlainText(texto);
+    doc.setTextWidth(ancho);
+    if (doc.size().height() <= 0)
+        std::abort();
 }
 
 // Whether any figure of this run missed its goal; main returns resultado().

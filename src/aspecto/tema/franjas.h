@@ -8,6 +8,7 @@
 #include <cmath>
 
 class QBrush;
+class QImage;
 class QPixmap;
 
 namespace tavia {
@@ -21,7 +22,10 @@ void rellenarEnFranjas(QPainter &p, const QRect &caja, const QBrush &pincel);
 
 // The picture at `donde`, in bands when it is drawn pixel for pixel onto whole pixels; scaled or
 // between pixels, it is drawn whole, so that smoothing reads across what would be the bands' edges.
+// Under a clip of several rectangles a row each row is that many spans: `filas` keeps a band of such
+// rows under the limit.
 void dibujarEnFranjas(QPainter &p, QPointF donde, const QPixmap &imagen);
+void dibujarEnFranjas(QPainter &p, QPointF donde, const QImage &imagen, int filas = kFilasPorFranja);
 
 // An antialiased shape is several spans a row (one per run of pixels of one coverage), so even a
 // small round one crosses that limit. `pintar` paints the shape; it is run once per band of at most

@@ -1,5 +1,7 @@
 #include "tema/sombra.h"
 
+#include "tema/franjas.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -217,7 +219,13 @@ void pintarSombra(QPainter &p, const QRectF &caja, qreal radio, const Sombra &s)
     if (img.isNull())
         return;
     const qreal margen = (img.width() / dpr - caja.width() - 2 * s.extension) / 2;
-    p.drawImage(caja.topLeft() + s.desplazamiento - QPointF(margen + s.extension, margen + s.extension), img);
+    // A card's shadow is painted on the page under the card, where the region being painted is
+    // split round the children that paint themselves whole (two rectangles a row beside a text
+    // field): bands low enough for a few rectangles a row.
+    constexpr int kFilasDeSombra = 30;
+    dibujarEnFranjas(p,
+                     caja.topLeft() + s.desplazamiento - QPointF(margen + s.extension, margen + s.extension),
+                     img, kFilasDeSombra);
 }
 
 qsizetype bytesDeSombrasGuardadas() {

@@ -1,6 +1,5 @@
 #include "piezas/caja.h"
 
-#include "tema/franjas.h"
 #include "tema/tema.h"
 
 #include <QPainter>
@@ -32,11 +31,12 @@ bool enPixelesEnteros(const QPainter &p, const QRectF &caja) {
 void Aspecto::pintar(QPainter &p, const QRectF &caja, const Colores &c) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    // A tall box drawn as one antialiased shape costs more than what it holds (and hands the fill to
-    // a pool of threads): only its rounded ends are drawn as that shape, the rows between them as
-    // plain rectangles of the same pixels.
+    // A box drawn as one antialiased shape costs more than what it holds, and past about 96 spans
+    // (a box of 44 rows with rounded corners is more) it hands its fill to a pool of threads and
+    // waits for them, which on a busy machine is most of a resize step: only its rounded ends are
+    // drawn as that shape, the rows between them as plain rectangles of the same pixels.
     const qreal extremo = std::ceil(radio) + 1;
-    const bool porPartes = caja.height() > 2 * extremo + kFilasPorFranja / 2 && enPixelesEnteros(p, caja);
+    const bool porPartes = caja.height() > 2 * extremo && enPixelesEnteros(p, caja);
     const auto enLosExtremos = [&](const auto &dibujar) {
         for (const QRectF &banda : {QRectF(caja.left(), caja.top(), caja.width(), extremo),
                                     QRectF(caja.left(), caja.bottom() - extremo, caja.width(), extremo)}) {

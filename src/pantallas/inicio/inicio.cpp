@@ -10,6 +10,7 @@
 #include "piezas/sombra_de_tarjeta.h"
 #include "piezas/texto.h"
 #include "sesion/sesion.h"
+#include "tema/franjas.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
@@ -133,7 +134,9 @@ void InicioPage::Avatar::paintEvent(QPaintEvent *) {
     const QRectF circulo(width() - 30 - 0.5, (height() - 30) / 2.0, 30, 30);
     p.setPen(QPen(c.borde, 1));
     p.setBrush(c.acentoTenue);
-    p.drawEllipse(circulo.adjusted(0.5, 0.5, -0.5, -0.5));
+    // A round shape of this size is more spans than the raster engine paints on this thread.
+    const QRectF anillo = circulo.adjusted(0.5, 0.5, -0.5, -0.5);
+    enFranjas(p, anillo.adjusted(-1, -1, 1, 1), 12, [&] { p.drawEllipse(anillo); });
     const Estilo e = Letra::manrope(12, {.peso = 700});
     p.setFont(e.fuente);
     p.setPen(c.tintaMedia);
