@@ -199,6 +199,8 @@ void Parrafo::_construir() {
     const Colores &c = Colores::de();
     const QColor base = _estilo.colorEn(c, c.texto);
     const qreal ancho = _doc.textWidth();
+    _alturas.clear();
+    _ideal.reset();
     _doc.clear();
     _doc.setDefaultFont(_estilo.fuente);
     QTextCursor cursor(&_doc);
@@ -280,22 +282,36 @@ void Parrafo::pulsarEnlace(int i) {
     }
 }
 
+void Parrafo::_alAncho(qreal ancho) const {
+    // The document lays itself out again whenever it is given a width, even the one it has.
+    if (_doc.textWidth() != ancho)
+        _doc.setTextWidth(ancho);
+}
+
 int Parrafo::heightForWidth(int w) const {
-    _doc.setTextWidth(w);
-    return qCeil(_doc.size().height());
+    // A layout pass asks again and again for the same few widths, the paragraph's own among them:
+    // each answer is kept until the text changes, and the document laid out only for a new one.
+    for (const QPoint &a : _alturas)
+        if (a.x() == w)
+            return a.y();
+    _alAncho(w);
+    const int h = qCeil(_doc.size().height());
+    if (_alturas.size() == _alturas.capacity())
+        _alturas.remove(0);
+    _alturas.append(QPoint(w, h));
+    return h;
 }
 
 QSize Parrafo::sizeHint() const {
-    _doc.setTextWidth(-1);
-    const qreal ideal = _doc.idealWidth();
-    const QSize s(qCeil(ideal), qCeil(_doc.size().height()));
-    if (width() > 0)
-        _doc.setTextWidth(width());
-    return s;
+    if (!_ideal) {
+        _alAncho(-1);
+        _ideal = QSize(qCeil(_doc.idealWidth()), qCeil(_doc.size().height()));
+    }
+    return *_ideal;
 }
 
 QRectF Parrafo::cajaDeLasLineas() const {
-    _doc.setTextWidth(width());
+    _alAncho(width());
     QRectF caja;
     for (QTextBlock b = _doc.begin(); b.isValid(); b = b.next())
         if (const QTextLayout *capa = b.layout())
@@ -312,7 +328,7 @@ void Parrafo::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    _doc.setTextWidth(width());
+    _alAncho(width());
     _doc.drawContents(&p);
     _pintarDiscontinuos(p);
 }
@@ -346,7 +362,7 @@ void Parrafo::_pintarDiscontinuos(QPainter &p) {
 }
 
 int Parrafo::enlaceEn(const QPointF &p) const {
-    _doc.setTextWidth(width());
+    _alAncho(width());
     const QString ancla = _doc.documentLayout()->anchorAt(p);
     bool ok = false;
     const int i = ancla.toInt(&ok);

@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <optional>
+#include <QPoint>
 #include <QTextDocument>
+#include <QVarLengthArray>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -58,11 +60,16 @@ protected:
 private:
     void _construir();
     void _pintarDiscontinuos(QPainter &p);
+    void _alAncho(qreal ancho) const;
 
     QList<Trozo> _trozos;
     Estilo _estilo;
     Qt::Alignment _alineacion = Qt::AlignLeft;
     mutable QTextDocument _doc;
+    // Since the text last changed: heights by width (x the width, y the height) and the size of the
+    // text unwrapped.
+    mutable QVarLengthArray<QPoint, 4> _alturas;
+    mutable std::optional<QSize> _ideal;
     QObject *_burbujas = nullptr; // draws the pill pieces, made for the first one
 };
 

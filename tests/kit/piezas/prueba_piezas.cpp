@@ -544,6 +544,52 @@ private Q_SLOTS:
         }
     }
 
+    // The same of a paragraph, measured and then painted at its own width, after it was measured at
+    // many other widths and after its pieces changed; every other piece is in bold.
+    void altoDelParrafoSegunElAncho_data() {
+        QTest::addColumn<QStringList>("trozos");
+        QTest::addColumn<QStringList>("despues");
+        QTest::newRow("dos trozos") << QStringList{u"El criterio jurídico, "_s, u"potenciado por IA"_s}
+                                    << QStringList{u"sí"_s};
+        QTest::newRow("con salto") << QStringList{u"Resultado\u2028global"_s}
+                                   << QStringList{u"Resultado global "_s, u"de 1.530 sentencias"_s};
+    }
+    void altoDelParrafoSegunElAncho() {
+        QFETCH(QStringList, trozos);
+        QFETCH(QStringList, despues);
+        auto enTrozos = [](const QStringList &textos) {
+            QList<Trozo> r;
+            for (qsizetype i = 0; i < textos.size(); ++i)
+                r.append({.texto = textos[i], .peso = i % 2 ? std::optional<int>(800) : std::nullopt});
+            return r;
+        };
+        const Estilo estilo = Letra::manrope(15, {.alto = 1.3});
+        // Asked last before the pieces change, and first after.
+        const QList<int> justoAntes{60, 200};
+        Parrafo p(enTrozos(trozos), estilo);
+        for (const QStringList &actuales : {trozos, despues}) {
+            p.setTrozos(enTrozos(actuales));
+            Parrafo referencia(enTrozos(actuales), estilo);
+            for (const int ancho : justoAntes)
+                QCOMPARE(p.heightForWidth(ancho), referencia.heightForWidth(ancho));
+            const QSize natural = referencia.sizeHint();
+            QCOMPARE(p.sizeHint(), natural);
+            QList<int> esperados;
+            for (int ancho = 1; ancho <= natural.width() + 20; ancho += 7)
+                esperados.append(referencia.heightForWidth(ancho));
+            // Twice over, so that the second pass answers from what the first one measured.
+            for (int vuelta = 0; vuelta < 2; ++vuelta)
+                for (int ancho = 1, i = 0; ancho <= natural.width() + 20; ancho += 7, ++i)
+                    QCOMPARE(p.heightForWidth(ancho), esperados[i]);
+            const int ancho = natural.width() / 2 + 1;
+            p.resize(ancho, p.heightForWidth(ancho));
+            referencia.resize(p.size());
+            QCOMPARE(p.grab().toImage(), referencia.grab().toImage());
+            for (const int ancho : justoAntes)
+                p.heightForWidth(ancho);
+        }
+    }
+
     void irArriba_data() {
         QTest::addColumn<int>("desplazamiento");
         QTest::addColumn<bool>("visible");
