@@ -2,9 +2,11 @@
 
 #include <QAbstractScrollArea>
 
+#include "tema/franjas.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QBoxLayout>
 #include <QPainter>
@@ -278,21 +280,75 @@ void ConFranja::paintEvent(QPaintEvent *) {
     }
 }
 
+namespace {
+
+// The glow of hero(): a circle of radius 1 about its centre, stretched to these radii, whose colour
+// changes from its centre out to the stop kParadaFinal and is heroFin beyond it.
+struct Brillo {
+    QPointF centro;
+    qreal radioX = 0;
+    qreal radioY = 0;
+};
+
+constexpr qreal kParadaFinal = 0.58;
+
+Brillo brilloDe(const QRectF &caja) {
+    const qreal w = caja.width(), h = caja.height();
+    return {QPointF(caja.left() + 0.82 * w, caja.top() + 0.08 * h), 1.15 * w, 1.2 * h};
+}
+
+} // namespace
+
 QBrush hero(const Colores &colores, const QRectF &caja) {
     const qreal w = caja.width(), h = caja.height();
     const qreal s = qMax<qreal>(1, qMin(w, h));
-    const QPointF centro(caja.left() + 0.82 * w, caja.top() + 0.08 * h);
+    const Brillo brillo = brilloDe(caja);
+    const QPointF centro = brillo.centro;
     QRadialGradient g(centro, s);
     g.setColorAt(0, colores.heroInicio);
-    g.setColorAt(0.58, colores.heroFin);
+    g.setColorAt(kParadaFinal, colores.heroFin);
     g.setColorAt(1, colores.heroFin);
     QBrush b(g);
     QTransform t;
     t.translate(centro.x(), centro.y());
-    t.scale(1.15 * w / s, 1.2 * h / s);
+    t.scale(brillo.radioX / s, brillo.radioY / s);
     t.translate(-centro.x(), -centro.y());
     b.setTransform(t);
     return b;
+}
+
+void rellenarConHero(QPainter &p, const QRect &caja, const Colores &colores) {
+    const QBrush gradiente = hero(colores, caja);
+    const QTransform &t = p.deviceTransform();
+    if (caja.isEmpty() || t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) {
+        rellenarEnFranjas(p, caja, gradiente);
+        return;
+    }
+    // Reading the gradient's colour at each pixel costs many times a plain fill, and over much of the
+    // page it reads heroFin: each band of rows is drawn from the gradient only as far as the ellipse
+    // where the colour still changes reaches (with room for the rounding of its table), and filled
+    // with heroFin beyond. The gradient's spans keep starting at the box's left edge: the raster
+    // engine steps its colour along a span from where the span starts, so a span started further
+    // right would round some pixels differently.
+    const Brillo brillo = brilloDe(caja);
+    constexpr qreal kHastaDondeCambia = kParadaFinal + 0.02;
+    const qreal rx = kHastaDondeCambia * brillo.radioX, ry = kHastaDondeCambia * brillo.radioY;
+    const QColor fin = colores.heroFin;
+    const int filas = qMax(1, qFloor(qMin<qreal>(16, kFilasPorFranja / t.m22())));
+    const int izquierda = caja.left(), derecha = caja.right() + 1;
+    for (int y = caja.top(); y <= caja.bottom(); y += filas) {
+        const int alto = qMin(filas, caja.bottom() + 1 - y);
+        // The ellipse reaches furthest right in these rows at the one nearest its centre.
+        const qreal dy = std::clamp<qreal>(brillo.centro.y(), y, y + alto) - brillo.centro.y();
+        int hasta = izquierda;
+        if (std::abs(dy) < ry)
+            hasta = std::clamp(qCeil(brillo.centro.x() + rx * std::sqrt(1 - (dy / ry) * (dy / ry))) + 1,
+                               izquierda, derecha);
+        if (hasta > izquierda)
+            p.fillRect(QRect(izquierda, y, hasta - izquierda, alto), gradiente);
+        if (derecha > hasta)
+            p.fillRect(QRect(hasta, y, derecha - hasta, alto), fin);
+    }
 }
 
 void sinParadaDelTabulador(QAbstractScrollArea *area) {

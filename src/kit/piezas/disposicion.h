@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QAbstractScrollArea;
+class QPainter;
 
 class QBoxLayout;
 
@@ -118,6 +119,8 @@ private:
 // The background of the welcome and sign-in screens: a radial glow near the top right,
 // stretched into an ellipse over the box.
 QBrush hero(const Colores &colores, const QRectF &caja);
+// Paints hero(colores, caja) over the whole of `caja`, every pixel opaque.
+void rellenarConHero(QPainter &p, const QRect &caja, const Colores &colores);
 
 // A scroll area that is no Tab stop, so that the first Tab of a page lands on a control the user
 // sees; a click on its background still gives it the keys that scroll it.

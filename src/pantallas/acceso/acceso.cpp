@@ -16,7 +16,6 @@
 #include "piezas/texto.h"
 #include "proxy/registro.h"
 #include "sesion/sesion.h"
-#include "tema/franjas.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 #include "utilities/ajustes_del_servicio.h"
@@ -454,7 +453,7 @@ bool AccesoPage::_conAlta() const {
 
 void AccesoPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    rellenarEnFranjas(p, rect(), hero(Colores::de(), rect()));
+    rellenarConHero(p, rect(), Colores::de());
 }
 
 void AccesoPage::_construirEleccion() {

@@ -5,7 +5,6 @@
 #include "piezas/disposicion.h"
 #include "piezas/parrafo.h"
 #include "piezas/texto.h"
-#include "tema/franjas.h"
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
@@ -42,6 +41,9 @@ private:
 BienvenidaPage::BienvenidaPage(bool conAlta, std::function<void()> alEntrar, std::function<void()> alCrear,
                                QWidget *padre)
     : QWidget(padre) {
+    // Its background covers every pixel of it: what lies under it (the window's background and the
+    // frame's) is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     seguirAlTema(this);
 
     // The top block: the brand, the caption, the title and the promise.
@@ -159,7 +161,7 @@ void BienvenidaPage::resizeEvent(QResizeEvent *) {
 
 void BienvenidaPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    rellenarEnFranjas(p, rect(), hero(Colores::de(), rect()));
+    rellenarConHero(p, rect(), Colores::de());
 }
 
 } // namespace tavia

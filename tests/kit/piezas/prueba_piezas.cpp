@@ -13,6 +13,7 @@
 #include "piezas/texto.h"
 #include "piezas/texto_largo.h"
 #include "plataforma/apariencia.h"
+#include "tema/franjas.h"
 #include "tema/letra.h"
 #include "tema/tema.h"
 
@@ -588,6 +589,44 @@ private Q_SLOTS:
             for (const int ancho : justoAntes)
                 p.heightForWidth(ancho);
         }
+    }
+
+    // The welcome and sign-in background is, pixel for pixel, one fill of the box with hero(), at
+    // any size, screen scale and place in the window.
+    void fondoHero_data() {
+        QTest::addColumn<QSize>("tamano");
+        QTest::addColumn<qreal>("escala");
+        QTest::addColumn<bool>("oscuro");
+        for (const bool oscuro : {false, true}) {
+            const char *tema = oscuro ? "oscuro" : "claro";
+            QTest::addRow("escritorio %s", tema) << QSize(1280, 800) << 1.0 << oscuro;
+            QTest::addRow("teléfono %s", tema) << QSize(390, 812) << 1.0 << oscuro;
+            QTest::addRow("ancho y bajo %s", tema) << QSize(1003, 317) << 1.0 << oscuro;
+            QTest::addRow("al doble %s", tema) << QSize(701, 499) << 2.0 << oscuro;
+            QTest::addRow("a 1,25 %s", tema) << QSize(640, 483) << 1.25 << oscuro;
+        }
+    }
+    void fondoHero() {
+        QFETCH(QSize, tamano);
+        QFETCH(qreal, escala);
+        QFETCH(bool, oscuro);
+        const Colores &colores = oscuro ? Colores::oscuro() : Colores::claro();
+        const QRect caja(QPoint(), tamano);
+        auto pintado = [&](const std::function<void(QPainter &)> &pintar) {
+            // Below a title bar and right of a margin, as a page sits in its window.
+            const QPoint donde(13, 32);
+            QImage imagen((tamano + QSize(donde.x(), donde.y())) * escala,
+                          QImage::Format_ARGB32_Premultiplied);
+            imagen.setDevicePixelRatio(escala);
+            imagen.fill(Qt::transparent);
+            QPainter p(&imagen);
+            p.translate(donde);
+            pintar(p);
+            return imagen;
+        };
+        const QImage esperada =
+            pintado([&](QPainter &p) { rellenarEnFranjas(p, caja, hero(colores, caja)); });
+        QCOMPARE(pintado([&](QPainter &p) { rellenarConHero(p, caja, colores); }), esperada);
     }
 
     void irArriba_data() {
