@@ -8,6 +8,7 @@
 #include <QSplashScreen>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
 using namespace tavia;
 
 namespace {
@@ -49,13 +50,17 @@ private Q_SLOTS:
         QVERIFY(splash.visible());
         QCOMPARE(ventana->size(), QSize(420, 260));
 
-        const QPixmap marca = plataforma::marcaDeArranque(oscuro);
+        // The picture of assets/marca/, as the program reads it.
+        const QImage marca = QImage(QStringLiteral(CARPETA_DE_LA_MARCA) +
+                                    (oscuro ? u"/splash-oscuro.png"_s : u"/splash-claro.png"_s))
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QVERIFY(!marca.isNull());
+        QCOMPARE(plataforma::marcaDeArranque(oscuro).toImage(), marca);
         QImage esperada(420, 260, QImage::Format_RGB32);
         esperada.fill(oscuro ? Colores::oscuro().fondo : Colores::claro().fondo);
         {
             QPainter p(&esperada);
-            p.drawPixmap((420 - marca.width()) / 2, (260 - marca.height()) / 2, marca);
+            p.drawImage((420 - marca.width()) / 2, (260 - marca.height()) / 2, marca);
         }
         QCOMPARE(ventana->grab().toImage().convertToFormat(QImage::Format_RGB32), esperada);
 

@@ -4,27 +4,53 @@
 #include "tema/franjas.h"
 #include "tema/tema.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QResource>
 #include <QScreen>
 #include <QSplashScreen>
+
+#include <array>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace tavia::plataforma {
 
+namespace {
+
+// A picture the build made from a PNG (tools/splash/pixeles_de_la_marca.cpp): its width and height
+// as two 32-bit numbers, then its rows of premultiplied ARGB32 pixels. It is shown straight from
+// the program's image; a null image when the resource is missing or not of that form.
+QImage enPixeles(const QString &archivo) {
+    const QResource recurso(archivo);
+    std::array<quint32, 2> medidas{};
+    if (!recurso.isValid() || recurso.compressionAlgorithm() != QResource::NoCompression ||
+        recurso.size() < qint64(sizeof medidas))
+        return {};
+    std::memcpy(medidas.data(), recurso.data(), sizeof medidas);
+    const quint64 ancho = medidas[0], alto = medidas[1];
+    const quint64 bytes = quint64(recurso.size()) - sizeof medidas;
+    if (ancho == 0 || alto == 0 || bytes % 4 != 0 || ancho * alto != bytes / 4)
+        return {};
+    const uchar *pixeles = recurso.data() + sizeof medidas;
+    const QImage imagen(pixeles, int(ancho), int(alto), int(ancho * 4), QImage::Format_ARGB32_Premultiplied);
+    // The toolkit reads the pixels as 32-bit words: at an address unfit for that, a copy is shown.
+    return reinterpret_cast<quintptr>(pixeles) % alignof(quint32) == 0 ? imagen : imagen.copy();
+}
+
+} // namespace
+
 QPixmap marcaDeArranque(bool oscuro) {
-    // Read as the PNG it is: left to guess the format, the toolkit loads every image plugin to ask
-    // each whether it reads it, before the first window shows.
-    const QString archivo = oscuro ? u":/marca/splash-oscuro.png"_s : u":/marca/splash-claro.png"_s;
+    // Not the PNG itself: decoding it and converting it for the screen cost more than the rest of
+    // the splash's drawing, before the first window shows.
+    const QString archivo = oscuro ? u":/marca/splash-oscuro.argb"_s : u":/marca/splash-claro.argb"_s;
     // Kept as QPixmap(archivo) keeps it: the start-up page repaints it.
     QPixmap marca;
     if (QPixmapCache::find(archivo, &marca))
         return marca;
-    QImageReader lector(archivo, "png");
-    lector.setAutoDetectImageFormat(false);
-    marca = QPixmap::fromImage(lector.read());
+    marca = QPixmap::fromImage(enPixeles(archivo));
     QPixmapCache::insert(archivo, marca);
     return marca;
 }
