@@ -124,6 +124,10 @@ QString sinSaltos(QString t) {
 } // namespace
 
 QString sinDatosDeLasDirecciones(QString linea) {
+    // Both forms hold one of these: a line without either goes out as it is, with no expression
+    // compiled for it (the first lines come at start-up, before the window shows).
+    if (!linea.contains(u"://"_s) && !linea.contains(u'?'))
+        return linea;
     // An address with a scheme: keep the scheme, host and path, drop user info, query and fragment.
     static const QRegularExpression conEsquema(
         uR"(\b([A-Za-z][A-Za-z0-9+.\-]*://)(?:[^/\s'"<>@]*@)?([^\s'"<>?#]*)(?:\?[^\s'"<>#]*)?(?:#[^\s'"<>]*)?)"_s);

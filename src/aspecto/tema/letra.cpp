@@ -73,9 +73,12 @@ void Letra::cargarFuentes() {
     if (hecho)
         return;
     hecho = true;
-    QDirIterator it(u":/fonts"_s, {u"*.ttf"_s}, QDir::Files);
+    // The suffix is checked here: a name filter would compile a regular expression to match it.
+    QDirIterator it(u":/fonts"_s, QDir::Files);
     while (it.hasNext()) {
         const QString archivo = it.next();
+        if (!archivo.endsWith(u".ttf"_s))
+            continue;
         // A font stored uncompressed is read in place, from the program's image: no copy of it is
         // made, and only the parts the font database reads are brought into memory.
         const QResource recurso(archivo);
