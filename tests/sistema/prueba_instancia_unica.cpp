@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -129,7 +130,11 @@ void PruebaInstanciaUnica::carpetaDelSocket() {
     QVERIFY(InstanciaUnica::esCarpetaPrivada(elegida));
     InstanciaUnica primera(nombre, elegida);
     QVERIFY(primera.escuchar());
-    QVERIFY(QFile::exists(elegida + u'/' + nombre));
+    // Nobody else may connect to the socket itself either.
+    struct stat socket {};
+    QCOMPARE(::lstat(QFile::encodeName(elegida + u'/' + nombre).constData(), &socket), 0);
+    QVERIFY(S_ISSOCK(socket.st_mode));
+    QCOMPARE(socket.st_mode & (S_IRWXG | S_IRWXO), 0u);
     QSignalSpy rutas(&primera, &InstanciaUnica::rutaRecibida);
     InstanciaUnica segunda(nombre, elegida);
     QVERIFY(segunda.entregarAOtra({u"tavia"_s, enlace(1)}));

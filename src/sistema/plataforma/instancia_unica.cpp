@@ -124,13 +124,20 @@ bool InstanciaUnica::escuchar() {
     if (ruta.isEmpty())
         return false;
     _servidor = new QLocalServer(this);
-    _servidor->setSocketOptions(QLocalServer::UserAccessOption);
+    // Made straight in the folder, which only this user can enter, and then closed to everyone
+    // else. QLocalServer::UserAccessOption gives the same end, but through a folder of random name
+    // whose making seeds the toolkit's random generator first, which costs more than this whole
+    // step of start-up.
     if (!_servidor->listen(ruta)) {
         // A socket left in our private folder by a process that died, or by one that is not this
         // user's own program: take it over.
         QLocalServer::removeServer(ruta);
         if (!_servidor->listen(ruta))
             return false;
+    }
+    if (::chmod(QFile::encodeName(ruta).constData(), S_IRWXU) != 0) {
+        _servidor->close();
+        return false;
     }
     connect(_servidor, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = _servidor->nextPendingConnection())
