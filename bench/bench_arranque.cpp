@@ -4,6 +4,27 @@
 // settings, no stored log-in data and no service address, so the welcome page follows at once.
 //   bench_arranque            runs both in turns and prints the ratio of their median starts
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
+//
+// Where the program's start stays above its floor, timed step by step (medians of 41 starts of each
+// side in turns on a quiet machine: floor 29.0 ms, program 39.0 ms, 1.34; the ratio moves between
+// 1.32 and 1.36 with the processor's speed, the program's share being work on the processor and the
+// floor's more the kernel's). Both load the same binary (14.8 ms) and make the toolkit (2.0 ms);
+// fontconfig reads its configuration once in each (5.9 ms), the program when it registers its fonts
+// and the floor when its toolkit ends; each fills one window's backing store the first time. What
+// is left, 10 ms, is the program drawing the welcome page in its own fonts, and none of it is done
+// twice:
+//   fonts, 3.5 ms: the font database listing every font on the system (1.2 ms, at the first font
+//     asked for), a fontconfig match for each of the five styles the page draws (1.6 ms), the seven
+//     embedded faces read (0.6 ms);
+//   the first frame beyond the floor's fill, 2.4 ms: the hero glow read from its radial gradient
+//     (1.3 ms; only four fifths of the page, where its colour changes, but each row from the left
+//     edge, as the raster engine steps the colour from where a span starts), the glyphs rendered
+//     and the isotype drawn from its SVG (1.1 ms);
+//   the page built, its texts shaped and laid out for the window it is in (1.0 ms);
+//   the splash's own window (0.7 ms; its picture is ready pixels, not a PNG to decode);
+//   the steps before the window: settings, updater, trial lock, signals, single instance,
+//     translations, theme (1.1 ms);
+//   ending the process, which touched more memory and code (1.1 ms).
 #include "arrancar.h"
 #include "comun.h"
 
