@@ -128,7 +128,8 @@ int arrancar(int argc, char **argv, const std::function<void(QApplication &)> &a
     const int codigo = app.exec();
     // The network manager goes while the toolkit is still there: its thread ends first, and what that
     // thread handed back on its way out (a download stopped at the end) is dealt with, not left over.
-    delete &svc::HttpClientApi::client();
+    // A run that never reached the network has none to make only to end it.
+    svc::HttpClientApi::cerrarElCliente();
     QCoreApplication::sendPostedEvents();
     return codigo;
 }

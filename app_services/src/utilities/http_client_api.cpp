@@ -384,6 +384,10 @@ QNetworkAccessManager &HttpClientApi::client() {
     return *e.client;
 }
 
+void HttpClientApi::cerrarElCliente() {
+    delete estado().client.data();
+}
+
 void paraPruebas::fijarTopesDelCuerpo(qint64 cuerpo, qint64 pdf) {
     topesDePrueba() = {cuerpo, pdf};
 }

@@ -79,6 +79,9 @@ public:
     static QString segmento(const QString &identificador);
 
     static QNetworkAccessManager &client();
+    // Ends the network manager, when one was made: its thread stops, and a later client() makes a
+    // new one.
+    static void cerrarElCliente();
 };
 
 } // namespace svc
