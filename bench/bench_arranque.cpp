@@ -6,13 +6,13 @@
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
 //
 // Where the program's start stays above its floor, timed step by step (medians of 41 starts of each
-// side in turns on a quiet machine: floor 29.0 ms, program 39.0 ms, 1.34; the ratio moves between
-// 1.32 and 1.36 with the processor's speed, the program's share being work on the processor and the
-// floor's more the kernel's). Both load the same binary (14.8 ms) and make the toolkit (2.0 ms);
-// fontconfig reads its configuration once in each (5.9 ms), the program when it registers its fonts
-// and the floor when its toolkit ends; each fills one window's backing store the first time. What
-// is left, 10 ms, is the program drawing the welcome page in its own fonts, and none of it is done
-// twice:
+// side in turns on a quiet machine: floor 29.0 ms, program 39.0 ms, 1.34; from run to run the ratio
+// lies between 1.32 and 1.40, higher in a spell of a slower processor, as the program's share is
+// work on the processor and the floor's more the kernel's). Both load the same binary (14.8 ms) and
+// make the toolkit (2.0 ms); fontconfig reads its configuration once in each (5.9 ms), the program
+// when it registers its fonts and the floor when its toolkit ends; each fills one window's backing
+// store the first time. What is left, 10 ms, is the program drawing the welcome page in its own
+// fonts, each of its font styles loaded once:
 //   fonts, 3.5 ms: the font database listing every font on the system (1.2 ms, at the first font
 //     asked for), a fontconfig match for each of the five styles the page draws (1.6 ms), the seven
 //     embedded faces read (0.6 ms);
