@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSize>
-#include <QTextDocument>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
