@@ -20,6 +20,18 @@ QSplashScreen *splashVisible() {
     return nullptr;
 }
 
+// Whether a splash window was ever shown while it watches.
+class AlMostrarse : public QObject {
+public:
+    AlMostrarse() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show && qobject_cast<QSplashScreen *>(o))
+            visto = true;
+        return false;
+    }
+    bool visto = false;
+};
+
 } // namespace
 
 class PruebaSplash : public QObject {
@@ -38,13 +50,17 @@ private Q_SLOTS:
         QTest::newRow("oscuro") << true;
     }
 
-    // The window shows the brand picture of the theme in force, centred on its page background,
-    // from the moment it is shown until the program takes it away.
+    // Nothing is painted before the event loop runs: the window is made at its first turn, and shows
+    // the brand picture of the theme in force, centred on its page background, until the program
+    // takes it away.
     void pintaLaMarcaCentrada() {
         QFETCH(bool, oscuro);
         plataforma::Apariencia::instancia().forzarOscuro(oscuro);
         plataforma::SplashDeQt splash;
         splash.mostrar();
+        QVERIFY(splash.visible());
+        QVERIFY(!splashVisible());
+        QCoreApplication::processEvents();
         QSplashScreen *ventana = splashVisible();
         QVERIFY(ventana);
         QVERIFY(splash.visible());
@@ -66,6 +82,23 @@ private Q_SLOTS:
 
         splash.quitar();
         QVERIFY(!splash.visible());
+        QVERIFY(!splashVisible());
+    }
+
+    // A start whose first page is there before the event loop runs takes the splash away before any
+    // window is made, or drops the splash itself: no window is made then nor later.
+    void quitadoAntesDelBucleNoSeMuestra() {
+        AlMostrarse mostrada;
+        {
+            plataforma::SplashDeQt splash;
+            splash.mostrar();
+            splash.quitar();
+            QVERIFY(!splash.visible());
+            QCoreApplication::processEvents();
+            splash.mostrar();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!mostrada.visto);
         QVERIFY(!splashVisible());
     }
 };

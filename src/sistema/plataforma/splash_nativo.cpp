@@ -89,6 +89,14 @@ SplashDeQt::SplashDeQt() = default;
 SplashDeQt::~SplashDeQt() = default;
 
 void SplashDeQt::mostrar() {
+    if (_mostrada)
+        return;
+    _mostrada = std::make_unique<QObject>();
+    QMetaObject::invokeMethod(
+        _mostrada.get(), [this] { _hacerLaVentana(); }, Qt::QueuedConnection);
+}
+
+void SplashDeQt::_hacerLaVentana() {
     const bool oscuro = Tema::instancia().oscuro();
     _pantalla = std::make_unique<PantallaDeArranque>(
         marcaDeArranque(oscuro), oscuro ? Colores::oscuro().fondo : Colores::claro().fondo);
@@ -96,13 +104,14 @@ void SplashDeQt::mostrar() {
 }
 
 void SplashDeQt::quitar() {
+    _mostrada.reset();
     if (_pantalla)
         _pantalla->close();
     _pantalla.reset();
 }
 
 bool SplashDeQt::visible() const {
-    return _pantalla && _pantalla->isVisible();
+    return _mostrada && (!_pantalla || _pantalla->isVisible());
 }
 
 } // namespace tavia::plataforma

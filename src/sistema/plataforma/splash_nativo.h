@@ -3,6 +3,7 @@
 #include <memory>
 #include <QPixmap>
 
+class QObject;
 class QSplashScreen;
 
 namespace tavia::plataforma {
@@ -16,7 +17,10 @@ public:
     virtual bool visible() const = 0;
 };
 
-// A frameless splash window with the brand picture on the theme's page background.
+// A frameless splash window with the brand picture on the theme's page background. A window is
+// painted only once the event loop runs, so the window is made at the loop's first turn: a start that
+// removes the splash before then makes none. It counts as visible from `mostrar` until `quitar`, or
+// until a click on the window hides it.
 class SplashDeQt : public SplashNativo {
 public:
     SplashDeQt();
@@ -26,6 +30,10 @@ public:
     bool visible() const override;
 
 private:
+    void _hacerLaVentana();
+
+    // Receives the queued making of the window; going, it takes that call with it.
+    std::unique_ptr<QObject> _mostrada;
     std::unique_ptr<QSplashScreen> _pantalla;
 };
 
