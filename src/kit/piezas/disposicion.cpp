@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QBoxLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -317,6 +318,30 @@ QBrush hero(const Colores &colores, const QRectF &caja) {
     return b;
 }
 
+namespace {
+
+// The image a painter fills over `caja`, when the pixels it fills there can be read back and copied
+// as they are: 32-bit pixels painted one for one at whole-pixel offsets, opaque over whatever lies
+// below, and every pixel of the box inside the image and under no clip. Null otherwise.
+const QImage *imagenParaCopiar(QPainter &p, const QRect &caja, const QBrush &pincel) {
+    const QPaintEngine *motor = p.paintEngine();
+    const QTransform &t = p.deviceTransform();
+    if (!motor || motor->type() != QPaintEngine::Raster || !motor->paintDevice() ||
+        motor->paintDevice()->devType() != QInternal::Image || t.type() > QTransform::TxTranslate ||
+        t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()) || p.hasClipping() || p.opacity() < 1 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver || !pincel.isOpaque())
+        return nullptr;
+    const auto *imagen = static_cast<const QImage *>(motor->paintDevice());
+    const QRect enLaImagen = caja.translated(qRound(t.dx()), qRound(t.dy()));
+    const QRegion recorte = motor->systemClip();
+    if (imagen->depth() != 32 || !imagen->rect().contains(enLaImagen) ||
+        (!recorte.isEmpty() && !QRegion(enLaImagen).subtracted(recorte).isEmpty()))
+        return nullptr;
+    return imagen;
+}
+
+} // namespace
+
 void rellenarConHero(QPainter &p, const QRect &caja, const Colores &colores) {
     const QBrush gradiente = hero(colores, caja);
     const QTransform &t = p.deviceTransform();
@@ -325,30 +350,71 @@ void rellenarConHero(QPainter &p, const QRect &caja, const Colores &colores) {
         return;
     }
     // Reading the gradient's colour at each pixel costs many times a plain fill, and over much of the
-    // page it reads heroFin: each band of rows is drawn from the gradient only as far as the ellipse
-    // where the colour still changes reaches (with room for the rounding of its table), and filled
-    // with heroFin beyond. The gradient's spans keep starting at the box's left edge: the raster
-    // engine steps its colour along a span from where the span starts, so a span started further
-    // right would round some pixels differently.
+    // page it reads heroFin: each band of rows is drawn from the gradient only across the ellipse
+    // where the colour still changes (with room for the rounding of its table), and filled with
+    // heroFin on either side. The raster engine steps the colour along a span from where the span
+    // starts, so a pixel may come out one step from what a fill of the whole box gives it.
     const Brillo brillo = brilloDe(caja);
     constexpr qreal kHastaDondeCambia = kParadaFinal + 0.02;
     const qreal rx = kHastaDondeCambia * brillo.radioX, ry = kHastaDondeCambia * brillo.radioY;
     const QColor fin = colores.heroFin;
     const int filas = qMax(1, qFloor(qMin<qreal>(16, kFilasPorFranja / t.m22())));
     const int izquierda = caja.left(), derecha = caja.right() + 1;
-    for (int y = caja.top(); y <= caja.bottom(); y += filas) {
-        const int alto = qMin(filas, caja.bottom() + 1 - y);
-        // The ellipse reaches furthest right in these rows at the one nearest its centre.
-        const qreal dy = std::clamp<qreal>(brillo.centro.y(), y, y + alto) - brillo.centro.y();
-        int hasta = izquierda;
-        if (std::abs(dy) < ry)
-            hasta = std::clamp(qCeil(brillo.centro.x() + rx * std::sqrt(1 - (dy / ry) * (dy / ry))) + 1,
-                               izquierda, derecha);
-        if (hasta > izquierda)
-            p.fillRect(QRect(izquierda, y, hasta - izquierda, alto), gradiente);
-        if (derecha > hasta)
-            p.fillRect(QRect(hasta, y, derecha - hasta, alto), fin);
-    }
+
+    // The ellipse is symmetric about its centre's row and column: where the filled pixels can be read
+    // back, each pixel right of the centre is a copy of its mirror on the left, and each row above
+    // the centre a copy of its mirror below, so the gradient is read for each pair once. Column x
+    // mirrors to ejeX - 1 - x and row y to ejeY - 1 - y, about the pixel edge or centre nearest the
+    // glow's centre: its colour changes by a fraction of a step from one pixel to the next, so a
+    // mirror half a pixel off the true centre changes a colour by a step at most.
+    const QImage *imagen = imagenParaCopiar(p, caja, gradiente);
+    const int ejeX = qRound(2 * brillo.centro.x()), ejeY = qRound(2 * brillo.centro.y());
+    const bool espejoX = imagen && ejeX - derecha >= izquierda;
+    const int columnaMedia = qFloor((ejeX + 1) / 2.0); // the first column copied from its mirror
+    const int filaMedia = std::clamp(qFloor(ejeY / 2.0), caja.top(), caja.bottom() + 1); // the first below
+    const int copiadasDesde =
+        imagen ? std::clamp(ejeY - 1 - caja.bottom(), caja.top(), filaMedia) : filaMedia;
+    const QPoint origen = imagen ? QPoint(qRound(t.dx()), qRound(t.dy())) : QPoint();
+    // The engine paints into this very buffer whether or not the image shares it; a non-const
+    // access would detach the image from it.
+    const auto fila = [&](int y) {
+        return reinterpret_cast<QRgb *>(const_cast<uchar *>(imagen->constScanLine(y + origen.y()))) +
+               origen.x();
+    };
+
+    const auto pintarFilas = [&](int arriba, int abajo) {
+        for (int y = arriba; y < abajo; y += filas) {
+            const int alto = qMin(filas, abajo - y);
+            // The ellipse reaches furthest in these rows at the one nearest its centre.
+            const qreal dy = std::clamp<qreal>(brillo.centro.y(), y, y + alto) - brillo.centro.y();
+            int desde = izquierda, hasta = izquierda;
+            if (std::abs(dy) < ry) {
+                const qreal a = rx * std::sqrt(1 - (dy / ry) * (dy / ry));
+                hasta = std::clamp(qCeil(brillo.centro.x() + a) + 1, izquierda, derecha);
+                desde = std::clamp(qFloor(brillo.centro.x() - a) - 1, izquierda, hasta);
+            }
+            int leidasHasta = hasta;
+            if (espejoX) {
+                leidasHasta = std::clamp(columnaMedia, desde, hasta);
+                desde = std::clamp(ejeX - hasta, izquierda, desde);
+            }
+            if (desde > izquierda)
+                p.fillRect(QRect(izquierda, y, desde - izquierda, alto), fin);
+            if (leidasHasta > desde)
+                p.fillRect(QRect(desde, y, leidasHasta - desde, alto), gradiente);
+            if (derecha > hasta)
+                p.fillRect(QRect(hasta, y, derecha - hasta, alto), fin);
+            for (int f = y; leidasHasta < hasta && f < y + alto; ++f) {
+                QRgb *pixeles = fila(f);
+                std::reverse_copy(pixeles + ejeX - hasta, pixeles + ejeX - leidasHasta,
+                                  pixeles + leidasHasta);
+            }
+        }
+    };
+    pintarFilas(caja.top(), copiadasDesde);
+    pintarFilas(filaMedia, caja.bottom() + 1);
+    for (int y = copiadasDesde; y < filaMedia; ++y)
+        std::copy(fila(ejeY - 1 - y) + izquierda, fila(ejeY - 1 - y) + derecha, fila(y) + izquierda);
 }
 
 void sinParadaDelTabulador(QAbstractScrollArea *area) {

@@ -94,6 +94,35 @@ private:
     int _alto = 0;
 };
 
+// The largest difference, in any channel of any pixel, between two images of one size and format.
+int mayorDiferencia(const QImage &a, const QImage &b) {
+    int mayor = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *fa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *fb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            mayor =
+                std::max({mayor, std::abs(qRed(fa[x]) - qRed(fb[x])), std::abs(qGreen(fa[x]) - qGreen(fb[x])),
+                          std::abs(qBlue(fa[x]) - qBlue(fb[x])), std::abs(qAlpha(fa[x]) - qAlpha(fb[x]))});
+    }
+    return mayor;
+}
+
+// A widget that paints itself with `pintar`.
+class Pintado : public QWidget {
+public:
+    explicit Pintado(std::function<void(QPainter &)> pintar) : _pintar(std::move(pintar)) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        _pintar(p);
+    }
+
+private:
+    std::function<void(QPainter &)> _pintar;
+};
+
 // A scroll view whose viewport is `alto` high over content `contenido` high.
 QScrollArea *vista(int alto, int contenido) {
     auto *v = new QScrollArea;
@@ -591,8 +620,9 @@ private Q_SLOTS:
         }
     }
 
-    // The welcome and sign-in background is, pixel for pixel, one fill of the box with hero(), at
-    // any size, screen scale and place in the window.
+    // The welcome and sign-in background is one fill of the box with hero(), at any size, screen
+    // scale and place in the window, a pixel at most one colour step off where the raster engine
+    // rounds a colour differently for a span that starts elsewhere or a mirrored pixel.
     void fondoHero_data() {
         QTest::addColumn<QSize>("tamano");
         QTest::addColumn<qreal>("escala");
@@ -626,7 +656,51 @@ private Q_SLOTS:
         };
         const QImage esperada =
             pintado([&](QPainter &p) { rellenarEnFranjas(p, caja, hero(colores, caja)); });
-        QCOMPARE(pintado([&](QPainter &p) { rellenarConHero(p, caja, colores); }), esperada);
+        const QImage hecha = pintado([&](QPainter &p) { rellenarConHero(p, caja, colores); });
+        QCOMPARE(hecha.size(), esperada.size());
+        const int diferencia = mayorDiferencia(hecha, esperada);
+        QVERIFY2(diferencia <= 1, qPrintable(u"%1 pasos"_s.arg(diferencia)));
+    }
+
+    // Painted in part (under the painter's clip, in a partial repaint of its widget, or hanging out
+    // of the image), the background covers the pixels one fill with hero() covers and no other.
+    void fondoHeroEnParte_data() {
+        QTest::addColumn<QPoint>("donde");
+        QTest::addColumn<QRect>("recorte"); // in the box; none when null
+        QTest::addColumn<bool>("repintado");
+        QTest::newRow("bajo un recorte") << QPoint(13, 32) << QRect(300, 20, 500, 200) << false;
+        QTest::newRow("repintado en parte") << QPoint(13, 32) << QRect(300, 20, 500, 200) << true;
+        QTest::newRow("asomando de la imagen") << QPoint(-40, -50) << QRect() << false;
+    }
+    void fondoHeroEnParte() {
+        QFETCH(QPoint, donde);
+        QFETCH(QRect, recorte);
+        QFETCH(bool, repintado);
+        const QSize tamano(1280, 800);
+        const QRect caja(QPoint(), tamano);
+        auto pintado = [&](const std::function<void(QPainter &)> &pintar) {
+            QImage imagen(tamano + QSize(donde.x(), donde.y()), QImage::Format_ARGB32_Premultiplied);
+            imagen.fill(Qt::transparent);
+            if (repintado) {
+                Pintado w(pintar);
+                w.resize(tamano);
+                // The part lands where it lies in the box: the box itself sits at `donde`.
+                w.render(&imagen, donde + recorte.topLeft(), recorte, {});
+                return imagen;
+            }
+            QPainter p(&imagen);
+            p.translate(donde);
+            if (!recorte.isNull())
+                p.setClipRect(recorte);
+            pintar(p);
+            return imagen;
+        };
+        const Colores &colores = Colores::oscuro();
+        const QImage esperada =
+            pintado([&](QPainter &p) { rellenarEnFranjas(p, caja, hero(colores, caja)); });
+        const int diferencia =
+            mayorDiferencia(pintado([&](QPainter &p) { rellenarConHero(p, caja, colores); }), esperada);
+        QVERIFY2(diferencia <= 1, qPrintable(u"%1 pasos"_s.arg(diferencia)));
     }
 
     void irArriba_data() {
