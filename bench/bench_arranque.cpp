@@ -5,26 +5,28 @@
 //   bench_arranque            runs both in turns and prints the ratio of their median starts
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
 //
-// Where the program's start stays above its floor, timed step by step (medians of 41 starts of each
-// side in turns on a quiet machine: floor 29.0 ms, program 39.0 ms, 1.34; from run to run the ratio
-// lies between 1.32 and 1.40, higher in a spell of a slower processor, as the program's share is
-// work on the processor and the floor's more the kernel's). Both load the same binary (14.8 ms) and
-// make the toolkit (2.0 ms); fontconfig reads its configuration once in each (5.9 ms), the program
-// when it registers its fonts and the floor when its toolkit ends; each fills one window's backing
-// store the first time. What is left, 10 ms, is the program drawing the welcome page in its own
-// fonts, each of its font styles loaded once:
-//   fonts, 3.5 ms: the font database listing every font on the system (1.2 ms, at the first font
-//     asked for), a fontconfig match for each of the five styles the page draws (1.6 ms), the seven
-//     embedded faces read (0.6 ms);
-//   the first frame beyond the floor's fill, 2.4 ms: the hero glow read from its radial gradient
-//     (1.3 ms; only four fifths of the page, where its colour changes, but each row from the left
-//     edge, as the raster engine steps the colour from where a span starts), the glyphs rendered
-//     and the isotype drawn from its SVG (1.1 ms);
-//   the page built, its texts shaped and laid out for the window it is in (1.0 ms);
-//   the splash's own window (0.7 ms; its picture is ready pixels, not a PNG to decode);
-//   the steps before the window: settings, updater, trial lock, signals, single instance,
-//     translations, theme (1.1 ms);
-//   ending the process, which touched more memory and code (1.1 ms).
+// Where the program's start stays above its floor (medians of 21 starts of each side in turns on a
+// quiet machine: floor 30.2 ms, program 39.6 ms; from run to run the ratio lies between 1.29 and
+// 1.33, higher in a spell of a slower processor, as the program's share is work on the processor
+// and the floor's more the kernel's). Both load the same binary (14.8 ms) and make the toolkit
+// (2.0 ms); fontconfig reads its configuration once in each (5.9 ms), the program when it registers
+// its fonts and the floor when its toolkit ends; each fills one window's backing store the first
+// time. The program's splash makes no window here: the welcome page is ready before the event loop
+// first turns. What is left, 9.4 ms, is the welcome page drawn in the program's own fonts. Sampled
+// by library (processor time beyond the floor's, per start), it is the toolkit's and its font
+// libraries' own work, which any window drawing text in embedded fonts does and a bare window never
+// does; the program's own code is 0.3 ms of it, chiefly the hero glow, whose gradient is read once
+// for each mirrored pixel and only where its colour changes:
+//   fontconfig, 2.4 ms: each of the seven embedded faces read for its characters and languages
+//     (1.0 ms), a substitution and match for each of the five styles the page draws (1.0 ms), the
+//     font database listing every font on the system (0.4 ms);
+//   the toolkit's painting and text, 2.0 ms: the font database, the text of the page shaped and
+//     laid out for its window, the glow's gradient, the glyphs and the isotype drawn;
+//   FreeType, 1.0 ms: the faces opened and their glyphs rendered;
+//   the toolkit's core, 0.9 ms: the steps before the window (settings, updater, trial lock,
+//     signals, single instance, translations, theme) and the embedded resources;
+//   HarfBuzz, 0.5 ms, and the widgets, 0.4 ms: shaping and the page's layout;
+//   the kernel: mapping the fonts and the code these run, and ending a process that touched more.
 #include "arrancar.h"
 #include "comun.h"
 
