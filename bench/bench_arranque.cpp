@@ -5,28 +5,37 @@
 //   bench_arranque            runs both in turns and prints the ratio of their median starts
 //   bench_arranque --hijo X   (internal) one start: X is "programa" or "piso"
 //
-// Where the program's start stays above its floor (medians of 21 starts of each side in turns on a
-// quiet machine: floor 30.2 ms, program 39.6 ms; from run to run the ratio lies between 1.29 and
-// 1.33, higher in a spell of a slower processor, as the program's share is work on the processor
-// and the floor's more the kernel's). Both load the same binary (14.8 ms) and make the toolkit
-// (2.0 ms); fontconfig reads its configuration once in each (5.9 ms), the program when it registers
-// its fonts and the floor when its toolkit ends; each fills one window's backing store the first
-// time. The program's splash makes no window here: the welcome page is ready before the event loop
-// first turns. What is left, 9.4 ms, is the welcome page drawn in the program's own fonts. Sampled
-// by library (processor time beyond the floor's, per start), it is the toolkit's and its font
-// libraries' own work, which any window drawing text in embedded fonts does and a bare window never
-// does; the program's own code is 0.3 ms of it, chiefly the hero glow, whose gradient is read once
-// for each mirrored pixel and only where its colour changes:
+// Where the program's start stays above its floor. Taken over 21 starts of each side in turns on
+// one processor of a quiet machine, the ratio lies between 1.29 and 1.33 from run to run, higher in
+// a spell of a slower processor, as the program's share is work on the processor and the floor's
+// more the kernel's. Timed from the process's start, step by step (medians of one such run):
+//                                          floor     program
+//   the binary loaded, main entered       16.6 ms    16.5 ms
+//   the toolkit made                      18.8       18.9
+//   the fonts registered                     -       25.8   fontconfig reading its configuration,
+//                                                           5.9 ms, then the seven embedded faces
+//   the window, settings and session         -       26.3   (the splash makes no window: the
+//                                                           welcome page is ready before the event
+//                                                           loop first turns)
+//   the root and the welcome page built      -       30.3
+//   the first frame painted               22.0       35.4   each first touching its backing store
+//   the toolkit ended                     28.2       36.2   the floor's end reads fontconfig's
+//                                                           configuration, the program's ends more
+//   the process gone                      30.8       39.5   unmapping what each touched
+// The page's 4 ms and the frame's 2.5 ms beyond the floor's fill are the welcome page drawn in the
+// program's own fonts. Sampled by library (processor time beyond the floor's, per start), that is
+// the toolkit's and its font libraries' own work, which any window drawing text in embedded fonts
+// does and a bare window never does; the program's own code is 0.3 ms of it, chiefly the hero glow,
+// whose gradient is read once for each mirrored pair of pixels and only where its colour changes:
 //   fontconfig, 2.4 ms: each of the seven embedded faces read for its characters and languages
 //     (1.0 ms), a substitution and match for each of the five styles the page draws (1.0 ms), the
 //     font database listing every font on the system (0.4 ms);
-//   the toolkit's painting and text, 2.0 ms: the font database, the text of the page shaped and
-//     laid out for its window, the glow's gradient, the glyphs and the isotype drawn;
+//   the toolkit's painting and text, 2.0 ms: the font database, the page's text shaped and laid out
+//     for its window, the glow's gradient, the glyphs and the isotype drawn;
 //   FreeType, 1.0 ms: the faces opened and their glyphs rendered;
 //   the toolkit's core, 0.9 ms: the steps before the window (settings, updater, trial lock,
 //     signals, single instance, translations, theme) and the embedded resources;
-//   HarfBuzz, 0.5 ms, and the widgets, 0.4 ms: shaping and the page's layout;
-//   the kernel: mapping the fonts and the code these run, and ending a process that touched more.
+//   HarfBuzz, 0.5 ms, and the widgets, 0.4 ms: shaping and the page's layout.
 #include "arrancar.h"
 #include "comun.h"
 
