@@ -307,14 +307,9 @@ QRectF TextoConTramos::cajaDeLasLineas() const {
 }
 
 int TextoConTramos::heightForWidth(int w) const {
-    for (const QPoint &a : _altos)
-        if (a.x() == w)
-            return a.y();
-    const int alto = qCeil(_maqueta(w, Colores::de())->lineCount() * _estilo.altoDeLinea());
-    if (_altos.size() == _altos.capacity())
-        _altos.remove(0);
-    _altos.append(QPoint(w, alto));
-    return alto;
+    return _altos.de(w, [this](int ancho) {
+        return qCeil(_maqueta(ancho, Colores::de())->lineCount() * _estilo.altoDeLinea());
+    });
 }
 
 QSize TextoConTramos::sizeHint() const {

@@ -15,7 +15,6 @@
 #include <QScrollArea>
 #include <QString>
 #include <QTextLayout>
-#include <QVarLengthArray>
 #include <QWidget>
 
 namespace tavia {
@@ -194,9 +193,9 @@ private:
     std::unique_ptr<QTextLayout> _maqueta(qreal ancho, const Colores &c) const;
     QList<Tramo> _tramos;
     Estilo _estilo;
-    // Its text never changes: the heights measured at a few widths (x the width, y the height) and
-    // its width on one line (-1 until measured) are kept, as layouts ask again and again.
-    mutable QVarLengthArray<QPoint, 4> _altos;
+    // Its text never changes: the heights measured at a few widths and its width on one line (-1
+    // until measured) are kept, as layouts ask again and again.
+    mutable AltosPorAncho _altos;
     mutable qreal _natural = -1;
 };
 

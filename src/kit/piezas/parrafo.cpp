@@ -199,7 +199,7 @@ void Parrafo::_construir() {
     const Colores &c = Colores::de();
     const QColor base = _estilo.colorEn(c, c.texto);
     const qreal ancho = _doc.textWidth();
-    _alturas.clear();
+    _alturas.olvidar();
     _ideal.reset();
     _doc.clear();
     _doc.setDefaultFont(_estilo.fuente);
@@ -289,17 +289,11 @@ void Parrafo::_alAncho(qreal ancho) const {
 }
 
 int Parrafo::heightForWidth(int w) const {
-    // A layout pass asks again and again for the same few widths, the paragraph's own among them:
-    // each answer is kept until the text changes, and the document laid out only for a new one.
-    for (const QPoint &a : _alturas)
-        if (a.x() == w)
-            return a.y();
-    _alAncho(w);
-    const int h = qCeil(_doc.size().height());
-    if (_alturas.size() == _alturas.capacity())
-        _alturas.remove(0);
-    _alturas.append(QPoint(w, h));
-    return h;
+    // The document is laid out again only for a width not asked for since the text changed.
+    return _alturas.de(w, [this](int ancho) {
+        _alAncho(ancho);
+        return qCeil(_doc.size().height());
+    });
 }
 
 QSize Parrafo::sizeHint() const {

@@ -8,9 +8,7 @@
 
 #include <functional>
 #include <optional>
-#include <QPoint>
 #include <QTextDocument>
-#include <QVarLengthArray>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -66,9 +64,8 @@ private:
     Estilo _estilo;
     Qt::Alignment _alineacion = Qt::AlignLeft;
     mutable QTextDocument _doc;
-    // Since the text last changed: heights by width (x the width, y the height) and the size of the
-    // text unwrapped.
-    mutable QVarLengthArray<QPoint, 4> _alturas;
+    // Since the text last changed: heights by width and the size of the text unwrapped.
+    mutable AltosPorAncho _alturas;
     mutable std::optional<QSize> _ideal;
     QObject *_burbujas = nullptr; // draws the pill pieces, made for the first one
 };

@@ -3,8 +3,10 @@
 #include "tema/letra.h"
 
 #include <memory>
+#include <QPoint>
 #include <QRectF>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QWidget>
 
 namespace tavia {
@@ -19,6 +21,28 @@ public:
 
 // The box the first `lineas` lines of `capa` take, moved by `origen`.
 QRectF cajaDeLineas(const QTextLayout &capa, int lineas, QPointF origen = {});
+
+// The heights a wrapped text gave for the last few widths it was asked for. A layout pass asks again
+// and again for the same few widths, and each measure lays the text out: the owner keeps them
+// until its text changes.
+class AltosPorAncho {
+public:
+    // The height at `ancho`, measured by `medir(ancho)` when it is not kept.
+    template <typename Medir> int de(int ancho, Medir &&medir) {
+        for (const QPoint &a : _altos)
+            if (a.x() == ancho)
+                return a.y();
+        const int alto = medir(ancho);
+        if (_altos.size() == _altos.capacity())
+            _altos.remove(0);
+        _altos.append(QPoint(ancho, alto));
+        return alto;
+    }
+    void olvidar() { _altos.clear(); }
+
+private:
+    QVarLengthArray<QPoint, 4> _altos; // x the width, y the height
+};
 
 // Plain text in one of our styles, where QLabel falls short: fractional sizes with our line
 // height, a cut after a number of lines with an ellipsis, and a report of whether the text
