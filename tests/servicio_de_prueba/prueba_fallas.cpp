@@ -214,6 +214,9 @@ void PruebaFallas::controlRechazado_data() {
         << QByteArray("POST") << true << control << orden(u"/api/prueba/eco"_s, u"retraso"_s) << 400;
     QTest::newRow("retraso negativo")
         << QByteArray("POST") << true << control << orden(u"/api/prueba/eco"_s, u"retraso:-5"_s) << 400;
+    QTest::newRow("inflar más de lo que el servicio tiene")
+        << QByteArray("POST") << true << control << orden(u"/api/prueba/eco"_s, u"inflar:400000000000"_s)
+        << 400;
     QTest::newRow("ruta sin barra") << QByteArray("POST") << true << control
                                     << orden(u"api/prueba/eco"_s, u"500"_s) << 400;
     QTest::newRow("ruta con consulta")

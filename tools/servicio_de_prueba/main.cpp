@@ -24,8 +24,9 @@ Fallas por ruta (la ruta tal como la pide el cliente, sin consulta):
   json-roto          200 con un JSON mal formado
   tipos-equivocados  200 con campos de la respuesta de otro tipo JSON
   cortar             anuncia en Content-Length más bytes de los que envía y cierra
-  inflar:BYTES       responde como siempre, con el cuerpo alargado con blancos hasta BYTES bytes
-                     (p. ej. inflar:40000000, más de lo que el cliente lee de una respuesta)
+  inflar:BYTES       responde como siempre, con el cuerpo alargado con blancos hasta BYTES bytes,
+                     a lo sumo 1073741824 (p. ej. inflar:40000000, más de lo que el cliente lee
+                     de una respuesta)
   ninguno            quita la falla de esa ruta
 
 Se encienden al arrancar, con --fallo (una vez por ruta), o en marcha, desde esta misma

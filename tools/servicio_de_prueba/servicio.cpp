@@ -212,8 +212,10 @@ std::optional<Falla> Falla::deNombre(const QString &nombre) {
         return Falla{retraso, static_cast<int>(*ms)};
     }
     if (nombre.startsWith(u"inflar:")) {
+        // Well past any cap of the client's, and a body this process can still hold.
+        constexpr qint64 kMasQueEsto = qint64(1) << 30;
         const auto bytes = numeroTras(u"inflar:");
-        return bytes ? std::optional(Falla{inflar, 0, *bytes}) : std::nullopt;
+        return bytes && *bytes <= kMasQueEsto ? std::optional(Falla{inflar, 0, *bytes}) : std::nullopt;
     }
     const auto it = porNombre.constFind(nombre);
     if (it == porNombre.constEnd())
