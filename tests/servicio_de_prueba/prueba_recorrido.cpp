@@ -84,9 +84,12 @@ public:
         _causas.insert(id, true);
         const compendio::Causa &c = *r->data;
         rotulado(c.rotulos, c.resultadoDeLaDemanda, u"la causa "_s + id);
+        rotulado(c.rotulos, codigoDeCasacion(c.resultadoDelRecurso), u"la causa "_s + id);
         for (const auto &res : c.resoluciones) {
             const QString cual = u"la resolución %1 de la causa %2"_s.arg(res.idActuacion).arg(id);
             rotulado(res.rotulos, res.resultadoDeLaDemanda, cual);
+            if (res.etapa == u"casación")
+                rotulado(res.rotulos, codigoDeCasacion(res.resultadoDelRecurso), cual);
             const auto ficha = pruebas::esperar(_causa.ficha(res.idActuacion));
             if (!ficha)
                 fallo(cual + u" no tiene ficha"_s);
@@ -117,9 +120,12 @@ public:
             rotulosDeLaPagina.value(f.idMateria.value_or(QString()), compendio::Rotulos::porDefecto());
         const QString laFila = u"la fila de la causa "_s + f.causa;
         rotulado(rotulos, f.resultadoDeLaDemanda, laFila);
+        rotulado(rotulos, codigoDeCasacion(f.resultadoDelRecurso), laFila);
         for (const auto &e : f.resultadosPorEtapa)
             if (e.etapa == u"instancia")
                 rotulado(rotulos, e.codigo, laFila);
+            else if (e.etapa == u"casación")
+                rotulado(rotulos, codigoDeCasacion(e.codigo), laFila);
         if (!causa(f.causa, u"listada"_s))
             return;
         // The list counts every ruling, those not reviewed yet included.
@@ -142,6 +148,14 @@ public:
             });
         if (!conRotulo)
             fallo(u"%1 da el resultado «%2», que su materia no rotula"_s.arg(de, *codigo));
+    }
+
+    // The cassation's result as a code to label; a sentence the service words itself ("Casa la
+    // sentencia") is shown as it comes and needs none.
+    static std::optional<QString> codigoDeCasacion(const std::optional<QString> &resultado) {
+        if (!resultado || resultado->contains(u' '))
+            return std::nullopt;
+        return resultado;
     }
 
     void similares(const QString &id) {

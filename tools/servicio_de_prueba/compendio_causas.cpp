@@ -312,16 +312,24 @@ boost::json::object generada(const MateriaDePrueba &m, int i, const boost::json:
             ultima = ultima.addDays(200 + d.hasta(400));
             static const std::array recursos{"no-casa", "no-casa", "casa", "casa-parcial"};
             resultadoRecurso = QString::fromLatin1(d.de(recursos));
-            resoluciones.push_back(resolucion("casación", 1, ultima, false,
-                                              resultadoRecurso == u"no-casa" ? u"No casa la sentencia"_s
-                                                                             : u"Casa la sentencia"_s));
+            const auto casacion = [&resultadoRecurso](const QString &casa, const QString &enParte,
+                                                      const QString &noCasa) {
+                return resultadoRecurso == u"no-casa"        ? noCasa
+                       : resultadoRecurso == u"casa-parcial" ? enParte
+                                                             : casa;
+            };
+            resoluciones.push_back(
+                resolucion("casación", 1, ultima, false,
+                           casacion(u"Casa la sentencia"_s, u"Casa parcialmente la sentencia"_s,
+                                    u"No casa la sentencia"_s)));
             tribunal = QString::fromLatin1(m.instancias[2]);
             estadoDeCasacion = u"resuelta"_s;
             if (conPorEtapa)
-                porEtapa.push_back(resultado("casación", 1,
-                                             resultadoRecurso == u"no-casa" ? u"No se casa la sentencia"_s
-                                                                            : u"Se casa la sentencia"_s,
-                                             resultadoRecurso));
+                porEtapa.push_back(
+                    resultado("casación", 1,
+                              casacion(u"Se casa la sentencia"_s, u"Se casa parcialmente la sentencia"_s,
+                                       u"No se casa la sentencia"_s),
+                              resultadoRecurso));
             // A quashed ruling sends the case back: a second pass through the first court.
             if (resultadoRecurso == u"casa" && d.una(50)) {
                 ultima = ultima.addDays(150 + d.hasta(200));

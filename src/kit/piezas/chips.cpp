@@ -217,6 +217,12 @@ CajaDeFiltrar::CajaDeFiltrar(const QString &pista, std::function<void(const QStr
     capa->addWidget(_campo);
     static_cast<EntradaDeCampo *>(_campo)->setFondo(Tinta(&Colores::hundido));
     _campo->setPlaceholderText(pista);
+    // A hint is no name to assistive technology: the field is named by what it does, as the hint
+    // says it ("Filtrar categoría…" → "Filtrar categoría").
+    QString nombre = pista.trimmed();
+    if (nombre.endsWith(u'…'))
+        nombre.chop(1);
+    _campo->setAccessibleName(nombre.trimmed());
     _campo->setFont(Letra::manrope(13.5).fuente);
     _campo->setTextMargins(0, 0, 0, 0);
     _campo->installEventFilter(this);

@@ -97,7 +97,8 @@ private:
     bool _elegida{};
 };
 
-// The small filter field of option lists; reports the whole text on every change.
+// The small filter field of option lists; reports the whole text on every change. Assistive
+// technology reads it by its hint, without the ellipsis.
 class CajaDeFiltrar : public QWidget {
     Q_OBJECT
 public:

@@ -32,6 +32,12 @@ constexpr qreal kChevron = 16;
 constexpr qreal kTrasElChevron = 4;
 } // namespace
 
+QString etiquetaDeVuelta(const QString &lugar) {
+    if (lugar.size() > 2 && lugar.startsWith(u"el"_s) && lugar[2].isSpace())
+        return u"Volver al"_s + lugar.mid(2);
+    return u"Volver a "_s + lugar;
+}
+
 EnlaceDeVuelta::EnlaceDeVuelta(QWidget *padre) : Pulsable(nullptr, {}, {}, 44, padre) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The ring goes round the chevron, whose stroke starts a third into its box, and the text.
@@ -44,7 +50,7 @@ EnlaceDeVuelta::EnlaceDeVuelta(QWidget *padre) : Pulsable(nullptr, {}, {}, 44, p
 
 void EnlaceDeVuelta::setTexto(const QString &texto) {
     _texto = texto;
-    setEtiqueta(u"Volver a "_s + texto);
+    setEtiqueta(etiquetaDeVuelta(texto));
     updateGeometry();
     update();
 }

@@ -22,6 +22,11 @@ namespace tavia {
 class DeDonde;
 class ConIrArriba;
 
+// What a back link says to assistive technology: "Volver a " and the place, joined as Spanish
+// joins them. "a el" contracts to "al" before the article ("Volver al artículo"), never before a
+// name that begins with a capital "El", which keeps its article whole ("Volver a El Oro").
+QString etiquetaDeVuelta(const QString &lugar);
+
 // The back link of a detail page: a left chevron and the label; "Volver a …" for assistive
 // technology. A tap closes the page when it is not its destination's root.
 class EnlaceDeVuelta : public Pulsable {

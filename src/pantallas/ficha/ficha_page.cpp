@@ -207,7 +207,7 @@ void Cabecera::_leerEtiqueta() {
     // A long label is cut with an ellipsis; assistive technology still reads it whole.
     const QFontMetricsF medida(Letra::manrope(12, {.peso = 600}).fuente);
     _vuelta->setTexto(medida.elidedText(etiqueta, Qt::ElideRight, 110));
-    _vuelta->setEtiqueta(u"Volver a "_s + etiqueta);
+    _vuelta->setEtiqueta(etiquetaDeVuelta(etiqueta));
 }
 
 void Cabecera::paintEvent(QPaintEvent *) {

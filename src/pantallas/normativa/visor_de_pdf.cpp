@@ -14,6 +14,7 @@
 #include "tema/tema.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -107,7 +108,18 @@ std::optional<QString> copiaPrivada(const PdfDelServidor &pdf, const QString &ti
     QTemporaryDir *carpeta = carpetaPrivada();
     if (!carpeta || !carpeta->isValid())
         return std::nullopt;
-    const QString ruta = carpeta->filePath(nombreParaGuardar(pdf, titulo));
+    // Each document has a folder of its own, named by its contents: two documents whose names
+    // clean to the same name never write over each other's copy, which another application may
+    // hold open, and the same document opened again finds the copy it left.
+    const QString huella =
+        QString::fromLatin1(QCryptographicHash::hash(pdf.bytes, QCryptographicHash::Sha256).toHex().left(32));
+    const QDir privada(carpeta->path());
+    if (!privada.exists(huella) &&
+        !privada.mkdir(huella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return std::nullopt;
+    const QString ruta = privada.filePath(huella + u'/' + nombreParaGuardar(pdf, titulo));
+    if (QFileInfo(ruta).isFile())
+        return ruta;
     QSaveFile archivo(ruta);
     if (!archivo.open(QIODevice::WriteOnly))
         return std::nullopt;

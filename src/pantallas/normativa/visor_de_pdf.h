@@ -40,8 +40,9 @@ QString nombreParaGuardar(const PdfDelServidor &pdf, const QString &titulo);
 
 // Writes the bytes to `ruta` whole or not at all.
 bool guardarCopia(const QByteArray &bytes, const QString &ruta);
-// A copy only this user can read, in a private folder that is removed when the program exits;
-// its path, or none when it could not be written.
+// A copy only this user can read, in a private folder that is removed when the program exits,
+// inside a folder of the document's own (named by a hash of its bytes), so that the same document
+// opened again reuses its copy; its path, or none when it could not be written.
 std::optional<QString> copiaPrivada(const PdfDelServidor &pdf, const QString &titulo);
 
 // Where "Guardar una copia…" starts: the downloads folder, else the documents folder, else home;

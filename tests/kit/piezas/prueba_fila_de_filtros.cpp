@@ -82,6 +82,7 @@ private Q_SLOTS:
     void ramas_data();
     void ramas();
     void arbolPliegaYElige();
+    void arbolNombraSuFiltro();
     void laRuedaLlevaLaFilaDeLado_data();
     void laRuedaLlevaLaFilaDeLado();
 };
@@ -308,6 +309,12 @@ void PruebaFilaDeFiltros::arbolPliegaYElige() {
     QCOMPARE(objetivos.size(), 1);
     objetivos.first()->pulsar();
     QCOMPARE(elegida, u"terminacion"_s);
+}
+
+// The tree's filter field has a name for assistive technology, which does not read its hint as one.
+void PruebaFilaDeFiltros::arbolNombraSuFiltro() {
+    const ArbolDeCategorias arbol(categorias(), QString(), {});
+    QCOMPARE(arbol.filtro()->campo()->accessibleName(), u"Filtrar categoría"_s);
 }
 
 // A mouse without a sideways wheel reaches every chip: turned down over the row, the wheel moves

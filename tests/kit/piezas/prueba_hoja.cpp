@@ -296,8 +296,11 @@ private Q_SLOTS:
         elegirEnHoja(e.navegador, opciones(textos), u"Provincias"_s);
         CajaDeFiltrar *caja = e.hoja()->findChild<CajaDeFiltrar *>();
         QCOMPARE(bool(caja), conCaja);
-        if (caja)
+        if (caja) {
             QCOMPARE(caja->pista(), u"Filtrar provincias…"_s);
+            // The hint is no name to assistive technology: the field is named by what it does.
+            QCOMPARE(caja->campo()->accessibleName(), u"Filtrar provincias"_s);
+        }
     }
 
     void filtrado_data() {

@@ -94,18 +94,43 @@ private Q_SLOTS:
     void etiquetaDeVuelta_data() {
         QTest::addColumn<std::optional<QString>>("desde");
         QTest::addColumn<QString>("mostrada");
-        QTest::newRow("con etiqueta") << std::optional<QString>(u"Asistente IA"_s) << u"Asistente IA"_s;
-        QTest::newRow("sin etiqueta: la propia") << std::optional<QString>() << u"Normativa"_s;
+        QTest::addColumn<QString>("dicha");
+        QTest::newRow("con etiqueta")
+            << std::optional<QString>(u"Asistente IA"_s) << u"Asistente IA"_s << u"Volver a Asistente IA"_s;
+        QTest::newRow("sin etiqueta: la propia")
+            << std::optional<QString>() << u"Normativa"_s << u"Volver a Normativa"_s;
+        QTest::newRow("con artículo: se contrae")
+            << std::optional<QString>(u"el caso"_s) << u"el caso"_s << u"Volver al caso"_s;
     }
     void etiquetaDeVuelta() {
         QFETCH(std::optional<QString>, desde);
         QFETCH(QString, mostrada);
+        QFETCH(QString, dicha);
         Escena e;
         abrir(e.campoDeRaiz, detalle(), desde);
         CabeceraDeDetalle *cabecera = e.arriba()->cabecera();
         QCOMPARE(cabecera->etiqueta(), mostrada);
         QCOMPARE(cabecera->vuelta()->texto(), mostrada);
-        QCOMPARE(cabecera->vuelta()->accessibleName(), u"Volver a "_s + mostrada);
+        QCOMPARE(cabecera->vuelta()->accessibleName(), dicha);
+    }
+
+    // "a el" contracts to "al" before the article, and only there: not before a name that begins
+    // with a capital "El", nor before a word that merely begins with "el".
+    void vueltaAlLugar_data() {
+        QTest::addColumn<QString>("lugar");
+        QTest::addColumn<QString>("dicha");
+        QTest::newRow("el artículo") << u"el artículo"_s << u"Volver al artículo"_s;
+        QTest::newRow("el expediente") << u"el expediente"_s << u"Volver al expediente"_s;
+        QTest::newRow("femenino") << u"la norma"_s << u"Volver a la norma"_s;
+        QTest::newRow("nombre propio con El") << u"El Oro"_s << u"Volver a El Oro"_s;
+        QTest::newRow("palabra que empieza por el") << u"elecciones"_s << u"Volver a elecciones"_s;
+        QTest::newRow("solo el") << u"el"_s << u"Volver a el"_s;
+        QTest::newRow("sin artículo") << u"Compendio"_s << u"Volver a Compendio"_s;
+    }
+    void vueltaAlLugar() {
+        QFETCH(QString, lugar);
+        QFETCH(QString, dicha);
+        QCOMPARE(tavia::etiquetaDeVuelta(lugar), dicha);
     }
 
     void etiquetaSeguidaAlCambiarYAlReemplazar() {

@@ -212,13 +212,17 @@ void PruebaFichaPage::pasosConservanLaEtiqueta() {
 void PruebaFichaPage::etiquetaLargaSeRecorta_data() {
     QTest::addColumn<QString>("desde");
     QTest::addColumn<bool>("cabe");
-    QTest::newRow("corta") << u"Compendio"_s << true;
-    QTest::newRow("larga") << u"Sentencias de la Corte Nacional sobre impuestos"_s << false;
+    QTest::addColumn<QString>("dicha");
+    QTest::newRow("corta") << u"Compendio"_s << true << u"Volver a Compendio"_s;
+    QTest::newRow("larga") << u"Sentencias de la Corte Nacional sobre impuestos"_s << false
+                           << u"Volver a Sentencias de la Corte Nacional sobre impuestos"_s;
+    QTest::newRow("con artículo") << u"el expediente"_s << true << u"Volver al expediente"_s;
 }
 
 void PruebaFichaPage::etiquetaLargaSeRecorta() {
     QFETCH(QString, desde);
     QFETCH(bool, cabe);
+    QFETCH(QString, dicha);
     _nav = std::make_unique<Navegador>(new QWidget);
     _nav->resize(390, 844);
     _nav->show();
@@ -228,7 +232,7 @@ void PruebaFichaPage::etiquetaLargaSeRecorta() {
     esperar(p);
     EnlaceDeVuelta *v = p->cabecera()->vuelta();
     // The label is cut to 110 px past the chevron; what it says to assistive technology is whole.
-    QCOMPARE(v->etiqueta(), u"Volver a "_s + desde);
+    QCOMPARE(v->etiqueta(), dicha);
     QVERIFY(v->width() <= 16 + 4 + 110 + 1);
     QCOMPARE(v->width() <
                  16 + 4 + QFontMetricsF(Letra::manrope(12, {.peso = 600}).fuente).horizontalAdvance(desde),

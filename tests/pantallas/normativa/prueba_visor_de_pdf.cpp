@@ -231,6 +231,42 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), pdf.bytes);
     }
 
+    // Two documents whose names clean to the same name get a copy each: opening the second does
+    // not write over the first, which another application may have open. The same document opened
+    // again finds its copy as it was left.
+    void copiaPrivadaPorDocumento() {
+        const auto leer = [](const QString &ruta) {
+            QFile f(ruta);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const PdfDelServidor uno{prueba::pdfDeMuestra(u"Sentencia"_s, {{u"Despido intempestivo."_s}}),
+                                 std::nullopt};
+        const PdfDelServidor otro{prueba::pdfDeMuestra(u"Sentencia"_s, {{u"Visto bueno."_s}}), std::nullopt};
+        const auto primera = tavia::normativa::copiaPrivada(uno, u"Sentencia · 2021"_s);
+        const auto segunda = tavia::normativa::copiaPrivada(otro, u"Sentencia 2021"_s);
+        QVERIFY(primera && segunda);
+        QCOMPARE(QFileInfo(*primera).fileName(), u"Sentencia 2021.pdf"_s);
+        QCOMPARE(QFileInfo(*segunda).fileName(), u"Sentencia 2021.pdf"_s);
+        QVERIFY(*primera != *segunda);
+        QCOMPARE(leer(*primera), uno.bytes);
+        QCOMPARE(leer(*segunda), otro.bytes);
+        // Each document's folder is its user's alone.
+        const auto permisos = QFile::permissions(QFileInfo(*primera).absolutePath());
+        QCOMPARE(int(permisos & 0x0077), 0);
+
+        // What the other application wrote into its copy stays.
+        QFile abierta(*primera);
+        QVERIFY(abierta.open(QIODevice::Append));
+        abierta.write("%% nota");
+        abierta.close();
+        const QByteArray anotada = leer(*primera);
+        const auto otraVez = tavia::normativa::copiaPrivada(uno, u"Sentencia · 2021"_s);
+        QCOMPARE(otraVez, primera);
+        QCOMPARE(QDir(QFileInfo(*primera).absolutePath()).entryList(QDir::Files),
+                 QStringList{u"Sentencia 2021.pdf"_s});
+        QCOMPARE(leer(*otraVez), anotada);
+    }
+
     // A copy that cannot be written is told on screen, not only in the log.
     void copiaQueNoSeGuarda() {
         // The dialog asks where; the answer is a folder that does not exist.
