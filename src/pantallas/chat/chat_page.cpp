@@ -743,7 +743,14 @@ void ChatPage::_redibujar() {
     _historial->poner({.conversaciones = _turno->conversaciones(),
                        .actual = _turno->idConversacion(),
                        .alAbrir = [this](qint64 id) { _turno->abrir(id); },
-                       .alNueva = [this] { _turno->nueva(); },
+                       .alNueva =
+                           [this] {
+                               _turno->nueva();
+                               // A new conversation starts with its question: the keyboard waits
+                               // where it is typed, beside the history as in the drawer.
+                               if (_campo->isEnabled())
+                                   _campo->setFocus(Qt::OtherFocusReason);
+                           },
                        .alRefrescar =
                            [yo] {
                                if (yo)

@@ -1010,6 +1010,11 @@ void ListaDelHistorial::keyPressEvent(QKeyEvent *e) {
         }
         if (accion) {
             accionar(id, *accion);
+            // A menu opened by its key takes the keyboard, as the confirmation does: left on the
+            // list, the arrows would walk the conversations under the open menu.
+            if (*accion == AccionDeConversacion::opciones && hasFocus() && _partes)
+                if (FilaDeConversacion *f = _partes(id); f && f->menuAbierto())
+                    f->entradasDelMenu().constFirst()->setFocus(Qt::OtherFocusReason);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "indice_de_articulos.h"
 #include "lo_que_declaro_la_corte.h"
 #include "piezas/abrir.h"
+#include "piezas/accesible.h"
 #include "piezas/busqueda.h"
 #include "piezas/capas.h"
 #include "piezas/detalle.h"
@@ -194,6 +195,7 @@ QCoro::Task<> NormaPage::_masArticulado() {
     _pintarIndice();
     const int pedido = _pedidoDelIndice;
     const qint64 desde = *articulado()->siguiente;
+    const int filas = _modeloDelIndice->rowCount();
     QPointer<NormaPage> yo(this);
     const NormativaApi &api = _api;
     const QString slug = _slug;
@@ -204,7 +206,10 @@ QCoro::Task<> NormaPage::_masArticulado() {
     if (r.valor && r.valor->data && articulado() && articulado()->siguiente == desde)
         _modeloDelIndice->agregarPagina(*r.valor->data);
     _cargandoMas = false;
+    const bool conFoco = _mas && _mas->hasFocus();
     _pintarIndice();
+    if (conFoco && !_mas)
+        _enLaFila(filas);
 }
 
 void NormaPage::_limpiarBusqueda() {
@@ -231,6 +236,7 @@ QCoro::Task<> NormaPage::_buscarDentro(qint64 desde) {
         co_return;
     }
     const int pedido = ++_pedidoDeBusqueda;
+    const int filas = desde > 0 ? _modeloDeHallados->rowCount() : 0;
     _buscando = true;
     _pintarIndice();
     QPointer<NormaPage> yo(this);
@@ -263,7 +269,21 @@ QCoro::Task<> NormaPage::_buscarDentro(qint64 desde) {
             _modeloDeHallados->setArticulado(*r.valor->data);
         _buscado = texto;
     }
+    const bool conFoco = desde > 0 && _mas && _mas->hasFocus();
     _pintarIndice();
+    if (conFoco && !_mas)
+        _enLaFila(filas);
+}
+
+void NormaPage::_enLaFila(int fila) {
+    if (!_lista->isVisible() || fila >= _lista->model()->rowCount())
+        return;
+    // The list takes its new height in the page now, so that the row can be brought into view.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QModelIndex i = _lista->model()->index(fila, 0);
+    _lista->setCurrentIndex(i);
+    _lista->setFocus(Qt::OtherFocusReason);
+    accesible::aLaVista(_lista->viewport(), _lista->visualRect(i));
 }
 
 void NormaPage::_devolverElFoco(const QString &nombre) {
@@ -490,8 +510,10 @@ void NormaPage::_pintarIndice() {
                                   ocupado ? std::function<void()>() : accion, 12, 10);
         _mas->setObjectName(u"cargar-mas"_s);
         pie->addWidget(_mas);
-        if (conFoco)
-            _mas->setFocus(Qt::TabFocusReason);
+        // The link made anew keeps the keyboard, brought into view: the rows a page brought
+        // before it have pushed it down. The busy link, which Tab passes by, holds it meanwhile.
+        if (conFoco && !accesible::darElTeclado(_pie))
+            _mas->setFocus(Qt::OtherFocusReason);
     };
     bool conFilas = false;
     if (_errorDeBusqueda)

@@ -1128,6 +1128,10 @@ QString VisorDePdf::estadoDeLaBusqueda() const {
 void VisorDePdf::abrirBusqueda() {
     if (!_buscador || !_vista)
         return;
+    if (!_buscar) {
+        QWidget *foco = QApplication::focusWidget();
+        _antesDeBuscar = foco && isAncestorOf(foco) ? foco : nullptr;
+    }
     _buscar = true;
     _actualizarBarra();
     _campo->setFocus(Qt::ShortcutFocusReason);
@@ -1136,12 +1140,18 @@ void VisorDePdf::abrirBusqueda() {
 void VisorDePdf::cerrarBusqueda() {
     if (_buscador)
         _buscador->limpiar();
-    const bool teniaFoco = _campo->hasFocus();
+    const bool teniaFoco = _barra->isAncestorOf(QApplication::focusWidget());
     _campo->clear();
     _buscar = false;
     _actualizarBarra();
-    if (teniaFoco && _vista)
-        _vista->setFocus();
+    if (!teniaFoco)
+        return;
+    // Back where the search was asked from: its button, or what had the keyboard for Ctrl+F.
+    QWidget *antes = _antesDeBuscar;
+    if (antes && antes->isVisible() && antes->isEnabled())
+        antes->setFocus(Qt::OtherFocusReason);
+    else if (_vista)
+        _vista->setFocus(Qt::OtherFocusReason);
 }
 
 void VisorDePdf::keyPressEvent(QKeyEvent *e) {

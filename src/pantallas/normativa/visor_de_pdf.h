@@ -194,6 +194,8 @@ private:
     Pulsable *_cerrar = nullptr;
     Pulsable *_reintentar = nullptr;
     QWidget *_contenido = nullptr;
+    // What had the keyboard when the search opened, which Esc gives it back to.
+    QPointer<QWidget> _antesDeBuscar;
 };
 
 // For tests: what "Abrir con otra aplicación" hands to the desktop goes here instead.

@@ -3,6 +3,7 @@
 
 #include "common/intentar.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/caja.h"
 #include "piezas/campo.h"
 #include "piezas/detalle.h"
@@ -22,6 +23,7 @@
 #include "tema/tema.h"
 #include <qcoro/qcorofuture.h>
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -344,30 +346,57 @@ void PerfilPage::_leerSesion() {
     _correo->setVisible(!correo.isEmpty());
 }
 
+Pulsable *PerfilPage::_filaDe(Fila f) const {
+    switch (f) {
+    case Fila::perfil:
+        return _filas.at(0);
+    case Fila::clave:
+        return _filas.at(1);
+    case Fila::baja:
+        return _filas.at(7);
+    }
+    return nullptr;
+}
+
+void PerfilPage::_quitarElFormulario(Fila f) {
+    if (!_form)
+        return;
+    // Hidden with the keyboard, the form would send it to whatever Qt finds next.
+    if (_form->isAncestorOf(QApplication::focusWidget()))
+        _filaDe(f)->setFocus(Qt::OtherFocusReason);
+    _form->hide();
+    _form->deleteLater();
+    _form = nullptr;
+}
+
+void PerfilPage::_darElTecladoAlFormulario() {
+    // Unless the user has taken the keyboard meanwhile to another control of the page.
+    const QWidget *foco = QApplication::focusWidget();
+    if (_form && _abierta && (!foco || !isAncestorOf(foco) || foco == _filaDe(*_abierta)))
+        accesible::darElTeclado(_form);
+}
+
 void PerfilPage::_abrir(Fila f) {
     _aviso.reset();
+    // The keyboard of a form that closes goes back to the row pressed: the one that opened it, or
+    // the one whose form takes its place.
+    _quitarElFormulario(f);
     if (_abierta == f) {
         _abierta.reset();
     } else {
         _abierta = f;
     }
-    if (_form) {
-        _form->hide();
-        _form->deleteLater();
-        _form = nullptr;
-    }
     if (_abierta)
         _form = _formularioDe(*_abierta);
     _mostrar();
+    // The profile's fields take typing once they are filled in.
+    if (_abierta && *_abierta != Fila::perfil)
+        _darElTecladoAlFormulario();
 }
 
 void PerfilPage::_guardada(Fila f, const QString &texto) {
+    _quitarElFormulario(f);
     _abierta.reset();
-    if (_form) {
-        _form->hide();
-        _form->deleteLater();
-        _form = nullptr;
-    }
     _aviso = std::make_pair(f, texto);
     _mostrar();
 }
@@ -529,6 +558,7 @@ QCoro::Task<> PerfilPage::_cargarPerfil(QPointer<Formulario> form) {
     _fija = leida->identificacionFija;
     _cargado = true;
     form->poner(form->error(), true);
+    _darElTecladoAlFormulario();
 }
 
 void PerfilPage::_guardarPerfil() {

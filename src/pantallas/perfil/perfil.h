@@ -43,6 +43,11 @@ private:
     enum class Fila { perfil, clave, baja };
 
     void _abrir(Fila f);
+    Pulsable *_filaDe(Fila f) const;
+    // Closes the form shown; the keyboard it held goes to the row of `f`.
+    void _quitarElFormulario(Fila f);
+    // The form shown takes the keyboard on its first field.
+    void _darElTecladoAlFormulario();
     void _abrirAvisos();
     void _guardada(Fila f, const QString &texto);
     void _mostrar();

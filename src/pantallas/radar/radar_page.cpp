@@ -4,6 +4,7 @@
 #include "lectura.h"
 #include "marca/iconos.h"
 #include "marca/marca.h"
+#include "piezas/accesible.h"
 #include "piezas/caja.h"
 #include "piezas/campo.h"
 #include "piezas/destinos.h"
@@ -512,6 +513,7 @@ void RadarPage::_redibujarAlta() {
     if (clave != _confirmado) {
         _confirmado = clave;
         const bool teniaFoco = _confirmar && _confirmar->isAncestorOf(QApplication::focusWidget());
+        const bool habia = _confirmar != nullptr;
         // Its own button may be what changed the state: it goes once that tap has ended.
         if (_confirmar) {
             _confirmar->hide();
@@ -526,6 +528,10 @@ void RadarPage::_redibujarAlta() {
             _cajaConfirmar->addWidget(_confirmar);
             if (teniaFoco)
                 _confirmar->descartar()->setFocus(Qt::OtherFocusReason);
+            else if (!habia)
+                // The step that appears takes the keyboard from the field or button that asked for
+                // it, on its first choice.
+                accesible::darElTeclado(_cajaConfirmar->parentWidget());
         } else if (teniaFoco) {
             _campo->setFocus(Qt::OtherFocusReason);
         }

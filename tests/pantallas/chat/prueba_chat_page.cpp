@@ -278,6 +278,22 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), m.pagina->campo());
     }
 
+    // "Nueva consulta" pressed beside the conversation leaves the keyboard in the question field:
+    // what is typed next is the new conversation's question.
+    void nuevaConsultaDaElCampo() {
+        Montaje m;
+        QVERIFY(QTest::qWaitForWindowActive(m.pagina.get()));
+        QVERIFY(m.pagina->dosColumnas());
+        (void)pruebas::esperar(m.pagina->turno().abrir(m.pagina->turno().conversaciones().first().id));
+        Pulsable *nueva = m.pagina->historial()->nueva();
+        nueva->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(nueva, Qt::Key_Return);
+        QVERIFY(!m.pagina->turno().idConversacion());
+        QCOMPARE(QApplication::focusWidget(), m.pagina->campo());
+        QTest::keyClicks(QApplication::focusWidget(), u"¿Plazo?"_s);
+        QCOMPARE(m.pagina->campo()->text(), u"¿Plazo?"_s);
+    }
+
     // While the list follows a growing answer, its scroll bar is painted once for each new end, with
     // the range and the value it has then, and the list ends at its bottom.
     void laBarraSePintaUnaVezPorLinea() {

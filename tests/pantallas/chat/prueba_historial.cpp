@@ -391,10 +391,10 @@ private Q_SLOTS:
         QTest::keyClick(lista, Qt::Key_O);
         FilaDeConversacion *f = h.fila(1);
         QVERIFY(f->menuAbierto());
-        QCOMPARE(enLaLista(h), 1);
         const QList<Pulsable *> entradas = f->entradasDelMenu();
         QCOMPARE(entradas.size(), 3);
-        for (Pulsable *p : entradas) {
+        QCOMPARE(QApplication::focusWidget(), entradas[0]); // the menu takes the keyboard
+        for (Pulsable *p : entradas.mid(1)) {
             tab();
             QCOMPARE(QApplication::focusWidget(), p);
         }
@@ -470,6 +470,34 @@ private Q_SLOTS:
             QCOMPARE(api.cambios[0].fijada, std::optional<bool>(true));
         QCOMPARE(f->editando(), hace == u"renombra"_s);
         QCOMPARE(f->confirmando(), hace == u"confirma"_s);
+    }
+
+    // A row's menu opened by a key takes the keyboard on its first entry, with its ring: left on
+    // the list, the arrows would walk the conversations under the open menu.
+    void elMenuTomaElTeclado_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificadores");
+        QTest::newRow("Mayús+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("tecla de menú") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("O") << int(Qt::Key_O) << int(Qt::NoModifier);
+    }
+    void elMenuTomaElTeclado() {
+        QFETCH(int, tecla);
+        QFETCH(int, modificadores);
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
+        QVERIFY(enVentanaActiva(h));
+        ListaDelHistorial *lista = h.conversaciones();
+        lista->enfocar(2);
+        QTest::keyClick(lista, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+        FilaDeConversacion *f = h.fila(2);
+        QVERIFY(f->menuAbierto());
+        Pulsable *primera = f->entradasDelMenu().constFirst();
+        QCOMPARE(QApplication::focusWidget(), primera);
+        QVERIFY(primera->conAnillo());
+        QTest::keyClick(primera, Qt::Key_Down);
+        QCOMPARE(lista->currentIndex().data(Qt::UserRole).toLongLong(), 2);
+        QVERIFY(f->menuAbierto());
     }
 
     // A tap on a row's title opens it, on its three dots shows its menu; the parts that open

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPromise>
+#include <QScrollArea>
 #include <QTest>
 
 #include <qcoro/qcorofuture.h>
@@ -93,13 +94,14 @@ public:
         return pruebas::aguardar<Articulado>(pendientes, desde);
     }
 
-    void responder(qint64 desde) {
+    // `ultima`: the index's last page, after which there is no other.
+    void responder(qint64 desde, bool ultima = false) {
         for (qsizetype i = 0; i < pendientes.size(); ++i) {
             if (pendientes[i].desde != desde)
                 continue;
             Articulado a;
-            a.total = 500;
-            a.siguiente = desde + 50;
+            a.total = ultima ? desde + 50 : 500;
+            a.siguiente = ultima ? std::nullopt : std::optional<qint64>(desde + 50);
             for (qint64 n = desde + 1; n <= desde + 50; ++n) {
                 ArticuloDelIndice fila;
                 fila.id = 800000 + n;
@@ -142,6 +144,17 @@ QStringList textosDe(const QWidget *w) {
     for (const auto *t : w->findChildren<tavia::TextoConTramos *>())
         r.append(t->texto());
     return r;
+}
+
+// Whether `caja` (in `w`'s coordinates) shows whole in the view of every scroll area over `w`.
+bool aLaVista(const QWidget *w, const QRect &caja) {
+    for (const QWidget *a = w->parentWidget(); a; a = a->parentWidget())
+        if (const auto *area = qobject_cast<const QScrollArea *>(a);
+            area && area->widget() && area->widget()->isAncestorOf(w) &&
+            !area->viewport()->rect().contains(
+                QRect(w->mapTo(area->viewport(), caja.topLeft()), caja.size())))
+            return false;
+    return true;
 }
 
 bool cargada(const NormaPage &p) {
@@ -264,6 +277,53 @@ private Q_SLOTS:
         QCOMPARE(api.pendientes.size(), 1);
         api.responder(50);
         QVERIFY(QTest::qWaitFor([&] { return p.modelo().rowCount() == 100; }, 5000));
+    }
+
+    // "Cargar más artículos" pressed from the keyboard, far down the page: the link made anew under
+    // the rows it brought keeps the keyboard, with its ring, in view; when that page was the last
+    // the link goes, and the keyboard is on the first row it brought, in view.
+    void elTecladoTrasCargarMas_data() {
+        QTest::addColumn<bool>("ultima");
+        QTest::newRow("hay más") << false;
+        QTest::newRow("la última página") << true;
+    }
+    void elTecladoTrasCargarMas() {
+        QFETCH(bool, ultima);
+        IndiceAMano api;
+        NormaPage p(u"codigo-civil"_s, std::nullopt, api);
+        p.resize(1180, 820);
+        p.show();
+        QApplication::setActiveWindow(&p);
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QVERIFY(QTest::qWaitFor([&] { return api.pendientes.size() == 1; }, 10000));
+        api.responder(0);
+        QVERIFY(
+            QTest::qWaitFor([&] { return p.ficha() && p.enlaceMas() && p.enlaceMas()->isVisible(); }, 10000));
+        tavia::Pulsable *mas = p.enlaceMas();
+        p.pantalla()->cuerpo()->vista()->ensureWidgetVisible(mas);
+        mas->setFocus(Qt::TabFocusReason);
+        const QWidget *contenido = p.pantalla()->cuerpo()->vista()->widget();
+        const int donde = mas->mapTo(contenido, QPoint()).y();
+        QTest::keyClick(mas, Qt::Key_Return);
+        QVERIFY(p.cargandoMas());
+        api.responder(50, ultima);
+        QVERIFY(QTest::qWaitFor([&] { return !p.cargandoMas(); }, 5000));
+        QCOMPARE(p.modelo().rowCount(), 100);
+        if (ultima) {
+            QVERIFY(!p.enlaceMas());
+            IndiceDeArticulos *lista = p.lista();
+            QCOMPARE(QApplication::focusWidget(), lista);
+            QCOMPARE(lista->currentIndex().row(), 50);
+            QVERIFY(aLaVista(lista->viewport(), lista->visualRect(lista->currentIndex())));
+        } else {
+            // Made anew, it shows, and takes the keyboard, a turn of the loop later.
+            QVERIFY(p.enlaceMas());
+            QTRY_COMPARE(QApplication::focusWidget(), p.enlaceMas());
+            QVERIFY(p.enlaceMas()->conAnillo());
+            // Laid out under the rows the page brought, and only then in view.
+            QTRY_VERIFY(p.enlaceMas()->mapTo(contenido, QPoint()).y() > donde + 1000);
+            QTRY_VERIFY(aLaVista(p.enlaceMas(), p.enlaceMas()->rect()));
+        }
     }
 
     // The last page takes the link away.

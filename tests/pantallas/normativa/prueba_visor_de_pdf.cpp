@@ -698,6 +698,44 @@ private Q_SLOTS:
         QVERIFY(visor.isVisible());
     }
 
+    // Closing the search, by Esc or by its button, gives the keyboard back, with its ring, to where
+    // the search was asked from: its button, or the control that had it for Ctrl+F.
+    void laBusquedaDevuelveElTeclado_data() {
+        QTest::addColumn<bool>("conSuBoton"); // else Ctrl+F on "Compartir"
+        QTest::addColumn<bool>("conEsc");     // else "Cerrar la búsqueda"
+        QTest::newRow("su botón, Esc") << true << true;
+        QTest::newRow("su botón, cerrar") << true << false;
+        QTest::newRow("Ctrl+F en Compartir, Esc") << false << true;
+    }
+    void laBusquedaDevuelveElTeclado() {
+        QFETCH(bool, conSuBoton);
+        QFETCH(bool, conEsc);
+        VisorDePdf visor(u"Gaceta"_s, despuesDe(0, prueba::pdfDeMuestra(u"Gaceta"_s, {{u"Vicuña."_s}})),
+                         std::nullopt);
+        visor.resize(820, 1180);
+        visor.show();
+        QApplication::setActiveWindow(&visor);
+        QVERIFY(QTest::qWaitForWindowActive(&visor));
+        QVERIFY(QTest::qWaitFor([&] { return visor.buscador() != nullptr; }, 5000));
+        tavia::Pulsable *origen = conSuBoton ? visor.botonBuscar() : visor.botonCompartir();
+        origen->setFocus(Qt::TabFocusReason);
+        if (conSuBoton)
+            QTest::keyClick(origen, Qt::Key_Return);
+        else
+            QTest::keyClick(origen, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(visor.buscando());
+        QVERIFY(visor.campo()->hasFocus());
+        if (conEsc) {
+            QTest::keyClick(visor.campo(), Qt::Key_Escape);
+        } else {
+            visor.botonCerrar()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(visor.botonCerrar(), Qt::Key_Return);
+        }
+        QVERIFY(!visor.buscando());
+        QCOMPARE(QApplication::focusWidget(), origen);
+        QVERIFY(origen->conAnillo());
+    }
+
     // The long scanned gazette of the fake site opens in the viewer, fetched without credentials.
     void desdeElSitio() {
         pruebas::Entorno e;

@@ -13,7 +13,9 @@
 #include "security/session.h"
 #include "sesion/sesion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -139,6 +141,8 @@ private Q_SLOTS:
     void guardarPerfil();
     void perfilConIdentificacionFija();
     void perfilSinLeer();
+    void elTecladoEnLosFormularios_data();
+    void elTecladoEnLosFormularios();
     void cambiarClave_data();
     void cambiarClave();
     void claveCambiadaAunqueNoSeGuardeAqui();
@@ -359,6 +363,49 @@ void PruebaPerfil::perfilSinLeer() {
     QTest::qWait(50);
     QCOMPARE(_e->servicio().registroDe(u"/api/cliente/InformacionFiscal"_s).size(), 1);
     QCOMPARE(principal(form)->texto(), u"Guardar"_s);
+}
+
+void PruebaPerfil::elTecladoEnLosFormularios_data() {
+    QTest::addColumn<QString>("fila");
+    QTest::addColumn<QString>("primero"); // the field that takes the keyboard
+    QTest::addColumn<bool>("fija");       // the identification cannot change
+    QTest::addColumn<bool>("guardar");    // closed by saving, else by "Cancelar"
+    QTest::newRow("Editar perfil") << u"Editar perfil"_s << u"identificacion"_s << false << false;
+    QTest::newRow("Editar perfil, cédula fija, guardado")
+        << u"Editar perfil"_s << u"nombres"_s << true << true;
+    QTest::newRow("Cambiar contraseña") << u"Cambiar contraseña"_s << u"claveActual"_s << false << false;
+    QTest::newRow("Eliminar mi cuenta")
+        << u"Eliminar mi cuenta"_s << u"correoDeConfirmacion"_s << false << false;
+}
+
+// A form opened from the keyboard takes it on its first field that takes typing (the profile's
+// once its data has come), and gives it back to its row, with its ring, when it closes.
+void PruebaPerfil::elTecladoEnLosFormularios() {
+    QFETCH(QString, fila);
+    QFETCH(QString, primero);
+    QFETCH(bool, fija);
+    QFETCH(bool, guardar);
+    _e->servicio().estado(u"perfil"_s)["fiscal"].as_object()["IdentificacionFija"] = fija;
+    crear();
+    QApplication::setActiveWindow(_pagina.get());
+    QVERIFY(QTest::qWaitForWindowActive(_pagina.get()));
+    tavia::Pulsable *opcion = filaDe(_pagina.get(), fila);
+    opcion->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opcion, Qt::Key_Return);
+    Formulario *form = formularioDe(_pagina.get());
+    QVERIFY(form);
+    QLineEdit *entrada = campo(form, primero)->controlador();
+    QTRY_COMPARE(QApplication::focusWidget(), entrada);
+    const QString antes = entrada->text();
+    QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
+    QCOMPARE(entrada->text().size(), antes.size() + 1);
+    tavia::BotonPlano *boton =
+        guardar ? principal(form) : form->findChild<tavia::BotonPlano *>(u"cancelar"_s);
+    boton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(boton, Qt::Key_Return);
+    QTRY_VERIFY(!formularioDe(_pagina.get()));
+    QCOMPARE(QApplication::focusWidget(), opcion);
+    QVERIFY(opcion->conAnillo());
 }
 
 void PruebaPerfil::cambiarClave_data() {

@@ -15,7 +15,9 @@
 #include "tarjetas_del_radar.h"
 #include "utilities/request_timeout.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void unTableroLargo_data();
     void unTableroLargo();
     void campoDeSeguir();
+    void elPasoTomaElTeclado_data();
+    void elPasoTomaElTeclado();
     void laEsperaSigueTrasOtraPestana();
     void enlaces_data();
     void enlaces();
@@ -250,6 +254,44 @@ void PruebaRadarPage::campoDeSeguir() {
     QCOMPARE(enviados.size(), 1);
     QVERIFY(enviados.first().cuerpo.contains("\"09332-2025-00997\""));
     QTRY_VERIFY(_pagina->causasVisibles().contains(u"09332202500997"_s));
+}
+
+void PruebaRadarPage::elPasoTomaElTeclado_data() {
+    QTest::addColumn<bool>("conElBoton"); // else Enter in the field
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("el botón, escritorio") << true << QSize(1280, 832);
+    QTest::newRow("Intro en el campo, teléfono") << false << QSize(390, 560);
+}
+
+// The confirmation step that a number asks for takes the keyboard on its first choice, with its
+// ring, in view; once followed, the keyboard is back in the emptied field.
+void PruebaRadarPage::elPasoTomaElTeclado() {
+    QFETCH(bool, conElBoton);
+    QFETCH(QSize, tamano);
+    crear(tamano);
+    QApplication::setActiveWindow(_navegador.get());
+    QVERIFY(QTest::qWaitForWindowActive(_navegador.get()));
+    QTRY_VERIFY(_pagina->controlador().tablero());
+    QLineEdit *campo = _pagina->campo();
+    campo->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(campo, u"09332202500997"_s);
+    if (conElBoton) {
+        _pagina->botonSeguir()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(_pagina->botonSeguir(), Qt::Key_Return);
+    } else {
+        QTest::keyClick(campo, Qt::Key_Return);
+    }
+    QVERIFY(_pagina->confirmar());
+    BotonDelRadar *seguir = _pagina->confirmar()->seguir();
+    QTRY_COMPARE(QApplication::focusWidget(), seguir);
+    QVERIFY(seguir->conAnillo());
+    QScrollArea *lista = _pagina->lista();
+    QTRY_VERIFY(lista->viewport()->rect().contains(
+        QRect(seguir->mapTo(lista->viewport(), QPoint()), seguir->size())));
+    QTest::keyClick(seguir, Qt::Key_Return);
+    QTRY_VERIFY(!_pagina->confirmar());
+    QCOMPARE(QApplication::focusWidget(), campo);
+    QVERIFY(campo->text().isEmpty());
 }
 
 // The board stays alive behind another tab, hidden: the wait for a new case's first load goes on
