@@ -508,8 +508,12 @@ void PruebaTeclado::formulariosDeLaCuenta() {
         p.e.servicio().fallar(u"/api/cliente/InformacionFiscal"_s, {prueba::Falla::error500, 0});
     QList<tavia::Campo *> campos = form->campos();
     campos.removeIf([](tavia::Campo *c) { return !c->activo(); }); // a fixed value is no stop
-    // The form's controls come right after its row, for Tab and for a screen reader alike.
+    // The form takes the keyboard on its first field, and its controls come right after its row,
+    // for Tab and for a screen reader alike.
+    QTRY_COMPARE(foco(), campos.at(0)->controlador());
+    tecla(Qt::Key_Backtab, Qt::ShiftModifier);
     QWidget *laFila = foco();
+    QVERIFY(!form->isAncestorOf(laFila));
     QList<QWidget *> paradas = vuelta();
     QVERIFY(!paradas.isEmpty());
     QCOMPARE(paradas.first(), campos.at(0)->controlador());
