@@ -123,6 +123,13 @@ QCoro::Task<> bajar(const AnuncioDeVersion &anuncio, const QString &archivo,
         throw svc::ApiException(estado, direccion);
 }
 
+// Whether `version`, or a newer one, already waits for its trial: downloading it again would reset
+// its count of failed trials and might replace the folder a trial runs from.
+bool yaEspera(const InstalacionPorUsuario &instalacion, const QString &version) {
+    const auto espera = leerPorEnsayar(instalacion);
+    return espera && QVersionNumber::fromString(espera->version) >= QVersionNumber::fromString(version);
+}
+
 void verificarPaquete(const QString &archivo, const AnuncioDeVersion &anuncio) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
@@ -192,6 +199,15 @@ QCoro::Task<bool> ActualizadorDeLinux::hayActualizacion() {
                              "instalación: se espera una más nueva."_s.arg(anuncio.version));
         co_return false;
     }
+    if (const auto espera = leerPorEnsayar(*_instalacion);
+        espera &&
+        QVersionNumber::fromString(espera->version) >= QVersionNumber::fromString(anuncio.version)) {
+        if (espera->version == anuncio.version)
+            svc::Errores::anotar(u"Actualizador"_s,
+                                 u"El canal anuncia la versión %1, que ya espera su ensayo en esta "
+                                 "instalación: no se descarga otra vez."_s.arg(anuncio.version));
+        co_return false;
+    }
     _anuncio = std::move(anuncio);
     _descargada = false;
     co_return true;
@@ -220,6 +236,10 @@ QCoro::Task<> ActualizadorDeLinux::descargar(std::function<void(int)> progreso) 
             !QFileInfo(desempaque + u"/bin/tavia"_s).isExecutable())
             throw svc::StateError(u"El paquete de la actualización no trae la versión anunciada."_s);
         const QString carpeta = instalacion.carpetaDe(anuncio.version);
+        // It may have come to wait for its trial since it was asked for (an earlier run's step).
+        if (yaEspera(instalacion, anuncio.version))
+            throw svc::StateError(
+                u"La versión %1 ya espera su ensayo: no se reemplaza."_s.arg(anuncio.version));
         QDir(carpeta).removeRecursively();
         if (!QDir().mkpath(instalacion.versiones()) || !QDir().rename(desempaque, carpeta))
             throw svc::StateError(u"No se pudo guardar la versión %1."_s.arg(anuncio.version));
