@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -272,6 +273,16 @@ auto sinProcesosAlFinal(QStringList carpetas) {
     });
 }
 
+// Whether the hung program of the version at `carpeta` runs: as its program, or `envuelta`, as the
+// child of its script, which then waits for it.
+bool correLaColgada(const QString &carpeta, bool envuelta) {
+    const QString programa = carpeta + (envuelta ? u"/bin/colgada"_s : u"/bin/tavia"_s);
+    const auto procesos = procesosEn(carpeta);
+    return std::any_of(procesos.begin(), procesos.end(), [&](pid_t pid) {
+        return QFile::symLinkTarget(u"/proc/"_s + QString::number(pid) + u"/exe"_s) == programa;
+    });
+}
+
 // How many times a version's script was started: each start adds a line to this file.
 int vecesArrancada(const InstalacionDePrueba &i) {
     return static_cast<int>(leerArchivo(i.carpeta.filePath(u"arranques"_s)).count('\n'));
@@ -308,6 +319,7 @@ private Q_SLOTS:
     void nadaDudosoSeInstala();
     void noSeBuscaSinMarcaNiClave_data();
     void noSeBuscaSinMarcaNiClave();
+    void unaVersionRechazadaNoSeDescarga_data();
     void unaVersionRechazadaNoSeDescarga();
     void elEnsayoDeUnaVersionBuena();
     void unaVersionQueSaleEnseguidaSeRechaza_data();
@@ -499,10 +511,30 @@ void PruebaActualizador::noSeBuscaSinMarcaNiClave() {
     QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
 }
 
+void PruebaActualizador::unaVersionRechazadaNoSeDescarga_data() {
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<int>("lineasDelRegistro");
+    QTest::newRow("rechazada") << u"rechazada"_s << 1;
+    QTest::newRow("esperando su ensayo, con un ensayo fallido") << u"espera"_s << 1;
+    // A trial switched to it after this program had started.
+    QTest::newRow("en uso") << u"en uso"_s << 0;
+}
+
 void PruebaActualizador::unaVersionRechazadaNoSeDescarga() {
+    QFETCH(QString, estado);
+    QFETCH(int, lineasDelRegistro);
     pruebas::Entorno entorno(false);
     InstalacionDePrueba i;
-    escribir(i.instalacion.rechazadas(), "0.2.0\n");
+    if (estado == u"rechazada") {
+        escribir(i.instalacion.rechazadas(), "0.2.0\n");
+    } else {
+        ponerVersion(i.instalacion, u"0.2.0"_s, "#!/bin/sh\nexit 0\n");
+        if (estado == u"espera")
+            escribir(i.instalacion.porEnsayar(), "0.2.0\nfallidos 1\n");
+        else
+            tavia::plataforma::cambiarDeVersion(i.instalacion, u"0.2.0"_s);
+    }
+    const QByteArray antes = leerArchivo(i.instalacion.programaDe(u"0.2.0"_s));
     prueba::publicarActualizacion(entorno.servicio(), u"rechazada"_s, u"0.2.0"_s, paqueteTrampa(), clave);
     ActualizadorDeLinux a(i.instalacion);
     a.iniciar(entorno.servicio().baseSitio() + u"/actualizaciones/rechazada"_s);
@@ -510,9 +542,13 @@ void PruebaActualizador::unaVersionRechazadaNoSeDescarga() {
     svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
     QVERIFY(!pruebas::esperar(a.hayActualizacion()));
     svc::paraPruebas::capturarErrores({});
-    QCOMPARE(lineas.size(), 1);
-    QVERIFY(lineas.first().contains(u"0.2.0"_s));
+    QCOMPARE(lineas.size(), lineasDelRegistro);
+    if (lineasDelRegistro > 0)
+        QVERIFY(lineas.first().contains(u"0.2.0"_s));
     QVERIFY(entorno.servicio().registroDe(u"/paquetes/rechazada.tar.gz"_s).isEmpty());
+    QCOMPARE(leerArchivo(i.instalacion.programaDe(u"0.2.0"_s)), antes);
+    if (estado == u"espera")
+        QCOMPARE(leerArchivo(i.instalacion.porEnsayar()), QByteArray("0.2.0\nfallidos 1\n"));
 
     // A newer one is.
     prueba::publicarActualizacion(entorno.servicio(), u"nueva"_s, u"0.3.0"_s, paqueteTrampa(), clave);
@@ -668,8 +704,10 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
     case PrimerFallo::arranqueMatado: {
         {
             Programa primero(i);
-            QTRY_VERIFY_WITH_TIMEOUT(procesosEn(carpeta).size() == procesosDelEnsayo &&
-                                         tavia::plataforma::leerPorEnsayar(i.instalacion)->proceso > 0,
+            QTRY_VERIFY_WITH_TIMEOUT(correLaColgada(carpeta, envuelta) &&
+                                         tavia::plataforma::leerPorEnsayar(i.instalacion)
+                                                 .value_or(tavia::plataforma::VersionPorEnsayar{})
+                                                 .proceso > 0,
                                      120'000);
         }
         // Its start, killed (SIGKILL) once it has written its trial down beside the install, leaves
@@ -828,9 +866,11 @@ void PruebaActualizador::quienEsperoElEnsayoDeOtroNoEnsaya() {
     InstalacionDePrueba i;
     const QString carpeta = i.instalacion.carpetaDe(u"0.2.0"_s);
     const auto limpiar = sinProcesosAlFinal({carpeta});
-    // A good version, whose start waits until the test lets it go on.
+    // A good version, whose start waits until the test lets it go on. Each start of it leaves a line,
+    // "ensayo" where it is tried.
     ponerVersion(i.instalacion, u"0.2.0"_s,
-                 "#!/bin/sh\nraiz=\"$(dirname \"$0\")/../../..\"\necho >>\"$raiz/arranques\"\n"
+                 "#!/bin/sh\nraiz=\"$(dirname \"$0\")/../../..\"\necho \"${TAVIA_ENSAYO:+ensayo}\" "
+                 ">>\"$raiz/arranques\"\n"
                  "while [ ! -e \"$raiz/soltar\" ]; do sleep 0.05; done\n"
                  "exec \"$(dirname \"$0\")/tavia-de-verdad\" \"$@\"\n");
     ponerElPrograma(carpeta + u"/bin/tavia-de-verdad"_s);
@@ -849,10 +889,11 @@ void PruebaActualizador::quienEsperoElEnsayoDeOtroNoEnsaya() {
     escribir(i.carpeta.filePath(u"soltar"_s), {});
     QCOMPARE(primero.codigo(), 0);
 
-    // Then it goes on with the version in use, never tried by it, and hands its start over to the
-    // window that runs.
+    // Then it goes on with the version in use, never tried by it: the new one where the trial switched
+    // to it. It hands its start over to the window that runs.
     QCOMPARE(segundo.codigo(), 0);
-    QCOMPARE(vecesArrancada(i), 1);
+    QCOMPARE(leerArchivo(i.carpeta.filePath(u"arranques"_s)),
+             otraCopiaAbierta ? QByteArray("ensayo\n") : QByteArray("ensayo\n\n"));
     QCOMPARE(segundo.lineasCon(u"0.2.0"_s), QStringList());
     QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
     if (otraCopiaAbierta) {
@@ -878,8 +919,10 @@ void PruebaActualizador::quienEsperoAUnArranqueMuertoCuentaSuEnsayo() {
     const auto limpiar = sinProcesosAlFinal({carpeta});
     tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
     auto primero = std::make_optional<Programa>(i);
-    QTRY_VERIFY_WITH_TIMEOUT(procesosEn(carpeta).size() == 2 &&
-                                 tavia::plataforma::leerPorEnsayar(i.instalacion)->proceso > 0,
+    QTRY_VERIFY_WITH_TIMEOUT(correLaColgada(carpeta, true) &&
+                                 tavia::plataforma::leerPorEnsayar(i.instalacion)
+                                         .value_or(tavia::plataforma::VersionPorEnsayar{})
+                                         .proceso > 0,
                              120'000);
     Programa segundo(i);
     QTRY_VERIFY_WITH_TIMEOUT(esperaUnCerrojo(segundo.pid()), 120'000);

@@ -579,80 +579,63 @@ void CerrojoDeEnsayo::soltar() {
     _fd = -1;
 }
 
-std::optional<int> ensayarLaVersionNueva(int argc, char **argv, CerrojoDeEnsayo &cerrojo) {
-    const auto instalacion = InstalacionPorUsuario::deEsteProceso();
-    if (!instalacion || !QFileInfo::exists(instalacion->porEnsayar()))
-        return std::nullopt;
-    // A start that waited for another's trial leaves the version to the next start: that trial has
-    // decided what it could, and a slow version is not tried twice, one try refusing it, because
-    // the user started the program twice.
-    bool espero = false;
-    switch (cerrojo.tomar(instalacion->cerrojoDeEnsayo(), CerrojoDeEnsayo::plazo())) {
-    case CerrojoDeEnsayo::Toma::tomado:
-        break;
-    case CerrojoDeEnsayo::Toma::esperado:
-        espero = true;
-        break;
-    case CerrojoDeEnsayo::Toma::ocupado:
-        svc::Errores::anotar(origen,
-                             u"Otro arranque sigue ensayando la versión nueva: este sigue con la %1."_s.arg(
-                                 instalacion->version));
-        return std::nullopt;
-    case CerrojoDeEnsayo::Toma::imposible:
-        svc::Errores::anotar(origen, u"No se pudo tomar el cerrojo del ensayo: la versión nueva espera al "
-                                     "próximo arranque."_s);
-        return std::nullopt;
-    }
+namespace {
+
+// Under the trial's lock: tries the version waiting for it, unless `espero`. A start that waited for
+// another's trial leaves the version to the next start: that trial has decided what it could, and a
+// slow version is not tried twice, one try refusing it, because the user started the program twice.
+std::optional<int> ensayarBajoElCerrojo(const InstalacionPorUsuario &instalacion, int argc, char **argv,
+                                        bool espero) {
     // Read under the lock: a start that ran a trial while this one waited has already decided it.
-    auto porEnsayar = leerPorEnsayar(*instalacion);
+    auto porEnsayar = leerPorEnsayar(instalacion);
     if (!porEnsayar)
         return std::nullopt;
     const QString version = porEnsayar->version;
     if (!esVersionValida(version) ||
-        QVersionNumber::fromString(version) <= QVersionNumber::fromString(instalacion->version) ||
-        versionesRechazadas(*instalacion).contains(version)) {
+        QVersionNumber::fromString(version) <= QVersionNumber::fromString(instalacion.version) ||
+        versionesRechazadas(instalacion).contains(version)) {
         // Left from an earlier state of the install (a version gone back to by hand): nothing to try.
-        quitarPorEnsayar(*instalacion);
+        quitarPorEnsayar(instalacion);
         return std::nullopt;
     }
-    if (!esVersionCompleta(*instalacion, version)) {
-        quitarPorEnsayar(*instalacion);
+    if (!esVersionCompleta(instalacion, version)) {
+        quitarPorEnsayar(instalacion);
         svc::Errores::anotar(
             origen, u"La versión %1 no está completa en la instalación: no se ensaya."_s.arg(version));
         return std::nullopt;
     }
     if (porEnsayar->empezada) {
-        if (!terminarLoQueQuedo(*instalacion, *porEnsayar)) {
+        if (!terminarLoQueQuedo(instalacion, *porEnsayar)) {
             svc::Errores::anotar(origen, u"El ensayo de la versión %1 que quedó sin terminar no se pudo "
-                                         "detener: sigue la %2."_s.arg(version, instalacion->version));
+                                         "detener: sigue la %2."_s.arg(version, instalacion.version));
             return std::nullopt;
         }
         // The start it waited for died during the trial.
-        if (contarUnFallo(*instalacion, *porEnsayar, u"su ensayo quedó sin terminar"_s))
+        if (contarUnFallo(instalacion, *porEnsayar, u"su ensayo quedó sin terminar"_s))
             return std::nullopt;
         if (espero)
             svc::Errores::anotar(origen,
                                  u"El ensayo de la versión %1 quedó sin terminar: cuenta como fallido, "
                                  "sigue la %2, y la %1 se ensaya otra vez en el próximo "
-                                 "arranque."_s.arg(version, instalacion->version));
+                                 "arranque."_s.arg(version, instalacion.version));
     }
     if (espero)
         return std::nullopt;
     porEnsayar->empezada = true;
     try {
-        anotarPorEnsayar(*instalacion, *porEnsayar);
+        anotarPorEnsayar(instalacion, *porEnsayar);
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
         return std::nullopt;
     }
 
-    const auto desenlace = correrElEnsayo(instalacion->programaDe(version), argc, argv, [&](pid_t pid) {
+    const auto desenlace = correrElEnsayo(instalacion.programaDe(version), argc, argv, [&](pid_t pid) {
         // So that a start after this one, were this one killed, can end it and its group.
         porEnsayar->proceso = pid;
         porEnsayar->grupo = pid;
         porEnsayar->inicio = inicioDe(pid);
         try {
-            anotarPorEnsayar(*instalacion, *porEnsayar);
+            anotarPorEnsayar(instalacion, *porEnsayar);
         } catch (const std::exception &e) {
             svc::Errores::anotar(e);
         }
@@ -663,20 +646,20 @@ std::optional<int> ensayarLaVersionNueva(int argc, char **argv, CerrojoDeEnsayo 
             // Left begun, with its group: the next start tries to end it again.
             svc::Errores::anotar(
                 origen, u"La versión %1 no llegó a mostrar su ventana (%2) y lo que arrancó "
-                        "no terminó: sigue la %3."_s.arg(version, desenlace.como, instalacion->version));
+                        "no terminó: sigue la %3."_s.arg(version, desenlace.como, instalacion.version));
         else
-            rechazar(*instalacion, version, desenlace.como);
+            rechazar(instalacion, version, desenlace.como);
         return std::nullopt;
     case Desenlace::Fin::vencio:
         if (desenlace.sigue)
             // Left begun, with its process: the next start tries to end it again.
             svc::Errores::anotar(
                 origen, u"La versión %1 no llegó a mostrar su ventana (%2) y sus procesos no "
-                        "terminaron: sigue la %3."_s.arg(version, desenlace.como, instalacion->version));
-        else if (!contarUnFallo(*instalacion, *porEnsayar, desenlace.como))
+                        "terminaron: sigue la %3."_s.arg(version, desenlace.como, instalacion.version));
+        else if (!contarUnFallo(instalacion, *porEnsayar, desenlace.como))
             svc::Errores::anotar(origen, u"La versión %1 no llegó a mostrar su ventana (%2): se detuvo su "
                                          "ensayo, sigue la %3, y la %1 se ensaya otra vez en el próximo "
-                                         "arranque."_s.arg(version, desenlace.como, instalacion->version));
+                                         "arranque."_s.arg(version, desenlace.como, instalacion.version));
         return std::nullopt;
     case Desenlace::Fin::palabra:
         break;
@@ -684,21 +667,60 @@ std::optional<int> ensayarLaVersionNueva(int argc, char **argv, CerrojoDeEnsayo 
     concluido(*porEnsayar);
     try {
         if (desenlace.palabra == mostrada) {
-            cambiarDeVersion(*instalacion, version);
-            quitarPorEnsayar(*instalacion);
+            cambiarDeVersion(instalacion, version);
+            quitarPorEnsayar(instalacion);
         } else {
-            anotarPorEnsayar(*instalacion, *porEnsayar);
+            anotarPorEnsayar(instalacion, *porEnsayar);
         }
     } catch (const std::exception &e) {
         // The version was not switched to: a later start tries it again.
         svc::Errores::anotar(e);
         try {
-            anotarPorEnsayar(*instalacion, *porEnsayar);
+            anotarPorEnsayar(instalacion, *porEnsayar);
         } catch (const std::exception &) {
-            quitarPorEnsayar(*instalacion);
+            quitarPorEnsayar(instalacion);
         }
     }
     return 0;
+}
+
+// Once this start has waited for another's trial, the program "actual" names now, when another than
+// this one (the trial switched to it), takes this start over with its arguments: as any later start,
+// it hands them to the window that runs, or opens its own. The lock goes with this program's files.
+void seguirConLaVersionEnUso(const InstalacionPorUsuario &instalacion, char **argv) {
+    const QString enUso = versionEnUso(instalacion);
+    if (enUso.isEmpty() || enUso == instalacion.version || !esVersionCompleta(instalacion, enUso))
+        return;
+    const QByteArray programa = QFile::encodeName(instalacion.programaDe(enUso));
+    ::execv(programa.constData(), argv);
+    svc::Errores::anotar(
+        origen, u"No se pudo seguir con la versión %1: sigue la %2."_s.arg(enUso, instalacion.version));
+}
+
+} // namespace
+
+std::optional<int> ensayarLaVersionNueva(int argc, char **argv, CerrojoDeEnsayo &cerrojo) {
+    const auto instalacion = InstalacionPorUsuario::deEsteProceso();
+    if (!instalacion || !QFileInfo::exists(instalacion->porEnsayar()))
+        return std::nullopt;
+    switch (cerrojo.tomar(instalacion->cerrojoDeEnsayo(), CerrojoDeEnsayo::plazo())) {
+    case CerrojoDeEnsayo::Toma::tomado:
+        return ensayarBajoElCerrojo(*instalacion, argc, argv, false);
+    case CerrojoDeEnsayo::Toma::esperado:
+        ensayarBajoElCerrojo(*instalacion, argc, argv, true);
+        seguirConLaVersionEnUso(*instalacion, argv);
+        return std::nullopt;
+    case CerrojoDeEnsayo::Toma::ocupado:
+        svc::Errores::anotar(origen,
+                             u"Otro arranque sigue ensayando la versión nueva: este sigue con la %1."_s.arg(
+                                 instalacion->version));
+        return std::nullopt;
+    case CerrojoDeEnsayo::Toma::imposible:
+        svc::Errores::anotar(origen, u"No se pudo tomar el cerrojo del ensayo: la versión nueva espera al "
+                                     "próximo arranque."_s);
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void dejarPorEnsayar(const InstalacionPorUsuario &instalacion, const QString &version) {

@@ -87,7 +87,8 @@ private:
 // when this start ends here (the new version was shown and runs on, or another copy took the start),
 // none when start-up goes on with this version. `cerrojo` stays taken when start-up goes on after
 // a trial: release it once this start listens for later ones.
-// The trial gets this start's own arguments, byte for byte.
+// The trial gets this start's own arguments, byte for byte; so does the version a trial switched to
+// while this start waited for it, which this process then becomes (execv), lock released.
 std::optional<int> ensayarLaVersionNueva(int argc, char **argv, CerrojoDeEnsayo &cerrojo);
 
 // Leaves the downloaded and whole `version` waiting for its trial, under the trial's lock: a version

@@ -151,6 +151,13 @@ void rechazarVersion(const InstalacionPorUsuario &instalacion, const QString &ve
     QDir(instalacion.carpetaDe(version)).removeRecursively();
 }
 
+QString versionEnUso(const InstalacionPorUsuario &instalacion) {
+    std::error_code e;
+    const auto enlace = std::filesystem::read_symlink(ruta(instalacion.actual()), e);
+    const QString v = QString::fromStdString(enlace.filename().string());
+    return !e && esVersionValida(v) ? v : QString();
+}
+
 void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &nueva) {
     if (!esVersionValida(nueva) || !esVersionCompleta(instalacion, nueva))
         throw svc::StateError(u"La versión %1 no está completa en la instalación."_s.arg(nueva));

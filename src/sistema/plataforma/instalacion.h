@@ -67,6 +67,9 @@ void rechazarVersion(const InstalacionPorUsuario &instalacion, const QString &ve
 // Whether versiones/<v>/ holds a whole unpacked version: its program and its version file.
 bool esVersionCompleta(const InstalacionPorUsuario &instalacion, const QString &v);
 
+// The version "actual" names, the one the desktop starts: empty when it names none.
+QString versionEnUso(const InstalacionPorUsuario &instalacion);
+
 // Makes `nueva` the version in use: a new "actual" link renamed over the old one, so that a start
 // at any moment finds one or the other whole. Keeps the version it replaces, removes every other.
 // Raises, leaving "actual" as it was, when `nueva` is not a whole unpacked version.
