@@ -22,7 +22,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -140,13 +142,16 @@ void ponerVersion(const InstalacionPorUsuario &i, const QString &v, const QByteA
 }
 
 // A version whose program starts and then neither shows a window nor ends, not even on SIGTERM.
-// `envuelta`: its program is a script, which ignores SIGTERM too, that runs the hung one as its
-// child, as a version that starts a helper does.
+// `envuelta`: its program is a script, which ignores SIGTERM too, that starts the hung one as its
+// child, as a version that starts a helper does, and ends only once a file "soltar" is beside the
+// install's folders, leaving that child behind.
 void ponerVersionColgada(const InstalacionPorUsuario &i, const QString &v, bool envuelta = false) {
     if (envuelta) {
-        ponerVersion(i, v,
-                     "#!/bin/sh\ntrap '' TERM\necho >>\"$(dirname \"$0\")/../../../arranques\"\n"
-                     "\"$(dirname \"$0\")/colgada\"\n");
+        ponerVersion(
+            i, v,
+            "#!/bin/sh\ntrap '' TERM\nraiz=\"$(dirname \"$0\")/../../..\"\necho >>\"$raiz/arranques\"\n"
+            "\"$(dirname \"$0\")/colgada\" &\n"
+            "while [ ! -e \"$raiz/soltar\" ]; do sleep 0.05; done\n");
         ponerElPrograma(i.carpetaDe(v) + u"/bin/colgada"_s, VERSION_COLGADA);
         return;
     }
@@ -303,7 +308,7 @@ bool esperaUnCerrojo(qint64 pid) {
 }
 
 // How a hung version's first trial fails.
-enum class PrimerFallo { plazo, arranqueMatado, numeroAjeno, grupoAjeno };
+enum class PrimerFallo { plazo, arranqueMatado, liderTerminado, numeroAjeno, grupoAjeno };
 
 } // namespace
 
@@ -668,6 +673,8 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo_data() {
     QTest::newRow("su arranque muere mientras la espera") << int(PrimerFallo::arranqueMatado) << false;
     QTest::newRow("su arranque muere mientras la espera, con un hijo")
         << int(PrimerFallo::arranqueMatado) << true;
+    QTest::newRow("su arranque muere, y el ensayo termina dejando a su hijo")
+        << int(PrimerFallo::liderTerminado) << true;
     QTest::newRow("el número que anotó es hoy de otro programa") << int(PrimerFallo::numeroAjeno) << false;
     QTest::newRow("el número que anotó encabeza hoy el grupo de otro programa")
         << int(PrimerFallo::grupoAjeno) << false;
@@ -701,7 +708,17 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
         QCOMPARE(primero.lineasCon(u"0.2.0"_s).size(), 1);
         break;
     }
-    case PrimerFallo::arranqueMatado: {
+    case PrimerFallo::arranqueMatado:
+    case PrimerFallo::liderTerminado: {
+        // The trial's processes left by its start go to this test, which collects them as a session's
+        // manager would.
+        const bool recoger = PrimerFallo(primerFallo) == PrimerFallo::liderTerminado;
+        if (recoger)
+            QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        const auto dejarDeRecoger = qScopeGuard([&] {
+            if (recoger)
+                ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+        });
         {
             Programa primero(i);
             QTRY_VERIFY_WITH_TIMEOUT(correLaColgada(carpeta, envuelta) &&
@@ -713,6 +730,17 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
         // Its start, killed (SIGKILL) once it has written its trial down beside the install, leaves
         // that trial running with no one to end it.
         QCOMPARE(procesosEn(carpeta).size(), procesosDelEnsayo);
+        if (recoger) {
+            // Then the trial's first process ends, and is gone: only the child it left runs on, in
+            // its group.
+            const auto lider = static_cast<pid_t>(tavia::plataforma::leerPorEnsayar(i.instalacion)->proceso);
+            escribir(i.carpeta.filePath(u"soltar"_s), {});
+            bool recogido = false;
+            QTRY_VERIFY_WITH_TIMEOUT(recogido = recogido || ::waitpid(lider, nullptr, WNOHANG) == lider,
+                                     120'000);
+            QVERIFY(correLaColgada(carpeta, true));
+            QCOMPARE(procesosEn(carpeta).size(), 1);
+        }
         break;
     }
     case PrimerFallo::numeroAjeno:

@@ -165,26 +165,30 @@ QByteArray inicioDe(pid_t pid) {
     return esteArranque() + ':' + QByteArray::number(registro->inicio);
 }
 
-// Whether a process of group `grupo` still runs; one that has ended and waits to be collected holds
-// nothing. When the processes cannot be listed, as if one ran.
-bool grupoConVida(pid_t grupo) {
+// The processes of group `grupo` that still run; one that has ended and waits to be collected holds
+// nothing. None when the processes cannot be listed.
+std::optional<std::vector<pid_t>> procesosDelGrupo(pid_t grupo) {
     DIR *procesos = ::opendir("/proc");
     if (!procesos)
-        return true;
-    bool vive = false;
+        return std::nullopt;
+    std::vector<pid_t> del;
     while (const dirent *entrada = ::readdir(procesos)) {
         char *fin = nullptr;
         const long pid = std::strtol(entrada->d_name, &fin, 10);
         if (pid <= 0 || *fin != '\0')
             continue;
         const auto r = registroDe(static_cast<pid_t>(pid));
-        if (r && r->grupo == grupo && r->estado != 'Z' && r->estado != 'X') {
-            vive = true;
-            break;
-        }
+        if (r && r->grupo == grupo && r->estado != 'Z' && r->estado != 'X')
+            del.push_back(static_cast<pid_t>(pid));
     }
     ::closedir(procesos);
-    return vive;
+    return del;
+}
+
+// Whether a process of group `grupo` still runs; when the processes cannot be listed, as if one ran.
+bool grupoConVida(pid_t grupo) {
+    const auto procesos = procesosDelGrupo(grupo);
+    return !procesos || !procesos->empty();
 }
 
 // Whether our trial's process `pid` has ended, and how, without collecting it: until it is collected
@@ -356,13 +360,45 @@ bool acabo(int pidfd) {
     return ::poll(&fin, 1, 0) > 0;
 }
 
+// Ends what is left of group `grupo`, whose leader has gone, when it is a trial's of `version`: one of its
+// processes at least runs a program of the version's folder. Each is signalled through a pidfd, once it
+// is known to be of the group still, so that none is signalled under a number given to another since.
+// Gives whether none of the group runs now; a group none of whose processes runs from there may have
+// taken its number since the trial's ended, and is left alone, as if it ran.
+bool terminarElGrupoSinLider(const InstalacionPorUsuario &instalacion, const QString &version, pid_t grupo) {
+    const auto procesos = procesosDelGrupo(grupo);
+    if (!procesos)
+        return false;
+    const std::string carpeta =
+        QFile::encodeName(QFileInfo(instalacion.carpetaDe(version)).canonicalFilePath() + u'/').toStdString();
+    const bool suyo = carpeta.size() > 1 && std::any_of(procesos->begin(), procesos->end(), [&](pid_t pid) {
+                          std::error_code e;
+                          const auto exe =
+                              std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", e);
+                          return !e && exe.string().starts_with(carpeta);
+                      });
+    if (!suyo)
+        return procesos->empty();
+    return terminar(
+        [grupo](int senal) {
+            for (const pid_t pid : procesosDelGrupo(grupo).value_or(std::vector<pid_t>{})) {
+                const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+                if (pidfd < 0)
+                    continue;
+                if (const auto r = registroDe(pid); r && r->grupo == grupo)
+                    ::syscall(SYS_pidfd_send_signal, pidfd, senal, nullptr, 0);
+                ::close(pidfd);
+            }
+        },
+        [grupo] { return !grupoConVida(grupo); });
+}
+
 // Ends what is left of a trial whose start was killed, if it still runs, and gives whether none of
 // it runs now. Its leader is the process whose number that start wrote down, taken for the trial's
 // only while it started when the trial did or runs the version's own program, since the system may
 // have given that number to another process since; then its group goes with it, which no other
-// group can have taken while one of its processes runs. With the leader gone, what may be left of
-// the group can no longer be told from a group that took its number later: it is left alone, and
-// counts as running.
+// group can have taken while one of its processes runs. With the leader gone, the group is
+// recognised by what its processes run.
 bool terminarLoQueQuedo(const InstalacionPorUsuario &instalacion, const VersionPorEnsayar &v) {
     if (v.proceso <= 1)
         return true;
@@ -371,7 +407,9 @@ bool terminarLoQueQuedo(const InstalacionPorUsuario &instalacion, const VersionP
         return true;
     const auto pid = static_cast<pid_t>(v.proceso);
     const auto grupo = static_cast<pid_t>(v.inicio.isEmpty() ? 0 : v.grupo);
-    const auto sinLider = [grupo] { return grupo <= 1 || !grupoConVida(grupo); };
+    const auto sinLider = [&] {
+        return grupo <= 1 || terminarElGrupoSinLider(instalacion, v.version, grupo);
+    };
     // Signals sent through it reach the process it was opened on or none.
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0)
