@@ -16,11 +16,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -138,9 +142,29 @@ void ponerVersion(const InstalacionPorUsuario &i, const QString &v, const QByteA
 }
 
 // A version whose program starts and then neither shows a window nor ends, not even on SIGTERM.
-void ponerVersionColgada(const InstalacionPorUsuario &i, const QString &v) {
+// `envuelta`: its program is a script, which ignores SIGTERM too, that starts the hung one as its
+// child, as a version that starts a helper does, and ends only once a file "soltar" is beside the
+// install's folders, leaving that child behind.
+void ponerVersionColgada(const InstalacionPorUsuario &i, const QString &v, bool envuelta = false) {
+    if (envuelta) {
+        ponerVersion(
+            i, v,
+            "#!/bin/sh\ntrap '' TERM\nraiz=\"$(dirname \"$0\")/../../..\"\necho >>\"$raiz/arranques\"\n"
+            "\"$(dirname \"$0\")/colgada\" &\n"
+            "while [ ! -e \"$raiz/soltar\" ]; do sleep 0.05; done\n");
+        ponerElPrograma(i.carpetaDe(v) + u"/bin/colgada"_s, VERSION_COLGADA);
+        return;
+    }
     ponerElPrograma(i.programaDe(v), VERSION_COLGADA);
     escribir(i.carpetaDe(v) + u"/share/tavia/version"_s, v.toUtf8() + '\n');
+}
+
+// The package of a version that hangs as above.
+QByteArray paqueteColgado(const QString &v) {
+    QTemporaryDir arbol(plantilla(u"arbol"_s));
+    ponerElPrograma(arbol.filePath(u"bin/tavia"_s), VERSION_COLGADA);
+    escribir(arbol.filePath(u"share/tavia/version"_s), v.toUtf8() + '\n');
+    return empaquetar(arbol.path());
 }
 
 // The installed program, started as the desktop starts it (through "actual"), in a home and a
@@ -220,23 +244,53 @@ private:
     QString _errores;
 };
 
-// The processes running `programa` (a path without links), found through the kernel's record of
-// each one's executable, also once the file is gone.
-QList<pid_t> procesosDe(const QString &programa) {
+QByteArray leerArchivo(const QString &ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The processes that run a program of the folder `carpeta` (a path without links), as their
+// executable or as the script their interpreter reads, found through the kernel's records of each
+// one, also once the files are gone. One that has ended and waits to be collected runs nothing.
+QList<pid_t> procesosEn(const QString &carpeta) {
     QList<pid_t> r;
+    const QString dentro = carpeta + u'/';
     for (const QString &d : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
         bool ok = false;
         const pid_t pid = d.toInt(&ok);
-        const QString exe = ok ? QFile::symLinkTarget(u"/proc/"_s + d + u"/exe"_s) : QString();
-        if (exe == programa || exe == programa + u" (deleted)"_s)
+        if (!ok)
+            continue;
+        const QString exe = QFile::symLinkTarget(u"/proc/"_s + d + u"/exe"_s);
+        const QString guion =
+            QString::fromLocal8Bit(leerArchivo(u"/proc/"_s + d + u"/cmdline"_s).split('\0').value(1));
+        if (exe.startsWith(dentro) || guion.startsWith(dentro))
             r.append(pid);
     }
     return r;
 }
 
-QByteArray leerArchivo(const QString &ruta) {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+// Kills, as it goes, whatever still runs from `carpetas`: a check that fails leaves nothing running.
+auto sinProcesosAlFinal(QStringList carpetas) {
+    return qScopeGuard([carpetas = std::move(carpetas)] {
+        for (const QString &carpeta : carpetas)
+            for (const pid_t pid : procesosEn(carpeta))
+                ::kill(pid, SIGKILL);
+    });
+}
+
+// Whether the hung program of the version at `carpeta` runs: as its program, or `envuelta`, as the
+// child of its script, which then waits for it.
+bool correLaColgada(const QString &carpeta, bool envuelta) {
+    const QString programa = carpeta + (envuelta ? u"/bin/colgada"_s : u"/bin/tavia"_s);
+    const auto procesos = procesosEn(carpeta);
+    return std::any_of(procesos.begin(), procesos.end(), [&](pid_t pid) {
+        return QFile::symLinkTarget(u"/proc/"_s + QString::number(pid) + u"/exe"_s) == programa;
+    });
+}
+
+// How many times a version's script was started: each start adds a line to this file.
+int vecesArrancada(const InstalacionDePrueba &i) {
+    return static_cast<int>(leerArchivo(i.carpeta.filePath(u"arranques"_s)).count('\n'));
 }
 
 // Whether process `pid` waits for a lock (flock) held by another: a line "N: -> FLOCK ... <pid> ...".
@@ -254,7 +308,7 @@ bool esperaUnCerrojo(qint64 pid) {
 }
 
 // How a hung version's first trial fails.
-enum class PrimerFallo { plazo, arranqueMatado, numeroAjeno };
+enum class PrimerFallo { plazo, arranqueMatado, liderTerminado, numeroAjeno, grupoAjeno };
 
 } // namespace
 
@@ -270,13 +324,22 @@ private Q_SLOTS:
     void nadaDudosoSeInstala();
     void noSeBuscaSinMarcaNiClave_data();
     void noSeBuscaSinMarcaNiClave();
+    void unaVersionRechazadaNoSeDescarga_data();
     void unaVersionRechazadaNoSeDescarga();
     void elEnsayoDeUnaVersionBuena();
+    void unaVersionQueSaleEnseguidaSeRechaza_data();
     void unaVersionQueSaleEnseguidaSeRechaza();
     void unaVersionQueNuncaSeMarcaSeRechaza();
     void unaVersionColgadaSeRechazaAlSegundoEnsayo_data();
     void unaVersionColgadaSeRechazaAlSegundoEnsayo();
     void unArranqueNoEsperaSinFinElEnsayoDeOtro();
+    void unaVersionQueEsperaSuEnsayoNoSeDescargaOtraVez_data();
+    void unaVersionQueEsperaSuEnsayoNoSeDescargaOtraVez();
+    void quienEsperoElEnsayoDeOtroNoEnsaya_data();
+    void quienEsperoElEnsayoDeOtroNoEnsaya();
+    void quienEsperoAUnArranqueMuertoCuentaSuEnsayo();
+    void elPasoRespetaLaVersionQueEspera_data();
+    void elPasoRespetaLaVersionQueEspera();
     void unaSenalAplicaLaActualizacion_data();
     void unaSenalAplicaLaActualizacion();
     void cerrarDuranteLaDescargaNoDejaNada();
@@ -453,10 +516,30 @@ void PruebaActualizador::noSeBuscaSinMarcaNiClave() {
     QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
 }
 
+void PruebaActualizador::unaVersionRechazadaNoSeDescarga_data() {
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<int>("lineasDelRegistro");
+    QTest::newRow("rechazada") << u"rechazada"_s << 1;
+    QTest::newRow("esperando su ensayo, con un ensayo fallido") << u"espera"_s << 1;
+    // A trial switched to it after this program had started.
+    QTest::newRow("en uso") << u"en uso"_s << 0;
+}
+
 void PruebaActualizador::unaVersionRechazadaNoSeDescarga() {
+    QFETCH(QString, estado);
+    QFETCH(int, lineasDelRegistro);
     pruebas::Entorno entorno(false);
     InstalacionDePrueba i;
-    escribir(i.instalacion.rechazadas(), "0.2.0\n");
+    if (estado == u"rechazada") {
+        escribir(i.instalacion.rechazadas(), "0.2.0\n");
+    } else {
+        ponerVersion(i.instalacion, u"0.2.0"_s, "#!/bin/sh\nexit 0\n");
+        if (estado == u"espera")
+            escribir(i.instalacion.porEnsayar(), "0.2.0\nfallidos 1\n");
+        else
+            tavia::plataforma::cambiarDeVersion(i.instalacion, u"0.2.0"_s);
+    }
+    const QByteArray antes = leerArchivo(i.instalacion.programaDe(u"0.2.0"_s));
     prueba::publicarActualizacion(entorno.servicio(), u"rechazada"_s, u"0.2.0"_s, paqueteTrampa(), clave);
     ActualizadorDeLinux a(i.instalacion);
     a.iniciar(entorno.servicio().baseSitio() + u"/actualizaciones/rechazada"_s);
@@ -464,9 +547,13 @@ void PruebaActualizador::unaVersionRechazadaNoSeDescarga() {
     svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
     QVERIFY(!pruebas::esperar(a.hayActualizacion()));
     svc::paraPruebas::capturarErrores({});
-    QCOMPARE(lineas.size(), 1);
-    QVERIFY(lineas.first().contains(u"0.2.0"_s));
+    QCOMPARE(lineas.size(), lineasDelRegistro);
+    if (lineasDelRegistro > 0)
+        QVERIFY(lineas.first().contains(u"0.2.0"_s));
     QVERIFY(entorno.servicio().registroDe(u"/paquetes/rechazada.tar.gz"_s).isEmpty());
+    QCOMPARE(leerArchivo(i.instalacion.programaDe(u"0.2.0"_s)), antes);
+    if (estado == u"espera")
+        QCOMPARE(leerArchivo(i.instalacion.porEnsayar()), QByteArray("0.2.0\nfallidos 1\n"));
 
     // A newer one is.
     prueba::publicarActualizacion(entorno.servicio(), u"nueva"_s, u"0.3.0"_s, paqueteTrampa(), clave);
@@ -498,15 +585,28 @@ void PruebaActualizador::elEnsayoDeUnaVersionBuena() {
     QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
     QCOMPARE(i.versiones(), (QStringList{u"0.1.0"_s, u"0.2.0"_s}));
     QCOMPARE(ensayo.lineasCon(u"0.2.0"_s), QStringList());
-    const auto nueva = procesosDe(i.instalacion.programaDe(u"0.2.0"_s));
+    const auto nueva = procesosEn(i.instalacion.carpetaDe(u"0.2.0"_s));
     QCOMPARE(nueva.size(), 1);
     ::kill(nueva.first(), SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(procesosDe(i.instalacion.programaDe(u"0.2.0"_s)).isEmpty(), 120'000);
+    QTRY_VERIFY_WITH_TIMEOUT(procesosEn(i.instalacion.carpetaDe(u"0.2.0"_s)).isEmpty(), 120'000);
+}
+
+void PruebaActualizador::unaVersionQueSaleEnseguidaSeRechaza_data() {
+    QTest::addColumn<bool>("dejaUnHijo");
+    QTest::newRow("sola") << false;
+    // Its folder goes only once that child, which ignores SIGTERM, has been ended too.
+    QTest::newRow("deja un hijo que sigue") << true;
 }
 
 void PruebaActualizador::unaVersionQueSaleEnseguidaSeRechaza() {
+    QFETCH(bool, dejaUnHijo);
     InstalacionDePrueba i;
-    ponerVersion(i.instalacion, u"0.2.0"_s, "#!/bin/sh\nexit 3\n");
+    const QString carpeta = i.instalacion.carpetaDe(u"0.2.0"_s);
+    const auto limpiar = sinProcesosAlFinal({carpeta});
+    ponerVersion(i.instalacion, u"0.2.0"_s,
+                 dejaUnHijo ? "#!/bin/sh\n\"$(dirname \"$0\")/colgada\" &\nexit 3\n" : "#!/bin/sh\nexit 3\n");
+    if (dejaUnHijo)
+        ponerElPrograma(carpeta + u"/bin/colgada"_s, VERSION_COLGADA);
     tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
 
     // The start that tried it goes on as the version in use, and opens as if nothing had happened.
@@ -516,6 +616,7 @@ void PruebaActualizador::unaVersionQueSaleEnseguidaSeRechaza() {
     QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList{u"0.2.0"_s});
     QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
     QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
+    QCOMPARE(procesosEn(carpeta), QList<pid_t>());
     QCOMPARE(p.terminarCon(SIGTERM), 0);
     const QStringList lineas = p.lineasCon(u"0.2.0"_s);
     QCOMPARE(lineas.size(), 1);
@@ -566,30 +667,38 @@ void PruebaActualizador::unaVersionQueNuncaSeMarcaSeRechaza() {
 
 void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo_data() {
     QTest::addColumn<int>("primerFallo");
-    QTest::newRow("su arranque la deja tras el límite") << int(PrimerFallo::plazo);
-    QTest::newRow("su arranque muere mientras la espera") << int(PrimerFallo::arranqueMatado);
-    QTest::newRow("el número que anotó es hoy de otro programa") << int(PrimerFallo::numeroAjeno);
+    QTest::addColumn<bool>("envuelta");
+    QTest::newRow("su arranque la deja tras el límite") << int(PrimerFallo::plazo) << false;
+    QTest::newRow("su arranque la deja tras el límite, con un hijo") << int(PrimerFallo::plazo) << true;
+    QTest::newRow("su arranque muere mientras la espera") << int(PrimerFallo::arranqueMatado) << false;
+    QTest::newRow("su arranque muere mientras la espera, con un hijo")
+        << int(PrimerFallo::arranqueMatado) << true;
+    QTest::newRow("su arranque muere, y el ensayo termina dejando a su hijo")
+        << int(PrimerFallo::liderTerminado) << true;
+    QTest::newRow("el número que anotó es hoy de otro programa") << int(PrimerFallo::numeroAjeno) << false;
+    QTest::newRow("el número que anotó encabeza hoy el grupo de otro programa")
+        << int(PrimerFallo::grupoAjeno) << false;
 }
 
 void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
     QFETCH(int, primerFallo);
+    QFETCH(bool, envuelta);
     InstalacionDePrueba i;
-    ponerVersionColgada(i.instalacion, u"0.2.0"_s);
-    const QString colgada = i.instalacion.programaDe(u"0.2.0"_s);
-    const auto limpiar = qScopeGuard([&] {
-        for (const pid_t pid : procesosDe(colgada))
-            ::kill(pid, SIGKILL);
-    });
+    ponerVersionColgada(i.instalacion, u"0.2.0"_s, envuelta);
+    const QString carpeta = i.instalacion.carpetaDe(u"0.2.0"_s);
+    const auto limpiar = sinProcesosAlFinal({carpeta});
     tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+    // The script and the hung program it runs, or the hung program alone.
+    const qsizetype procesosDelEnsayo = envuelta ? 2 : 1;
     QProcess ajeno;
 
     switch (PrimerFallo(primerFallo)) {
     case PrimerFallo::plazo: {
-        // The start gives the trial up after the limit, ends its process, and goes on at once as the
-        // version in use. One slow start refuses nothing: the version is tried again next time.
+        // The start gives the trial up after the limit, ends its processes, and goes on at once as
+        // the version in use. One slow start refuses nothing: the version is tried again next time.
         Programa primero(i, {}, limiteCorto);
         QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
-        QCOMPARE(procesosDe(colgada), QList<pid_t>());
+        QCOMPARE(procesosEn(carpeta), QList<pid_t>());
         QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
         QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
         QCOMPARE(tavia::plataforma::leerPorEnsayar(i.instalacion)->version, u"0.2.0"_s);
@@ -599,27 +708,61 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
         QCOMPARE(primero.lineasCon(u"0.2.0"_s).size(), 1);
         break;
     }
-    case PrimerFallo::arranqueMatado: {
+    case PrimerFallo::arranqueMatado:
+    case PrimerFallo::liderTerminado: {
+        // The trial's processes left by its start go to this test, which collects them as a session's
+        // manager would.
+        const bool recoger = PrimerFallo(primerFallo) == PrimerFallo::liderTerminado;
+        if (recoger)
+            QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        const auto dejarDeRecoger = qScopeGuard([&] {
+            if (recoger)
+                ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+        });
         {
             Programa primero(i);
-            QTRY_VERIFY_WITH_TIMEOUT(procesosDe(colgada).size() == 1, 120'000);
-            const QByteArray pid = QByteArray::number(procesosDe(colgada).first());
-            QTRY_VERIFY_WITH_TIMEOUT(
-                leerArchivo(i.instalacion.porEnsayar()).simplified().split(' ').contains(pid), 120'000);
+            QTRY_VERIFY_WITH_TIMEOUT(correLaColgada(carpeta, envuelta) &&
+                                         tavia::plataforma::leerPorEnsayar(i.instalacion)
+                                                 .value_or(tavia::plataforma::VersionPorEnsayar{})
+                                                 .proceso > 0,
+                                     120'000);
         }
-        // Its start, killed (SIGKILL) once it has written its trial's process down beside the
-        // install, leaves that process running with no one to end it.
-        QCOMPARE(procesosDe(colgada).size(), 1);
+        // Its start, killed (SIGKILL) once it has written its trial down beside the install, leaves
+        // that trial running with no one to end it.
+        QCOMPARE(procesosEn(carpeta).size(), procesosDelEnsayo);
+        if (recoger) {
+            // Then the trial's first process ends, and is gone: only the child it left runs on, in
+            // its group.
+            const auto lider = static_cast<pid_t>(tavia::plataforma::leerPorEnsayar(i.instalacion)->proceso);
+            escribir(i.carpeta.filePath(u"soltar"_s), {});
+            bool recogido = false;
+            QTRY_VERIFY_WITH_TIMEOUT(recogido = recogido || ::waitpid(lider, nullptr, WNOHANG) == lider,
+                                     120'000);
+            QVERIFY(correLaColgada(carpeta, true));
+            QCOMPARE(procesosEn(carpeta).size(), 1);
+        }
         break;
     }
     case PrimerFallo::numeroAjeno:
-        // A start killed during a trial whose process has ended since, and whose number the system
-        // has given to a process of another program: that one is left alone.
-        ajeno.start(u"sleep"_s, {u"600"_s});
+    case PrimerFallo::grupoAjeno: {
+        // A start killed during a trial whose processes have ended since, and whose number the
+        // system has given to a process of another program, maybe as the leader of a group of its
+        // own: that one is left alone.
+        const bool grupo = PrimerFallo(primerFallo) == PrimerFallo::grupoAjeno;
+        ajeno.start(grupo ? u"setsid"_s : u"sleep"_s,
+                    grupo ? QStringList{u"sleep"_s, u"600"_s} : QStringList{u"600"_s});
         QVERIFY(ajeno.waitForStarted());
-        escribir(i.instalacion.porEnsayar(),
-                 "0.2.0\nempezada " + QByteArray::number(ajeno.processId()) + '\n');
+        const QByteArray pid = QByteArray::number(ajeno.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::symLinkTarget(u"/proc/"_s + QString::fromLatin1(pid) + u"/exe"_s).endsWith(u"/sleep"_s),
+            120'000);
+        // Written as that start wrote it, group and start included; the start is not the sleep's.
+        const QByteArray arranque = leerArchivo(u"/proc/sys/kernel/random/boot_id"_s).trimmed();
+        escribir(i.instalacion.porEnsayar(), "0.2.0\nempezada " + pid +
+                                                 (grupo ? ' ' + pid + ' ' + arranque + ":1" : QByteArray()) +
+                                                 '\n');
         break;
+    }
     }
 
     // The second failed trial refuses it; no process of it is left once its folder is gone.
@@ -627,12 +770,13 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
     QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
     QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList{u"0.2.0"_s});
     QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
-    QCOMPARE(procesosDe(colgada), QList<pid_t>());
+    QCOMPARE(procesosEn(carpeta), QList<pid_t>());
     QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
     QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
     QCOMPARE(segundo.terminarCon(SIGTERM), 0);
     QCOMPARE(segundo.lineasCon(u"0.2.0"_s).size(), 1);
-    if (PrimerFallo(primerFallo) == PrimerFallo::numeroAjeno) {
+    if (PrimerFallo(primerFallo) == PrimerFallo::numeroAjeno ||
+        PrimerFallo(primerFallo) == PrimerFallo::grupoAjeno) {
         QVERIFY(ajeno.state() == QProcess::Running && !ajeno.waitForFinished(0));
         ajeno.kill();
         ajeno.waitForFinished();
@@ -654,10 +798,211 @@ void PruebaActualizador::unArranqueNoEsperaSinFinElEnsayoDeOtro() {
     // This start gives up waiting and goes on as the version in use, leaving the trial to the other.
     Programa p(i, {}, limiteCorto);
     QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
-    QCOMPARE(procesosDe(i.instalacion.programaDe(u"0.2.0"_s)), QList<pid_t>());
+    QCOMPARE(procesosEn(i.instalacion.carpetaDe(u"0.2.0"_s)), QList<pid_t>());
     QVERIFY(!tavia::plataforma::leerPorEnsayar(i.instalacion)->empezada);
     QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
     QCOMPARE(p.terminarCon(SIGTERM), 0);
+}
+
+void PruebaActualizador::unaVersionQueEsperaSuEnsayoNoSeDescargaOtraVez_data() {
+    QTest::addColumn<bool>("otraMasNueva");
+    QTest::newRow("el canal la sigue anunciando") << false;
+    QTest::newRow("el canal anuncia otra más nueva") << true;
+}
+
+void PruebaActualizador::unaVersionQueEsperaSuEnsayoNoSeDescargaOtraVez() {
+    QFETCH(bool, otraMasNueva);
+    pruebas::Entorno entorno(false);
+    InstalacionDePrueba i;
+    const auto limpiar =
+        sinProcesosAlFinal({i.instalacion.carpetaDe(u"0.2.0"_s), i.instalacion.carpetaDe(u"0.3.0"_s)});
+    const QString canal = entorno.servicio().baseSitio() + u"/actualizaciones/colgada"_s;
+    const auto paquetesPedidos = [&] {
+        return entorno.servicio().registroDe(u"/paquetes/colgada.tar.gz"_s).size();
+    };
+    const auto porEnsayar = [&] {
+        return tavia::plataforma::leerPorEnsayar(i.instalacion)
+            .value_or(tavia::plataforma::VersionPorEnsayar{});
+    };
+    prueba::publicarActualizacion(entorno.servicio(), u"colgada"_s, u"0.2.0"_s, paqueteColgado(u"0.2.0"_s),
+                                  clave);
+
+    // The version in use downloads it, and its step at the exit leaves it for its trial.
+    {
+        Programa p(i, canal);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(i.instalacion.programaDe(u"0.2.0"_s)).isExecutable(), 120'000);
+        QCOMPARE(p.terminarCon(SIGTERM), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(porEnsayar().version, u"0.2.0"_s, 120'000);
+
+    // Its first trial hangs and is given up, and the version in use asks the channel again.
+    if (otraMasNueva)
+        prueba::publicarActualizacion(entorno.servicio(), u"colgada"_s, u"0.3.0"_s,
+                                      paqueteColgado(u"0.3.0"_s), clave);
+    {
+        Programa p(i, canal, limiteCorto);
+        if (otraMasNueva) {
+            // The newer one is downloaded, and takes the waiting one's place with a count of its own.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(i.instalacion.programaDe(u"0.3.0"_s)).isExecutable(), 120'000);
+            QCOMPARE(p.terminarCon(SIGTERM), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(porEnsayar().version, u"0.3.0"_s, 120'000);
+            QCOMPARE(porEnsayar().fallidos, 0);
+        } else {
+            // The same one is not: it waits, with its failure counted.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !p.lineasCon(u"ya espera su ensayo"_s).isEmpty() || paquetesPedidos() > 1, 120'000);
+            QCOMPARE(paquetesPedidos(), 1);
+            QCOMPARE(p.terminarCon(SIGTERM), 0);
+            QCOMPARE(porEnsayar().version, u"0.2.0"_s);
+            QCOMPARE(porEnsayar().fallidos, 1);
+        }
+    }
+
+    // The next trial fails too.
+    Programa p(i, canal, limiteCorto);
+    QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
+    if (otraMasNueva) {
+        // The newer one's first failure refuses nothing, and it is not downloaded again either.
+        QCOMPARE(porEnsayar().version, u"0.3.0"_s);
+        QCOMPARE(porEnsayar().fallidos, 1);
+        QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(!p.lineasCon(u"ya espera su ensayo"_s).isEmpty() || paquetesPedidos() > 2,
+                                 120'000);
+        QCOMPARE(paquetesPedidos(), 2);
+    } else {
+        // Its second failed trial, at the second start after its download, refuses it for good.
+        QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList{u"0.2.0"_s});
+        QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
+        QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !p.lineasCon(u"no arrancó en esta instalación"_s).isEmpty() || paquetesPedidos() > 1, 120'000);
+        QCOMPARE(paquetesPedidos(), 1);
+    }
+    QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
+    QCOMPARE(p.terminarCon(SIGTERM), 0);
+}
+
+void PruebaActualizador::quienEsperoElEnsayoDeOtroNoEnsaya_data() {
+    QTest::addColumn<bool>("otraCopiaAbierta");
+    // The trial hands its start to the copy already open: nothing is proven, the version waits.
+    QTest::newRow("el ensayo la deja esperando") << true;
+    QTest::newRow("el ensayo cambia a ella") << false;
+}
+
+void PruebaActualizador::quienEsperoElEnsayoDeOtroNoEnsaya() {
+    QFETCH(bool, otraCopiaAbierta);
+    InstalacionDePrueba i;
+    const QString carpeta = i.instalacion.carpetaDe(u"0.2.0"_s);
+    const auto limpiar = sinProcesosAlFinal({carpeta});
+    // A good version, whose start waits until the test lets it go on. Each start of it leaves a line,
+    // "ensayo" where it is tried.
+    ponerVersion(i.instalacion, u"0.2.0"_s,
+                 "#!/bin/sh\nraiz=\"$(dirname \"$0\")/../../..\"\necho \"${TAVIA_ENSAYO:+ensayo}\" "
+                 ">>\"$raiz/arranques\"\n"
+                 "while [ ! -e \"$raiz/soltar\" ]; do sleep 0.05; done\n"
+                 "exec \"$(dirname \"$0\")/tavia-de-verdad\" \"$@\"\n");
+    ponerElPrograma(carpeta + u"/bin/tavia-de-verdad"_s);
+    std::optional<Programa> abierto;
+    if (otraCopiaAbierta) {
+        abierto.emplace(i);
+        QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
+    }
+    tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+
+    Programa primero(i);
+    QTRY_COMPARE_WITH_TIMEOUT(vecesArrancada(i), 1, 120'000);
+    // Started during that trial, the second start waits for it.
+    Programa segundo(i);
+    QTRY_VERIFY_WITH_TIMEOUT(esperaUnCerrojo(segundo.pid()), 120'000);
+    escribir(i.carpeta.filePath(u"soltar"_s), {});
+    QCOMPARE(primero.codigo(), 0);
+
+    // Then it goes on with the version in use, never tried by it: the new one where the trial switched
+    // to it. It hands its start over to the window that runs.
+    QCOMPARE(segundo.codigo(), 0);
+    QCOMPARE(leerArchivo(i.carpeta.filePath(u"arranques"_s)),
+             otraCopiaAbierta ? QByteArray("ensayo\n") : QByteArray("ensayo\n\n"));
+    QCOMPARE(segundo.lineasCon(u"0.2.0"_s), QStringList());
+    QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
+    if (otraCopiaAbierta) {
+        QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
+        const auto espera = tavia::plataforma::leerPorEnsayar(i.instalacion);
+        QVERIFY(espera && !espera->empezada);
+        QCOMPARE(espera->fallidos, 0);
+        QCOMPARE(abierto->terminarCon(SIGTERM), 0);
+    } else {
+        QCOMPARE(leerEnlace(i.instalacion.actual()), carpeta);
+        QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
+        const auto nueva = procesosEn(carpeta);
+        QCOMPARE(nueva.size(), 1);
+        ::kill(nueva.first(), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(procesosEn(carpeta).isEmpty(), 120'000);
+    }
+}
+
+void PruebaActualizador::quienEsperoAUnArranqueMuertoCuentaSuEnsayo() {
+    InstalacionDePrueba i;
+    ponerVersionColgada(i.instalacion, u"0.2.0"_s, true);
+    const QString carpeta = i.instalacion.carpetaDe(u"0.2.0"_s);
+    const auto limpiar = sinProcesosAlFinal({carpeta});
+    tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+    auto primero = std::make_optional<Programa>(i);
+    QTRY_VERIFY_WITH_TIMEOUT(correLaColgada(carpeta, true) &&
+                                 tavia::plataforma::leerPorEnsayar(i.instalacion)
+                                         .value_or(tavia::plataforma::VersionPorEnsayar{})
+                                         .proceso > 0,
+                             120'000);
+    Programa segundo(i);
+    QTRY_VERIFY_WITH_TIMEOUT(esperaUnCerrojo(segundo.pid()), 120'000);
+    primero.reset(); // killed (SIGKILL) during its trial
+
+    // The second start ends what is left of that trial and counts it as failed; the version waits
+    // for the next start, and this one goes on with the version in use.
+    QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i) || vecesArrancada(i) > 1, 120'000);
+    QCOMPARE(vecesArrancada(i), 1);
+    QCOMPARE(procesosEn(carpeta), QList<pid_t>());
+    const auto espera = tavia::plataforma::leerPorEnsayar(i.instalacion);
+    QVERIFY(espera && !espera->empezada);
+    QCOMPARE(espera->fallidos, 1);
+    QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), QStringList());
+    QCOMPARE(i.versiones(), (QStringList{u"0.1.0"_s, u"0.2.0"_s}));
+    QCOMPARE(segundo.terminarCon(SIGTERM), 0);
+    const QStringList lineas = segundo.lineasCon(u"0.2.0"_s);
+    QCOMPARE(lineas.size(), 1);
+    QVERIFY2(lineas.first().contains(u"sin terminar"_s), qPrintable(lineas.first()));
+}
+
+void PruebaActualizador::elPasoRespetaLaVersionQueEspera_data() {
+    QTest::addColumn<QByteArray>("espera");
+    QTest::addColumn<QString>("descargada");
+    QTest::addColumn<QByteArray>("queda");
+    QTest::newRow("la misma, con un ensayo fallido")
+        << QByteArray("0.2.0\nfallidos 1\n") << u"0.2.0"_s << QByteArray("0.2.0\nfallidos 1\n");
+    QTest::newRow("una más vieja") << QByteArray("0.2.0\nfallidos 1\n") << u"0.3.0"_s
+                                   << QByteArray("0.3.0\n");
+    QTest::newRow("una más nueva") << QByteArray("0.3.0\n") << u"0.2.0"_s << QByteArray("0.3.0\n");
+}
+
+void PruebaActualizador::elPasoRespetaLaVersionQueEspera() {
+    QFETCH(QByteArray, espera);
+    QFETCH(QString, descargada);
+    QFETCH(QByteArray, queda);
+    InstalacionDePrueba i;
+    for (const QString &v : {u"0.2.0"_s, u"0.3.0"_s})
+        ponerVersion(i.instalacion, v, "#!/bin/sh\nexit 0\n");
+    escribir(i.instalacion.porEnsayar(), espera);
+    // The step after a program that has already ended.
+    QProcess terminado;
+    terminado.start(u"true"_s, QStringList{});
+    QVERIFY(terminado.waitForStarted());
+    const qint64 pid = terminado.processId();
+    QVERIFY(terminado.waitForFinished());
+    QProcess paso;
+    paso.start(i.instalacion.programaDe(u"0.1.0"_s),
+               {tavia::plataforma::argumentoDelPasoDeActualizacion, descargada, QString::number(pid)});
+    QVERIFY(paso.waitForFinished(120'000));
+    QCOMPARE(paso.exitCode(), 0);
+    QCOMPARE(leerArchivo(i.instalacion.porEnsayar()), queda);
 }
 
 void PruebaActualizador::unaSenalAplicaLaActualizacion_data() {

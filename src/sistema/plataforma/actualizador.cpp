@@ -123,6 +123,18 @@ QCoro::Task<> bajar(const AnuncioDeVersion &anuncio, const QString &archivo,
         throw svc::ApiException(estado, direccion);
 }
 
+// Whether `version` is no update here: it, or a newer one, is the version in use (a trial switched to it
+// since this program started) or waits for its trial. Downloading it again would reset its count of failed
+// trials and replace the folder a trial, or the program, runs from.
+bool yaEsta(const InstalacionPorUsuario &instalacion, const QString &version) {
+    const QVersionNumber anunciada = QVersionNumber::fromString(version);
+    if (const QString enUso = versionEnUso(instalacion);
+        !enUso.isEmpty() && QVersionNumber::fromString(enUso) >= anunciada)
+        return true;
+    const auto espera = leerPorEnsayar(instalacion);
+    return espera && QVersionNumber::fromString(espera->version) >= anunciada;
+}
+
 void verificarPaquete(const QString &archivo, const AnuncioDeVersion &anuncio) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
@@ -192,6 +204,13 @@ QCoro::Task<bool> ActualizadorDeLinux::hayActualizacion() {
                              "instalación: se espera una más nueva."_s.arg(anuncio.version));
         co_return false;
     }
+    if (yaEsta(*_instalacion, anuncio.version)) {
+        if (const auto espera = leerPorEnsayar(*_instalacion); espera && espera->version == anuncio.version)
+            svc::Errores::anotar(u"Actualizador"_s,
+                                 u"El canal anuncia la versión %1, que ya espera su ensayo en esta "
+                                 "instalación: no se descarga otra vez."_s.arg(anuncio.version));
+        co_return false;
+    }
     _anuncio = std::move(anuncio);
     _descargada = false;
     co_return true;
@@ -220,6 +239,10 @@ QCoro::Task<> ActualizadorDeLinux::descargar(std::function<void(int)> progreso) 
             !QFileInfo(desempaque + u"/bin/tavia"_s).isExecutable())
             throw svc::StateError(u"El paquete de la actualización no trae la versión anunciada."_s);
         const QString carpeta = instalacion.carpetaDe(anuncio.version);
+        // It may have come to wait for its trial, or into use, since it was asked for.
+        if (yaEsta(instalacion, anuncio.version))
+            throw svc::StateError(
+                u"La versión %1 ya está en esta instalación: no se reemplaza."_s.arg(anuncio.version));
         QDir(carpeta).removeRecursively();
         if (!QDir().mkpath(instalacion.versiones()) || !QDir().rename(desempaque, carpeta))
             throw svc::StateError(u"No se pudo guardar la versión %1."_s.arg(anuncio.version));

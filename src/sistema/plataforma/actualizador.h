@@ -33,10 +33,10 @@ public:
 };
 
 // Only a per-user install of a build that carries the update key updates itself: the feed's newest
-// version, when newer than the one running and not refused by an earlier trial, is downloaded into
-// the install's private folder, checked against the signed size and SHA-256, unpacked into its
-// version folder, and left for its trial (ensayo.h) by a step of the program's own once it has
-// exited. Any other install (a system package, a build tree) is updated from elsewhere, and a build
+// version, when newer than the one running, not refused by an earlier trial and not already waiting
+// for one, is downloaded into the install's private folder, checked against the signed size and SHA-256,
+// unpacked into its version folder, and left for its trial (ensayo.h) by a step of the program's own once it
+// has exited. Any other install (a system package, a build tree) is updated from elsewhere, and a build
 // without the key never asks the feed. A download under way when the program ends is stopped and
 // its files removed.
 class ActualizadorDeLinux : public Actualizador {

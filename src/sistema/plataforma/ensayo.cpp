@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -79,11 +81,6 @@ milliseconds limite() {
     return limiteDelEnsayo;
 }
 
-// A start may hold the lock through a whole trial, the ending of its process, and its own start-up.
-milliseconds plazoDelCerrojo() {
-    return 2 * (limite() + plazoParaTerminar);
-}
-
 // Asks `termino` until it holds or `plazo` has passed; gives whether it held.
 bool esperarA(const std::function<bool()> &termino, milliseconds plazo) {
     const auto hasta = steady_clock::now() + plazo;
@@ -95,9 +92,11 @@ bool esperarA(const std::function<bool()> &termino, milliseconds plazo) {
     return true;
 }
 
-// Asks a process to end, and makes it when it has not within a short bound (a hung program may
-// catch SIGTERM and never act on it); gives whether it has ended.
+// Asks processes to end, and makes them when they have not within a short bound (a hung program may
+// catch SIGTERM and never act on it); gives whether they have ended.
 bool terminar(const std::function<void(int)> &senalar, const std::function<bool()> &termino) {
+    if (termino())
+        return true;
     for (const int senal : {SIGTERM, SIGKILL}) {
         senalar(senal);
         if (esperarA(termino, plazoParaTerminar))
@@ -106,13 +105,161 @@ bool terminar(const std::function<void(int)> &senalar, const std::function<bool(
     return false;
 }
 
-QString comoTermino(int estado) {
-    if (WIFEXITED(estado))
-        return u"terminó con el código %1"_s.arg(WEXITSTATUS(estado));
-    if (WIFSIGNALED(estado))
-        return u"terminó por la señal %1"_s.arg(WTERMSIG(estado));
+QString comoTermino(const siginfo_t &fin) {
+    if (fin.si_code == CLD_EXITED)
+        return u"terminó con el código %1"_s.arg(fin.si_status);
+    if (fin.si_code == CLD_KILLED || fin.si_code == CLD_DUMPED)
+        return u"terminó por la señal %1"_s.arg(fin.si_status);
     return u"terminó"_s;
 }
+
+// A small file of the kernel's, whole, or an empty text.
+std::string leerDelNucleo(const std::string &ruta) {
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::array<char, 1024> texto{};
+    const ssize_t leidos = ::read(fd, texto.data(), texto.size());
+    ::close(fd);
+    return leidos > 0 ? std::string(texto.data(), static_cast<size_t>(leidos)) : std::string();
+}
+
+// What the kernel records of a process: its state ('Z' once it has ended and waits to be
+// collected), its process group, and when it started, in clock ticks since the boot.
+struct Registro {
+    char estado = 0;
+    pid_t grupo = 0;
+    qulonglong inicio = 0;
+};
+
+std::optional<Registro> registroDe(pid_t pid) {
+    const std::string linea = leerDelNucleo("/proc/" + std::to_string(pid) + "/stat");
+    // The program's name, in parentheses, may hold blanks and parentheses of its own: the fields are
+    // counted from the last ')'. From there: state, parent, group, and the start as the 20th.
+    const auto cierre = linea.rfind(')');
+    if (cierre == std::string::npos || cierre + 2 >= linea.size())
+        return std::nullopt;
+    const QList<QByteArray> campos = QByteArray::fromStdString(linea.substr(cierre + 2)).split(' ');
+    bool grupo = false;
+    bool inicio = false;
+    const QByteArray estado = campos.value(0);
+    Registro r{estado.isEmpty() ? '\0' : estado.front(), campos.value(2).toInt(&grupo),
+               campos.value(19).toULongLong(&inicio)};
+    if (!grupo || !inicio)
+        return std::nullopt;
+    return r;
+}
+
+// The boot this runs in: a process recorded in another one has ended.
+const QByteArray &esteArranque() {
+    static const QByteArray arranque =
+        QByteArray::fromStdString(leerDelNucleo("/proc/sys/kernel/random/boot_id")).trimmed();
+    return arranque;
+}
+
+// When process `pid` started, as no other process of any boot did: "<boot id>:<clock ticks>".
+QByteArray inicioDe(pid_t pid) {
+    const auto registro = registroDe(pid);
+    if (!registro || esteArranque().isEmpty())
+        return {};
+    return esteArranque() + ':' + QByteArray::number(registro->inicio);
+}
+
+// The processes of group `grupo` that still run; one that has ended and waits to be collected holds
+// nothing. None when the processes cannot be listed.
+std::optional<std::vector<pid_t>> procesosDelGrupo(pid_t grupo) {
+    DIR *procesos = ::opendir("/proc");
+    if (!procesos)
+        return std::nullopt;
+    std::vector<pid_t> del;
+    while (const dirent *entrada = ::readdir(procesos)) {
+        char *fin = nullptr;
+        const long pid = std::strtol(entrada->d_name, &fin, 10);
+        if (pid <= 0 || *fin != '\0')
+            continue;
+        const auto r = registroDe(static_cast<pid_t>(pid));
+        if (r && r->grupo == grupo && r->estado != 'Z' && r->estado != 'X')
+            del.push_back(static_cast<pid_t>(pid));
+    }
+    ::closedir(procesos);
+    return del;
+}
+
+// Whether a process of group `grupo` still runs; when the processes cannot be listed, as if one ran.
+bool grupoConVida(pid_t grupo) {
+    const auto procesos = procesosDelGrupo(grupo);
+    return !procesos || !procesos->empty();
+}
+
+// Whether our trial's process `pid` has ended, and how, without collecting it: until it is collected
+// its number, which also names its group, is given to no other process.
+std::optional<siginfo_t> finDe(pid_t pid) {
+    siginfo_t fin{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &fin, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno == ECHILD ? std::optional(siginfo_t{}) : std::nullopt;
+    if (fin.si_pid != pid)
+        return std::nullopt;
+    return fin;
+}
+
+// Ends our trial `lider` and everything of its group, then collects it; gives whether none of it
+// runs now.
+bool terminarElEnsayo(pid_t lider) {
+    const bool termino = terminar(
+        [lider](int senal) {
+            ::kill(lider, senal); // also where it has left its group
+            ::kill(-lider, senal);
+        },
+        [lider] { return finDe(lider) && !grupoConVida(lider); });
+    if (termino)
+        ::waitpid(lider, nullptr, 0);
+    return termino;
+}
+
+// The group of the trial under way, for the handler below.
+volatile sig_atomic_t grupoDelEnsayo = 0;
+
+// While a trial runs in a group of its own, the signals that end a start from its terminal or its
+// session (Ctrl+C, the terminal closed, the session's end) reach the trial's group before they end
+// the start, as they reached both while they were one group. One this process ignores (nohup)
+// stays ignored. And the trial's process is collected here, never by the system.
+class ReenvioAlEnsayo {
+public:
+    ReenvioAlEnsayo() {
+        struct sigaction reenvio {};
+        reenvio.sa_handler = &reenviar;
+        sigemptyset(&reenvio.sa_mask);
+        for (size_t i = 0; i < senales.size(); ++i) {
+            ::sigaction(senales[i], nullptr, &_antes[i]);
+            if (_antes[i].sa_handler != SIG_IGN)
+                ::sigaction(senales[i], &reenvio, nullptr);
+        }
+        struct sigaction hijos {};
+        hijos.sa_handler = SIG_DFL;
+        sigemptyset(&hijos.sa_mask);
+        ::sigaction(SIGCHLD, &hijos, &_hijosAntes);
+    }
+    ReenvioAlEnsayo(const ReenvioAlEnsayo &) = delete;
+    ReenvioAlEnsayo &operator=(const ReenvioAlEnsayo &) = delete;
+    ~ReenvioAlEnsayo() {
+        grupoDelEnsayo = 0;
+        for (size_t i = 0; i < senales.size(); ++i)
+            ::sigaction(senales[i], &_antes[i], nullptr);
+        ::sigaction(SIGCHLD, &_hijosAntes, nullptr);
+    }
+    static void hacia(pid_t grupo) { grupoDelEnsayo = grupo; }
+
+private:
+    static void reenviar(int senal) {
+        if (const pid_t grupo = grupoDelEnsayo; grupo > 0)
+            ::kill(-grupo, senal);
+        ::signal(senal, SIG_DFL);
+        ::raise(senal); // delivered, and this start ended, once the handler returns
+    }
+    static constexpr std::array<int, 4> senales{SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    std::array<struct sigaction, senales.size()> _antes{};
+    struct sigaction _hijosAntes {};
+};
 
 // How a trial went.
 struct Desenlace {
@@ -121,7 +268,7 @@ struct Desenlace {
     char palabra = 0;
     // Why it ended without a word, or how long it was waited for.
     QString como;
-    // Past the limit: its process would not end.
+    // Its group would not end.
     bool sigue = false;
 };
 
@@ -146,28 +293,23 @@ Desenlace esperarElEnsayo(pid_t pid, int socket, milliseconds limite) {
         if (::poll(&vigilado, 1, static_cast<int>(std::clamp(falta, 0ms, milliseconds(100)).count())) > 0)
             if (const auto palabra = leer())
                 return {Desenlace::Fin::palabra, *palabra};
-        int estado = 0;
-        if (::waitpid(pid, &estado, WNOHANG) == pid) {
+        if (const auto fin = finDe(pid)) {
             if (const auto palabra = vigilado.fd >= 0 ? leer() : std::nullopt)
                 return {Desenlace::Fin::palabra, *palabra};
-            return {Desenlace::Fin::termino, 0, comoTermino(estado)};
+            // What it started may still run.
+            return {Desenlace::Fin::termino, 0, comoTermino(*fin), !terminarElEnsayo(pid)};
         }
         if (falta <= 0ms)
             break;
     }
-    // Our own child, not yet waited for: its number cannot belong to anyone else.
-    const bool termino = terminar([pid](int senal) { ::kill(pid, senal); },
-                                  [pid] {
-                                      int estado = 0;
-                                      const pid_t r = ::waitpid(pid, &estado, WNOHANG);
-                                      return r == pid || (r < 0 && errno == ECHILD);
-                                  });
     return {Desenlace::Fin::vencio, 0,
-            u"se la esperó %1 s"_s.arg(std::chrono::ceil<std::chrono::seconds>(limite).count()), !termino};
+            u"se la esperó %1 s"_s.arg(std::chrono::ceil<std::chrono::seconds>(limite).count()),
+            !terminarElEnsayo(pid)};
 }
 
-// Runs the version's program with this start's arguments and its end of the pair, and waits for
-// its word until the limit. `alEmpezar` gets the trial's process.
+// Runs the version's program with this start's arguments and its end of the pair, as the leader of a
+// process group of its own, and waits for its word until the limit. `alEmpezar` gets the trial's
+// process.
 Desenlace correrElEnsayo(const QString &programa, int argc, char **argv,
                          const std::function<void(pid_t)> &alEmpezar) {
     int par[2] = {-1, -1};
@@ -190,48 +332,115 @@ Desenlace correrElEnsayo(const QString &programa, int argc, char **argv,
     entorno.push_back(suya.data());
     entorno.push_back(nullptr);
 
+    posix_spawnattr_t atributos{};
+    ::posix_spawnattr_init(&atributos);
+    ::posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&atributos, 0);
+    const ReenvioAlEnsayo reenvio;
     pid_t pid = 0;
     const int error =
-        ::posix_spawn(&pid, ruta.constData(), nullptr, nullptr, argumentos.data(), entorno.data());
+        ::posix_spawn(&pid, ruta.constData(), nullptr, &atributos, argumentos.data(), entorno.data());
+    ::posix_spawnattr_destroy(&atributos);
     ::close(par[1]);
     if (error != 0) {
         ::close(par[0]);
         return {Desenlace::Fin::termino, 0,
                 u"no se pudo ejecutar: %1"_s.arg(QString::fromLocal8Bit(std::strerror(error)))};
     }
+    ReenvioAlEnsayo::hacia(pid);
     alEmpezar(pid);
     Desenlace desenlace = esperarElEnsayo(pid, par[0], limite());
     ::close(par[0]);
     return desenlace;
 }
 
-// Ends what is left of a trial whose start was killed, if it still runs: only the process whose
-// number that start wrote down, and only while it runs the version's own program, since the
-// system may have given that number to another process since. Gives whether none of it runs now.
+// Whether the process a pidfd holds has ended.
+bool acabo(int pidfd) {
+    pollfd fin{pidfd, POLLIN, 0};
+    return ::poll(&fin, 1, 0) > 0;
+}
+
+// Ends what is left of group `grupo`, whose leader has gone, when it is a trial's of `version`: one of its
+// processes at least runs a program of the version's folder. Each is signalled through a pidfd, once it
+// is known to be of the group still, so that none is signalled under a number given to another since.
+// Gives whether none of the group runs now; a group none of whose processes runs from there may have
+// taken its number since the trial's ended, and is left alone, as if it ran.
+bool terminarElGrupoSinLider(const InstalacionPorUsuario &instalacion, const QString &version, pid_t grupo) {
+    const auto procesos = procesosDelGrupo(grupo);
+    if (!procesos)
+        return false;
+    const std::string carpeta =
+        QFile::encodeName(QFileInfo(instalacion.carpetaDe(version)).canonicalFilePath() + u'/').toStdString();
+    const bool suyo = carpeta.size() > 1 && std::any_of(procesos->begin(), procesos->end(), [&](pid_t pid) {
+                          std::error_code e;
+                          const auto exe =
+                              std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", e);
+                          return !e && exe.string().starts_with(carpeta);
+                      });
+    if (!suyo)
+        return procesos->empty();
+    return terminar(
+        [grupo](int senal) {
+            for (const pid_t pid : procesosDelGrupo(grupo).value_or(std::vector<pid_t>{})) {
+                const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+                if (pidfd < 0)
+                    continue;
+                if (const auto r = registroDe(pid); r && r->grupo == grupo)
+                    ::syscall(SYS_pidfd_send_signal, pidfd, senal, nullptr, 0);
+                ::close(pidfd);
+            }
+        },
+        [grupo] { return !grupoConVida(grupo); });
+}
+
+// Ends what is left of a trial whose start was killed, if it still runs, and gives whether none of
+// it runs now. Its leader is the process whose number that start wrote down, taken for the trial's
+// only while it started when the trial did or runs the version's own program, since the system may
+// have given that number to another process since; then its group goes with it, which no other
+// group can have taken while one of its processes runs. With the leader gone, the group is
+// recognised by what its processes run.
 bool terminarLoQueQuedo(const InstalacionPorUsuario &instalacion, const VersionPorEnsayar &v) {
     if (v.proceso <= 1)
         return true;
+    // No process outlives the boot it ran in.
+    if (!v.inicio.isEmpty() && !v.inicio.startsWith(QByteArray(esteArranque() + ':')))
+        return true;
     const auto pid = static_cast<pid_t>(v.proceso);
-    // Held open, it keeps the process it names: checked once, no other can take its number under us.
+    const auto grupo = static_cast<pid_t>(v.inicio.isEmpty() ? 0 : v.grupo);
+    const auto sinLider = [&] {
+        return grupo <= 1 || terminarElGrupoSinLider(instalacion, v.version, grupo);
+    };
+    // Signals sent through it reach the process it was opened on or none.
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0)
-        return errno == ESRCH;
+        return errno == ESRCH && sinLider();
     std::error_code e;
     const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", e);
+    const bool suPrograma = !e && QString::fromStdString(exe.string()) ==
+                                      QFileInfo(instalacion.programaDe(v.version)).canonicalFilePath();
+    const bool suInicio = !v.inicio.isEmpty() && inicioDe(pid) == v.inicio;
+    const auto registro = registroDe(pid);
+    // Its start names one process of all; its program, only while it still runs once read.
+    const bool suyo = suInicio || (suPrograma && !acabo(pidfd));
     bool termino = true;
-    if (!e && QString::fromStdString(exe.string()) ==
-                  QFileInfo(instalacion.programaDe(v.version)).canonicalFilePath())
-        termino = terminar([pidfd](int senal) { ::syscall(SYS_pidfd_send_signal, pidfd, senal, nullptr, 0); },
-                           [pidfd] {
-                               pollfd fin{pidfd, POLLIN, 0};
-                               return ::poll(&fin, 1, 0) > 0;
-                           });
+    if (suyo) {
+        const bool conGrupo = grupo > 1 && registro && registro->grupo == grupo;
+        termino = terminar(
+            [pidfd, conGrupo, grupo](int senal) {
+                ::syscall(SYS_pidfd_send_signal, pidfd, senal, nullptr, 0);
+                if (conGrupo)
+                    ::kill(-grupo, senal);
+            },
+            [pidfd, conGrupo, grupo] { return acabo(pidfd) && (!conGrupo || !grupoConVida(grupo)); });
+    } else if (acabo(pidfd)) {
+        termino = sinLider();
+    }
     ::close(pidfd);
     return termino;
 }
 
-// The one line that says what happened; the version is never tried or downloaded again. Its trial's
-// process has ended: its folder goes.
+// The one line that says what happened; the version is never tried or downloaded again. Nothing of
+// its trial runs any more: its folder goes.
 void rechazar(const InstalacionPorUsuario &instalacion, const QString &version, const QString &como) {
     try {
         rechazarVersion(instalacion, version);
@@ -243,11 +452,18 @@ void rechazar(const InstalacionPorUsuario &instalacion, const QString &version, 
                                  "no se vuelve a descargar."_s.arg(version, como, instalacion.version));
 }
 
-// One more failed trial of `v`, whose process has ended: the second refuses the version. Gives
-// whether it did.
-bool contarUnFallo(const InstalacionPorUsuario &instalacion, VersionPorEnsayar &v, const QString &como) {
+// A trial that has concluded, one way or another.
+void concluido(VersionPorEnsayar &v) {
     v.empezada = false;
     v.proceso = 0;
+    v.grupo = 0;
+    v.inicio.clear();
+}
+
+// One more failed trial of `v`, whose processes have ended: the second refuses the version. Gives
+// whether it did.
+bool contarUnFallo(const InstalacionPorUsuario &instalacion, VersionPorEnsayar &v, const QString &como) {
+    concluido(v);
     if (++v.fallidos >= fallosQueLaRechazan) {
         rechazar(instalacion, v.version, como);
         return true;
@@ -379,16 +595,20 @@ CerrojoDeEnsayo::Toma CerrojoDeEnsayo::tomar(const QString &ruta, milliseconds p
         return Toma::tomado;
     const auto hasta = steady_clock::now() + plazo;
     const Despertador despertador(plazo);
-    Toma toma = despertador.listo() ? Toma::tomado : Toma::imposible;
-    while (toma == Toma::tomado && ::flock(_fd, LOCK_EX) != 0) {
+    Toma toma = despertador.listo() ? Toma::esperado : Toma::imposible;
+    while (toma == Toma::esperado && ::flock(_fd, LOCK_EX) != 0) {
         if (errno != EINTR)
             toma = Toma::imposible;
         else if (steady_clock::now() >= hasta)
             toma = Toma::ocupado;
     }
-    if (toma != Toma::tomado)
+    if (toma != Toma::esperado)
         soltar();
     return toma;
+}
+
+milliseconds CerrojoDeEnsayo::plazo() {
+    return 2 * (limite() + plazoParaTerminar);
 }
 
 void CerrojoDeEnsayo::soltar() {
@@ -397,13 +617,137 @@ void CerrojoDeEnsayo::soltar() {
     _fd = -1;
 }
 
+namespace {
+
+// Under the trial's lock: tries the version waiting for it, unless `espero`. A start that waited for
+// another's trial leaves the version to the next start: that trial has decided what it could, and a
+// slow version is not tried twice, one try refusing it, because the user started the program twice.
+std::optional<int> ensayarBajoElCerrojo(const InstalacionPorUsuario &instalacion, int argc, char **argv,
+                                        bool espero) {
+    // Read under the lock: a start that ran a trial while this one waited has already decided it.
+    auto porEnsayar = leerPorEnsayar(instalacion);
+    if (!porEnsayar)
+        return std::nullopt;
+    const QString version = porEnsayar->version;
+    if (!esVersionValida(version) ||
+        QVersionNumber::fromString(version) <= QVersionNumber::fromString(instalacion.version) ||
+        versionesRechazadas(instalacion).contains(version)) {
+        // Left from an earlier state of the install (a version gone back to by hand): nothing to try.
+        quitarPorEnsayar(instalacion);
+        return std::nullopt;
+    }
+    if (!esVersionCompleta(instalacion, version)) {
+        quitarPorEnsayar(instalacion);
+        svc::Errores::anotar(
+            origen, u"La versión %1 no está completa en la instalación: no se ensaya."_s.arg(version));
+        return std::nullopt;
+    }
+    if (porEnsayar->empezada) {
+        if (!terminarLoQueQuedo(instalacion, *porEnsayar)) {
+            svc::Errores::anotar(origen, u"El ensayo de la versión %1 que quedó sin terminar no se pudo "
+                                         "detener: sigue la %2."_s.arg(version, instalacion.version));
+            return std::nullopt;
+        }
+        // The start it waited for died during the trial.
+        if (contarUnFallo(instalacion, *porEnsayar, u"su ensayo quedó sin terminar"_s))
+            return std::nullopt;
+        if (espero)
+            svc::Errores::anotar(origen,
+                                 u"El ensayo de la versión %1 quedó sin terminar: cuenta como fallido, "
+                                 "sigue la %2, y la %1 se ensaya otra vez en el próximo "
+                                 "arranque."_s.arg(version, instalacion.version));
+    }
+    if (espero)
+        return std::nullopt;
+    porEnsayar->empezada = true;
+    try {
+        anotarPorEnsayar(instalacion, *porEnsayar);
+    } catch (const std::exception &e) {
+        svc::Errores::anotar(e);
+        return std::nullopt;
+    }
+
+    const auto desenlace = correrElEnsayo(instalacion.programaDe(version), argc, argv, [&](pid_t pid) {
+        // So that a start after this one, were this one killed, can end it and its group.
+        porEnsayar->proceso = pid;
+        porEnsayar->grupo = pid;
+        porEnsayar->inicio = inicioDe(pid);
+        try {
+            anotarPorEnsayar(instalacion, *porEnsayar);
+        } catch (const std::exception &e) {
+            svc::Errores::anotar(e);
+        }
+    });
+    switch (desenlace.fin) {
+    case Desenlace::Fin::termino:
+        if (desenlace.sigue)
+            // Left begun, with its group: the next start tries to end it again.
+            svc::Errores::anotar(
+                origen, u"La versión %1 no llegó a mostrar su ventana (%2) y lo que arrancó "
+                        "no terminó: sigue la %3."_s.arg(version, desenlace.como, instalacion.version));
+        else
+            rechazar(instalacion, version, desenlace.como);
+        return std::nullopt;
+    case Desenlace::Fin::vencio:
+        if (desenlace.sigue)
+            // Left begun, with its process: the next start tries to end it again.
+            svc::Errores::anotar(
+                origen, u"La versión %1 no llegó a mostrar su ventana (%2) y sus procesos no "
+                        "terminaron: sigue la %3."_s.arg(version, desenlace.como, instalacion.version));
+        else if (!contarUnFallo(instalacion, *porEnsayar, desenlace.como))
+            svc::Errores::anotar(origen, u"La versión %1 no llegó a mostrar su ventana (%2): se detuvo su "
+                                         "ensayo, sigue la %3, y la %1 se ensaya otra vez en el próximo "
+                                         "arranque."_s.arg(version, desenlace.como, instalacion.version));
+        return std::nullopt;
+    case Desenlace::Fin::palabra:
+        break;
+    }
+    concluido(*porEnsayar);
+    try {
+        if (desenlace.palabra == mostrada) {
+            cambiarDeVersion(instalacion, version);
+            quitarPorEnsayar(instalacion);
+        } else {
+            anotarPorEnsayar(instalacion, *porEnsayar);
+        }
+    } catch (const std::exception &e) {
+        // The version was not switched to: a later start tries it again.
+        svc::Errores::anotar(e);
+        try {
+            anotarPorEnsayar(instalacion, *porEnsayar);
+        } catch (const std::exception &) {
+            quitarPorEnsayar(instalacion);
+        }
+    }
+    return 0;
+}
+
+// Once this start has waited for another's trial, the program "actual" names now, when another than
+// this one (the trial switched to it), takes this start over with its arguments: as any later start,
+// it hands them to the window that runs, or opens its own. The lock goes with this program's files.
+void seguirConLaVersionEnUso(const InstalacionPorUsuario &instalacion, char **argv) {
+    const QString enUso = versionEnUso(instalacion);
+    if (enUso.isEmpty() || enUso == instalacion.version || !esVersionCompleta(instalacion, enUso))
+        return;
+    const QByteArray programa = QFile::encodeName(instalacion.programaDe(enUso));
+    ::execv(programa.constData(), argv);
+    svc::Errores::anotar(
+        origen, u"No se pudo seguir con la versión %1: sigue la %2."_s.arg(enUso, instalacion.version));
+}
+
+} // namespace
+
 std::optional<int> ensayarLaVersionNueva(int argc, char **argv, CerrojoDeEnsayo &cerrojo) {
     const auto instalacion = InstalacionPorUsuario::deEsteProceso();
     if (!instalacion || !QFileInfo::exists(instalacion->porEnsayar()))
         return std::nullopt;
-    switch (cerrojo.tomar(instalacion->cerrojoDeEnsayo(), plazoDelCerrojo())) {
+    switch (cerrojo.tomar(instalacion->cerrojoDeEnsayo(), CerrojoDeEnsayo::plazo())) {
     case CerrojoDeEnsayo::Toma::tomado:
-        break;
+        return ensayarBajoElCerrojo(*instalacion, argc, argv, false);
+    case CerrojoDeEnsayo::Toma::esperado:
+        ensayarBajoElCerrojo(*instalacion, argc, argv, true);
+        seguirConLaVersionEnUso(*instalacion, argv);
+        return std::nullopt;
     case CerrojoDeEnsayo::Toma::ocupado:
         svc::Errores::anotar(origen,
                              u"Otro arranque sigue ensayando la versión nueva: este sigue con la %1."_s.arg(
@@ -414,87 +758,22 @@ std::optional<int> ensayarLaVersionNueva(int argc, char **argv, CerrojoDeEnsayo 
                                      "próximo arranque."_s);
         return std::nullopt;
     }
-    // Read under the lock: a start that ran a trial while this one waited has already decided it.
-    auto porEnsayar = leerPorEnsayar(*instalacion);
-    if (!porEnsayar)
-        return std::nullopt;
-    const QString version = porEnsayar->version;
-    if (!esVersionValida(version) ||
-        QVersionNumber::fromString(version) <= QVersionNumber::fromString(instalacion->version) ||
-        versionesRechazadas(*instalacion).contains(version)) {
-        // Left from an earlier state of the install (a version gone back to by hand): nothing to try.
-        quitarPorEnsayar(*instalacion);
-        return std::nullopt;
-    }
-    if (!esVersionCompleta(*instalacion, version)) {
-        quitarPorEnsayar(*instalacion);
-        svc::Errores::anotar(
-            origen, u"La versión %1 no está completa en la instalación: no se ensaya."_s.arg(version));
-        return std::nullopt;
-    }
-    if (porEnsayar->empezada) {
-        if (!terminarLoQueQuedo(*instalacion, *porEnsayar)) {
-            svc::Errores::anotar(origen, u"El ensayo de la versión %1 que quedó sin terminar no se pudo "
-                                         "detener: sigue la %2."_s.arg(version, instalacion->version));
-            return std::nullopt;
-        }
-        if (contarUnFallo(*instalacion, *porEnsayar, u"su ensayo quedó sin terminar"_s))
-            return std::nullopt;
-    }
-    porEnsayar->empezada = true;
-    try {
-        anotarPorEnsayar(*instalacion, *porEnsayar);
-    } catch (const std::exception &e) {
-        svc::Errores::anotar(e);
-        return std::nullopt;
-    }
+    return std::nullopt;
+}
 
-    const auto desenlace = correrElEnsayo(instalacion->programaDe(version), argc, argv, [&](pid_t pid) {
-        // So that a start after this one, were this one killed, can end it.
-        porEnsayar->proceso = pid;
-        try {
-            anotarPorEnsayar(*instalacion, *porEnsayar);
-        } catch (const std::exception &e) {
-            svc::Errores::anotar(e);
-        }
-    });
-    switch (desenlace.fin) {
-    case Desenlace::Fin::termino:
-        rechazar(*instalacion, version, desenlace.como);
-        return std::nullopt;
-    case Desenlace::Fin::vencio:
-        if (desenlace.sigue)
-            // Left begun, with its process: the next start tries to end it again.
-            svc::Errores::anotar(
-                origen, u"La versión %1 no llegó a mostrar su ventana (%2) y su proceso no "
-                        "terminó: sigue la %3."_s.arg(version, desenlace.como, instalacion->version));
-        else if (!contarUnFallo(*instalacion, *porEnsayar, desenlace.como))
-            svc::Errores::anotar(origen, u"La versión %1 no llegó a mostrar su ventana (%2): se detuvo su "
-                                         "ensayo, sigue la %3, y la %1 se ensaya otra vez en el próximo "
-                                         "arranque."_s.arg(version, desenlace.como, instalacion->version));
-        return std::nullopt;
-    case Desenlace::Fin::palabra:
-        break;
-    }
-    porEnsayar->empezada = false;
-    porEnsayar->proceso = 0;
-    try {
-        if (desenlace.palabra == mostrada) {
-            cambiarDeVersion(*instalacion, version);
-            quitarPorEnsayar(*instalacion);
-        } else {
-            anotarPorEnsayar(*instalacion, *porEnsayar);
-        }
-    } catch (const std::exception &e) {
-        // The version was not switched to: a later start tries it again.
-        svc::Errores::anotar(e);
-        try {
-            anotarPorEnsayar(*instalacion, *porEnsayar);
-        } catch (const std::exception &) {
-            quitarPorEnsayar(*instalacion);
-        }
-    }
-    return 0;
+void dejarPorEnsayar(const InstalacionPorUsuario &instalacion, const QString &version) {
+    CerrojoDeEnsayo cerrojo;
+    const auto toma = cerrojo.tomar(instalacion.cerrojoDeEnsayo(), CerrojoDeEnsayo::plazo());
+    if (toma != CerrojoDeEnsayo::Toma::tomado && toma != CerrojoDeEnsayo::Toma::esperado)
+        throw svc::StateError(
+            u"No se pudo anotar la versión %1 para ensayarla: otro arranque sigue ensayando."_s.arg(version));
+    const auto anterior = leerPorEnsayar(instalacion);
+    if (anterior && QVersionNumber::fromString(anterior->version) >= QVersionNumber::fromString(version))
+        return;
+    if (anterior && anterior->empezada && !terminarLoQueQuedo(instalacion, *anterior))
+        throw svc::StateError(u"El ensayo de la versión %1 que quedó sin terminar no se pudo detener: la %2 "
+                              "queda sin anotar."_s.arg(anterior->version, version));
+    anotarPorEnsayar(instalacion, {version});
 }
 
 } // namespace tavia::plataforma

@@ -1,6 +1,7 @@
 #include "plataforma/instalacion.h"
 
 #include "common/excepciones.h"
+#include "plataforma/ensayo.h"
 #include "runtime/errores.h"
 
 #include <QDir>
@@ -98,6 +99,8 @@ std::optional<VersionPorEnsayar> leerPorEnsayar(const InstalacionPorUsuario &ins
         if (partes.value(0) == u"empezada") {
             v.empezada = true;
             v.proceso = std::max<qint64>(partes.value(1).toLongLong(), 0);
+            v.grupo = std::max<qint64>(partes.value(2).toLongLong(), 0);
+            v.inicio = partes.value(3).toLatin1();
         } else if (partes.value(0) == u"fallidos") {
             v.fallidos = std::max(partes.value(1).toInt(), 0);
         }
@@ -108,9 +111,14 @@ std::optional<VersionPorEnsayar> leerPorEnsayar(const InstalacionPorUsuario &ins
 void anotarPorEnsayar(const InstalacionPorUsuario &instalacion, const VersionPorEnsayar &v) {
     QSaveFile f(instalacion.porEnsayar());
     QByteArray texto = v.version.toUtf8() + '\n';
-    if (v.empezada)
-        texto += v.proceso > 0 ? QByteArray("empezada " + QByteArray::number(v.proceso) + '\n')
-                               : QByteArray("empezada\n");
+    if (v.empezada) {
+        texto += "empezada";
+        if (v.proceso > 0)
+            texto += ' ' + QByteArray::number(v.proceso);
+        if (v.proceso > 0 && v.grupo > 0 && !v.inicio.isEmpty())
+            texto += ' ' + QByteArray::number(v.grupo) + ' ' + v.inicio;
+        texto += '\n';
+    }
     if (v.fallidos > 0)
         texto += "fallidos " + QByteArray::number(v.fallidos) + '\n';
     if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit())
@@ -141,6 +149,13 @@ void rechazarVersion(const InstalacionPorUsuario &instalacion, const QString &ve
     if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit())
         throw svc::StateError(u"No se pudo anotar que la versión %1 no arrancó."_s.arg(version));
     QDir(instalacion.carpetaDe(version)).removeRecursively();
+}
+
+QString versionEnUso(const InstalacionPorUsuario &instalacion) {
+    std::error_code e;
+    const auto enlace = std::filesystem::read_symlink(ruta(instalacion.actual()), e);
+    const QString v = QString::fromStdString(enlace.filename().string());
+    return !e && esVersionValida(v) ? v : QString();
 }
 
 void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &nueva) {
@@ -196,7 +211,7 @@ std::optional<int> atenderElPasoDeActualizacion(const QStringList &argumentos) {
         }
         if (!esVersionCompleta(*instalacion, version))
             throw svc::StateError(u"La versión %1 no está completa en la instalación."_s.arg(version));
-        anotarPorEnsayar(*instalacion, {version, false});
+        dejarPorEnsayar(*instalacion, version);
         return 0;
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);

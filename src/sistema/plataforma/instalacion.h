@@ -43,11 +43,15 @@ bool esVersionValida(const QString &version);
 QString versionDelArbol(const QString &carpeta);
 
 // The version waiting for its trial: whether a trial of it has begun, and then the process that
-// runs it once known (0 before), and how many of its trials have failed without refusing it.
+// runs it once known (0 before), the process group it leads and when it started ("<boot id>:<clock
+// ticks since boot>", what tells it from a process given its number since), and how many of its
+// trials have failed without refusing it.
 struct VersionPorEnsayar {
     QString version;
     bool empezada = false;
     qint64 proceso = 0;
+    qint64 grupo = 0;
+    QByteArray inicio;
     int fallidos = 0;
 };
 std::optional<VersionPorEnsayar> leerPorEnsayar(const InstalacionPorUsuario &instalacion);
@@ -63,6 +67,9 @@ void rechazarVersion(const InstalacionPorUsuario &instalacion, const QString &ve
 // Whether versiones/<v>/ holds a whole unpacked version: its program and its version file.
 bool esVersionCompleta(const InstalacionPorUsuario &instalacion, const QString &v);
 
+// The version "actual" names, the one the desktop starts: empty when it names none.
+QString versionEnUso(const InstalacionPorUsuario &instalacion);
+
 // Makes `nueva` the version in use: a new "actual" link renamed over the old one, so that a start
 // at any moment finds one or the other whole. Keeps the version it replaces, removes every other.
 // Raises, leaving "actual" as it was, when `nueva` is not a whole unpacked version.
@@ -70,8 +77,8 @@ void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &n
 
 // The step that applies a downloaded update once the program has exited: the program started
 // detached as "tavia --aplicar-actualizacion <versión> <pid>" waits for process <pid> to end and
-// leaves <versión> waiting for its trial at the next start. It starts nothing. Gives the exit code
-// when the arguments ask for the step, none otherwise.
+// leaves <versión> waiting for its trial at the next start (dejarPorEnsayar in ensayo.h). It starts
+// nothing. Gives the exit code when the arguments ask for the step, none otherwise.
 inline const QString argumentoDelPasoDeActualizacion = QStringLiteral("--aplicar-actualizacion");
 std::optional<int> atenderElPasoDeActualizacion(const QStringList &argumentos);
 
