@@ -37,6 +37,10 @@ namespace {
 // beyond the first block it makes. What a turn makes is painted whole in the turn that follows, at
 // about the cost of making it: the share is kept small enough for both to fit a frame.
 constexpr qint64 kPlazoPorVuelta = 400'000; // ns
+// A complete text longer than this (in UTF-16 units) is made a few blocks per turn even when it is
+// made hidden (an answer read again with its conversation): at once it would hold up the window for
+// as long as the text is long.
+constexpr qsizetype kLargo = 32 * 1024;
 
 // ---- The writing cursor: a magenta bar set into the text as an inline object -------------------
 
@@ -386,7 +390,8 @@ class BloqueDeTexto final : public LienzoConEnlaces {
 public:
     enum class Forma { texto, lista, cita };
 
-    explicit BloqueDeTexto(Forma forma) : _forma(forma) {
+    // `maquetados` counts the layouts of its documents at a width.
+    BloqueDeTexto(Forma forma, int *maquetados) : _forma(forma), _maquetados(maquetados) {
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
         sp.setHeightForWidth(true);
         setSizePolicy(sp);
@@ -409,12 +414,12 @@ public:
     void vaciar(Forma forma) {
         _forma = forma;
         _piezas.clear();
-        _ancho = -1;
+        _olvidarLasMedidas();
     }
 
     // `conEnlaces`: the documents may hold links (never while the answer is written).
     void terminar(bool conEnlaces) {
-        _ancho = -1;
+        _olvidarLasMedidas();
         if (conEnlaces || _teniaEnlaces)
             enlacesCambiaron();
         _teniaEnlaces = conEnlaces;
@@ -459,7 +464,7 @@ public:
             anadir(std::move(doc), marcador, std::move(escrito));
             anotar(QRectF(0, _alto, width(), 0));
         }
-        _ancho = -1;
+        _olvidarLasMedidas();
         if (cambio) {
             // A glyph may reach a little left of where its word starts.
             const int x = qMax(0, qFloor(cambio->left()) - kSobrante);
@@ -488,7 +493,10 @@ public:
         return r.join(u'\n');
     }
 
-    int heightForWidth(int w) const override { return qCeil(_medir(w)); }
+    // Each width a layout asks for is laid out once until the text changes.
+    int heightForWidth(int w) const override {
+        return _altos.de(w, [this](int ancho) { return qCeil(_medir(ancho)); });
+    }
     QSize sizeHint() const override { return QSize(width(), heightForWidth(width())); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
@@ -553,13 +561,14 @@ private:
         QPointF enDoc;
     };
 
-    static void anchar(Pieza &p, qreal ancho) {
+    void anchar(Pieza &p, qreal ancho) const {
         if (p.doc->textWidth() == ancho)
             return;
         // The cuts stood at line starts of the old width.
         if (p.escrito)
             juntar(p.doc.get(), *p.escrito);
         p.doc->setTextWidth(ancho);
+        ++*_maquetados;
     }
 
     // Lays the documents out at width w; laid out once per width.
@@ -603,12 +612,19 @@ private:
         return _alto;
     }
 
+    void _olvidarLasMedidas() {
+        _ancho = -1;
+        _altos.olvidar();
+    }
+
     Forma _forma{};
+    int *_maquetados = nullptr;
     bool _teniaEnlaces = false;
     // Mutable: laying out at a width changes where the pieces stand, not what they hold.
     mutable std::vector<Pieza> _piezas;
     mutable int _ancho = -1;
     mutable qreal _alto = 0;
+    mutable AltosPorAncho _altos;
 };
 
 } // namespace
@@ -619,6 +635,13 @@ struct TextoDeTavia::Contexto {
     bool escribiendo = false;
     QList<DestinoCitado> destinos;
     std::optional<LoComprobado> comprobado;
+};
+
+struct TextoDeTavia::Preparado {
+    quint64 generacion = 0;
+    Contexto contexto;
+    QList<Trozo> trozos;
+    QList<Vistas> inicios; // one per block
 };
 
 // What the cells of a table show, worked out before the table draws them: the counter runs over
@@ -644,6 +667,9 @@ struct TextoDeTavia::Bloque {
     QWidget *w = nullptr;
     TablaComoLaDelChat *tabla = nullptr;
     LienzoConEnlaces *lienzo = nullptr;
+    // Where it was last placed and how tall, at the width the answer was placed at; -1 never.
+    int y = -1;
+    int alto = -1;
     std::shared_ptr<const CeldasDeLaTabla> celdas; // a table's
     // The destinations of the block's links: a link's anchor is its index here.
     std::shared_ptr<QList<DestinoCitado>> destinos = std::make_shared<QList<DestinoCitado>>();
@@ -697,95 +723,142 @@ void TextoDeTavia::_rehacerTodo() {
     _construir();
 }
 
-void TextoDeTavia::_construir() {
+void TextoDeTavia::_preparar() {
     const Configuracion &c = _config;
-    Contexto contexto;
-    contexto.escribiendo = c.escribiendo;
-    if (!c.escribiendo) {
-        contexto.destinos =
-            c.norma ? conLosDeLaNorma(c.destinos, *c.norma, c.texto, LoQueSeSabe::existe) : c.destinos;
-        if (c.enlaces)
-            contexto.comprobado.emplace(c.texto, *c.enlaces);
+    auto p = std::make_unique<Preparado>();
+    p->generacion = _generacion;
+    p->contexto.destinos =
+        c.norma ? conLosDeLaNorma(c.destinos, *c.norma, c.texto, LoQueSeSabe::existe) : c.destinos;
+    if (c.enlaces)
+        p->contexto.comprobado.emplace(c.texto, *c.enlaces);
+    p->trozos = _trozos.trozos(c.texto);
+    // How many occurrences of each verified citation come before each block.
+    p->inicios.resize(p->trozos.size());
+    if (p->contexto.comprobado) {
+        CuentaDeCitas cuenta = p->contexto.comprobado->cuenta();
+        for (qsizetype i = 0; i < p->trozos.size(); ++i) {
+            p->inicios[i] = cuenta.vistas();
+            contar(p->trozos[i], cuenta);
+        }
     }
-    const QString texto = c.escribiendo ? sinMarcaAbierta(c.texto) : c.texto;
-    QList<Trozo> ts = _trozos.trozos(texto);
+    _preparado = std::move(p);
+    ++_pasadas;
+}
+
+void TextoDeTavia::_construir(bool seguir) {
+    const Configuracion &c = _config;
+    // A complete text is worked out whole once per generation, however many turns of the event loop
+    // its blocks take to be made; a text being written links nothing, and needs none of it.
+    Contexto mientras{.escribiendo = true, .destinos = {}, .comprobado = std::nullopt};
+    const Contexto *contexto = &mientras;
+    QList<Trozo> ts;
+    const QList<Vistas> *inicios = nullptr;
+    if (c.escribiendo) {
+        _preparado.reset();
+        ts = _trozos.trozos(sinMarcaAbierta(c.texto));
+    } else {
+        if (!_preparado || _preparado->generacion != _generacion)
+            _preparar();
+        contexto = &_preparado->contexto;
+        ts = _preparado->trozos;
+        inicios = &_preparado->inicios;
+    }
     const bool soloElCursor = ts.isEmpty() && c.cursor;
     if (soloElCursor)
         ts.append(Trozo{.clase = Clase::parrafo});
+    static const Vistas ninguna;
+    const auto inicioDe = [&](qsizetype i) -> const Vistas & {
+        return inicios && i < inicios->size() ? inicios->at(i) : ninguna;
+    };
 
-    // How many occurrences of each verified citation come before each block.
-    QList<Vistas> inicios(ts.size());
-    if (contexto.comprobado) {
-        CuentaDeCitas cuenta = contexto.comprobado->cuenta();
-        for (qsizetype i = 0; i < ts.size(); ++i) {
-            inicios[i] = cuenta.vistas();
-            contar(ts[i], cuenta);
-        }
-    }
-
+    const size_t n = size_t(ts.size());
     std::vector<std::unique_ptr<Bloque>> nuevos;
-    nuevos.reserve(size_t(ts.size()));
-    bool hecho = false;
+    nuevos.reserve(n);
+    // The blocks a pending build already made are current: the next part starts where it stopped.
+    size_t i0 = 0;
+    if (seguir && _bloques.size() <= n)
+        for (; i0 < std::min(_desde, _bloques.size()); ++i0)
+            nuevos.push_back(std::move(_bloques[i0]));
+    // The blocks that changed, [primero, hasta), and the blocks made anew.
+    size_t primero = n;
+    size_t hasta = 0;
+    const auto cambia = [&](size_t i) {
+        primero = std::min(primero, i);
+        hasta = std::max(hasta, i + 1);
+    };
+    std::vector<size_t> hechos;
     // A shown answer that stops being written makes every block anew, with its links: in one go
     // that holds up the window for many frames' worth. The blocks are made a few per turn of the
     // event loop instead, each one shown as it was written until its turn comes; what they draw in
     // the end is the same.
-    const bool porPartes = !c.escribiendo && isVisible();
+    // A long text is made so from the start, shown or not: its first blocks show at once, and the
+    // rest follow at its end.
+    const bool porPartes = !c.escribiendo && (isVisible() || c.texto.size() > kLargo);
     QElapsedTimer plazo;
     plazo.start();
     _pendiente = false;
-    for (qsizetype i = 0; i < ts.size(); ++i) {
-        const bool cursor = c.cursor && i + 1 == ts.size();
-        std::unique_ptr<Bloque> viejo =
-            size_t(i) < _bloques.size() ? std::move(_bloques[size_t(i)]) : nullptr;
+    _desde = n;
+    for (size_t i = i0; i < n; ++i) {
+        const Trozo &trozo = ts[qsizetype(i)];
+        const Vistas &inicio = inicioDe(qsizetype(i));
+        const bool cursor = c.cursor && i + 1 == n;
+        std::unique_ptr<Bloque> viejo = i < _bloques.size() ? std::move(_bloques[i]) : nullptr;
         const bool vigente = viejo && viejo->generacion == _generacion;
-        if (vigente && viejo->cursor == cursor && viejo->inicio == inicios[i] && viejo->trozo == ts[i]) {
+        if (vigente && viejo->cursor == cursor && viejo->trozo == trozo && viejo->inicio == inicio) {
             nuevos.push_back(std::move(viejo));
             continue;
         }
         // A paragraph, heading or list that grows while it is written is written on in place.
         const bool enSuSitio =
-            ts[i].clase == Clase::parrafo || ts[i].clase == Clase::titulo || ts[i].clase == Clase::lista;
-        if (vigente && contexto.escribiendo && enSuSitio && viejo->trozo.clase == ts[i].clase &&
+            trozo.clase == Clase::parrafo || trozo.clase == Clase::titulo || trozo.clase == Clase::lista;
+        if (vigente && contexto->escribiendo && enSuSitio && viejo->trozo.clase == trozo.clase &&
             !viejo->tabla) {
             QList<QList<TramoConFicha>> escritos;
             QList<DestinoCitado> sinDestinos;
             const QStringList textos =
-                ts[i].clase == Clase::lista ? ts[i].lineas : QStringList{ts[i].lineas.join(u'\n')};
+                trozo.clase == Clase::lista ? trozo.lineas : QStringList{trozo.lineas.join(u'\n')};
             for (const QString &t : textos)
                 escritos.append(fichar(tramosEnLinea(t, true, {}, nullptr), sinDestinos));
-            const QStringList marcadores = ts[i].clase == Clase::lista ? marcadoresDe(ts[i]) : QStringList();
+            const QStringList marcadores = trozo.clase == Clase::lista ? marcadoresDe(trozo) : QStringList();
             if (static_cast<BloqueDeTexto *>(viejo->lienzo)->reescribir(escritos, marcadores, cursor)) {
-                viejo->trozo = ts[i];
+                viejo->trozo = trozo;
                 viejo->cursor = cursor;
                 ++_hechos;
+                cambia(i);
                 nuevos.push_back(std::move(viejo));
                 continue;
             }
         }
         // A table that grows while it is written keeps the cells it already made.
-        if (vigente && viejo->tabla && ts[i].clase == Clase::tabla && contexto.escribiendo) {
-            viejo->tabla->poner(ts[i].filas);
-            viejo->trozo = ts[i];
+        if (vigente && viejo->tabla && trozo.clase == Clase::tabla && contexto->escribiendo) {
+            viejo->tabla->poner(trozo.filas);
+            viejo->trozo = trozo;
             viejo->cursor = cursor;
             ++_hechos;
+            cambia(i);
             nuevos.push_back(std::move(viejo));
             continue;
         }
-        if (porPartes && hecho && viejo && viejo->w && plazo.nsecsElapsed() > kPlazoPorVuelta) {
-            nuevos.push_back(std::move(viejo));
+        if (porPartes && !hechos.empty() && (!viejo || viejo->w) && plazo.nsecsElapsed() > kPlazoPorVuelta) {
+            if (!_pendiente)
+                _desde = i;
             _pendiente = true;
+            // Past the blocks there were, the rest is made in the next turns.
+            if (!viejo)
+                break;
+            nuevos.push_back(std::move(viejo));
             continue;
         }
-        nuevos.push_back(_hacer(ts[i], contexto, inicios[i], cursor, viejo.get()));
-        hecho = true;
+        nuevos.push_back(_hacer(trozo, *contexto, inicio, cursor, viejo.get()));
+        hechos.push_back(i);
+        cambia(i);
     }
     if (_pendiente && !_seguira) {
         _seguira = true;
         QTimer::singleShot(0, this, [this] {
             _seguira = false;
             if (_pendiente)
-                _construir();
+                _construir(true);
         });
     }
     // A block that went keeps its widget aside for the next one to come: while a table row is
@@ -797,19 +870,22 @@ void TextoDeTavia::_construir() {
         }
     if (_sobrante && !_sobrante->w)
         _sobrante.reset();
+    const bool otrosBloques = _bloques.size() != nuevos.size();
+    primero = std::min(primero, std::min(_bloques.size(), nuevos.size()));
     _bloques = std::move(nuevos);
-    // Most steps of a reveal leave the height as it was: the page around need not lay out again.
-    const int antes = _anchoMedido == width() ? _altoMedido : -1;
-    _anchoMedido = -1;
-    if (width() <= 0 || heightForWidth(width()) != antes)
+    if (primero >= _bloques.size() && !otrosBloques)
+        return;
+    // Most steps of a reveal, and the parts of a completed answer made anew, leave the height as it
+    // was: the page around need not lay out again.
+    const int antes = width() > 0 && _anchoDispuesto == width() ? _altoDispuesto : -1;
+    _altos.olvidar();
+    _disponer(primero, otrosBloques ? _bloques.size() : hasta);
+    if (width() <= 0 || _altoDispuesto != antes)
         updateGeometry();
-    _disponer();
-    if (hecho) {
-        for (const auto &b : _bloques)
-            if (!b->w->isVisibleTo(this))
-                b->w->show();
-        _ordenarElFoco();
-    }
+    for (const size_t i : hechos)
+        _bloques[i]->w->show();
+    for (const size_t i : hechos)
+        _ordenarElFoco(i);
 }
 
 std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, const Contexto &contexto,
@@ -831,7 +907,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
             reciclado = true;
             return w;
         }
-        return new BloqueDeTexto(forma);
+        return new BloqueDeTexto(forma, &_maquetados);
     };
     b->trozo = trozo;
     b->inicio = inicio;
@@ -984,16 +1060,18 @@ void TextoDeTavia::_alPulsar(QWidget *w, const QString &ancla) {
 }
 
 int TextoDeTavia::heightForWidth(int w) const {
-    if (w == _anchoMedido)
-        return _altoMedido;
+    if (w == _anchoDispuesto)
+        return _altoDispuesto;
+    return _altos.de(w, [this](int ancho) { return _sumar(ancho); });
+}
+
+int TextoDeTavia::_sumar(int w) const {
     int alto = 0;
     for (size_t i = 0; i < _bloques.size(); ++i) {
         alto += _bloques[i]->w->heightForWidth(w);
         if (i + 1 < _bloques.size())
             alto += espacioDebajo(_bloques[i]->trozo.clase);
     }
-    _anchoMedido = w;
-    _altoMedido = alto;
     return alto;
 }
 
@@ -1010,37 +1088,53 @@ void TextoDeTavia::resizeEvent(QResizeEvent *) {
     _disponer();
 }
 
-void TextoDeTavia::_disponer() {
+void TextoDeTavia::_disponer(size_t desde, size_t hasta) {
     const int w = width();
-    if (w <= 0)
+    if (w <= 0) {
+        _anchoDispuesto = -1;
         return;
+    }
+    if (w != _anchoDispuesto)
+        desde = 0, hasta = _bloques.size();
+    _anchoDispuesto = w;
+    desde = std::min(desde, _bloques.size());
     int y = 0;
-    for (size_t i = 0; i < _bloques.size(); ++i) {
-        QWidget *b = _bloques[i]->w;
-        const int h = b->heightForWidth(w);
+    if (desde > 0) {
+        const Bloque &b = *_bloques[desde - 1];
+        y = b.y + b.alto + espacioDebajo(b.trozo.clase);
+    }
+    for (size_t i = desde; i < _bloques.size(); ++i) {
+        Bloque &b = *_bloques[i];
+        const int h = b.w->heightForWidth(w);
+        // Past the blocks that changed, a block that stands where it stood leaves every one below it
+        // where it was.
+        if (i >= hasta && b.y == y && b.alto == h)
+            break;
         // Each step of a reveal comes here with all the blocks above the last where they were. A
         // block never placed is placed even where it stands: shown unplaced, it would take its
         // own size.
-        if (const QRect donde(0, y, w, h); b->geometry() != donde || !b->testAttribute(Qt::WA_Resized))
-            b->setGeometry(donde);
-        y += h + (i + 1 < _bloques.size() ? espacioDebajo(_bloques[i]->trozo.clase) : 0);
+        if (const QRect donde(0, y, w, h); b.w->geometry() != donde || !b.w->testAttribute(Qt::WA_Resized))
+            b.w->setGeometry(donde);
+        b.y = y;
+        b.alto = h;
+        y += h + (i + 1 < _bloques.size() ? espacioDebajo(b.trozo.clase) : 0);
     }
+    _altoDispuesto = _bloques.empty() ? 0 : _bloques.back()->y + _bloques.back()->alto;
 }
 
-void TextoDeTavia::_ordenarElFoco() {
+void TextoDeTavia::_ordenarElFoco(size_t i) {
     // A block made anew joins the end of the window's focus chain; Tab must still read the answer
-    // in order, from where the answer stands.
-    QWidget *antes = this;
-    for (const auto &b : _bloques) {
-        QList<QWidget *> piezas;
-        if (b->tabla)
-            piezas = {b->tabla->franja(), b->lienzo};
-        else
-            piezas = {b->lienzo};
-        for (QWidget *w : piezas) {
-            QWidget::setTabOrder(antes, w);
-            antes = w;
-        }
+    // in order, from where the answer stands. The blocks around it are in order already.
+    QWidget *antes = i > 0 ? _bloques[i - 1]->lienzo : static_cast<QWidget *>(this);
+    const Bloque &b = *_bloques[i];
+    QList<QWidget *> piezas;
+    if (b.tabla)
+        piezas = {b.tabla->franja(), b.lienzo};
+    else
+        piezas = {b.lienzo};
+    for (QWidget *w : piezas) {
+        QWidget::setTabOrder(antes, w);
+        antes = w;
     }
 }
 

@@ -4,9 +4,11 @@
 #include "destino_citado.h"
 #include "marcado.h"
 
+#include "piezas/texto.h"
 #include "proxy/chat.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <QList>
@@ -59,6 +61,11 @@ public:
     int hechos() const { return _hechos; }
     // Blocks of a completed answer are still being made (a few per turn of the event loop).
     bool pendiente() const { return _pendiente; }
+    // How many times the passes over the whole complete text (its blocks, where its citations
+    // lead, how many of each come before every block) were made since this answer was created.
+    int pasadas() const { return _pasadas; }
+    // How many times a document of its text blocks was laid out at another width than it had.
+    int maquetados() const { return _maquetados; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
@@ -71,14 +78,22 @@ protected:
 private:
     struct Bloque;
     struct Contexto;
+    struct Preparado;
 
-    void _construir();
+    // The passes over the whole complete text, for the current generation.
+    void _preparar();
+    // `seguir`: the next part of a build left pending, with nothing changed since.
+    void _construir(bool seguir = false);
     void _rehacerTodo();
     // `viejo`: the block it replaces, whose widget it may take over.
     std::unique_ptr<Bloque> _hacer(const Trozo &trozo, const Contexto &contexto, const Vistas &inicio,
                                    bool cursor, Bloque *viejo);
-    void _disponer();
-    void _ordenarElFoco();
+    // Places the blocks from `desde` on; the ones above stand where they were at this width, and
+    // past `hasta` the ones that did not change stop where one stands as it stood.
+    void _disponer(size_t desde = 0, size_t hasta = std::numeric_limits<size_t>::max());
+    int _sumar(int ancho) const;
+    // Puts block i's pieces in the focus chain after the block before it.
+    void _ordenarElFoco(size_t i);
     void _alPulsar(QWidget *w, const QString &ancla);
     QCoro::Task<> _comprobarLosCitados();
 
@@ -87,15 +102,23 @@ private:
     // A reveal adds a few words at a time: the blocks it closed are not parsed again.
     TrozosQueCrecen _trozos;
     std::vector<std::unique_ptr<Bloque>> _bloques;
+    // What the whole complete text gave, for the generation it was worked out for.
+    std::unique_ptr<Preparado> _preparado;
+    // The first block a pending build has not made yet.
+    size_t _desde = 0;
     // A text block's widget that went, kept hidden for the next block to take.
     std::unique_ptr<Bloque> _sobrante;
     // Rises whenever something every block depends on changes (links, destinations, theme).
     quint64 _generacion = 0;
     int _hechos = 0;
+    int _pasadas = 0;
+    int _maquetados = 0;
     bool _pendiente = false;
     bool _seguira = false; // the next part is queued
-    mutable int _anchoMedido = -1;
-    mutable int _altoMedido = 0;
+    // The width the blocks were last placed at; their heights at other widths.
+    int _anchoDispuesto = -1;
+    int _altoDispuesto = 0;
+    mutable AltosPorAncho _altos;
 };
 
 } // namespace tavia::chat

@@ -274,6 +274,86 @@ private Q_SLOTS:
         QCOMPARE(t.grab().toImage(), junto.grab().toImage());
     }
 
+    // The passes over the whole complete text (its blocks, where its verified citations lead, how many
+    // come before each block) are made once for each text, not once for each part of its blocks made
+    // in a turn of the event loop; a text given again unchanged makes none.
+    void elTextoEnteroSeRecorreUnaVez() {
+        QString texto;
+        for (int i = 0; i < 120; ++i)
+            texto += u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo se lee con la ley y "
+                     u"con el art. 5 otra vez.\n\n"_s.arg(i);
+        QList<EnlaceComprobado> enlaces;
+        for (int k = 0; k < 240; k += 7)
+            enlaces.append(articulo(texto, u"art. 5"_s, u"5"_s, k));
+        TextoDeTavia t({.texto = texto, .escribiendo = true, .cursor = true});
+        t.resize(500, t.heightForWidth(500));
+        t.show();
+        asentar();
+        const TextoDeTavia::Configuracion completa{.texto = texto, .enlaces = enlaces};
+        t.poner(completa);
+        QVERIFY(t.pendiente());
+        QVERIFY(QTest::qWaitFor([&] { return !t.pendiente(); }, 20000));
+        QCOMPARE(t.pasadas(), 1);
+        QCOMPARE(t.enlaces().size(), enlaces.size());
+        t.poner(completa);
+        QCOMPARE(t.pasadas(), 1);
+    }
+
+    // A layout asks an answer's height at a few widths besides the one it is drawn at (the page's
+    // column asks at its own): each block's documents are laid out once for each width asked and once
+    // more to be drawn again at their own, however often the layout asks, whether the answer is
+    // complete or still written.
+    void cadaBloqueSeMaquetaUnaVezPorAncho_data() {
+        QTest::addColumn<bool>("escribiendo");
+        QTest::newRow("completa") << false;
+        QTest::newRow("mientras se escribe") << true;
+    }
+    void cadaBloqueSeMaquetaUnaVezPorAncho() {
+        QFETCH(bool, escribiendo);
+        QString texto;
+        for (int i = 0; i < 20; ++i)
+            texto += u"Párrafo %1: según el art. 5, lo que el contrato diga del plazo y de la indemnización "
+                     u"se lee con la ley.\n\n- uno\n- dos\n\n"_s.arg(i);
+        TextoDeTavia t({.texto = texto, .escribiendo = escribiendo, .cursor = escribiendo});
+        t.resize(640, t.heightForWidth(640));
+        t.show();
+        asentar();
+        const int antes = t.maquetados();
+        for (int vez = 0; vez < 5; ++vez) {
+            QVERIFY(t.heightForWidth(806) < t.heightForWidth(640));
+            t.repaint();
+        }
+        // One document per paragraph and one per list item.
+        QVERIFY2(t.maquetados() - antes <= 2 * 3 * 20, qPrintable(QString::number(t.maquetados() - antes)));
+    }
+
+    // While the answer is written a piece added at its end costs the piece: as many blocks made and
+    // documents laid out for the same piece after a short text as after one ten times longer.
+    void unaPiezaCuestaLaPieza() {
+        const auto pieza = [](int unidades) {
+            QString texto;
+            for (int i = 0; i < unidades; ++i)
+                texto +=
+                    u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo se lee con la ley."
+                    u"\n\n1. uno\n2. dos\n\n| A | B |\n|---|---|\n| 1 | Casa |\n\n"_s.arg(i);
+            TextoDeTavia t({.texto = texto, .escribiendo = true, .cursor = true});
+            t.resize(500, 400);
+            t.show();
+            asentar();
+            const int hechos = t.hechos();
+            const int maquetados = t.maquetados();
+            t.poner({.texto = texto + u"Un párrafo nuevo que llega en la pieza.\n\n- con\n- una lista"_s,
+                     .escribiendo = true,
+                     .cursor = true});
+            (void)t.heightForWidth(500);
+            asentar();
+            return std::pair(t.hechos() - hechos, t.maquetados() - maquetados);
+        };
+        const auto corta = pieza(10);
+        QVERIFY(corta.first > 0);
+        QCOMPARE(pieza(100), corta);
+    }
+
     // A table written while the answer came is the same table once the answer completes, pills and
     // all, and when its links change again; it links and draws what a table made complete at once
     // does, and a tap on a link opens that link's destination.
