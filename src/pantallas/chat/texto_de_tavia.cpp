@@ -41,6 +41,8 @@ constexpr qint64 kPlazoPorVuelta = 400'000; // ns
 // made hidden (an answer read again with its conversation): at once it would hold up the window for
 // as long as the text is long.
 constexpr qsizetype kLargo = 32 * 1024;
+// Blocks per group of blocks (TextoDeTavia::_grupo).
+constexpr size_t kPorGrupo = 32;
 
 // ---- The writing cursor: a magenta bar set into the text as an inline object -------------------
 
@@ -318,8 +320,12 @@ std::pair<std::unique_ptr<QTextDocument>, Escrito> hojaDe(QList<TramoConFicha> t
     std::unique_ptr<QTextDocument> doc = documento(estilo);
     if (escribiendo)
         guardarLasFormas(doc->begin());
+    // Without a width yet, a document laid out as it is written would be laid out on one line for
+    // nothing: an empty page holds its layout back until a width is given.
     if (ancho > 0)
         doc->setTextWidth(ancho);
+    else
+        doc->setPageSize(QSizeF(0, 0));
     QTextCursor cursor(doc.get());
     Escrito escrito{.tramos = std::move(tramos),
                     .cursor = conCursor,
@@ -849,7 +855,7 @@ void TextoDeTavia::_construir(bool seguir) {
             nuevos.push_back(std::move(viejo));
             continue;
         }
-        nuevos.push_back(_hacer(trozo, *contexto, inicio, cursor, viejo.get()));
+        nuevos.push_back(_hacer(i, trozo, *contexto, inicio, cursor, viejo.get()));
         hechos.push_back(i);
         cambia(i);
     }
@@ -888,8 +894,9 @@ void TextoDeTavia::_construir(bool seguir) {
         _ordenarElFoco(i);
 }
 
-std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, const Contexto &contexto,
-                                                           const Vistas &inicio, bool cursor, Bloque *viejo) {
+std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const Trozo &trozo,
+                                                           const Contexto &contexto, const Vistas &inicio,
+                                                           bool cursor, Bloque *viejo) {
     ++_hechos;
     auto b = std::make_unique<Bloque>();
     // The widget of the block this one replaces, when it draws text too: made again inside, it
@@ -914,6 +921,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
     b->cursor = cursor;
     b->generacion = _generacion;
     const Colores &col = Colores::de();
+    const int ancho = _ancho();
     std::optional<CuentaDeCitas> cuenta;
     if (contexto.comprobado)
         cuenta.emplace(contexto.comprobado->cuenta(inicio));
@@ -935,7 +943,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         auto *w = bloqueDeTexto(BloqueDeTexto::Forma::texto);
         const bool titulo = trozo.clase == Clase::titulo;
         auto [doc, escrito] =
-            hoja(trozo.lineas.join(u'\n'), titulo ? estiloDelTitulo() : estiloDelParrafo(), cursor, width());
+            hoja(trozo.lineas.join(u'\n'), titulo ? estiloDelTitulo() : estiloDelParrafo(), cursor, ancho);
         w->anadir(std::move(doc), std::nullopt, std::move(escrito));
         w->terminar(!contexto.escribiendo);
         b->w = b->lienzo = w;
@@ -945,9 +953,9 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         auto *w = bloqueDeTexto(BloqueDeTexto::Forma::lista);
         const QStringList marcadores = marcadoresDe(trozo);
         for (qsizetype i = 0; i < trozo.lineas.size(); ++i) {
-            const qreal ancho = qMax<qreal>(0, width() - anchoDelMarcador(marcadores[i]) - 12);
+            const qreal delItem = qMax<qreal>(0, ancho - anchoDelMarcador(marcadores[i]) - 12);
             auto [doc, escrito] =
-                hoja(trozo.lineas[i], estiloDelItem(), cursor && i + 1 == trozo.lineas.size(), ancho);
+                hoja(trozo.lineas[i], estiloDelItem(), cursor && i + 1 == trozo.lineas.size(), delItem);
             w->anadir(std::move(doc), marcadores[i], std::move(escrito));
         }
         w->terminar(!contexto.escribiendo);
@@ -963,15 +971,14 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
                 // Drawn as an empty text; its citations still count.
                 for (const TextoDelTrozo &t : textosDelTrozo(dentro[i]))
                     tramos(t.texto, false);
-                w->anadir(
-                    documentoDe(hoja(QString(), estiloDeLaCita(), cursor && ultimo, width() - 19, true)));
+                w->anadir(documentoDe(hoja(QString(), estiloDeLaCita(), cursor && ultimo, ancho - 19, true)));
             } else {
                 w->anadir(documentoDe(hoja(dentro[i].lineas.join(u'\n'), estiloDeLaCita(), cursor && ultimo,
-                                           width() - 19, true)));
+                                           ancho - 19, true)));
             }
         }
         if (dentro.isEmpty() && cursor)
-            w->anadir(documentoDe(hoja(QString(), estiloDeLaCita(), true, width() - 19, true)));
+            w->anadir(documentoDe(hoja(QString(), estiloDeLaCita(), true, ancho - 19, true)));
         w->terminar(!contexto.escribiendo);
         b->w = b->lienzo = w;
         break;
@@ -1040,7 +1047,9 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         connect(texto, &LienzoConEnlaces::enlacePulsado, this,
                 [this, w = b->w](const QString &ancla) { _alPulsar(w, ancla); });
     // Shown once in place (_construir): shown first, it would mark where it was born for painting.
-    b->w->setParent(this);
+    // Into the group it goes to: a widget among thousands of siblings is moved, shown and painted
+    // at the cost of looking through them all.
+    b->w->setParent(_grupo(indice));
     return b;
 }
 
@@ -1062,7 +1071,27 @@ void TextoDeTavia::_alPulsar(QWidget *w, const QString &ancla) {
 int TextoDeTavia::heightForWidth(int w) const {
     if (w == _anchoDispuesto)
         return _altoDispuesto;
+    // A layout asks a long answer's height at widths it will not take (a scroll area with and without
+    // its bar): laid out there, every block would be laid out once more for nothing. What it is told
+    // is scaled from the height it has; at the width it is then given, it is laid out and tells its
+    // own.
+    if (_config.texto.size() > kLargo)
+        return _estimar(w);
     return _altos.de(w, [this](int ancho) { return _sumar(ancho); });
+}
+
+int TextoDeTavia::_estimar(int w) const {
+    w = qMax(w, 1);
+    if (_anchoDispuesto > 0)
+        return int(qMin<qint64>(QWIDGETSIZE_MAX, qint64(_altoDispuesto) * _anchoDispuesto / w));
+    // Never placed yet: lines of the paragraph's letters, on average, at that width.
+    static const qreal letra = QFontMetricsF(estiloDelParrafo().fuente).averageCharWidth();
+    const qreal lineas = std::ceil(qreal(_config.texto.size()) * letra / w);
+    return int(qMin<qreal>(QWIDGETSIZE_MAX, lineas * estiloDelParrafo().altoDeLinea()));
+}
+
+int TextoDeTavia::_ancho() const {
+    return testAttribute(Qt::WA_Resized) ? width() : 0;
 }
 
 int TextoDeTavia::_sumar(int w) const {
@@ -1084,12 +1113,28 @@ QSize TextoDeTavia::minimumSizeHint() const {
     return QSize(0, 0);
 }
 
-void TextoDeTavia::resizeEvent(QResizeEvent *) {
-    _disponer();
+void TextoDeTavia::resizeEvent(QResizeEvent *e) {
+    // A new height alone moves no block: the blocks were placed as they were made.
+    if (e->oldSize().width() != width() || _anchoDispuesto != _ancho())
+        _disponer();
+    // Given the height it was guessed to have at this width: its own goes back to the layout.
+    if (_config.texto.size() > kLargo && _anchoDispuesto > 0 && _altoDispuesto != height())
+        updateGeometry();
+}
+
+QWidget *TextoDeTavia::_grupo(size_t i) {
+    const size_t g = i / kPorGrupo;
+    while (_grupos.size() <= g) {
+        auto *grupo = new QWidget(this);
+        grupo->setAttribute(Qt::WA_StaticContents);
+        grupo->show();
+        _grupos.push_back(grupo);
+    }
+    return _grupos[g];
 }
 
 void TextoDeTavia::_disponer(size_t desde, size_t hasta) {
-    const int w = width();
+    const int w = _ancho();
     if (w <= 0) {
         _anchoDispuesto = -1;
         return;
@@ -1103,22 +1148,45 @@ void TextoDeTavia::_disponer(size_t desde, size_t hasta) {
         const Bloque &b = *_bloques[desde - 1];
         y = b.y + b.alto + espacioDebajo(b.trozo.clase);
     }
-    for (size_t i = desde; i < _bloques.size(); ++i) {
+    size_t i = desde;
+    for (; i < _bloques.size(); ++i) {
         Bloque &b = *_bloques[i];
         const int h = b.w->heightForWidth(w);
-        // Past the blocks that changed, a block that stands where it stood leaves every one below it
-        // where it was.
-        if (i >= hasta && b.y == y && b.alto == h)
+        // Past the blocks that changed, a group whose first block stands where it stood leaves every
+        // block below it where it was.
+        if (i >= hasta && i % kPorGrupo == 0 && b.y == y && b.alto == h)
             break;
+        QWidget *grupo = _grupo(i);
+        if (b.w->parentWidget() != grupo) {
+            const bool visible = !b.w->isHidden();
+            b.w->setParent(grupo);
+            b.w->setVisible(visible);
+        }
+        b.y = y;
+        b.alto = h;
         // Each step of a reveal comes here with all the blocks above the last where they were. A
         // block never placed is placed even where it stands: shown unplaced, it would take its
         // own size.
-        if (const QRect donde(0, y, w, h); b.w->geometry() != donde || !b.w->testAttribute(Qt::WA_Resized))
+        const QRect donde(0, y - _bloques[i - i % kPorGrupo]->y, w, h);
+        if (b.w->geometry() != donde || !b.w->testAttribute(Qt::WA_Resized))
             b.w->setGeometry(donde);
-        b.y = y;
-        b.alto = h;
         y += h + (i + 1 < _bloques.size() ? espacioDebajo(b.trozo.clase) : 0);
     }
+    // The groups of the blocks placed span them; the ones past the last block are left empty.
+    const size_t ultimo = std::min(_bloques.size(), i);
+    for (size_t g = desde / kPorGrupo; g < _grupos.size() && g * kPorGrupo <= ultimo; ++g) {
+        QRect caja;
+        if (const size_t primero = g * kPorGrupo; primero < _bloques.size()) {
+            const Bloque &a = *_bloques[primero];
+            const Bloque &z = *_bloques[std::min(_bloques.size(), primero + kPorGrupo) - 1];
+            caja = QRect(0, a.y, w, z.y + z.alto - a.y);
+        }
+        if (_grupos[g]->geometry() != caja)
+            _grupos[g]->setGeometry(caja);
+    }
+    for (size_t g = (_bloques.size() + kPorGrupo - 1) / kPorGrupo; g < _grupos.size(); ++g)
+        if (!_grupos[g]->geometry().isEmpty())
+            _grupos[g]->setGeometry(QRect());
     _altoDispuesto = _bloques.empty() ? 0 : _bloques.back()->y + _bloques.back()->alto;
 }
 

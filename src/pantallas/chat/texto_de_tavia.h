@@ -85,13 +85,18 @@ private:
     // `seguir`: the next part of a build left pending, with nothing changed since.
     void _construir(bool seguir = false);
     void _rehacerTodo();
-    // `viejo`: the block it replaces, whose widget it may take over.
-    std::unique_ptr<Bloque> _hacer(const Trozo &trozo, const Contexto &contexto, const Vistas &inicio,
-                                   bool cursor, Bloque *viejo);
+    // Block `indice`; `viejo`: the block it replaces, whose widget it may take over.
+    std::unique_ptr<Bloque> _hacer(size_t indice, const Trozo &trozo, const Contexto &contexto,
+                                   const Vistas &inicio, bool cursor, Bloque *viejo);
+    // The widget that holds block i among the few blocks around it, at its top.
+    QWidget *_grupo(size_t i);
     // Places the blocks from `desde` on; the ones above stand where they were at this width, and
     // past `hasta` the ones that did not change stop where one stands as it stood.
     void _disponer(size_t desde = 0, size_t hasta = std::numeric_limits<size_t>::max());
     int _sumar(int ancho) const;
+    int _estimar(int ancho) const;
+    // The width it was given by its layout; 0 before it was given one.
+    int _ancho() const;
     // Puts block i's pieces in the focus chain after the block before it.
     void _ordenarElFoco(size_t i);
     void _alPulsar(QWidget *w, const QString &ancla);
@@ -102,6 +107,9 @@ private:
     // A reveal adds a few words at a time: the blocks it closed are not parsed again.
     TrozosQueCrecen _trozos;
     std::vector<std::unique_ptr<Bloque>> _bloques;
+    // The groups the blocks' widgets are in, in order; never taken away, since a block kept aside
+    // may still be in one.
+    std::vector<QWidget *> _grupos;
     // What the whole complete text gave, for the generation it was worked out for.
     std::unique_ptr<Preparado> _preparado;
     // The first block a pending build has not made yet.
