@@ -113,12 +113,24 @@ struct Cita {
 QList<Cita> citas() {
     QList<Cita> r;
     for (const int a : {185, 188, 169, 172, 42, 95, 97, 216})
-        r.append({u"art. %1 del Código del Trabajo"_s.arg(a), u"articulo"_s, u"codigo-del-trabajo"_s,
-                  QString::number(a), {}});
+        r.append({u"art. %1 del Código del Trabajo"_s.arg(a),
+                  u"articulo"_s,
+                  u"codigo-del-trabajo"_s,
+                  QString::number(a),
+                  {}});
     for (const int a : {76, 82, 169})
-        r.append({u"art. %1 de la Constitución"_s.arg(a), u"articulo"_s, u"constitucion"_s, QString::number(a), {}});
-    for (const qint64 c : {17731201801234LL, 9332201900456LL, 17230201704567LL, 1283201600321LL, 17811201900789LL})
-        r.append({QString::number(c).rightJustified(14, u'0'), u"causa"_s, {}, {}, QString::number(c).rightJustified(14, u'0')});
+        r.append({u"art. %1 de la Constitución"_s.arg(a),
+                  u"articulo"_s,
+                  u"constitucion"_s,
+                  QString::number(a),
+                  {}});
+    for (const qint64 c :
+         {17731201801234LL, 9332201900456LL, 17230201704567LL, 1283201600321LL, 17811201900789LL})
+        r.append({QString::number(c).rightJustified(14, u'0'),
+                  u"causa"_s,
+                  {},
+                  {},
+                  QString::number(c).rightJustified(14, u'0')});
     return r;
 }
 
@@ -131,19 +143,23 @@ QString unidad(int i, const QList<Cita> &c) {
            u"%3, sostuvo que el despido puede probarse con cualquier medio admitido por la ley, incluida la "
            u"declaración de testigos, y que la carga de la prueba recae en quien lo alega.\n\n"
            u"### Lo que dice la jurisprudencia\n\n"
-           u"A ello se suma la bonificación por desahucio del %4, equivalente al veinticinco por ciento de la "
+           u"A ello se suma la bonificación por desahucio del %4, equivalente al veinticinco por ciento de "
+           u"la "
            u"última remuneración mensual por cada año de servicio. La **Sala de lo Laboral** ha reiterado el "
-           u"criterio en la causa %5, donde además precisó el cálculo de los intereses y la forma de *liquidar* "
+           u"criterio en la causa %5, donde además precisó el cálculo de los intereses y la forma de "
+           u"*liquidar* "
            u"las remuneraciones pendientes.\n\n"
            u"1. Reunir los roles de pago, el contrato y el aviso de salida antes de presentar la demanda.\n"
            u"2. Calcular la indemnización del %6 sobre la última remuneración completa.\n"
            u"3. Presentar la demanda antes de que corra el plazo de prescripción desde la terminación.\n\n"
            u"| Causa | Fecha | Resultado |\n|---|---|---|\n"
            u"| %7 | 30/06/2021 | Casa |\n| %8 | 12/03/2020 | No casa |\n| %9 | 05/11/2019 | Casa |\n\n"
-           u"Conviene recordar que el %10 reconoce el derecho a la seguridad jurídica, y que los jueces deben "
-           u"motivar sus decisiones con las normas y los precedentes aplicables al caso concreto, como lo exige "
+           u"Conviene recordar que el %10 reconoce el derecho a la seguridad jurídica, y que los jueces "
+           u"deben "
+           u"motivar sus decisiones con las normas y los precedentes aplicables al caso concreto, como lo "
+           u"exige "
            u"la jurisprudencia constante de la Corte.\n\n"_s.arg(i + 1)
-        .arg(cita(0), cita(12), cita(1), cita(13), cita(2), cita(11), cita(14), cita(15), cita(9));
+               .arg(cita(0), cita(12), cita(1), cita(13), cita(2), cita(11), cita(14), cita(15), cita(9));
 }
 
 struct Respuesta {
@@ -257,13 +273,13 @@ private:
 // ---- The figures of one size in one turn ----
 
 struct Figuras {
-    qint64 piso = 0;     // the text laid out once
-    qint64 pieza = 0;    // a streamed piece, on average
-    qint64 recarga = 0;  // the reload that ends the turn
-    qint64 reabrir = 0;  // reopening from the history
-    qint64 cuadro = 0;   // the longest turn of the event loop in all of them
+    qint64 piso = 0;          // the text laid out once
+    qint64 pieza = 0;         // a streamed piece, on average
+    qint64 recarga = 0;       // the reload that ends the turn
+    qint64 reabrir = 0;       // reopening from the history
+    qint64 cuadro = 0;        // the longest turn of the event loop in all of them
     qint64 redimensionar = 0; // a resize step, on average
-    qint64 avanzar = 0;  // a Page Down step, on average
+    qint64 avanzar = 0;       // a Page Down step, on average
 };
 
 struct Banco {
@@ -432,8 +448,9 @@ int main(int argc, char **argv) {
         const QByteArray n = nombre(t).toUtf8();
         bench::informar(QByteArray("recarga tras el turno, " + n + " / maquetar el texto entero").constData(),
                         mediana(t, &Figuras::recarga), piso, kMetaFinal);
-        bench::informar(QByteArray("reabrir desde el historial, " + n + " / maquetar el texto entero").constData(),
-                        mediana(t, &Figuras::reabrir), piso, kMetaFinal);
+        bench::informar(
+            QByteArray("reabrir desde el historial, " + n + " / maquetar el texto entero").constData(),
+            mediana(t, &Figuras::reabrir), piso, kMetaFinal);
     }
     for (size_t i = 1; i < size_t(tamanos.size()); ++i) {
         const qint64 a = tamanos[qsizetype(i - 1)];
@@ -441,8 +458,8 @@ int main(int argc, char **argv) {
         const QByteArray n = (nombre(b) + u" / "_s + nombre(a)).toUtf8();
         bench::informar(QByteArray("recarga tras el turno, " + n).constData(), mediana(b, &Figuras::recarga),
                         mediana(a, &Figuras::recarga), kMetaCrecimiento);
-        bench::informar(QByteArray("reabrir desde el historial, " + n).constData(), mediana(b, &Figuras::reabrir),
-                        mediana(a, &Figuras::reabrir), kMetaCrecimiento);
+        bench::informar(QByteArray("reabrir desde el historial, " + n).constData(),
+                        mediana(b, &Figuras::reabrir), mediana(a, &Figuras::reabrir), kMetaCrecimiento);
     }
     const qint64 x1 = tamanos[0], x10 = tamanos[1], x100 = tamanos[2];
     const QByteArray grandes = (nombre(x100) + u" / "_s + nombre(x10)).toUtf8();
@@ -451,8 +468,8 @@ int main(int argc, char **argv) {
     qint64 cuadro = 0;
     for (const qint64 t : tamanos)
         cuadro = std::max(cuadro, mediana(t, &Figuras::cuadro));
-    bench::informar(QByteArray("evento más largo / maquetar " + nombre(x1).toUtf8()).constData(),
-                    cuadro, mediana(x1, &Figuras::piso), kMetaCuadro);
+    bench::informar(QByteArray("evento más largo / maquetar " + nombre(x1).toUtf8()).constData(), cuadro,
+                    mediana(x1, &Figuras::piso), kMetaCuadro);
     bench::informar(QByteArray("paso de redimensionar, " + grandes).constData(),
                     mediana(x100, &Figuras::redimensionar), mediana(x10, &Figuras::redimensionar), kMetaPaso);
     bench::informar(QByteArray("paso de Av Pág, " + grandes).constData(), mediana(x100, &Figuras::avanzar),
