@@ -17,7 +17,9 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -676,6 +678,12 @@ struct TextoDeTavia::Bloque {
     // Where it was last placed and how tall, at the width the answer was placed at; -1 never.
     int y = -1;
     int alto = -1;
+    // The last height measured of it, or of the block it replaced with the same text, and at which
+    // width: what a long answer's blocks out of view are estimated from. `exacto`: measured of this
+    // block's own widget, so at that width it is its height.
+    int altoMedido = -1;
+    int anchoMedido = -1;
+    bool exacto = false;
     std::shared_ptr<const CeldasDeLaTabla> celdas; // a table's
     // The destinations of the block's links: a link's anchor is its index here.
     std::shared_ptr<QList<DestinoCitado>> destinos = std::make_shared<QList<DestinoCitado>>();
@@ -899,6 +907,11 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const 
                                                            bool cursor, Bloque *viejo) {
     ++_hechos;
     auto b = std::make_unique<Bloque>();
+    // The same text made again (its links came) is as tall as it was: a good estimate until measured.
+    if (viejo && viejo->trozo == trozo) {
+        b->altoMedido = viejo->altoMedido;
+        b->anchoMedido = viejo->anchoMedido;
+    }
     // The widget of the block this one replaces, when it draws text too: made again inside, it
     // spares making and painting a widget of its own.
     bool reciclado = false;
@@ -921,7 +934,8 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const 
     b->cursor = cursor;
     b->generacion = _generacion;
     const Colores &col = Colores::de();
-    const int ancho = _ancho();
+    // A long answer's block is laid out when it is measured, near the view, not as it is written.
+    const int ancho = _perezosa() ? 0 : _ancho();
     std::optional<CuentaDeCitas> cuenta;
     if (contexto.comprobado)
         cuenta.emplace(contexto.comprobado->cuenta(inicio));
@@ -1050,6 +1064,10 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const 
     // Into the group it goes to: a widget among thousands of siblings is moved, shown and painted
     // at the cost of looking through them all.
     b->w->setParent(_grupo(indice));
+    // Until its group comes near the view it is not placed: shown unplaced, it would be laid out
+    // at a size of its own.
+    if (_perezosa())
+        b->w->setGeometry(QRect());
     return b;
 }
 
@@ -1139,10 +1157,19 @@ void TextoDeTavia::_disponer(size_t desde, size_t hasta) {
         _anchoDispuesto = -1;
         return;
     }
-    if (w != _anchoDispuesto)
+    if (w != _anchoDispuesto) {
         desde = 0, hasta = _bloques.size();
+        std::fill(_gruposAlDia.begin(), _gruposAlDia.end(), false);
+    }
     _anchoDispuesto = w;
     desde = std::min(desde, _bloques.size());
+    // A long answer lays out only the blocks near the view; the others take an estimated height,
+    // and their widgets are placed when their group comes near the view (_medirLaZona).
+    const bool perezosa = _perezosa();
+    const QRect zona = perezosa ? _zona() : QRect();
+    const auto cerca = [&](int y, int h) { return y + h > zona.top() && y <= zona.bottom(); };
+    if (_gruposAlDia.size() < _grupos.size())
+        _gruposAlDia.resize(_grupos.size(), false);
     int y = 0;
     if (desde > 0) {
         const Bloque &b = *_bloques[desde - 1];
@@ -1151,25 +1178,19 @@ void TextoDeTavia::_disponer(size_t desde, size_t hasta) {
     size_t i = desde;
     for (; i < _bloques.size(); ++i) {
         Bloque &b = *_bloques[i];
-        const int h = b.w->heightForWidth(w);
+        int h = perezosa ? _altoSabido(b, w) : 0;
+        if (!perezosa || (!(b.exacto && b.anchoMedido == w) && cerca(y, h))) {
+            h = b.w->heightForWidth(w);
+            b.altoMedido = h;
+            b.anchoMedido = w;
+            b.exacto = true;
+        }
         // Past the blocks that changed, a group whose first block stands where it stood leaves every
         // block below it where it was.
         if (i >= hasta && i % kPorGrupo == 0 && b.y == y && b.alto == h)
             break;
-        QWidget *grupo = _grupo(i);
-        if (b.w->parentWidget() != grupo) {
-            const bool visible = !b.w->isHidden();
-            b.w->setParent(grupo);
-            b.w->setVisible(visible);
-        }
         b.y = y;
         b.alto = h;
-        // Each step of a reveal comes here with all the blocks above the last where they were. A
-        // block never placed is placed even where it stands: shown unplaced, it would take its
-        // own size.
-        const QRect donde(0, y - _bloques[i - i % kPorGrupo]->y, w, h);
-        if (b.w->geometry() != donde || !b.w->testAttribute(Qt::WA_Resized))
-            b.w->setGeometry(donde);
         y += h + (i + 1 < _bloques.size() ? espacioDebajo(b.trozo.clase) : 0);
     }
     // The groups of the blocks placed span them; the ones past the last block are left empty.
@@ -1183,11 +1204,155 @@ void TextoDeTavia::_disponer(size_t desde, size_t hasta) {
         }
         if (_grupos[g]->geometry() != caja)
             _grupos[g]->setGeometry(caja);
+        // A group far from the view keeps its blocks where they were until it comes near: placing
+        // thousands of widgets no one sees would cost a long answer's resize its length.
+        if (!perezosa || cerca(caja.y(), caja.height()))
+            _colocar(g, std::max(desde, g * kPorGrupo), std::min(ultimo, (g + 1) * kPorGrupo));
+        else
+            _gruposAlDia[g] = false;
     }
     for (size_t g = (_bloques.size() + kPorGrupo - 1) / kPorGrupo; g < _grupos.size(); ++g)
         if (!_grupos[g]->geometry().isEmpty())
             _grupos[g]->setGeometry(QRect());
     _altoDispuesto = _bloques.empty() ? 0 : _bloques.back()->y + _bloques.back()->alto;
+}
+
+void TextoDeTavia::_colocar(size_t g, size_t desde, size_t hasta) {
+    if (!_gruposAlDia[g])
+        desde = g * kPorGrupo, hasta = std::min(_bloques.size(), (g + 1) * kPorGrupo);
+    _gruposAlDia[g] = true;
+    QWidget *grupo = _grupos[g];
+    const int w = _anchoDispuesto;
+    for (size_t i = desde; i < hasta; ++i) {
+        Bloque &b = *_bloques[i];
+        if (b.w->parentWidget() != grupo) {
+            const bool visible = !b.w->isHidden();
+            b.w->setParent(grupo);
+            b.w->setVisible(visible);
+        }
+        // Each step of a reveal comes here with all the blocks above the last where they were. A
+        // block never placed is placed even where it stands: shown unplaced, it would take its
+        // own size.
+        const QRect donde(0, b.y - _bloques[g * kPorGrupo]->y, w, b.alto);
+        if (b.w->geometry() != donde || !b.w->testAttribute(Qt::WA_Resized))
+            b.w->setGeometry(donde);
+    }
+}
+
+int TextoDeTavia::_altoSabido(const Bloque &b, int w) const {
+    if (b.anchoMedido == w)
+        return b.altoMedido;
+    if (b.anchoMedido > 0)
+        return int(qMin<qint64>(QWIDGETSIZE_MAX / 4, qint64(b.altoMedido) * b.anchoMedido / qMax(w, 1)));
+    // Never measured: lines of the paragraph's letters, on average, at that width.
+    static const qreal letra = QFontMetricsF(estiloDelParrafo().fuente).averageCharWidth();
+    const qreal linea = estiloDelParrafo().altoDeLinea();
+    if (b.trozo.clase == Clase::tabla)
+        return int(b.trozo.filas.size() * linea * 2);
+    qreal lineas = 0;
+    for (const QString &l : b.trozo.lineas)
+        lineas += std::ceil(qreal(l.size()) * letra / qMax(w - 40, 1));
+    return int(qMax<qreal>(1, lineas) * linea);
+}
+
+bool TextoDeTavia::_perezosa() const {
+    return !_config.escribiendo && _config.texto.size() > kLargo;
+}
+
+QRect TextoDeTavia::_zona() const {
+    if (!isVisible())
+        return {};
+    QRect vista;
+    if (const QAbstractScrollArea *pagina = _paginaDeArriba())
+        vista = QRect(mapFrom(pagina->viewport(), QPoint(0, 0)), pagina->viewport()->size());
+    else
+        vista = QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
+    // A screen above and below: a step of the keys or the wheel finds its blocks measured.
+    return vista.adjusted(0, -vista.height(), 0, vista.height());
+}
+
+QAbstractScrollArea *TextoDeTavia::_paginaDeArriba() const {
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *pagina = qobject_cast<QAbstractScrollArea *>(w))
+            return pagina;
+    return nullptr;
+}
+
+void TextoDeTavia::_medirLaZona() {
+    if (_corrigiendo || !_perezosa() || _anchoDispuesto <= 0 || _anchoDispuesto != _ancho() ||
+        _bloques.empty())
+        return;
+    const QRect zona = _zona();
+    if (zona.isEmpty())
+        return;
+    const int w = _anchoDispuesto;
+    const auto porEncima = [](int arriba) {
+        return [arriba](const std::unique_ptr<Bloque> &b) { return b->y + b->alto <= arriba; };
+    };
+    const size_t n = _bloques.size();
+    size_t primero = size_t(std::partition_point(_bloques.begin(), _bloques.end(), porEncima(zona.top())) -
+                            _bloques.begin());
+    size_t fin = primero;
+    bool falta = false;
+    for (; fin < n && _bloques[fin]->y <= zona.bottom(); ++fin)
+        if (!(_bloques[fin]->exacto && _bloques[fin]->anchoMedido == w)) {
+            if (!falta)
+                primero = fin;
+            falta = true;
+        }
+    if (!falta) {
+        // The blocks are measured, but their group may not have been placed since.
+        for (size_t g = primero / kPorGrupo; g < _gruposAlDia.size() && g * kPorGrupo < fin; ++g)
+            if (!_gruposAlDia[g])
+                _colocar(g, 0, 0);
+        return;
+    }
+    // What the user is reading: the block at the top of the view, and how far into it.
+    const int arriba = zona.top() + zona.height() / 3;
+    const size_t k =
+        size_t(std::partition_point(_bloques.begin(), _bloques.end(), porEncima(arriba)) - _bloques.begin());
+    const int dentro = k < n ? arriba - _bloques[k]->y : 0;
+    const int antes = _altoDispuesto;
+    _disponer(primero, fin);
+    if (_altoDispuesto != antes)
+        updateGeometry();
+    const int movido = k < n && arriba > 0 ? _bloques[k]->y + dentro - arriba : 0;
+    QAbstractScrollArea *pagina = _paginaDeArriba();
+    if (movido == 0 || !pagina)
+        return;
+    // A block measured above the one read grew or shrank: the page follows, so what the user is
+    // reading stays where it was.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QScopedValueRollback corrigiendo(_corrigiendo, true);
+    QScrollBar *barra = pagina->verticalScrollBar();
+    barra->setValue(barra->value() + movido);
+}
+
+void TextoDeTavia::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    QAbstractScrollArea *pagina = _paginaDeArriba();
+    if (pagina != _pagina) {
+        disconnect(_desplazamiento);
+        _pagina = pagina;
+        if (pagina)
+            _desplazamiento = connect(pagina->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                                      &TextoDeTavia::_medirLaZona);
+    }
+    _medirLaZona();
+}
+
+void TextoDeTavia::paintEvent(QPaintEvent *) {
+    // Blocks that came into view other than by a scroll of the page (the page's column moved).
+    if (!_perezosa() || _anchoDispuesto <= 0 || _medicionPedida)
+        return;
+    _medicionPedida = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _medicionPedida = false;
+            _medirLaZona();
+        },
+        Qt::QueuedConnection);
 }
 
 void TextoDeTavia::_ordenarElFoco(size_t i) {

@@ -12,10 +12,13 @@
 #include <memory>
 #include <optional>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+class QAbstractScrollArea;
 
 namespace tavia::chat {
 
@@ -74,6 +77,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     struct Bloque;
@@ -93,6 +98,19 @@ private:
     // Places the blocks from `desde` on; the ones above stand where they were at this width, and
     // past `hasta` the ones that did not change stop where one stands as it stood.
     void _disponer(size_t desde = 0, size_t hasta = std::numeric_limits<size_t>::max());
+    // Places the widgets of group g's blocks from `desde` to `hasta`, or all of them when the group
+    // was left unplaced.
+    void _colocar(size_t g, size_t desde, size_t hasta);
+    // A long complete answer lays out only its blocks near the view.
+    bool _perezosa() const;
+    // A block's height at a width as far as it is known without laying it out.
+    int _altoSabido(const Bloque &b, int ancho) const;
+    // Where the view is, with a screen above and below it, in this widget's coordinates; empty
+    // while hidden.
+    QRect _zona() const;
+    QAbstractScrollArea *_paginaDeArriba() const;
+    // Measures the blocks near the view that were only estimated, keeping the block read in place.
+    void _medirLaZona();
     int _sumar(int ancho) const;
     int _estimar(int ancho) const;
     // The width it was given by its layout; 0 before it was given one.
@@ -127,6 +145,12 @@ private:
     int _anchoDispuesto = -1;
     int _altoDispuesto = 0;
     mutable AltosPorAncho _altos;
+    // Whether each group's blocks were placed at the width the answer was placed at.
+    std::vector<bool> _gruposAlDia;
+    QPointer<QAbstractScrollArea> _pagina;
+    QMetaObject::Connection _desplazamiento;
+    bool _corrigiendo = false;
+    bool _medicionPedida = false;
 };
 
 } // namespace tavia::chat

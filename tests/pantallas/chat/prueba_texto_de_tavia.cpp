@@ -327,6 +327,66 @@ private Q_SLOTS:
         QVERIFY2(t.maquetados() - antes <= 2 * 3 * 20, qPrintable(QString::number(t.maquetados() - antes)));
     }
 
+    // A long complete answer in a scrolled page lays out only the blocks near the view, and a new
+    // width lays out again only those: the blocks in view stand at their own heights, one after the
+    // other, also once the page moves to blocks that were only estimated.
+    void unaRespuestaLargaMaquetaLoQueSeVe() {
+        QString texto;
+        for (int i = 0; i < 400; ++i)
+            texto +=
+                u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo y de la indemnización "
+                u"se lee con la ley, y el juez lo %2 con los precedentes.\n\n"_s.arg(i)
+                    .arg(QString(u"motiva "_s).repeated(i % 23));
+        QScrollArea pagina;
+        pagina.setWidgetResizable(true);
+        auto *t = new TextoDeTavia({.texto = texto});
+        pagina.setWidget(t);
+        pagina.resize(520, 600);
+        pagina.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pagina));
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
+        asentar();
+        const int bloques = t->bloques();
+        QCOMPARE(bloques, 800);
+        const auto enLaVista = [&] {
+            QList<int> r;
+            const QRect vista(t->mapFrom(pagina.viewport(), QPoint()), pagina.viewport()->size());
+            for (int i = 0; i < t->bloques(); ++i)
+                if (QRect(t->bloque(i)->mapTo(t, QPoint()), t->bloque(i)->size()).intersects(vista))
+                    r.append(i);
+            return r;
+        };
+        const auto comoSeMiden = [&] {
+            const QList<int> vistos = enLaVista();
+            QVERIFY(!vistos.isEmpty());
+            for (const int i : vistos) {
+                QWidget *b = t->bloque(i);
+                QCOMPARE(b->height(), b->heightForWidth(b->width()));
+                if (i + 1 < t->bloques() && vistos.contains(i + 1)) {
+                    const int hueco =
+                        t->bloque(i + 1)->mapTo(t, QPoint()).y() - b->mapTo(t, QPoint()).y() - b->height();
+                    QVERIFY2(hueco == 10 || hueco == 14, qPrintable(QString::number(hueco)));
+                }
+            }
+        };
+        QVERIFY2(t->maquetados() < bloques / 8, qPrintable(QString::number(t->maquetados())));
+        comoSeMiden();
+        const int antes = t->maquetados();
+        pagina.resize(460, 600);
+        asentar();
+        QVERIFY2(t->maquetados() - antes < bloques / 8, qPrintable(QString::number(t->maquetados() - antes)));
+        comoSeMiden();
+
+        QScrollBar *barra = pagina.verticalScrollBar();
+        barra->setValue(barra->maximum() / 2);
+        asentar();
+        comoSeMiden();
+        // A step up into blocks only estimated: once measured they stand at their own heights too.
+        barra->setValue(barra->value() - 2000);
+        asentar();
+        comoSeMiden();
+    }
+
     // While the answer is written a piece added at its end costs the piece: as many blocks made and
     // documents laid out for the same piece after a short text as after one ten times longer.
     void unaPiezaCuestaLaPieza() {
