@@ -857,11 +857,13 @@ void TextoDeTavia::_construir(bool seguir) {
             if (!_pendiente)
                 _desde = i;
             _pendiente = true;
-            // Past the blocks there were, the rest is made in the next turns.
-            if (!viejo)
-                break;
-            nuevos.push_back(std::move(viejo));
-            continue;
+            // The rest is made in the next turns; the blocks there were stay until then, moved over
+            // without a look at each, so that a part costs what it makes and not the whole answer.
+            if (viejo)
+                nuevos.push_back(std::move(viejo));
+            for (size_t j = i + 1; j < std::min(n, _bloques.size()); ++j)
+                nuevos.push_back(std::move(_bloques[j]));
+            break;
         }
         nuevos.push_back(_hacer(i, trozo, *contexto, inicio, cursor, viejo.get()));
         hechos.push_back(i);
