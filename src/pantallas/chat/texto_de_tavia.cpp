@@ -1070,7 +1070,34 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const 
     // at a size of its own.
     if (_perezosa())
         b->w->setGeometry(QRect());
+    // The keys may reach a block whose group was left unplaced (eventFilter).
+    b->lienzo->installEventFilter(this);
     return b;
+}
+
+bool TextoDeTavia::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() != QEvent::FocusIn || !_perezosa() || _anchoDispuesto <= 0)
+        return QWidget::eventFilter(o, e);
+    // Tab or a search went to a block far from the view: it is measured and placed before its page
+    // brings it into view, so that the page goes where it really stands.
+    const auto it = std::find_if(_bloques.begin(), _bloques.end(),
+                                 [o](const std::unique_ptr<Bloque> &b) { return b->lienzo == o; });
+    if (it == _bloques.end())
+        return QWidget::eventFilter(o, e);
+    const size_t i = size_t(it - _bloques.begin());
+    Bloque &b = **it;
+    if (!(b.exacto && b.anchoMedido == _anchoDispuesto)) {
+        b.altoMedido = b.w->heightForWidth(_anchoDispuesto);
+        b.anchoMedido = _anchoDispuesto;
+        b.exacto = true;
+        const int antes = _altoDispuesto;
+        _disponer(i, i + 1);
+        if (_altoDispuesto != antes)
+            updateGeometry();
+    }
+    if (const size_t g = i / kPorGrupo; g < _gruposAlDia.size())
+        _colocar(g, 0, 0);
+    return QWidget::eventFilter(o, e);
 }
 
 void TextoDeTavia::_alPulsar(QWidget *w, const QString &ancla) {

@@ -385,6 +385,14 @@ private Q_SLOTS:
         barra->setValue(barra->value() - 2000);
         asentar();
         comoSeMiden();
+        // The keyboard going to a block far from the view finds it measured and in its place.
+        QWidget *lejos = t->bloque(bloques - 3);
+        lejos->setFocus(Qt::TabFocusReason);
+        QCOMPARE(lejos->width(), t->width());
+        QCOMPARE(lejos->height(), lejos->heightForWidth(lejos->width()));
+        QCOMPARE(lejos->mapTo(t, QPoint()).y() + lejos->height() + 14 + t->bloque(bloques - 2)->height() +
+                     10 + t->bloque(bloques - 1)->height(),
+                 t->heightForWidth(t->width()));
     }
 
     // While the answer is written a piece added at its end costs the piece: as many blocks made and
