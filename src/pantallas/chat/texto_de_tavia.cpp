@@ -43,6 +43,8 @@ constexpr qint64 kPlazoPorVuelta = 400'000; // ns
 // made hidden (an answer read again with its conversation): at once it would hold up the window for
 // as long as the text is long.
 constexpr qsizetype kLargo = 32 * 1024;
+// How much of a long complete text is parsed into blocks at a time, up to the next blank line.
+constexpr qsizetype kLeidoPorVuelta = 16 * 1024;
 // Blocks per group of blocks (TextoDeTavia::_grupo).
 constexpr size_t kPorGrupo = 32;
 
@@ -650,6 +652,12 @@ struct TextoDeTavia::Preparado {
     Contexto contexto;
     QList<Trozo> trozos;
     QList<Vistas> inicios; // one per block
+    // How far a long text was worked through (TextoDeTavia::_preparar): the characters parsed into
+    // blocks, the blocks counted, and the count so far.
+    qsizetype leido = 0;
+    qsizetype contados = 0;
+    std::optional<CuentaDeCitas> cuenta;
+    bool listo = false;
 };
 
 // What the cells of a table show, worked out before the table draws them: the counter runs over
@@ -737,26 +745,67 @@ void TextoDeTavia::_rehacerTodo() {
     _construir();
 }
 
-void TextoDeTavia::_preparar() {
+bool TextoDeTavia::_preparar(bool porPartes, const QElapsedTimer &plazo) {
     const Configuracion &c = _config;
-    auto p = std::make_unique<Preparado>();
-    p->generacion = _generacion;
-    p->contexto.destinos =
-        c.norma ? conLosDeLaNorma(c.destinos, *c.norma, c.texto, LoQueSeSabe::existe) : c.destinos;
-    if (c.enlaces)
-        p->contexto.comprobado.emplace(c.texto, *c.enlaces);
-    p->trozos = _trozos.trozos(c.texto);
-    // How many occurrences of each verified citation come before each block.
-    p->inicios.resize(p->trozos.size());
-    if (p->contexto.comprobado) {
-        CuentaDeCitas cuenta = p->contexto.comprobado->cuenta();
-        for (qsizetype i = 0; i < p->trozos.size(); ++i) {
-            p->inicios[i] = cuenta.vistas();
-            contar(p->trozos[i], cuenta);
-        }
+    if (!_preparado || _preparado->generacion != _generacion) {
+        auto p = std::make_unique<Preparado>();
+        p->generacion = _generacion;
+        p->contexto.destinos =
+            c.norma ? conLosDeLaNorma(c.destinos, *c.norma, c.texto, LoQueSeSabe::existe) : c.destinos;
+        if (c.enlaces)
+            p->contexto.comprobado.emplace(c.texto, *c.enlaces);
+        _preparado = std::move(p);
     }
-    _preparado = std::move(p);
+    Preparado &p = *_preparado;
+    if (p.listo)
+        return true;
+    // A long text is worked through a part per turn of the event loop, so that reading it does not
+    // hold up the window for as long as it is long.
+    const bool partes = porPartes && c.texto.size() > kLargo;
+    const auto agotado = [&] { return partes && plazo.nsecsElapsed() > kPlazoPorVuelta; };
+    // Its blocks, up to a blank line at a time: a text parsed again only past its last blank line
+    // (TrozosQueCrecen) is parsed once in all, and what was parsed as it was written is not again.
+    if (p.leido == 0)
+        p.leido = _trozos.hechoDe(c.texto);
+    while (p.leido < c.texto.size()) {
+        qsizetype hasta = c.texto.size();
+        if (partes)
+            if (const qsizetype blanco = c.texto.indexOf(u"\n\n"_s, p.leido + kLeidoPorVuelta); blanco >= 0)
+                hasta = blanco + 2;
+        p.trozos = _trozos.trozos(hasta < c.texto.size() ? c.texto.first(hasta) : c.texto);
+        p.leido = hasta;
+        if (p.leido < c.texto.size() && agotado())
+            return false;
+    }
+    if (p.trozos.isEmpty())
+        p.trozos = _trozos.trozos(c.texto);
+    // How many occurrences of each verified citation come before each block.
+    if (p.contexto.comprobado) {
+        if (!p.cuenta)
+            p.cuenta.emplace(p.contexto.comprobado->cuenta());
+        for (; p.contados < p.trozos.size(); ++p.contados) {
+            if (agotado())
+                return false;
+            p.inicios.append(p.cuenta->vistas());
+            contar(p.trozos[p.contados], *p.cuenta);
+        }
+    } else {
+        p.inicios.resize(p.trozos.size());
+    }
+    p.listo = true;
     ++_pasadas;
+    return true;
+}
+
+void TextoDeTavia::_seguirDespues() {
+    if (_seguira)
+        return;
+    _seguira = true;
+    QTimer::singleShot(0, this, [this] {
+        _seguira = false;
+        if (_pendiente)
+            _construir(true);
+    });
 }
 
 void TextoDeTavia::_construir(bool seguir) {
@@ -767,12 +816,26 @@ void TextoDeTavia::_construir(bool seguir) {
     const Contexto *contexto = &mientras;
     QList<Trozo> ts;
     const QList<Vistas> *inicios = nullptr;
+    // A shown answer that stops being written makes every block anew, with its links: in one go
+    // that holds up the window for many frames' worth. The blocks are made a few per turn of the
+    // event loop instead, each one shown as it was written until its turn comes; what they draw in
+    // the end is the same.
+    // A long text is made so from the start, shown or not: its first blocks show at once, and the
+    // rest follow at its end.
+    const bool porPartes = !c.escribiendo && (isVisible() || c.texto.size() > kLargo);
+    QElapsedTimer plazo;
+    plazo.start();
     if (c.escribiendo) {
         _preparado.reset();
         ts = _trozos.trozos(sinMarcaAbierta(c.texto));
     } else {
-        if (!_preparado || _preparado->generacion != _generacion)
-            _preparar();
+        if (!_preparar(porPartes, plazo)) {
+            // The blocks there are stay as they were written until the whole text is read.
+            _pendiente = true;
+            _desde = 0;
+            _seguirDespues();
+            return;
+        }
         contexto = &_preparado->contexto;
         ts = _preparado->trozos;
         inicios = &_preparado->inicios;
@@ -801,15 +864,6 @@ void TextoDeTavia::_construir(bool seguir) {
         hasta = std::max(hasta, i + 1);
     };
     std::vector<size_t> hechos;
-    // A shown answer that stops being written makes every block anew, with its links: in one go
-    // that holds up the window for many frames' worth. The blocks are made a few per turn of the
-    // event loop instead, each one shown as it was written until its turn comes; what they draw in
-    // the end is the same.
-    // A long text is made so from the start, shown or not: its first blocks show at once, and the
-    // rest follow at its end.
-    const bool porPartes = !c.escribiendo && (isVisible() || c.texto.size() > kLargo);
-    QElapsedTimer plazo;
-    plazo.start();
     _pendiente = false;
     _desde = n;
     for (size_t i = i0; i < n; ++i) {
@@ -869,14 +923,8 @@ void TextoDeTavia::_construir(bool seguir) {
         hechos.push_back(i);
         cambia(i);
     }
-    if (_pendiente && !_seguira) {
-        _seguira = true;
-        QTimer::singleShot(0, this, [this] {
-            _seguira = false;
-            if (_pendiente)
-                _construir(true);
-        });
-    }
+    if (_pendiente)
+        _seguirDespues();
     // A block that went keeps its widget aside for the next one to come: while a table row is
     // written, the text after the table comes and goes at every bar.
     for (size_t i = nuevos.size(); i < _bloques.size(); ++i)

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -86,8 +87,11 @@ private:
     struct Contexto;
     struct Preparado;
 
-    // The passes over the whole complete text, for the current generation.
-    void _preparar();
+    // The passes over the whole complete text, for the current generation; false while a long text
+    // worked through a part per turn (`porPartes`) is not done yet.
+    bool _preparar(bool porPartes, const QElapsedTimer &plazo);
+    // Goes on with the build in the next turn of the event loop.
+    void _seguirDespues();
     // `seguir`: the next part of a build left pending, with nothing changed since.
     void _construir(bool seguir = false);
     void _rehacerTodo();

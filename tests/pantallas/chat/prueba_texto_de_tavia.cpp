@@ -276,15 +276,25 @@ private Q_SLOTS:
 
     // The passes over the whole complete text (its blocks, where its verified citations lead, how many
     // come before each block) are made once for each text, not once for each part of its blocks made
-    // in a turn of the event loop; a text given again unchanged makes none.
+    // in a turn of the event loop; a text given again unchanged makes none. A long one is worked
+    // through a part per turn, and every verified occurrence still leads where it should.
+    void elTextoEnteroSeRecorreUnaVez_data() {
+        QTest::addColumn<int>("puntos");
+        QTest::newRow("corto") << 120;
+        QTest::newRow("largo") << 500;
+    }
     void elTextoEnteroSeRecorreUnaVez() {
+        QFETCH(int, puntos);
         QString texto;
-        for (int i = 0; i < 120; ++i)
+        for (int i = 0; i < puntos; ++i)
             texto += u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo se lee con la ley y "
                      u"con el art. 5 otra vez.\n\n"_s.arg(i);
         QList<EnlaceComprobado> enlaces;
-        for (int k = 0; k < 240; k += 7)
-            enlaces.append(articulo(texto, u"art. 5"_s, u"5"_s, k));
+        QStringList numeros;
+        for (int k = 0; k < 2 * puntos; k += 7) {
+            numeros.append(QString::number(k));
+            enlaces.append(articulo(texto, u"art. 5"_s, numeros.last(), k));
+        }
         TextoDeTavia t({.texto = texto, .escribiendo = true, .cursor = true});
         t.resize(500, t.heightForWidth(500));
         t.show();
@@ -294,7 +304,10 @@ private Q_SLOTS:
         QVERIFY(t.pendiente());
         QVERIFY(QTest::qWaitFor([&] { return !t.pendiente(); }, 20000));
         QCOMPARE(t.pasadas(), 1);
-        QCOMPARE(t.enlaces().size(), enlaces.size());
+        QStringList destinos;
+        for (const DestinoCitado &d : t.destinosDeLosEnlaces())
+            destinos.append(d.numero.value_or(QString()));
+        QCOMPARE(destinos, numeros);
         t.poner(completa);
         QCOMPARE(t.pasadas(), 1);
     }
