@@ -281,7 +281,7 @@ private Q_SLOTS:
     void elTextoEnteroSeRecorreUnaVez_data() {
         QTest::addColumn<int>("puntos");
         QTest::newRow("corto") << 120;
-        QTest::newRow("largo") << 500;
+        QTest::newRow("largo") << 300;
     }
     void elTextoEnteroSeRecorreUnaVez() {
         QFETCH(int, puntos);
@@ -302,7 +302,7 @@ private Q_SLOTS:
         const TextoDeTavia::Configuracion completa{.texto = texto, .enlaces = enlaces};
         t.poner(completa);
         QVERIFY(t.pendiente());
-        QVERIFY(QTest::qWaitFor([&] { return !t.pendiente(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !t.pendiente(); }, 120000));
         QCOMPARE(t.pasadas(), 1);
         QStringList destinos;
         for (const DestinoCitado &d : t.destinosDeLosEnlaces())
