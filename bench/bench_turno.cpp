@@ -33,7 +33,6 @@
 #include "utilities/ajustes_del_servicio.h"
 #include "utilities/http_client_api.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -45,7 +44,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <ctime>
 #include <limits>
 #include <memory>
 
@@ -65,24 +63,6 @@ constexpr int kEntreMomentosMs = 100;
 constexpr int kConversaciones = 20;
 constexpr int kAnchoDelTexto = 680; // the chat's column on a desktop, less the isotype
 const QString kUsuario = u"ana.torres@torresasociados.ec"_s;
-
-// Processor time of the calling thread, in nanoseconds.
-qint64 tiempoDelHilo() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// Best of n of the processor time of `f` on this thread.
-qint64 mejorDelHilo(int veces, const std::function<void()> &f) {
-    qint64 mejor = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < veces; ++i) {
-        const qint64 antes = tiempoDelHilo();
-        f();
-        mejor = std::min(mejor, tiempoDelHilo() - antes);
-    }
-    return mejor;
-}
 
 qint64 percentil95(QList<qint64> v) {
     std::sort(v.begin(), v.end());
@@ -111,59 +91,12 @@ bool esperar(const std::function<bool()> &listo, int ms) {
     return listo();
 }
 
-// The main thread's work per turn of its event loop: every event it delivers is timed (the
-// outermost only, so nested deliveries count once), and what was delivered between two waits of
-// the loop is one frame. Events of other threads (the fake's) pass untimed.
-class Aplicacion : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    // Per frame: the main thread's processor time and the wall time.
-    QList<qint64> cuadros;
-    QList<qint64> cuadrosEnElReloj;
-    bool midiendo = false;
-
-    void vigilar() {
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (midiendo && _reloj > 0) {
-                cuadros.append(_hilo);
-                cuadrosEnElReloj.append(_reloj);
-            }
-            _hilo = 0;
-            _reloj = 0;
-        });
-    }
-
-    bool notify(QObject *o, QEvent *e) override {
-        if (QThread::currentThread() != thread())
-            return QApplication::notify(o, e);
-        if (_hondura++ > 0) {
-            const bool r = QApplication::notify(o, e);
-            --_hondura;
-            return r;
-        }
-        QElapsedTimer t;
-        t.start();
-        const qint64 antes = tiempoDelHilo();
-        const bool r = QApplication::notify(o, e);
-        _hilo += tiempoDelHilo() - antes;
-        _reloj += t.nsecsElapsed();
-        --_hondura;
-        return r;
-    }
-
-private:
-    int _hondura = 0;
-    qint64 _hilo = 0;
-    qint64 _reloj = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    Aplicacion app(argc, argv);
+    bench::AplicacionPorCuadros app(argc, argv);
     app.vigilar();
     plataforma::Apariencia::instancia().forzarMenosMovimiento(false);
     instalarAspecto(app);
@@ -247,7 +180,7 @@ int main(int argc, char **argv) {
         const auto maquetar = [&] { bench::maquetarEntero(texto, parrafo.fuente, kAnchoDelTexto); };
         for (int momento = 0; momento < kMomentosDelPiso; ++momento) {
             esperar([] { return false; }, kEntreMomentosMs);
-            pisos.push_back(mejorDelHilo(3, maquetar));
+            pisos.push_back(bench::mejorDelHilo(3, maquetar));
         }
         p95s.push_back(percentil95(app.cuadros));
         maximos.push_back(*std::max_element(app.cuadros.cbegin(), app.cuadros.cend()));

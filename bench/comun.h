@@ -18,8 +18,12 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 
+#include <QAbstractEventDispatcher>
+#include <QThread>
+
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +64,24 @@ inline qint64 rssKb() {
         if (l.startsWith("VmRSS:"))
             return l.mid(6).trimmed().split(' ').first().toLongLong();
     return 0;
+}
+
+// Processor time of the calling thread, in nanoseconds.
+inline qint64 tiempoDelHilo() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Best of n of the processor time of `f` on this thread.
+inline qint64 mejorDelHilo(int veces, const std::function<void()> &f) {
+    qint64 mejor = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < veces; ++i) {
+        const qint64 antes = tiempoDelHilo();
+        f();
+        mejor = std::min(mejor, tiempoDelHilo() - antes);
+    }
+    return mejor;
 }
 
 // Best-of-n wall time in nanoseconds: the floor and the measured code run in the same process,
@@ -158,6 +180,61 @@ inline bool informar(const char *nombre, qint64 medido, qint64 piso, double meta
 }
 
 // ---- Windows painted through the event loop ----
+
+// The application of a bench that times the window's thread per turn of its event loop (a frame):
+// every event it delivers is timed (the outermost only, so nested deliveries count once), and what
+// was delivered between two waits of the loop is one frame. Events of other threads pass untimed.
+class AplicacionPorCuadros : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    // Per frame while `midiendo`: the thread's processor time and the wall time.
+    QList<qint64> cuadros;
+    QList<qint64> cuadrosEnElReloj;
+    // The processor time of the longest single event delivered while `midiendo`: the longest stretch
+    // in which the window could take no input, even where the loop never waits between events.
+    qint64 entregaMasLarga = 0;
+    bool midiendo = false;
+
+    // To be called once the application exists.
+    void vigilar() {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (midiendo && _reloj > 0) {
+                cuadros.append(_hilo);
+                cuadrosEnElReloj.append(_reloj);
+            }
+            _hilo = 0;
+            _reloj = 0;
+        });
+    }
+
+    bool notify(QObject *o, QEvent *e) override {
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(o, e);
+        if (_hondura++ > 0) {
+            const bool r = QApplication::notify(o, e);
+            --_hondura;
+            return r;
+        }
+        QElapsedTimer t;
+        t.start();
+        const qint64 antes = tiempoDelHilo();
+        const bool r = QApplication::notify(o, e);
+        const qint64 esta = tiempoDelHilo() - antes;
+        _hilo += esta;
+        _reloj += t.nsecsElapsed();
+        if (midiendo)
+            entregaMasLarga = std::max(entregaMasLarga, esta);
+        --_hondura;
+        return r;
+    }
+
+protected:
+    // The frame being counted.
+    int _hondura = 0;
+    qint64 _hilo = 0;
+    qint64 _reloj = 0;
+};
 
 // The desktop size of the window benches, the one the program opens with.
 inline const QSize kEscritorio(1280, 832);

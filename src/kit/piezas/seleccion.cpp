@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextLayout>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +49,16 @@ std::unique_ptr<QTextLayout> maqueta(const Texto *t) {
     }
     capa->endLayout();
     return capa;
+}
+
+// The scroll area that shows the point `p` of `zona`: the nearest one around what lies there, which
+// may be inside the zone (a page wrapped whole) or around it (a page's scrolled body).
+QAbstractScrollArea *vistaEn(QWidget *zona, QPoint p) {
+    QWidget *w = zona->childAt(p);
+    for (QWidget *x = w ? w : zona; x; x = x->parentWidget())
+        if (auto *a = qobject_cast<QAbstractScrollArea *>(x))
+            return a;
+    return nullptr;
 }
 
 int largoVisible(const QTextLayout &capa) {
@@ -181,6 +193,28 @@ void SeleccionEntreBloques::limpiar() {
     _capa->update();
 }
 
+bool SeleccionEntreBloques::_desplazar(const QKeyEvent *k) const {
+    if (!_vista)
+        return false;
+    QScrollBar::SliderAction accion = QScrollBar::SliderNoAction;
+    if (k->matches(QKeySequence::MoveToNextPage))
+        accion = QScrollBar::SliderPageStepAdd;
+    else if (k->matches(QKeySequence::MoveToPreviousPage))
+        accion = QScrollBar::SliderPageStepSub;
+    else if (k->matches(QKeySequence::MoveToStartOfDocument))
+        accion = QScrollBar::SliderToMinimum;
+    else if (k->matches(QKeySequence::MoveToEndOfDocument))
+        accion = QScrollBar::SliderToMaximum;
+    else if (k->matches(QKeySequence::MoveToNextLine))
+        accion = QScrollBar::SliderSingleStepAdd;
+    else if (k->matches(QKeySequence::MoveToPreviousLine))
+        accion = QScrollBar::SliderSingleStepSub;
+    else
+        return false;
+    _vista->verticalScrollBar()->triggerAction(accion);
+    return true;
+}
+
 void SeleccionEntreBloques::_menu(const QPoint &global) {
     QMenu menu;
     QAction *copiar = menu.addAction(u"Copiar"_s);
@@ -210,6 +244,7 @@ bool SeleccionEntreBloques::eventFilter(QObject *o, QEvent *e) {
         if (m->button() != Qt::LeftButton)
             break;
         _zona->setFocus(Qt::MouseFocusReason);
+        _vista = vistaEn(_zona, m->position().toPoint());
         _ancla = _foco = _punto(m->position().toPoint());
         _arrastrando = true;
         _capa->update();
@@ -238,6 +273,10 @@ bool SeleccionEntreBloques::eventFilter(QObject *o, QEvent *e) {
             seleccionarTodo();
             return true;
         }
+        // The area holds the keyboard after a press, and what it shows may lie in a view inside it:
+        // the keys that move a view would otherwise go to the area's parents, never to that view.
+        if (_zona->hasFocus() && _desplazar(k))
+            return true;
         break;
     }
     case QEvent::ContextMenu:

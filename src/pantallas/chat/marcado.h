@@ -34,6 +34,8 @@ QList<Trozo> trozos(const QStringList &lineas);
 class TrozosQueCrecen {
 public:
     QList<Trozo> trozos(const QString &texto);
+    // How much of `texto` was parsed already, whole blocks up to a blank line.
+    qsizetype hechoDe(const QString &texto) const { return texto.startsWith(_hecho) ? _hecho.size() : 0; }
 
 private:
     // The start of the last text, whole lines up to and with a blank one, and its blocks.

@@ -17,7 +17,9 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -37,6 +39,14 @@ namespace {
 // beyond the first block it makes. What a turn makes is painted whole in the turn that follows, at
 // about the cost of making it: the share is kept small enough for both to fit a frame.
 constexpr qint64 kPlazoPorVuelta = 400'000; // ns
+// A complete text longer than this (in UTF-16 units) is made a few blocks per turn even when it is
+// made hidden (an answer read again with its conversation): at once it would hold up the window for
+// as long as the text is long.
+constexpr qsizetype kLargo = 32 * 1024;
+// How much of a long complete text is parsed into blocks at a time, up to the next blank line.
+constexpr qsizetype kLeidoPorVuelta = 16 * 1024;
+// Blocks per group of blocks (TextoDeTavia::_grupo).
+constexpr size_t kPorGrupo = 32;
 
 // ---- The writing cursor: a magenta bar set into the text as an inline object -------------------
 
@@ -314,8 +324,12 @@ std::pair<std::unique_ptr<QTextDocument>, Escrito> hojaDe(QList<TramoConFicha> t
     std::unique_ptr<QTextDocument> doc = documento(estilo);
     if (escribiendo)
         guardarLasFormas(doc->begin());
+    // Without a width yet, a document laid out as it is written would be laid out on one line for
+    // nothing: an empty page holds its layout back until a width is given.
     if (ancho > 0)
         doc->setTextWidth(ancho);
+    else
+        doc->setPageSize(QSizeF(0, 0));
     QTextCursor cursor(doc.get());
     Escrito escrito{.tramos = std::move(tramos),
                     .cursor = conCursor,
@@ -386,7 +400,8 @@ class BloqueDeTexto final : public LienzoConEnlaces {
 public:
     enum class Forma { texto, lista, cita };
 
-    explicit BloqueDeTexto(Forma forma) : _forma(forma) {
+    // `maquetados` counts the layouts of its documents at a width.
+    BloqueDeTexto(Forma forma, int *maquetados) : _forma(forma), _maquetados(maquetados) {
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
         sp.setHeightForWidth(true);
         setSizePolicy(sp);
@@ -409,12 +424,12 @@ public:
     void vaciar(Forma forma) {
         _forma = forma;
         _piezas.clear();
-        _ancho = -1;
+        _olvidarLasMedidas();
     }
 
     // `conEnlaces`: the documents may hold links (never while the answer is written).
     void terminar(bool conEnlaces) {
-        _ancho = -1;
+        _olvidarLasMedidas();
         if (conEnlaces || _teniaEnlaces)
             enlacesCambiaron();
         _teniaEnlaces = conEnlaces;
@@ -459,7 +474,7 @@ public:
             anadir(std::move(doc), marcador, std::move(escrito));
             anotar(QRectF(0, _alto, width(), 0));
         }
-        _ancho = -1;
+        _olvidarLasMedidas();
         if (cambio) {
             // A glyph may reach a little left of where its word starts.
             const int x = qMax(0, qFloor(cambio->left()) - kSobrante);
@@ -488,7 +503,10 @@ public:
         return r.join(u'\n');
     }
 
-    int heightForWidth(int w) const override { return qCeil(_medir(w)); }
+    // Each width a layout asks for is laid out once until the text changes.
+    int heightForWidth(int w) const override {
+        return _altos.de(w, [this](int ancho) { return qCeil(_medir(ancho)); });
+    }
     QSize sizeHint() const override { return QSize(width(), heightForWidth(width())); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
@@ -553,13 +571,14 @@ private:
         QPointF enDoc;
     };
 
-    static void anchar(Pieza &p, qreal ancho) {
+    void anchar(Pieza &p, qreal ancho) const {
         if (p.doc->textWidth() == ancho)
             return;
         // The cuts stood at line starts of the old width.
         if (p.escrito)
             juntar(p.doc.get(), *p.escrito);
         p.doc->setTextWidth(ancho);
+        ++*_maquetados;
     }
 
     // Lays the documents out at width w; laid out once per width.
@@ -603,12 +622,19 @@ private:
         return _alto;
     }
 
+    void _olvidarLasMedidas() {
+        _ancho = -1;
+        _altos.olvidar();
+    }
+
     Forma _forma{};
+    int *_maquetados = nullptr;
     bool _teniaEnlaces = false;
     // Mutable: laying out at a width changes where the pieces stand, not what they hold.
     mutable std::vector<Pieza> _piezas;
     mutable int _ancho = -1;
     mutable qreal _alto = 0;
+    mutable AltosPorAncho _altos;
 };
 
 } // namespace
@@ -619,6 +645,19 @@ struct TextoDeTavia::Contexto {
     bool escribiendo = false;
     QList<DestinoCitado> destinos;
     std::optional<LoComprobado> comprobado;
+};
+
+struct TextoDeTavia::Preparado {
+    quint64 generacion = 0;
+    Contexto contexto;
+    QList<Trozo> trozos;
+    QList<Vistas> inicios; // one per block
+    // How far a long text was worked through (TextoDeTavia::_preparar): the characters parsed into
+    // blocks, the blocks counted, and the count so far.
+    qsizetype leido = 0;
+    qsizetype contados = 0;
+    std::optional<CuentaDeCitas> cuenta;
+    bool listo = false;
 };
 
 // What the cells of a table show, worked out before the table draws them: the counter runs over
@@ -644,6 +683,15 @@ struct TextoDeTavia::Bloque {
     QWidget *w = nullptr;
     TablaComoLaDelChat *tabla = nullptr;
     LienzoConEnlaces *lienzo = nullptr;
+    // Where it was last placed and how tall, at the width the answer was placed at; -1 never.
+    int y = -1;
+    int alto = -1;
+    // The last height measured of it, or of the block it replaced with the same text, and at which
+    // width: what a long answer's blocks out of view are estimated from. `exacto`: measured of this
+    // block's own widget, so at that width it is its height.
+    int altoMedido = -1;
+    int anchoMedido = -1;
+    bool exacto = false;
     std::shared_ptr<const CeldasDeLaTabla> celdas; // a table's
     // The destinations of the block's links: a link's anchor is its index here.
     std::shared_ptr<QList<DestinoCitado>> destinos = std::make_shared<QList<DestinoCitado>>();
@@ -697,97 +745,186 @@ void TextoDeTavia::_rehacerTodo() {
     _construir();
 }
 
-void TextoDeTavia::_construir() {
+bool TextoDeTavia::_preparar(bool porPartes, const QElapsedTimer &plazo) {
     const Configuracion &c = _config;
-    Contexto contexto;
-    contexto.escribiendo = c.escribiendo;
-    if (!c.escribiendo) {
-        contexto.destinos =
+    if (!_preparado || _preparado->generacion != _generacion) {
+        auto p = std::make_unique<Preparado>();
+        p->generacion = _generacion;
+        p->contexto.destinos =
             c.norma ? conLosDeLaNorma(c.destinos, *c.norma, c.texto, LoQueSeSabe::existe) : c.destinos;
         if (c.enlaces)
-            contexto.comprobado.emplace(c.texto, *c.enlaces);
+            p->contexto.comprobado.emplace(c.texto, *c.enlaces);
+        _preparado = std::move(p);
     }
-    const QString texto = c.escribiendo ? sinMarcaAbierta(c.texto) : c.texto;
-    QList<Trozo> ts = _trozos.trozos(texto);
-    const bool soloElCursor = ts.isEmpty() && c.cursor;
-    if (soloElCursor)
-        ts.append(Trozo{.clase = Clase::parrafo});
-
+    Preparado &p = *_preparado;
+    if (p.listo)
+        return true;
+    // A long text is worked through a part per turn of the event loop, so that reading it does not
+    // hold up the window for as long as it is long.
+    const bool partes = porPartes && c.texto.size() > kLargo;
+    const auto agotado = [&] { return partes && plazo.nsecsElapsed() > kPlazoPorVuelta; };
+    // Its blocks, up to a blank line at a time: a text parsed again only past its last blank line
+    // (TrozosQueCrecen) is parsed once in all, and what was parsed as it was written is not again.
+    if (p.leido == 0)
+        p.leido = _trozos.hechoDe(c.texto);
+    while (p.leido < c.texto.size()) {
+        qsizetype hasta = c.texto.size();
+        if (partes)
+            if (const qsizetype blanco = c.texto.indexOf(u"\n\n"_s, p.leido + kLeidoPorVuelta); blanco >= 0)
+                hasta = blanco + 2;
+        p.trozos = _trozos.trozos(hasta < c.texto.size() ? c.texto.first(hasta) : c.texto);
+        p.leido = hasta;
+        if (p.leido < c.texto.size() && agotado())
+            return false;
+    }
+    if (p.trozos.isEmpty())
+        p.trozos = _trozos.trozos(c.texto);
     // How many occurrences of each verified citation come before each block.
-    QList<Vistas> inicios(ts.size());
-    if (contexto.comprobado) {
-        CuentaDeCitas cuenta = contexto.comprobado->cuenta();
-        for (qsizetype i = 0; i < ts.size(); ++i) {
-            inicios[i] = cuenta.vistas();
-            contar(ts[i], cuenta);
+    if (p.contexto.comprobado) {
+        if (!p.cuenta)
+            p.cuenta.emplace(p.contexto.comprobado->cuenta());
+        for (; p.contados < p.trozos.size(); ++p.contados) {
+            if (agotado())
+                return false;
+            p.inicios.append(p.cuenta->vistas());
+            contar(p.trozos[p.contados], *p.cuenta);
         }
+    } else {
+        p.inicios.resize(p.trozos.size());
     }
+    p.listo = true;
+    ++_pasadas;
+    return true;
+}
 
-    std::vector<std::unique_ptr<Bloque>> nuevos;
-    nuevos.reserve(size_t(ts.size()));
-    bool hecho = false;
+void TextoDeTavia::_seguirDespues() {
+    if (_seguira)
+        return;
+    _seguira = true;
+    QTimer::singleShot(0, this, [this] {
+        _seguira = false;
+        if (_pendiente)
+            _construir(true);
+    });
+}
+
+void TextoDeTavia::_construir(bool seguir) {
+    const Configuracion &c = _config;
+    // A complete text is worked out whole once per generation, however many turns of the event loop
+    // its blocks take to be made; a text being written links nothing, and needs none of it.
+    Contexto mientras{.escribiendo = true, .destinos = {}, .comprobado = std::nullopt};
+    const Contexto *contexto = &mientras;
+    QList<Trozo> ts;
+    const QList<Vistas> *inicios = nullptr;
     // A shown answer that stops being written makes every block anew, with its links: in one go
     // that holds up the window for many frames' worth. The blocks are made a few per turn of the
     // event loop instead, each one shown as it was written until its turn comes; what they draw in
     // the end is the same.
-    const bool porPartes = !c.escribiendo && isVisible();
+    // A long text is made so from the start, shown or not: its first blocks show at once, and the
+    // rest follow at its end.
+    const bool porPartes = !c.escribiendo && (isVisible() || c.texto.size() > kLargo);
     QElapsedTimer plazo;
     plazo.start();
+    if (c.escribiendo) {
+        _preparado.reset();
+        ts = _trozos.trozos(sinMarcaAbierta(c.texto));
+    } else {
+        if (!_preparar(porPartes, plazo)) {
+            // The blocks there are stay as they were written until the whole text is read.
+            _pendiente = true;
+            _desde = 0;
+            _seguirDespues();
+            return;
+        }
+        contexto = &_preparado->contexto;
+        ts = _preparado->trozos;
+        inicios = &_preparado->inicios;
+    }
+    const bool soloElCursor = ts.isEmpty() && c.cursor;
+    if (soloElCursor)
+        ts.append(Trozo{.clase = Clase::parrafo});
+    static const Vistas ninguna;
+    const auto inicioDe = [&](qsizetype i) -> const Vistas & {
+        return inicios && i < inicios->size() ? inicios->at(i) : ninguna;
+    };
+
+    const size_t n = size_t(ts.size());
+    std::vector<std::unique_ptr<Bloque>> nuevos;
+    nuevos.reserve(n);
+    // The blocks a pending build already made are current: the next part starts where it stopped.
+    size_t i0 = 0;
+    if (seguir && _bloques.size() <= n)
+        for (; i0 < std::min(_desde, _bloques.size()); ++i0)
+            nuevos.push_back(std::move(_bloques[i0]));
+    // The blocks that changed, [primero, hasta), and the blocks made anew.
+    size_t primero = n;
+    size_t hasta = 0;
+    const auto cambia = [&](size_t i) {
+        primero = std::min(primero, i);
+        hasta = std::max(hasta, i + 1);
+    };
+    std::vector<size_t> hechos;
     _pendiente = false;
-    for (qsizetype i = 0; i < ts.size(); ++i) {
-        const bool cursor = c.cursor && i + 1 == ts.size();
-        std::unique_ptr<Bloque> viejo =
-            size_t(i) < _bloques.size() ? std::move(_bloques[size_t(i)]) : nullptr;
+    _desde = n;
+    for (size_t i = i0; i < n; ++i) {
+        const Trozo &trozo = ts[qsizetype(i)];
+        const Vistas &inicio = inicioDe(qsizetype(i));
+        const bool cursor = c.cursor && i + 1 == n;
+        std::unique_ptr<Bloque> viejo = i < _bloques.size() ? std::move(_bloques[i]) : nullptr;
         const bool vigente = viejo && viejo->generacion == _generacion;
-        if (vigente && viejo->cursor == cursor && viejo->inicio == inicios[i] && viejo->trozo == ts[i]) {
+        if (vigente && viejo->cursor == cursor && viejo->trozo == trozo && viejo->inicio == inicio) {
             nuevos.push_back(std::move(viejo));
             continue;
         }
         // A paragraph, heading or list that grows while it is written is written on in place.
         const bool enSuSitio =
-            ts[i].clase == Clase::parrafo || ts[i].clase == Clase::titulo || ts[i].clase == Clase::lista;
-        if (vigente && contexto.escribiendo && enSuSitio && viejo->trozo.clase == ts[i].clase &&
+            trozo.clase == Clase::parrafo || trozo.clase == Clase::titulo || trozo.clase == Clase::lista;
+        if (vigente && contexto->escribiendo && enSuSitio && viejo->trozo.clase == trozo.clase &&
             !viejo->tabla) {
             QList<QList<TramoConFicha>> escritos;
             QList<DestinoCitado> sinDestinos;
             const QStringList textos =
-                ts[i].clase == Clase::lista ? ts[i].lineas : QStringList{ts[i].lineas.join(u'\n')};
+                trozo.clase == Clase::lista ? trozo.lineas : QStringList{trozo.lineas.join(u'\n')};
             for (const QString &t : textos)
                 escritos.append(fichar(tramosEnLinea(t, true, {}, nullptr), sinDestinos));
-            const QStringList marcadores = ts[i].clase == Clase::lista ? marcadoresDe(ts[i]) : QStringList();
+            const QStringList marcadores = trozo.clase == Clase::lista ? marcadoresDe(trozo) : QStringList();
             if (static_cast<BloqueDeTexto *>(viejo->lienzo)->reescribir(escritos, marcadores, cursor)) {
-                viejo->trozo = ts[i];
+                viejo->trozo = trozo;
                 viejo->cursor = cursor;
                 ++_hechos;
+                cambia(i);
                 nuevos.push_back(std::move(viejo));
                 continue;
             }
         }
         // A table that grows while it is written keeps the cells it already made.
-        if (vigente && viejo->tabla && ts[i].clase == Clase::tabla && contexto.escribiendo) {
-            viejo->tabla->poner(ts[i].filas);
-            viejo->trozo = ts[i];
+        if (vigente && viejo->tabla && trozo.clase == Clase::tabla && contexto->escribiendo) {
+            viejo->tabla->poner(trozo.filas);
+            viejo->trozo = trozo;
             viejo->cursor = cursor;
             ++_hechos;
+            cambia(i);
             nuevos.push_back(std::move(viejo));
             continue;
         }
-        if (porPartes && hecho && viejo && viejo->w && plazo.nsecsElapsed() > kPlazoPorVuelta) {
-            nuevos.push_back(std::move(viejo));
+        if (porPartes && !hechos.empty() && (!viejo || viejo->w) && plazo.nsecsElapsed() > kPlazoPorVuelta) {
+            if (!_pendiente)
+                _desde = i;
             _pendiente = true;
-            continue;
+            // The rest is made in the next turns; the blocks there were stay until then, moved over
+            // without a look at each, so that a part costs what it makes and not the whole answer.
+            if (viejo)
+                nuevos.push_back(std::move(viejo));
+            for (size_t j = i + 1; j < std::min(n, _bloques.size()); ++j)
+                nuevos.push_back(std::move(_bloques[j]));
+            break;
         }
-        nuevos.push_back(_hacer(ts[i], contexto, inicios[i], cursor, viejo.get()));
-        hecho = true;
+        nuevos.push_back(_hacer(i, trozo, *contexto, inicio, cursor, viejo.get()));
+        hechos.push_back(i);
+        cambia(i);
     }
-    if (_pendiente && !_seguira) {
-        _seguira = true;
-        QTimer::singleShot(0, this, [this] {
-            _seguira = false;
-            if (_pendiente)
-                _construir();
-        });
-    }
+    if (_pendiente)
+        _seguirDespues();
     // A block that went keeps its widget aside for the next one to come: while a table row is
     // written, the text after the table comes and goes at every bar.
     for (size_t i = nuevos.size(); i < _bloques.size(); ++i)
@@ -797,25 +934,34 @@ void TextoDeTavia::_construir() {
         }
     if (_sobrante && !_sobrante->w)
         _sobrante.reset();
+    const bool otrosBloques = _bloques.size() != nuevos.size();
+    primero = std::min(primero, std::min(_bloques.size(), nuevos.size()));
     _bloques = std::move(nuevos);
-    // Most steps of a reveal leave the height as it was: the page around need not lay out again.
-    const int antes = _anchoMedido == width() ? _altoMedido : -1;
-    _anchoMedido = -1;
-    if (width() <= 0 || heightForWidth(width()) != antes)
+    if (primero >= _bloques.size() && !otrosBloques)
+        return;
+    // Most steps of a reveal, and the parts of a completed answer made anew, leave the height as it
+    // was: the page around need not lay out again.
+    const int antes = width() > 0 && _anchoDispuesto == width() ? _altoDispuesto : -1;
+    _altos.olvidar();
+    _disponer(primero, otrosBloques ? _bloques.size() : hasta);
+    if (width() <= 0 || _altoDispuesto != antes)
         updateGeometry();
-    _disponer();
-    if (hecho) {
-        for (const auto &b : _bloques)
-            if (!b->w->isVisibleTo(this))
-                b->w->show();
-        _ordenarElFoco();
-    }
+    for (const size_t i : hechos)
+        _bloques[i]->w->show();
+    for (const size_t i : hechos)
+        _ordenarElFoco(i);
 }
 
-std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, const Contexto &contexto,
-                                                           const Vistas &inicio, bool cursor, Bloque *viejo) {
+std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const Trozo &trozo,
+                                                           const Contexto &contexto, const Vistas &inicio,
+                                                           bool cursor, Bloque *viejo) {
     ++_hechos;
     auto b = std::make_unique<Bloque>();
+    // The same text made again (its links came) is as tall as it was: a good estimate until measured.
+    if (viejo && viejo->trozo == trozo) {
+        b->altoMedido = viejo->altoMedido;
+        b->anchoMedido = viejo->anchoMedido;
+    }
     // The widget of the block this one replaces, when it draws text too: made again inside, it
     // spares making and painting a widget of its own.
     bool reciclado = false;
@@ -831,13 +977,15 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
             reciclado = true;
             return w;
         }
-        return new BloqueDeTexto(forma);
+        return new BloqueDeTexto(forma, &_maquetados);
     };
     b->trozo = trozo;
     b->inicio = inicio;
     b->cursor = cursor;
     b->generacion = _generacion;
     const Colores &col = Colores::de();
+    // A long answer's block is laid out when it is measured, near the view, not as it is written.
+    const int ancho = _perezosa() ? 0 : _ancho();
     std::optional<CuentaDeCitas> cuenta;
     if (contexto.comprobado)
         cuenta.emplace(contexto.comprobado->cuenta(inicio));
@@ -859,7 +1007,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         auto *w = bloqueDeTexto(BloqueDeTexto::Forma::texto);
         const bool titulo = trozo.clase == Clase::titulo;
         auto [doc, escrito] =
-            hoja(trozo.lineas.join(u'\n'), titulo ? estiloDelTitulo() : estiloDelParrafo(), cursor, width());
+            hoja(trozo.lineas.join(u'\n'), titulo ? estiloDelTitulo() : estiloDelParrafo(), cursor, ancho);
         w->anadir(std::move(doc), std::nullopt, std::move(escrito));
         w->terminar(!contexto.escribiendo);
         b->w = b->lienzo = w;
@@ -869,9 +1017,9 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         auto *w = bloqueDeTexto(BloqueDeTexto::Forma::lista);
         const QStringList marcadores = marcadoresDe(trozo);
         for (qsizetype i = 0; i < trozo.lineas.size(); ++i) {
-            const qreal ancho = qMax<qreal>(0, width() - anchoDelMarcador(marcadores[i]) - 12);
+            const qreal delItem = qMax<qreal>(0, ancho - anchoDelMarcador(marcadores[i]) - 12);
             auto [doc, escrito] =
-                hoja(trozo.lineas[i], estiloDelItem(), cursor && i + 1 == trozo.lineas.size(), ancho);
+                hoja(trozo.lineas[i], estiloDelItem(), cursor && i + 1 == trozo.lineas.size(), delItem);
             w->anadir(std::move(doc), marcadores[i], std::move(escrito));
         }
         w->terminar(!contexto.escribiendo);
@@ -887,15 +1035,14 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
                 // Drawn as an empty text; its citations still count.
                 for (const TextoDelTrozo &t : textosDelTrozo(dentro[i]))
                     tramos(t.texto, false);
-                w->anadir(
-                    documentoDe(hoja(QString(), estiloDeLaCita(), cursor && ultimo, width() - 19, true)));
+                w->anadir(documentoDe(hoja(QString(), estiloDeLaCita(), cursor && ultimo, ancho - 19, true)));
             } else {
                 w->anadir(documentoDe(hoja(dentro[i].lineas.join(u'\n'), estiloDeLaCita(), cursor && ultimo,
-                                           width() - 19, true)));
+                                           ancho - 19, true)));
             }
         }
         if (dentro.isEmpty() && cursor)
-            w->anadir(documentoDe(hoja(QString(), estiloDeLaCita(), true, width() - 19, true)));
+            w->anadir(documentoDe(hoja(QString(), estiloDeLaCita(), true, ancho - 19, true)));
         w->terminar(!contexto.escribiendo);
         b->w = b->lienzo = w;
         break;
@@ -964,8 +1111,41 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(const Trozo &trozo, c
         connect(texto, &LienzoConEnlaces::enlacePulsado, this,
                 [this, w = b->w](const QString &ancla) { _alPulsar(w, ancla); });
     // Shown once in place (_construir): shown first, it would mark where it was born for painting.
-    b->w->setParent(this);
+    // Into the group it goes to: a widget among thousands of siblings is moved, shown and painted
+    // at the cost of looking through them all.
+    b->w->setParent(_grupo(indice));
+    // Until its group comes near the view it is not placed: shown unplaced, it would be laid out
+    // at a size of its own.
+    if (_perezosa())
+        b->w->setGeometry(QRect());
+    // The keys may reach a block whose group was left unplaced (eventFilter).
+    b->lienzo->installEventFilter(this);
     return b;
+}
+
+bool TextoDeTavia::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() != QEvent::FocusIn || !_perezosa() || _anchoDispuesto <= 0)
+        return QWidget::eventFilter(o, e);
+    // Tab or a search went to a block far from the view: it is measured and placed before its page
+    // brings it into view, so that the page goes where it really stands.
+    const auto it = std::find_if(_bloques.begin(), _bloques.end(),
+                                 [o](const std::unique_ptr<Bloque> &b) { return b->lienzo == o; });
+    if (it == _bloques.end())
+        return QWidget::eventFilter(o, e);
+    const size_t i = size_t(it - _bloques.begin());
+    Bloque &b = **it;
+    if (!(b.exacto && b.anchoMedido == _anchoDispuesto)) {
+        b.altoMedido = b.w->heightForWidth(_anchoDispuesto);
+        b.anchoMedido = _anchoDispuesto;
+        b.exacto = true;
+        const int antes = _altoDispuesto;
+        _disponer(i, i + 1);
+        if (_altoDispuesto != antes)
+            updateGeometry();
+    }
+    if (const size_t g = i / kPorGrupo; g < _gruposAlDia.size())
+        _colocar(g, 0, 0);
+    return QWidget::eventFilter(o, e);
 }
 
 void TextoDeTavia::_alPulsar(QWidget *w, const QString &ancla) {
@@ -984,16 +1164,38 @@ void TextoDeTavia::_alPulsar(QWidget *w, const QString &ancla) {
 }
 
 int TextoDeTavia::heightForWidth(int w) const {
-    if (w == _anchoMedido)
-        return _altoMedido;
+    if (w == _anchoDispuesto)
+        return _altoDispuesto;
+    // A layout asks a long answer's height at widths it will not take (a scroll area with and without
+    // its bar): laid out there, every block would be laid out once more for nothing. What it is told
+    // is scaled from the height it has; at the width it is then given, it is laid out and tells its
+    // own.
+    if (_config.texto.size() > kLargo)
+        return _estimar(w);
+    return _altos.de(w, [this](int ancho) { return _sumar(ancho); });
+}
+
+int TextoDeTavia::_estimar(int w) const {
+    w = qMax(w, 1);
+    if (_anchoDispuesto > 0)
+        return int(qMin<qint64>(QWIDGETSIZE_MAX, qint64(_altoDispuesto) * _anchoDispuesto / w));
+    // Never placed yet: lines of the paragraph's letters, on average, at that width.
+    static const qreal letra = QFontMetricsF(estiloDelParrafo().fuente).averageCharWidth();
+    const qreal lineas = std::ceil(qreal(_config.texto.size()) * letra / w);
+    return int(qMin<qreal>(QWIDGETSIZE_MAX, lineas * estiloDelParrafo().altoDeLinea()));
+}
+
+int TextoDeTavia::_ancho() const {
+    return testAttribute(Qt::WA_Resized) ? width() : 0;
+}
+
+int TextoDeTavia::_sumar(int w) const {
     int alto = 0;
     for (size_t i = 0; i < _bloques.size(); ++i) {
         alto += _bloques[i]->w->heightForWidth(w);
         if (i + 1 < _bloques.size())
             alto += espacioDebajo(_bloques[i]->trozo.clase);
     }
-    _anchoMedido = w;
-    _altoMedido = alto;
     return alto;
 }
 
@@ -1006,41 +1208,243 @@ QSize TextoDeTavia::minimumSizeHint() const {
     return QSize(0, 0);
 }
 
-void TextoDeTavia::resizeEvent(QResizeEvent *) {
-    _disponer();
+void TextoDeTavia::resizeEvent(QResizeEvent *e) {
+    // A new height alone moves no block: the blocks were placed as they were made.
+    if (e->oldSize().width() != width() || _anchoDispuesto != _ancho())
+        _disponer();
+    // Given the height it was guessed to have at this width: its own goes back to the layout.
+    if (_config.texto.size() > kLargo && _anchoDispuesto > 0 && _altoDispuesto != height())
+        updateGeometry();
 }
 
-void TextoDeTavia::_disponer() {
-    const int w = width();
-    if (w <= 0)
+QWidget *TextoDeTavia::_grupo(size_t i) {
+    const size_t g = i / kPorGrupo;
+    while (_grupos.size() <= g) {
+        auto *grupo = new QWidget(this);
+        grupo->setAttribute(Qt::WA_StaticContents);
+        grupo->show();
+        _grupos.push_back(grupo);
+    }
+    return _grupos[g];
+}
+
+void TextoDeTavia::_disponer(size_t desde, size_t hasta) {
+    const int w = _ancho();
+    if (w <= 0) {
+        _anchoDispuesto = -1;
         return;
+    }
+    if (w != _anchoDispuesto) {
+        desde = 0, hasta = _bloques.size();
+        std::fill(_gruposAlDia.begin(), _gruposAlDia.end(), false);
+    }
+    _anchoDispuesto = w;
+    desde = std::min(desde, _bloques.size());
+    // A long answer lays out only the blocks near the view; the others take an estimated height,
+    // and their widgets are placed when their group comes near the view (_medirLaZona).
+    const bool perezosa = _perezosa();
+    const QRect zona = perezosa ? _zona() : QRect();
+    const auto cerca = [&](int y, int h) { return y + h > zona.top() && y <= zona.bottom(); };
+    if (_gruposAlDia.size() < _grupos.size())
+        _gruposAlDia.resize(_grupos.size(), false);
     int y = 0;
-    for (size_t i = 0; i < _bloques.size(); ++i) {
-        QWidget *b = _bloques[i]->w;
-        const int h = b->heightForWidth(w);
+    if (desde > 0) {
+        const Bloque &b = *_bloques[desde - 1];
+        y = b.y + b.alto + espacioDebajo(b.trozo.clase);
+    }
+    size_t i = desde;
+    for (; i < _bloques.size(); ++i) {
+        Bloque &b = *_bloques[i];
+        int h = perezosa ? _altoSabido(b, w) : 0;
+        if (!perezosa || (!(b.exacto && b.anchoMedido == w) && cerca(y, h))) {
+            h = b.w->heightForWidth(w);
+            b.altoMedido = h;
+            b.anchoMedido = w;
+            b.exacto = true;
+        }
+        // Past the blocks that changed, a group whose first block stands where it stood leaves every
+        // block below it where it was.
+        if (i >= hasta && i % kPorGrupo == 0 && b.y == y && b.alto == h)
+            break;
+        b.y = y;
+        b.alto = h;
+        y += h + (i + 1 < _bloques.size() ? espacioDebajo(b.trozo.clase) : 0);
+    }
+    // The groups of the blocks placed span them; the ones past the last block are left empty.
+    const size_t ultimo = std::min(_bloques.size(), i);
+    for (size_t g = desde / kPorGrupo; g < _grupos.size() && g * kPorGrupo <= ultimo; ++g) {
+        QRect caja;
+        if (const size_t primero = g * kPorGrupo; primero < _bloques.size()) {
+            const Bloque &a = *_bloques[primero];
+            const Bloque &z = *_bloques[std::min(_bloques.size(), primero + kPorGrupo) - 1];
+            caja = QRect(0, a.y, w, z.y + z.alto - a.y);
+        }
+        if (_grupos[g]->geometry() != caja)
+            _grupos[g]->setGeometry(caja);
+        // A group far from the view keeps its blocks where they were until it comes near: placing
+        // thousands of widgets no one sees would cost a long answer's resize its length.
+        if (!perezosa || cerca(caja.y(), caja.height()))
+            _colocar(g, std::max(desde, g * kPorGrupo), std::min(ultimo, (g + 1) * kPorGrupo));
+        else
+            _gruposAlDia[g] = false;
+    }
+    for (size_t g = (_bloques.size() + kPorGrupo - 1) / kPorGrupo; g < _grupos.size(); ++g)
+        if (!_grupos[g]->geometry().isEmpty())
+            _grupos[g]->setGeometry(QRect());
+    _altoDispuesto = _bloques.empty() ? 0 : _bloques.back()->y + _bloques.back()->alto;
+}
+
+void TextoDeTavia::_colocar(size_t g, size_t desde, size_t hasta) {
+    if (!_gruposAlDia[g])
+        desde = g * kPorGrupo, hasta = std::min(_bloques.size(), (g + 1) * kPorGrupo);
+    _gruposAlDia[g] = true;
+    QWidget *grupo = _grupos[g];
+    const int w = _anchoDispuesto;
+    for (size_t i = desde; i < hasta; ++i) {
+        Bloque &b = *_bloques[i];
+        if (b.w->parentWidget() != grupo) {
+            const bool visible = !b.w->isHidden();
+            b.w->setParent(grupo);
+            b.w->setVisible(visible);
+        }
         // Each step of a reveal comes here with all the blocks above the last where they were. A
         // block never placed is placed even where it stands: shown unplaced, it would take its
         // own size.
-        if (const QRect donde(0, y, w, h); b->geometry() != donde || !b->testAttribute(Qt::WA_Resized))
-            b->setGeometry(donde);
-        y += h + (i + 1 < _bloques.size() ? espacioDebajo(_bloques[i]->trozo.clase) : 0);
+        const QRect donde(0, b.y - _bloques[g * kPorGrupo]->y, w, b.alto);
+        if (b.w->geometry() != donde || !b.w->testAttribute(Qt::WA_Resized))
+            b.w->setGeometry(donde);
     }
 }
 
-void TextoDeTavia::_ordenarElFoco() {
-    // A block made anew joins the end of the window's focus chain; Tab must still read the answer
-    // in order, from where the answer stands.
-    QWidget *antes = this;
-    for (const auto &b : _bloques) {
-        QList<QWidget *> piezas;
-        if (b->tabla)
-            piezas = {b->tabla->franja(), b->lienzo};
-        else
-            piezas = {b->lienzo};
-        for (QWidget *w : piezas) {
-            QWidget::setTabOrder(antes, w);
-            antes = w;
+int TextoDeTavia::_altoSabido(const Bloque &b, int w) const {
+    if (b.anchoMedido == w)
+        return b.altoMedido;
+    if (b.anchoMedido > 0)
+        return int(qMin<qint64>(QWIDGETSIZE_MAX / 4, qint64(b.altoMedido) * b.anchoMedido / qMax(w, 1)));
+    // Never measured: lines of the paragraph's letters, on average, at that width.
+    static const qreal letra = QFontMetricsF(estiloDelParrafo().fuente).averageCharWidth();
+    const qreal linea = estiloDelParrafo().altoDeLinea();
+    if (b.trozo.clase == Clase::tabla)
+        return int(b.trozo.filas.size() * linea * 2);
+    qreal lineas = 0;
+    for (const QString &l : b.trozo.lineas)
+        lineas += std::ceil(qreal(l.size()) * letra / qMax(w - 40, 1));
+    return int(qMax<qreal>(1, lineas) * linea);
+}
+
+bool TextoDeTavia::_perezosa() const {
+    return !_config.escribiendo && _config.texto.size() > kLargo;
+}
+
+QRect TextoDeTavia::_zona() const {
+    if (!isVisible())
+        return {};
+    QRect vista;
+    if (const QAbstractScrollArea *pagina = _paginaDeArriba())
+        vista = QRect(mapFrom(pagina->viewport(), QPoint(0, 0)), pagina->viewport()->size());
+    else
+        vista = QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
+    // A screen above and below: a step of the keys or the wheel finds its blocks measured.
+    return vista.adjusted(0, -vista.height(), 0, vista.height());
+}
+
+QAbstractScrollArea *TextoDeTavia::_paginaDeArriba() const {
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *pagina = qobject_cast<QAbstractScrollArea *>(w))
+            return pagina;
+    return nullptr;
+}
+
+void TextoDeTavia::_medirLaZona() {
+    if (_corrigiendo || !_perezosa() || _anchoDispuesto <= 0 || _anchoDispuesto != _ancho() ||
+        _bloques.empty())
+        return;
+    const QRect zona = _zona();
+    if (zona.isEmpty())
+        return;
+    const int w = _anchoDispuesto;
+    const auto porEncima = [](int arriba) {
+        return [arriba](const std::unique_ptr<Bloque> &b) { return b->y + b->alto <= arriba; };
+    };
+    const size_t n = _bloques.size();
+    size_t primero = size_t(std::partition_point(_bloques.begin(), _bloques.end(), porEncima(zona.top())) -
+                            _bloques.begin());
+    size_t fin = primero;
+    bool falta = false;
+    for (; fin < n && _bloques[fin]->y <= zona.bottom(); ++fin)
+        if (!(_bloques[fin]->exacto && _bloques[fin]->anchoMedido == w)) {
+            if (!falta)
+                primero = fin;
+            falta = true;
         }
+    if (!falta) {
+        // The blocks are measured, but their group may not have been placed since.
+        for (size_t g = primero / kPorGrupo; g < _gruposAlDia.size() && g * kPorGrupo < fin; ++g)
+            if (!_gruposAlDia[g])
+                _colocar(g, 0, 0);
+        return;
+    }
+    // What the user is reading: the block at the top of the view, and how far into it.
+    const int arriba = zona.top() + zona.height() / 3;
+    const size_t k =
+        size_t(std::partition_point(_bloques.begin(), _bloques.end(), porEncima(arriba)) - _bloques.begin());
+    const int dentro = k < n ? arriba - _bloques[k]->y : 0;
+    const int antes = _altoDispuesto;
+    _disponer(primero, fin);
+    if (_altoDispuesto != antes)
+        updateGeometry();
+    const int movido = k < n && arriba > 0 ? _bloques[k]->y + dentro - arriba : 0;
+    QAbstractScrollArea *pagina = _paginaDeArriba();
+    if (movido == 0 || !pagina)
+        return;
+    // A block measured above the one read grew or shrank: the page follows, so what the user is
+    // reading stays where it was.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QScopedValueRollback corrigiendo(_corrigiendo, true);
+    QScrollBar *barra = pagina->verticalScrollBar();
+    barra->setValue(barra->value() + movido);
+}
+
+void TextoDeTavia::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    QAbstractScrollArea *pagina = _paginaDeArriba();
+    if (pagina != _pagina) {
+        disconnect(_desplazamiento);
+        _pagina = pagina;
+        if (pagina)
+            _desplazamiento = connect(pagina->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                                      &TextoDeTavia::_medirLaZona);
+    }
+    _medirLaZona();
+}
+
+void TextoDeTavia::paintEvent(QPaintEvent *) {
+    // Blocks that came into view other than by a scroll of the page (the page's column moved).
+    if (!_perezosa() || _anchoDispuesto <= 0 || _medicionPedida)
+        return;
+    _medicionPedida = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _medicionPedida = false;
+            _medirLaZona();
+        },
+        Qt::QueuedConnection);
+}
+
+void TextoDeTavia::_ordenarElFoco(size_t i) {
+    // A block made anew joins the end of the window's focus chain; Tab must still read the answer
+    // in order, from where the answer stands. The blocks around it are in order already.
+    QWidget *antes = i > 0 ? _bloques[i - 1]->lienzo : static_cast<QWidget *>(this);
+    const Bloque &b = *_bloques[i];
+    QList<QWidget *> piezas;
+    if (b.tabla)
+        piezas = {b.tabla->franja(), b.lienzo};
+    else
+        piezas = {b.lienzo};
+    for (QWidget *w : piezas) {
+        QWidget::setTabOrder(antes, w);
+        antes = w;
     }
 }
 

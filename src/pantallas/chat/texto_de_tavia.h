@@ -4,16 +4,22 @@
 #include "destino_citado.h"
 #include "marcado.h"
 
+#include "piezas/texto.h"
 #include "proxy/chat.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+class QAbstractScrollArea;
 
 namespace tavia::chat {
 
@@ -59,6 +65,11 @@ public:
     int hechos() const { return _hechos; }
     // Blocks of a completed answer are still being made (a few per turn of the event loop).
     bool pendiente() const { return _pendiente; }
+    // How many times the passes over the whole complete text (its blocks, where its citations
+    // lead, how many of each come before every block) were made since this answer was created.
+    int pasadas() const { return _pasadas; }
+    // How many times a document of its text blocks was laid out at another width than it had.
+    int maquetados() const { return _maquetados; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
@@ -67,18 +78,50 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     struct Bloque;
     struct Contexto;
+    struct Preparado;
 
-    void _construir();
+    // The passes over the whole complete text, for the current generation; false while a long text
+    // worked through a part per turn (`porPartes`) is not done yet.
+    bool _preparar(bool porPartes, const QElapsedTimer &plazo);
+    // Goes on with the build in the next turn of the event loop.
+    void _seguirDespues();
+    // `seguir`: the next part of a build left pending, with nothing changed since.
+    void _construir(bool seguir = false);
     void _rehacerTodo();
-    // `viejo`: the block it replaces, whose widget it may take over.
-    std::unique_ptr<Bloque> _hacer(const Trozo &trozo, const Contexto &contexto, const Vistas &inicio,
-                                   bool cursor, Bloque *viejo);
-    void _disponer();
-    void _ordenarElFoco();
+    // Block `indice`; `viejo`: the block it replaces, whose widget it may take over.
+    std::unique_ptr<Bloque> _hacer(size_t indice, const Trozo &trozo, const Contexto &contexto,
+                                   const Vistas &inicio, bool cursor, Bloque *viejo);
+    // The widget that holds block i among the few blocks around it, at its top.
+    QWidget *_grupo(size_t i);
+    // Places the blocks from `desde` on; the ones above stand where they were at this width, and
+    // past `hasta` the ones that did not change stop where one stands as it stood.
+    void _disponer(size_t desde = 0, size_t hasta = std::numeric_limits<size_t>::max());
+    // Places the widgets of group g's blocks from `desde` to `hasta`, or all of them when the group
+    // was left unplaced.
+    void _colocar(size_t g, size_t desde, size_t hasta);
+    // A long complete answer lays out only its blocks near the view.
+    bool _perezosa() const;
+    // A block's height at a width as far as it is known without laying it out.
+    int _altoSabido(const Bloque &b, int ancho) const;
+    // Where the view is, with a screen above and below it, in this widget's coordinates; empty
+    // while hidden.
+    QRect _zona() const;
+    QAbstractScrollArea *_paginaDeArriba() const;
+    // Measures the blocks near the view that were only estimated, keeping the block read in place.
+    void _medirLaZona();
+    int _sumar(int ancho) const;
+    int _estimar(int ancho) const;
+    // The width it was given by its layout; 0 before it was given one.
+    int _ancho() const;
+    // Puts block i's pieces in the focus chain after the block before it.
+    void _ordenarElFoco(size_t i);
     void _alPulsar(QWidget *w, const QString &ancla);
     QCoro::Task<> _comprobarLosCitados();
 
@@ -87,15 +130,32 @@ private:
     // A reveal adds a few words at a time: the blocks it closed are not parsed again.
     TrozosQueCrecen _trozos;
     std::vector<std::unique_ptr<Bloque>> _bloques;
+    // The groups the blocks' widgets are in, in order; never taken away, since a block kept aside
+    // may still be in one.
+    std::vector<QWidget *> _grupos;
+    // What the whole complete text gave, for the generation it was worked out for.
+    std::unique_ptr<Preparado> _preparado;
+    // The first block a pending build has not made yet.
+    size_t _desde = 0;
     // A text block's widget that went, kept hidden for the next block to take.
     std::unique_ptr<Bloque> _sobrante;
     // Rises whenever something every block depends on changes (links, destinations, theme).
     quint64 _generacion = 0;
     int _hechos = 0;
+    int _pasadas = 0;
+    int _maquetados = 0;
     bool _pendiente = false;
     bool _seguira = false; // the next part is queued
-    mutable int _anchoMedido = -1;
-    mutable int _altoMedido = 0;
+    // The width the blocks were last placed at; their heights at other widths.
+    int _anchoDispuesto = -1;
+    int _altoDispuesto = 0;
+    mutable AltosPorAncho _altos;
+    // Whether each group's blocks were placed at the width the answer was placed at.
+    std::vector<bool> _gruposAlDia;
+    QPointer<QAbstractScrollArea> _pagina;
+    QMetaObject::Connection _desplazamiento;
+    bool _corrigiendo = false;
+    bool _medicionPedida = false;
 };
 
 } // namespace tavia::chat

@@ -10,8 +10,10 @@
 #include "piezas/para_pruebas.h"
 #include "piezas/parrafo.h"
 #include "piezas/pulsable.h"
+#include "piezas/seleccion.h"
 #include "piezas/texto.h"
 #include "piezas/texto_largo.h"
+#include "piezas/zona_seleccionable.h"
 #include "plataforma/apariencia.h"
 #include "tema/franjas.h"
 #include "tema/letra.h"
@@ -308,6 +310,51 @@ private Q_SLOTS:
         QCOMPARE(lateral->height(), 50);
         QCOMPARE(lateral->mapTo(c, QPoint(0, 0)).y(), 0);
         QCOMPARE(principal->mapTo(c, QPoint(0, 0)).y(), 0);
+    }
+
+    // A press on the text of a selectable area takes the keyboard; the keys that move a view then
+    // move the view that shows that text, whether the area wraps a whole page with the view inside
+    // (the chat, the legislation, the radar) or the view holds the area (a detail page's body).
+    void lasTeclasMuevenLaVistaTrasPulsar_data() {
+        QTest::addColumn<bool>("zonaAlrededor");
+        QTest::newRow("la zona envuelve la vista") << true;
+        QTest::newRow("la vista envuelve la zona") << false;
+    }
+    void lasTeclasMuevenLaVistaTrasPulsar() {
+        QFETCH(bool, zonaAlrededor);
+        auto *bloques = new QWidget;
+        auto *columna = new QVBoxLayout(bloques);
+        QList<Texto *> textos;
+        for (int i = 0; i < 60; ++i) {
+            textos.append(new Texto(u"Párrafo %1 de un texto largo que se lee de arriba abajo."_s.arg(i)));
+            columna->addWidget(textos.last());
+        }
+        auto *area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setWidget(bloques);
+        QWidget *raiz = area;
+        if (zonaAlrededor)
+            raiz = new ZonaSeleccionable(area);
+        else
+            new SeleccionEntreBloques(bloques);
+        Ventana v(raiz, QSize(400, 300));
+        raiz->setFixedSize(400, 300);
+        QCoreApplication::processEvents();
+        QScrollBar *barra = area->verticalScrollBar();
+        QVERIFY(barra->maximum() > 600);
+        QTest::mouseClick(textos[1], Qt::LeftButton, {}, QPoint(20, 5));
+        QWidget *foco = QApplication::focusWidget();
+        QVERIFY(foco);
+        QTest::keyClick(foco, Qt::Key_PageDown);
+        QCOMPARE(barra->value(), barra->pageStep());
+        QTest::keyClick(foco, Qt::Key_Down);
+        QCOMPARE(barra->value(), barra->pageStep() + barra->singleStep());
+        QTest::keyClick(foco, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(barra->value(), barra->maximum());
+        QTest::keyClick(foco, Qt::Key_PageUp);
+        QCOMPARE(barra->value(), barra->maximum() - barra->pageStep());
+        QTest::keyClick(foco, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(barra->value(), 0);
     }
 
     void esqueleto_data() {

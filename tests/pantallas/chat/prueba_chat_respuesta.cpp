@@ -1,4 +1,6 @@
 #include "chat_respuesta.h"
+#include "lista_del_chat.h"
+#include "lo_dibujado.h"
 #include "texto_de_tavia.h"
 
 #include "common/json.h"
@@ -8,7 +10,9 @@
 #include "tema/tema.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -305,6 +309,40 @@ private Q_SLOTS:
         QCOMPARE(v.tarjetaDelInforme()->etiqueta(), u"Abrir el informe en PDF"_s);
         v.tarjetaDelInforme()->pulsar();
         QCOMPARE(abiertoCon, std::optional<qint64>(3));
+    }
+
+    // An answer taller than a layout can hold (524,287 px): about a megabyte at the phone's width, in
+    // the chat's list as the page lays it out. It keeps its whole height, and its last line is
+    // reached at the list's end and drawn there.
+    void unaRespuestaMasAltaQueUnaDisposicion() {
+        QString texto;
+        while (texto.size() < 1'000'000)
+            texto +=
+                u"Según el art. 188 del Código del Trabajo, el empleador que despida intempestivamente al "
+                u"trabajador deberá pagarle una indemnización que depende del tiempo de servicio, y la "
+                u"Corte Nacional sostuvo que el despido puede probarse con cualquier medio admitido por "
+                u"la ley, incluida la declaración de testigos.\n\n"_s;
+        texto += u"Fin de la respuesta."_s;
+        ChatDePrueba chat;
+        ListaDelChat lista;
+        auto *r = new ChatRespuesta(chat, {.mensaje = respuesta(EstadoDelTurno::listo, texto)});
+        lista.burbujas()->addWidget(r);
+        lista.resize(390, 760);
+        lista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lista));
+        QVERIFY(QTest::qWaitFor([&] { return !r->revelando(); }, 300000));
+        TextoDeTavia *t = r->texto();
+        QTRY_VERIFY(t->height() > 524287 && t->height() == t->heightForWidth(t->width()));
+        QScrollBar *barra = lista.verticalScrollBar();
+        barra->setValue(barra->maximum());
+        QCoreApplication::processEvents();
+        QWidget *ultimo = t->bloque(t->bloques() - 1);
+        QCOMPARE(t->textoDelBloque(t->bloques() - 1), u"Fin de la respuesta."_s);
+        const QRect enLaVista(ultimo->mapTo(lista.viewport(), QPoint()), ultimo->size());
+        QVERIFY2(lista.viewport()->rect().contains(enLaVista),
+                 qPrintable(u"%1 %2"_s.arg(enLaVista.y()).arg(enLaVista.height())));
+        QVERIFY(!ultimo->visibleRegion().isEmpty());
+        QCOMPARE(pruebas::textosDibujados(*ultimo), QStringList{u"Fin de la respuesta."_s});
     }
 
     void elTituloDelInforme_data() {

@@ -274,6 +274,167 @@ private Q_SLOTS:
         QCOMPARE(t.grab().toImage(), junto.grab().toImage());
     }
 
+    // The passes over the whole complete text (its blocks, where its verified citations lead, how many
+    // come before each block) are made once for each text, not once for each part of its blocks made
+    // in a turn of the event loop; a text given again unchanged makes none. A long one is worked
+    // through a part per turn, and every verified occurrence still leads where it should.
+    void elTextoEnteroSeRecorreUnaVez_data() {
+        QTest::addColumn<int>("puntos");
+        QTest::newRow("corto") << 120;
+        QTest::newRow("largo") << 300;
+    }
+    void elTextoEnteroSeRecorreUnaVez() {
+        QFETCH(int, puntos);
+        QString texto;
+        for (int i = 0; i < puntos; ++i)
+            texto += u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo se lee con la ley y "
+                     u"con el art. 5 otra vez.\n\n"_s.arg(i);
+        QList<EnlaceComprobado> enlaces;
+        QStringList numeros;
+        for (int k = 0; k < 2 * puntos; k += 7) {
+            numeros.append(QString::number(k));
+            enlaces.append(articulo(texto, u"art. 5"_s, numeros.last(), k));
+        }
+        TextoDeTavia t({.texto = texto, .escribiendo = true, .cursor = true});
+        t.resize(500, t.heightForWidth(500));
+        t.show();
+        asentar();
+        const TextoDeTavia::Configuracion completa{.texto = texto, .enlaces = enlaces};
+        t.poner(completa);
+        QVERIFY(t.pendiente());
+        QVERIFY(QTest::qWaitFor([&] { return !t.pendiente(); }, 120000));
+        QCOMPARE(t.pasadas(), 1);
+        QStringList destinos;
+        for (const DestinoCitado &d : t.destinosDeLosEnlaces())
+            destinos.append(d.numero.value_or(QString()));
+        QCOMPARE(destinos, numeros);
+        t.poner(completa);
+        QCOMPARE(t.pasadas(), 1);
+    }
+
+    // A layout asks an answer's height at a few widths besides the one it is drawn at (the page's
+    // column asks at its own): each block's documents are laid out once for each width asked and once
+    // more to be drawn again at their own, however often the layout asks, whether the answer is
+    // complete or still written.
+    void cadaBloqueSeMaquetaUnaVezPorAncho_data() {
+        QTest::addColumn<bool>("escribiendo");
+        QTest::newRow("completa") << false;
+        QTest::newRow("mientras se escribe") << true;
+    }
+    void cadaBloqueSeMaquetaUnaVezPorAncho() {
+        QFETCH(bool, escribiendo);
+        QString texto;
+        for (int i = 0; i < 20; ++i)
+            texto += u"Párrafo %1: según el art. 5, lo que el contrato diga del plazo y de la indemnización "
+                     u"se lee con la ley.\n\n- uno\n- dos\n\n"_s.arg(i);
+        TextoDeTavia t({.texto = texto, .escribiendo = escribiendo, .cursor = escribiendo});
+        t.resize(640, t.heightForWidth(640));
+        t.show();
+        asentar();
+        const int antes = t.maquetados();
+        for (int vez = 0; vez < 5; ++vez) {
+            QVERIFY(t.heightForWidth(806) < t.heightForWidth(640));
+            t.repaint();
+        }
+        // One document per paragraph and one per list item.
+        QVERIFY2(t.maquetados() - antes <= 2 * 3 * 20, qPrintable(QString::number(t.maquetados() - antes)));
+    }
+
+    // A long complete answer in a scrolled page lays out only the blocks near the view, and a new
+    // width lays out again only those: the blocks in view stand at their own heights, one after the
+    // other, also once the page moves to blocks that were only estimated.
+    void unaRespuestaLargaMaquetaLoQueSeVe() {
+        QString texto;
+        for (int i = 0; i < 400; ++i)
+            texto +=
+                u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo y de la indemnización "
+                u"se lee con la ley, y el juez lo %2 con los precedentes.\n\n"_s.arg(i)
+                    .arg(QString(u"motiva "_s).repeated(i % 23));
+        QScrollArea pagina;
+        pagina.setWidgetResizable(true);
+        auto *t = new TextoDeTavia({.texto = texto});
+        pagina.setWidget(t);
+        pagina.resize(520, 600);
+        pagina.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pagina));
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
+        asentar();
+        const int bloques = t->bloques();
+        QCOMPARE(bloques, 800);
+        const auto enLaVista = [&] {
+            QList<int> r;
+            const QRect vista(t->mapFrom(pagina.viewport(), QPoint()), pagina.viewport()->size());
+            for (int i = 0; i < t->bloques(); ++i)
+                if (QRect(t->bloque(i)->mapTo(t, QPoint()), t->bloque(i)->size()).intersects(vista))
+                    r.append(i);
+            return r;
+        };
+        const auto comoSeMiden = [&] {
+            const QList<int> vistos = enLaVista();
+            QVERIFY(!vistos.isEmpty());
+            for (const int i : vistos) {
+                QWidget *b = t->bloque(i);
+                QCOMPARE(b->height(), b->heightForWidth(b->width()));
+                if (i + 1 < t->bloques() && vistos.contains(i + 1)) {
+                    const int hueco =
+                        t->bloque(i + 1)->mapTo(t, QPoint()).y() - b->mapTo(t, QPoint()).y() - b->height();
+                    QVERIFY2(hueco == 10 || hueco == 14, qPrintable(QString::number(hueco)));
+                }
+            }
+        };
+        QVERIFY2(t->maquetados() < bloques / 8, qPrintable(QString::number(t->maquetados())));
+        comoSeMiden();
+        const int antes = t->maquetados();
+        pagina.resize(460, 600);
+        asentar();
+        QVERIFY2(t->maquetados() - antes < bloques / 8, qPrintable(QString::number(t->maquetados() - antes)));
+        comoSeMiden();
+
+        QScrollBar *barra = pagina.verticalScrollBar();
+        barra->setValue(barra->maximum() / 2);
+        asentar();
+        comoSeMiden();
+        // A step up into blocks only estimated: once measured they stand at their own heights too.
+        barra->setValue(barra->value() - 2000);
+        asentar();
+        comoSeMiden();
+        // The keyboard going to a block far from the view finds it measured and in its place.
+        QWidget *lejos = t->bloque(bloques - 3);
+        lejos->setFocus(Qt::TabFocusReason);
+        QCOMPARE(lejos->width(), t->width());
+        QCOMPARE(lejos->height(), lejos->heightForWidth(lejos->width()));
+        QCOMPARE(lejos->mapTo(t, QPoint()).y() + lejos->height() + 14 + t->bloque(bloques - 2)->height() +
+                     10 + t->bloque(bloques - 1)->height(),
+                 t->heightForWidth(t->width()));
+    }
+
+    // While the answer is written a piece added at its end costs the piece: as many blocks made and
+    // documents laid out for the same piece after a short text as after one ten times longer.
+    void unaPiezaCuestaLaPieza() {
+        const auto pieza = [](int unidades) {
+            QString texto;
+            for (int i = 0; i < unidades; ++i)
+                texto +=
+                    u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo se lee con la ley."
+                    u"\n\n1. uno\n2. dos\n\n| A | B |\n|---|---|\n| 1 | Casa |\n\n"_s.arg(i);
+            TextoDeTavia t({.texto = texto, .escribiendo = true, .cursor = true});
+            t.resize(500, 400);
+            t.show();
+            asentar();
+            const int hechos = t.hechos();
+            const int maquetados = t.maquetados();
+            t.poner({.texto = texto + u"Un párrafo nuevo que llega en la pieza.\n\n- con\n- una lista"_s,
+                     .escribiendo = true,
+                     .cursor = true});
+            (void)t.heightForWidth(500);
+            asentar();
+            return std::pair(t.hechos() - hechos, t.maquetados() - maquetados);
+        };
+        const auto corta = pieza(10);
+        QVERIFY(corta.first > 0);
+        QCOMPARE(pieza(100), corta);
+    }
+
     // A table written while the answer came is the same table once the answer completes, pills and
     // all, and when its links change again; it links and draws what a table made complete at once
     // does, and a tap on a link opens that link's destination.
