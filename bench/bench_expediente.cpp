@@ -11,6 +11,7 @@
 #include "proxy/radar.h"
 
 #include <QElapsedTimer>
+#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -66,8 +67,13 @@ struct Expediente {
             tocar();
     }
 
-    // One tap of "Ver 10 más", until the window has painted what it changed; its time.
+    // One tap of "Ver 10 más", scrolled into view as a user taps it, until the window has painted
+    // the rows it added; its time.
     qint64 tocar() {
+        if (auto *area = ventana->findChild<QScrollArea *>()) {
+            area->ensureWidgetVisible(cuerpo->verMas());
+            bench::pintarLoPendiente();
+        }
         const int antes = cuerpo->mostrados();
         QElapsedTimer reloj;
         reloj.start();
@@ -85,7 +91,7 @@ int main(int argc, char **argv) {
     const auto app = bench::aplicacion(argc, argv, bench::Pintado::sinDemora);
     const RadarFicha ficha = fichaLarga();
     const bench::Par par = bench::medianasEnTurnos(
-        7, [&] { return Expediente(ficha, 1).tocar(); }, [&] { return Expediente(ficha, 60).tocar(); });
+        9, [&] { return Expediente(ficha, 1).tocar(); }, [&] { return Expediente(ficha, 60).tocar(); });
     bench::informar("expediente: \"Ver 10 más\" con 605 actuaciones a la vista frente a con 15", par.medido,
                     par.piso, 2.0);
     return bench::resultado();

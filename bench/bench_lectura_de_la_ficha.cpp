@@ -5,14 +5,11 @@
 // width its parents try, or for the widths of the window before and after its scroll bar shows,
 // costs a multiple of its floor.
 #include "comun.h"
+#include "ficha_en_memoria.h"
 
-#include "common/json.h"
-#include "common/response_model.h"
 #include "ficha_page.h"
 #include "fichas_de_prueba.h"
 #include "piezas/parrafo.h"
-#include "proxy/causa.h"
-#include "proxy/compendio.h"
 #include "tema/letra.h"
 
 #include <QElapsedTimer>
@@ -63,29 +60,8 @@ QByteArray causaConLectura(qsizetype bytes) {
         }
         lectura["Fundamento"] = std::move(fundamentos);
     }
-    boost::json::object sobre;
-    sobre["Messages"] = boost::json::array();
-    sobre["Data"] = std::move(c);
-    const std::string s = boost::json::serialize(sobre);
-    return QByteArray(s.data(), qsizetype(s.size()));
+    return bench::enSobre(c);
 }
-
-// The case answered at once from the bytes, as the real client reads them.
-class CausaEnMemoria : public tavia::compendio::CompendioCausa {
-public:
-    explicit CausaEnMemoria(QByteArray bytes) : _bytes(std::move(bytes)) {}
-    QCoro::Task<svc::ResponseModel<tavia::compendio::Causa>> causa(QString) const override {
-        co_return svc::ResponseModel<tavia::compendio::Causa>::fromJson(svc::Json::decode(_bytes));
-    }
-
-private:
-    QByteArray _bytes;
-};
-
-class SinFavoritas : public tavia::compendio::Compendio {
-public:
-    QCoro::Task<std::optional<QStringList>> favoritos() const override { co_return QStringList{}; }
-};
 
 struct Abierta {
     std::unique_ptr<tavia::ficha::FichaPage> pagina;
@@ -97,7 +73,7 @@ Abierta abrir(const QByteArray &bytes, const tavia::compendio::Compendio &compen
     QElapsedTimer reloj;
     reloj.start();
     auto pagina = std::make_unique<tavia::ficha::FichaPage>(
-        QString::fromLatin1(kCaso), std::make_shared<CausaEnMemoria>(bytes), QStringList{}, compendio);
+        QString::fromLatin1(kCaso), std::make_shared<bench::CausaEnMemoria>(bytes), QStringList{}, compendio);
     pagina->resize(bench::kEscritorio);
     while (!pagina->causa())
         QCoreApplication::processEvents();
@@ -109,7 +85,7 @@ Abierta abrir(const QByteArray &bytes, const tavia::compendio::Compendio &compen
 
 int main(int argc, char **argv) {
     const auto app = bench::aplicacion(argc, argv, bench::Pintado::sinDemora);
-    const SinFavoritas compendio;
+    const bench::SinFavoritas compendio;
     const QFont fuente = tavia::Letra::manrope(12, {.alto = 1.55}).fuente;
     std::vector<bench::Par> pares;
     for (const qsizetype tamano : {qsizetype(10'000), qsizetype(100'000), qsizetype(1'000'000)}) {

@@ -67,8 +67,8 @@ private Q_SLOTS:
     void errorAlAbrir();
     void cerrarMientrasCarga();
     void reconstruyeSoloAlCruzar();
-    void cadaParrafoUnaVezPorAncho_data();
-    void cadaParrafoUnaVezPorAncho();
+    void ningunParrafoAnchoDeMas_data();
+    void ningunParrafoAnchoDeMas();
 
 private:
     // The card pushed over a root page with the back label "Compendio".
@@ -464,7 +464,7 @@ void PruebaFichaPage::reconstruyeSoloAlCruzar() {
     QVERIFY(p->cuerpo()->findChild<QWidget *>(u"datosClave"_s));
 }
 
-void PruebaFichaPage::cadaParrafoUnaVezPorAncho_data() {
+void PruebaFichaPage::ningunParrafoAnchoDeMas_data() {
     QTest::addColumn<QSize>("tamano");
     QTest::newRow("telefono") << QSize(390, 844);
     QTest::newRow("escritorio") << QSize(1280, 832);
@@ -474,7 +474,7 @@ void PruebaFichaPage::cadaParrafoUnaVezPorAncho_data() {
 // width as wide as its text unwrapped, or wider: the parents' own size hints ask there, and the
 // height there is the one the unwrapped text already gave. Only a short paragraph shown whole is
 // laid out at the width it is shown at, to be drawn.
-void PruebaFichaPage::cadaParrafoUnaVezPorAncho() {
+void PruebaFichaPage::ningunParrafoAnchoDeMas() {
     QFETCH(QSize, tamano);
     QHash<const Parrafo *, QList<qreal>> anchos;
     paraPruebas::verMaquetaciones([&](const Parrafo *p, qreal ancho) {
