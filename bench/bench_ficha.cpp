@@ -2,13 +2,10 @@
 // the same bytes plus a detached text layout of every text the case holds, the two taken in turns,
 // with the program's look installed as start-up does.
 #include "comun.h"
+#include "ficha_en_memoria.h"
 
-#include "common/json.h"
-#include "common/response_model.h"
 #include "ficha_page.h"
 #include "fichas_de_prueba.h"
-#include "proxy/causa.h"
-#include "proxy/compendio.h"
 #include "tema/letra.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -22,14 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray enSobre(const boost::json::value &data) {
-    boost::json::object sobre;
-    sobre["Messages"] = boost::json::array();
-    sobre["Data"] = data;
-    const std::string s = boost::json::serialize(sobre);
-    return QByteArray(s.data(), qsizetype(s.size()));
-}
-
 void textosDe(const boost::json::value &v, QStringList &r) {
     if (v.is_string())
         r << QString::fromUtf8(v.as_string().data(), qsizetype(v.as_string().size()));
@@ -41,33 +30,16 @@ void textosDe(const boost::json::value &v, QStringList &r) {
             textosDe(x.value(), r);
 }
 
-// The case answered at once from the bytes, as the real client reads them.
-class CausaEnMemoria : public tavia::compendio::CompendioCausa {
-public:
-    explicit CausaEnMemoria(QByteArray bytes) : _bytes(std::move(bytes)) {}
-    QCoro::Task<svc::ResponseModel<tavia::compendio::Causa>> causa(QString) const override {
-        co_return svc::ResponseModel<tavia::compendio::Causa>::fromJson(svc::Json::decode(_bytes));
-    }
-
-private:
-    QByteArray _bytes;
-};
-
-class SinFavoritas : public tavia::compendio::Compendio {
-public:
-    QCoro::Task<std::optional<QStringList>> favoritos() const override { co_return QStringList{}; }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     const auto app = bench::aplicacion(argc, argv);
     const boost::json::value &causa = prueba::causasDeLasFichas().at(prueba::kCausaGrande);
-    const QByteArray bytes = enSobre(causa);
+    const QByteArray bytes = bench::enSobre(causa);
     std::printf("causa: %.2f MB\n", bytes.size() / 1e6);
     const QSize pantalla(1280, 832);
 
-    const SinFavoritas compendio;
+    const bench::SinFavoritas compendio;
     const bench::Par par = bench::mejoresEnTurnos(
         5,
         [&] {
@@ -88,7 +60,7 @@ int main(int argc, char **argv) {
         },
         [&] {
             tavia::ficha::FichaPage pagina(QString::fromLatin1(prueba::kCausaGrande),
-                                           std::make_shared<CausaEnMemoria>(bytes), {}, compendio);
+                                           std::make_shared<bench::CausaEnMemoria>(bytes), {}, compendio);
             pagina.resize(pantalla);
             pagina.show();
             while (!pagina.causa())

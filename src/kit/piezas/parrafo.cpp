@@ -80,6 +80,11 @@ public:
     explicit DeAviso(QWidget *w) : QAccessibleWidget(w, QAccessible::AlertMessage) {}
 };
 
+std::function<void(const Parrafo *, qreal)> &verMaquetaciones() {
+    static std::function<void(const Parrafo *, qreal)> ver;
+    return ver;
+}
+
 QAccessibleInterface *fabricaDeAvisos(const QString &, QObject *o) {
     auto *w = qobject_cast<QWidget *>(o);
     if (w && w->property("tavia.aviso").toBool())
@@ -201,6 +206,7 @@ void Parrafo::_construir() {
     const qreal ancho = _doc.textWidth();
     _alturas.olvidar();
     _ideal.reset();
+    _maquetado = false;
     _doc.clear();
     _doc.setDefaultFont(_estilo.fuente);
     QTextCursor cursor(&_doc);
@@ -284,11 +290,22 @@ void Parrafo::pulsarEnlace(int i) {
 
 void Parrafo::_alAncho(qreal ancho) const {
     // The document lays itself out again whenever it is given a width, even the one it has.
-    if (_doc.textWidth() != ancho)
+    if (_doc.textWidth() != ancho) {
         _doc.setTextWidth(ancho);
+        _maquetado = false;
+    }
+    if (!std::exchange(_maquetado, true))
+        if (const auto &ver = tavia::verMaquetaciones())
+            ver(this, ancho);
 }
 
 int Parrafo::heightForWidth(int w) const {
+    // Each parent's size hint asks for the height at its own natural width, the paragraph's
+    // unwrapped width plus its margins: there every line is whole, so the height is the unwrapped
+    // one, with no layout at a width the paragraph is never shown at.
+    const QSize natural = sizeHint();
+    if (w >= natural.width())
+        return natural.height();
     // The document is laid out again only for a width not asked for since the text changed.
     return _alturas.de(w, [this](int ancho) {
         _alAncho(ancho);
@@ -362,6 +379,12 @@ int Parrafo::enlaceEn(const QPointF &p) const {
     const int i = ancla.toInt(&ok);
     return ok ? i : -1;
 }
+
+namespace paraPruebas {
+void verMaquetaciones(std::function<void(const Parrafo *, qreal)> ver) {
+    tavia::verMaquetaciones() = std::move(ver);
+}
+} // namespace paraPruebas
 
 } // namespace tavia
 

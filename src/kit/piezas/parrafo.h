@@ -64,10 +64,12 @@ private:
     Estilo _estilo;
     Qt::Alignment _alineacion = Qt::AlignLeft;
     mutable QTextDocument _doc;
-    // Since the text last changed: heights by width and the size of the text unwrapped.
+    // Since the text last changed: heights by width narrower than the text unwrapped, and the
+    // size of the text unwrapped, which is its height at any width as wide or wider.
     mutable AltosPorAncho _alturas;
     mutable std::optional<QSize> _ideal;
-    QObject *_burbujas = nullptr; // draws the pill pieces, made for the first one
+    mutable bool _maquetado = false; // laid out at the document's width since its text changed
+    QObject *_burbujas = nullptr;    // draws the pill pieces, made for the first one
 };
 
 class BotonMagenta;
@@ -114,5 +116,11 @@ void anunciar(QWidget *w);
 
 // Drops the keyboard focus when it sits inside `w`.
 void soltarElFoco(QWidget *w);
+
+namespace paraPruebas {
+// Calls `ver(parrafo, ancho)` each time a paragraph lays its text out at a width (-1: unwrapped);
+// an empty function stops it.
+void verMaquetaciones(std::function<void(const Parrafo *, qreal)> ver);
+} // namespace paraPruebas
 
 } // namespace tavia

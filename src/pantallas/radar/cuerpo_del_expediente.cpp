@@ -4,6 +4,7 @@
 #include "lectura.h"
 #include "marca/iconos.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
@@ -17,7 +18,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +56,32 @@ QWidget *chip(const QString &t, const Estilo &estilo, qreal radio, QMarginsF rel
     c->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return c;
 }
+
+// A run of timeline rows, as one item of the timeline's column: a tap of "Ver 10 más" adds one,
+// and the column then asks the runs already there for heights they keep for every width they were
+// asked at, instead of each of their rows measuring itself again.
+class TramoDeHitos : public QVBoxLayout {
+public:
+    explicit TramoDeHitos(QWidget *w) : QVBoxLayout(w) {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+    }
+    int heightForWidth(int w) const override {
+        return _altos.de(w, [this](int ancho) { return QVBoxLayout::heightForWidth(ancho); });
+    }
+    int minimumHeightForWidth(int w) const override {
+        return _minimos.de(w, [this](int ancho) { return QVBoxLayout::minimumHeightForWidth(ancho); });
+    }
+    void invalidate() override {
+        _altos.olvidar();
+        _minimos.olvidar();
+        QVBoxLayout::invalidate();
+    }
+
+private:
+    mutable AltosPorAncho _altos;
+    mutable AltosPorAncho _minimos;
+};
 
 } // namespace
 
@@ -190,6 +216,14 @@ HitoDelExpediente::HitoDelExpediente(const RadarMovimiento &m, bool ultimo, QDat
     seguirAlTema(this);
 }
 
+void HitoDelExpediente::setUltimo(bool ultimo) {
+    if (ultimo == _ultimo)
+        return;
+    _ultimo = ultimo;
+    layout()->setContentsMargins(24, 0, 0, ultimo ? 0 : 18);
+    update();
+}
+
 void HitoDelExpediente::paintEvent(QPaintEvent *) {
     const Colores &c = Colores::de();
     QPainter p(this);
@@ -224,6 +258,7 @@ QList<HitoDelExpediente *> CuerpoDelExpediente::hitos() const {
 void CuerpoDelExpediente::_construir() {
     delete _contenido;
     _verMas = nullptr;
+    _porFecha = _ficha.movimientosPorFecha();
     auto *principal = new QWidget;
     auto *cp = columnaEn(principal, 12);
     if (!_ficha.recorrido.isEmpty())
@@ -240,7 +275,6 @@ void CuerpoDelExpediente::_construir() {
 }
 
 QWidget *CuerpoDelExpediente::_actuaciones() {
-    const QList<RadarMovimiento> todos = _ficha.movimientosPorFecha();
     const QDate hoy = svc::Reloj::hoy();
     auto *w = new QWidget;
     auto *col = columnaEn(w);
@@ -253,32 +287,32 @@ QWidget *CuerpoDelExpediente::_actuaciones() {
             texto(*_ficha.constanciaEs, Letra::manrope(12, {.alto = 1.55, .color = &Colores::apagado})));
     }
     col->addSpacing(18);
-    if (!todos.isEmpty()) {
-        const qsizetype n = std::min<qsizetype>(_mostrados, todos.size());
-        for (qsizetype i = 0; i < n; ++i)
-            col->addWidget(new HitoDelExpediente(todos[i], i == n - 1, hoy));
+    _ultimoHito = nullptr;
+    _columnaDeHitos = col;
+    if (!_porFecha.isEmpty()) {
+        // The first rows as one run, and each page after them as the tap that showed it would add it.
+        const qsizetype n = std::min<qsizetype>(_mostrados, _porFecha.size());
+        for (qsizetype desde = 0; desde < n;) {
+            const qsizetype hasta = std::min<qsizetype>(n, desde + (desde == 0 ? kPrimeros : kMas));
+            col->addWidget(_tramo(desde, hasta, n, hoy));
+            desde = hasta;
+        }
     } else if (_ficha.causa.cargaEs) {
         col->addWidget(
             texto(*_ficha.causa.cargaEs, Letra::manrope(12.5, {.alto = 1.55, .color = &Colores::texto})));
     } else {
         col->addWidget(new Esqueleto(3));
     }
-    if (_mostrados < todos.size()) {
-        col->addSpacing(4);
-        col->addWidget(divisor());
+    _finDeHitos = col->count();
+    _huecoDeMas = nullptr;
+    _divisorDeMas = nullptr;
+    if (_mostrados < _porFecha.size()) {
+        _huecoDeMas = new QSpacerItem(0, 4, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        col->addSpacerItem(_huecoDeMas);
+        _divisorDeMas = divisor();
+        col->addWidget(_divisorDeMas);
         _verMas = new EnlaceCentrado(
-            u"Ver 10 más"_s,
-            [this] {
-                // The link goes with the rebuild, so the rebuild waits until its tap has ended.
-                const bool teniaFoco = _verMas && _verMas->hasFocus();
-                QTimer::singleShot(0, this, [this, teniaFoco] {
-                    _mostrados += kMas;
-                    _construir();
-                    if (teniaFoco && _verMas)
-                        _verMas->setFocus(Qt::OtherFocusReason);
-                });
-            },
-            12.5, 10);
+            u"Ver 10 más"_s, [this] { _mostrarMas(); }, 12.5, 10);
         col->addWidget(_verMas);
     }
     if (_ficha.comoSeRecoge) {
@@ -287,6 +321,51 @@ QWidget *CuerpoDelExpediente::_actuaciones() {
             texto(*_ficha.comoSeRecoge, Letra::manrope(11.5, {.alto = 1.55, .color = &Colores::apagado})));
     }
     return tarjeta(w, QMarginsF(18, 20, 18, 20));
+}
+
+QWidget *CuerpoDelExpediente::_tramo(qsizetype desde, qsizetype hasta, qsizetype mostrados, QDate hoy) {
+    auto *w = new QWidget;
+    auto *capa = new TramoDeHitos(w);
+    for (qsizetype i = desde; i < hasta; ++i) {
+        _ultimoHito = new HitoDelExpediente(_porFecha[i], i == mostrados - 1, hoy);
+        capa->addWidget(_ultimoHito);
+    }
+    return w;
+}
+
+// The next movements join the timeline under those shown, which stay as they are, so that each tap
+// costs what it adds however long the history already shown.
+void CuerpoDelExpediente::_mostrarMas() {
+    if (!_verMas || !_columnaDeHitos)
+        return;
+    const qsizetype desde = std::min<qsizetype>(_mostrados, _porFecha.size());
+    _mostrados += kMas;
+    const qsizetype hasta = std::min<qsizetype>(_mostrados, _porFecha.size());
+    // The last of them take the link's place: the keyboard on it goes to the control that comes to
+    // stand there, the first new row's when it has one.
+    std::optional<accesible::FocoEnSuSitio> foco;
+    if (hasta == _porFecha.size())
+        foco.emplace(this);
+    if (_ultimoHito)
+        _ultimoHito->setUltimo(false);
+    QWidget *tramo = _tramo(desde, hasta, hasta, svc::Reloj::hoy());
+    _columnaDeHitos->insertWidget(_finDeHitos++, tramo);
+    // A child joins its parent after its siblings: put back where a build of the whole timeline has
+    // it, before the link, so that Tab and a screen reader meet it where it stands.
+    tramo->stackUnder(_divisorDeMas);
+    if (hasta < _porFecha.size())
+        return;
+    // All shown: the link, its divider and the gap above them go.
+    _columnaDeHitos->removeItem(_huecoDeMas);
+    delete _huecoDeMas;
+    _huecoDeMas = nullptr;
+    for (QWidget *w : {_divisorDeMas, static_cast<QWidget *>(_verMas)}) {
+        _columnaDeHitos->removeWidget(w);
+        w->hide();
+        w->deleteLater(); // the link is still inside its own tap
+    }
+    _divisorDeMas = nullptr;
+    _verMas = nullptr;
 }
 
 QWidget *CuerpoDelExpediente::_recorrido() {

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace tavia {
@@ -50,6 +51,8 @@ public:
     HitoDelExpediente(const RadarMovimiento &m, bool ultimo, QDate hoy, QWidget *padre = nullptr);
     bool esNoticia() const { return _noticia; }
     bool ultimo() const { return _ultimo; }
+    // The last one shown has no rail below its dot and no room under it.
+    void setUltimo(bool ultimo);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -74,14 +77,25 @@ public:
 
 private:
     void _construir();
+    void _mostrarMas();
+    // The rows of the movements [desde, hasta) as one run; `mostrados` of them shown in all.
+    QWidget *_tramo(qsizetype desde, qsizetype hasta, qsizetype mostrados, QDate hoy);
     QWidget *_actuaciones();
     QWidget *_recorrido();
     QWidget *_datos();
     QWidget *_partes();
 
     RadarFicha _ficha;
+    QList<RadarMovimiento> _porFecha; // the ficha's movements, newest first
     int _mostrados = kPrimeros;
     QWidget *_contenido = nullptr;
+    // The timeline's column: its runs of rows end at `_finDeHitos`, where the link's gap, divider
+    // and the link follow while there are more to show.
+    QVBoxLayout *_columnaDeHitos = nullptr;
+    int _finDeHitos = 0;
+    HitoDelExpediente *_ultimoHito = nullptr;
+    QSpacerItem *_huecoDeMas = nullptr;
+    QWidget *_divisorDeMas = nullptr;
     EnlaceCentrado *_verMas = nullptr;
 };
 

@@ -658,6 +658,14 @@ private Q_SLOTS:
             for (int vuelta = 0; vuelta < 2; ++vuelta)
                 for (int ancho = 1, i = 0; ancho <= natural.width() + 20; ancho += 7, ++i)
                     QCOMPARE(p.heightForWidth(ancho), esperados[i]);
+            // As wide as its text unwrapped or wider, as its parents' size hints ask, the height is
+            // the unwrapped one, given without laying the text out again.
+            int maquetaciones = 0;
+            paraPruebas::verMaquetaciones([&](const Parrafo *, qreal) { ++maquetaciones; });
+            for (const int ancho : {natural.width(), natural.width() + 1, 10 * natural.width() + 3})
+                QCOMPARE(p.heightForWidth(ancho), natural.height());
+            paraPruebas::verMaquetaciones({});
+            QCOMPARE(maquetaciones, 0);
             const int ancho = natural.width() / 2 + 1;
             p.resize(ancho, p.heightForWidth(ancho));
             referencia.resize(p.size());

@@ -1,12 +1,14 @@
 // The ruling card against the local fake: what opens, stepping, the favourite, the documents and
 // closing the card while its requests are out.
 #include "entorno.h"
+#include "fichas_de_prueba.h"
 
 #include "ficha_page.h"
 #include "logica_de_la_ficha.h"
 #include "piezas/detalle.h"
 #include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
+#include "piezas/parrafo.h"
 #include "piezas/pulsable.h"
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void errorAlAbrir();
     void cerrarMientrasCarga();
     void reconstruyeSoloAlCruzar();
+    void ningunParrafoAnchoDeMas_data();
+    void ningunParrafoAnchoDeMas();
 
 private:
     // The card pushed over a root page with the back label "Compendio".
@@ -462,6 +466,38 @@ void PruebaFichaPage::reconstruyeSoloAlCruzar() {
     QCoreApplication::processEvents();
     QCOMPARE(p->construcciones(), antes + 2);
     QVERIFY(p->cuerpo()->findChild<QWidget *>(u"datosClave"_s));
+}
+
+void PruebaFichaPage::ningunParrafoAnchoDeMas_data() {
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("telefono") << QSize(390, 844);
+    QTest::newRow("escritorio") << QSize(1280, 832);
+}
+
+// Opening a card whose open ruling reads many long grounds lays none of its paragraphs out at a
+// width as wide as its text unwrapped, or wider: the parents' own size hints ask there, and the
+// height there is the one the unwrapped text already gave. Only a short paragraph shown whole is
+// laid out at the width it is shown at, to be drawn.
+void PruebaFichaPage::ningunParrafoAnchoDeMas() {
+    QFETCH(QSize, tamano);
+    QHash<const Parrafo *, QList<qreal>> anchos;
+    paraPruebas::verMaquetaciones([&](const Parrafo *p, qreal ancho) {
+        if (ancho >= 0)
+            anchos[p].append(ancho);
+    });
+    FichaPage *p = abrir(QString::fromLatin1(prueba::kCausaGrande), {}, tamano);
+    QVERIFY(p && p->causa());
+    QCoreApplication::processEvents();
+    paraPruebas::verMaquetaciones({});
+    const QList<Parrafo *> parrafos = p->cuerpo()->findChildren<Parrafo *>();
+    QVERIFY(parrafos.size() > 50);
+    for (const Parrafo *parrafo : parrafos) {
+        const int entero = parrafo->sizeHint().width();
+        for (const qreal ancho : anchos.value(parrafo))
+            if (ancho >= entero && ancho != parrafo->width())
+                QFAIL(qPrintable(u"«%1…» maquetado a %2 px, y entero pide %3"_s.arg(
+                    parrafo->texto().left(30), QString::number(ancho), QString::number(entero))));
+    }
 }
 
 QTEST_MAIN(PruebaFichaPage)

@@ -5,6 +5,7 @@
 #include "cuerpo_del_expediente.h"
 #include "expediente_page.h"
 #include "piezas/accesible.h"
+#include "piezas/capas.h"
 #include "piezas/detalle.h"
 #include "piezas/ir_arriba.h"
 #include "piezas/navegacion.h"
@@ -14,7 +15,10 @@
 #include "utilities/request_timeout.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace tavia;
@@ -39,6 +43,7 @@ private Q_SLOTS:
     void cleanup();
     void abrirLoMarcaComoVisto();
     void actuacionesDeDiezEnDiez();
+    void verMasAgregaSinRehacer();
     void silencioSinPisarse();
     void reactivarPorTeclado();
     void dejarDeSeguir_data();
@@ -110,6 +115,81 @@ void PruebaExpediente::actuacionesDeDiezEnDiez() {
     // A newer read of the same case keeps how many are shown.
     cuerpoDelExpediente->poner(*pagina->ficha());
     QCOMPARE(cuerpoDelExpediente->hitos().size(), 26);
+}
+
+// "Ver 10 más" pressed by keyboard adds ten rows under those shown, which stay the very same
+// widgets; the timeline then reads, draws and takes Tab as a build of it with as many rows shown
+// would. The keyboard stays on the link while there is more to see; the last tap takes the link
+// away, and the keyboard goes to the first new row. Some movements say more than ten lines hold
+// and bring their own "Ver más".
+void PruebaExpediente::verMasAgregaSinRehacer() {
+    RadarFicha ficha;
+    ficha.causa.idJuicio = kLarga;
+    ficha.causa.cuantasActuaciones = 23;
+    const QString largo = u"Agréguese al proceso el escrito presentado por la parte actora y póngase en "
+                          u"conocimiento de la contraparte para los fines de ley. "_s.repeated(12);
+    for (int i = 0; i < 23; ++i) {
+        RadarMovimiento m;
+        m.id = 1000 + i;
+        m.fecha = QDateTime(QDate(2026, 11, 30).addDays(-i), QTime(10, 0));
+        m.tipo = u"Providencia"_s;
+        m.detalle = (i % 4 == 3 ? largo : u"Providencia número "_s) + QString::number(23 - i);
+        ficha.movimientos.append(m);
+    }
+    QWidget ventana;
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    auto *cuerpo = new CuerpoDelExpediente(ficha);
+    area->setWidget(cuerpo);
+    columnaEn(&ventana)->addWidget(area);
+    ventana.resize(1280, 832);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QApplication::setActiveWindow(&ventana);
+    const auto asentar = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+    };
+    const auto dePrimeroAUltimo = [&] {
+        QList<QWidget *> controles = accesible::controlesEnOrden(cuerpo);
+        std::stable_sort(controles.begin(), controles.end(), [&](QWidget *a, QWidget *b) {
+            return a->mapTo(cuerpo, QPoint()).y() < b->mapTo(cuerpo, QPoint()).y();
+        });
+        return controles;
+    };
+    for (const int esperados : {15, 23}) {
+        QList<QPointer<HitoDelExpediente>> antes;
+        for (HitoDelExpediente *h : cuerpo->hitos())
+            antes.append(h);
+        cuerpo->verMas()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cuerpo->verMas(), Qt::Key_Return);
+        QTRY_COMPARE(cuerpo->hitos().size(), esperados);
+        asentar();
+        const QList<HitoDelExpediente *> hitos = cuerpo->hitos();
+        for (qsizetype i = 0; i < antes.size(); ++i)
+            QCOMPARE(hitos.at(i), antes.at(i).data());
+        for (qsizetype i = 0; i < hitos.size(); ++i)
+            QCOMPARE(hitos.at(i)->ultimo(), i == hitos.size() - 1);
+        // Tab and a screen reader walk the controls in the order they stand, new ones included.
+        QCOMPARE(accesible::controlesEnOrden(cuerpo), dePrimeroAUltimo());
+        QCOMPARE(cuerpo->verMas() != nullptr, esperados < 23);
+        if (cuerpo->verMas())
+            QVERIFY(cuerpo->verMas()->hasFocus());
+    }
+    QWidget *foco = QApplication::focusWidget();
+    QVERIFY(foco && cuerpo->hitos().at(15)->isAncestorOf(foco));
+
+    // As a build with all of them shown: a newer read of the same case makes the body anew.
+    foco->clearFocus();
+    asentar();
+    const QImage agregado = cuerpo->grab().toImage();
+    ficha.causa.sinRevisar = true;
+    cuerpo->poner(ficha);
+    asentar();
+    QCOMPARE(cuerpo->hitos().size(), 23);
+    QCOMPARE(cuerpo->grab().toImage(), agregado);
 }
 
 // A second tap while a silence change is on its way is ignored, so a refused first change cannot

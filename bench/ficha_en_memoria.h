@@ -1,0 +1,39 @@
+// The ruling card's sources answered from memory, for the benches that open the card: the case from
+// the bytes the service would send, in its envelope, read as the real client reads them, and no
+// favourites.
+#pragma once
+
+#include "common/json.h"
+#include "common/response_model.h"
+#include "proxy/causa.h"
+#include "proxy/compendio.h"
+
+#include <string>
+
+namespace bench {
+
+inline QByteArray enSobre(const boost::json::value &data) {
+    boost::json::object sobre;
+    sobre["Messages"] = boost::json::array();
+    sobre["Data"] = data;
+    const std::string s = boost::json::serialize(sobre);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+class CausaEnMemoria : public tavia::compendio::CompendioCausa {
+public:
+    explicit CausaEnMemoria(QByteArray bytes) : _bytes(std::move(bytes)) {}
+    QCoro::Task<svc::ResponseModel<tavia::compendio::Causa>> causa(QString) const override {
+        co_return svc::ResponseModel<tavia::compendio::Causa>::fromJson(svc::Json::decode(_bytes));
+    }
+
+private:
+    QByteArray _bytes;
+};
+
+class SinFavoritas : public tavia::compendio::Compendio {
+public:
+    QCoro::Task<std::optional<QStringList>> favoritos() const override { co_return QStringList{}; }
+};
+
+} // namespace bench
