@@ -159,6 +159,35 @@ void despejar(QScrollArea *area, QWidget *w, const QRect &caja) {
     }
 }
 
+// After a scroll has brought `caja` into `area`'s view, moves it up from under a button that floats
+// over the bottom of the view (flotaSobreLaPagina), a sibling of the area. One still hidden counts
+// where it stands: it shows once the page has scrolled far enough, over what was just brought there.
+// The top of `caja` is never pushed out of the view for it.
+void despejarAbajo(QScrollArea *area, QWidget *w, const QRect &caja) {
+    QWidget *marco = area->parentWidget();
+    if (!marco)
+        return;
+    const QRect vista(area->viewport()->mapTo(marco, QPoint()), area->viewport()->size());
+    const QRect enElMarco(w->mapTo(marco, caja.topLeft()), caja.size());
+    int tapado = 0;
+    for (QObject *o : marco->children()) {
+        auto *boton = qobject_cast<QWidget *>(o);
+        if (!boton || boton == area || !boton->property(kFlotante).toBool())
+            continue;
+        // What it paints, its shadow aside.
+        const auto *pulsable = qobject_cast<const Pulsable *>(boton);
+        const QRect g =
+            pulsable ? pulsable->cajaDelFoco().toAlignedRect().translated(boton->pos()) : boton->geometry();
+        if (vista.contains(g.center()) && g.intersects(enElMarco))
+            tapado = std::max(tapado, enElMarco.bottom() + 1 - g.top());
+    }
+    const int arriba = enElMarco.top() - vista.top();
+    if (tapado <= 0 || arriba <= 0)
+        return;
+    QScrollBar *barra = area->verticalScrollBar();
+    barra->setValue(barra->value() + std::min(tapado + 8, arriba));
+}
+
 } // namespace
 
 QList<QWidget *> controlesEnOrden(QWidget *zona) {
@@ -396,6 +425,7 @@ void aLaVista(QWidget *w, const QRect &caja) {
             continue;
         const QPoint centro = w->mapTo(area->widget(), caja.center());
         area->ensureVisible(centro.x(), centro.y(), caja.width() / 2 + 8, caja.height() / 2 + 24);
+        despejarAbajo(area, w, caja);
         despejar(area, w, caja);
     }
 }

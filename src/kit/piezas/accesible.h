@@ -76,8 +76,8 @@ private:
 };
 
 // Scrolls `caja` (in `w`'s coordinates) into view in every scroll area over `w`, the innermost
-// first, as Qt's own Tab does for the control it reaches, and clear of any pinned strip over the
-// area (esFranjaFija). Areas shorter than
+// first, as Qt's own Tab does for the control it reaches, clear of any pinned strip over the top of
+// the area (esFranjaFija) and of any button floating over its bottom (flotaSobreLaPagina). Areas shorter than
 // `caja` are left as they are: a control taller than its area shows its own focused part.
 void aLaVista(QWidget *w, const QRect &caja);
 
