@@ -636,6 +636,12 @@ QString piezasQueSeTapan(const QList<QWidget *> &filas) {
     return {};
 }
 
+// Whether the keyboard is in the chat's question field; what went wrong, empty when it is.
+QString enLaPreguntaDelChat(Programa &p) {
+    auto *chat = p.principal()->findChild<tavia::chat::ChatPage *>();
+    return foco() == chat->campo() ? QString() : u"el foco está en "_s + quien(foco());
+}
+
 // One landing: the steps up to and including the key whose landing counts, then what else must
 // hold once the keyboard has landed. Each returns what went wrong, empty when nothing did.
 struct Llegada {
@@ -863,10 +869,7 @@ void PruebaCadaControl::llegadas_data() {
             aquietar();
             return p.principal()->puesto() == Destino::chat ? QString() : u"no se abrió el chat"_s;
         },
-        [](Programa &p) -> QString {
-            auto *chat = p.principal()->findChild<tavia::chat::ChatPage *>();
-            return foco() == chat->campo() ? QString() : u"el foco está en "_s + quien(foco());
-        }};
+        enLaPreguntaDelChat};
 
     // "Nueva consulta" beside an open conversation leaves the keyboard in the question field.
     QTest::newRow("chat: Nueva consulta") << Llegada{
@@ -885,10 +888,7 @@ void PruebaCadaControl::llegadas_data() {
             aquietar();
             return {};
         },
-        [](Programa &p) -> QString {
-            auto *chat = p.principal()->findChild<tavia::chat::ChatPage *>();
-            return foco() == chat->campo() ? QString() : u"el foco está en "_s + quien(foco());
-        }};
+        enLaPreguntaDelChat};
 
     // Shift+F10 on a conversation of the history opens its menu with the keyboard on its first entry.
     QTest::newRow("historial: Mayús+F10") << Llegada{
