@@ -1,19 +1,31 @@
 // Every control of the program pressed once, by keyboard, against the fake service: each
 // destination's page and then each route's page, as the program itself opened them, walked along
 // its Tab chain. Each stop is pressed with Enter (Space on a button); a press that opens a page,
-// a sheet or a menu must leave the focus in it, and Esc goes back to the page walked, with the
-// focus on it again. A crash or a sanitizer report ends the run; a focus left nowhere fails it.
+// a sheet or a menu must leave the focus in it, a sheet's first choice is made, and Esc goes back
+// to the page walked. After every press, and back from what it opened, the keyboard must be where
+// a user can go on: on a control (not a page, a sheet or a row that holds controls), shown, inside
+// the visible part of its scroll areas, with its ring. A crash or a sanitizer report ends the run.
 #include "entorno.h"
 #include "esperar.h"
+#include "foco.h"
 #include "piezas/para_pruebas.h"
 
+#include "chat_page.h"
+#include "cuerpo_del_expediente.h"
+#include "expediente_page.h"
+#include "graficos.h"
+#include "historial_del_chat.h"
+#include "indice_de_articulos.h"
 #include "la_voz.h"
 #include "lista_de_normativa.h"
+#include "norma_page.h"
 #include "piezas/accesible.h"
 #include "piezas/capa_de_hoja.h"
 #include "piezas/lienzo_con_enlaces.h"
 #include "piezas/navegacion.h"
+#include "piezas/pulsable.h"
 #include "piezas/rutas.h"
+#include "piezas_del_radar.h"
 #include "plataforma/motor_de_voz.h"
 #include "principal.h"
 #include "programa_en_marcha.h"
@@ -21,9 +33,11 @@
 #include "proxy/compendio.h"
 #include "proxy/normativa.h"
 #include "proxy/normativa_versiones.h"
+#include "radar_page.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
 #include "utilities/request_timeout.h"
+#include "visor_de_pdf.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -31,6 +45,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 #include <functional>
@@ -117,6 +132,81 @@ QString quien(QWidget *w) {
     if (!w)
         return u"(nadie)"_s;
     return QString::fromLatin1(w->metaObject()->className()) + u" «"_s + nombreAccesible(w) + u'»';
+}
+
+// The part of `w` the keyboard is on, in its coordinates: a list's current row, a text's link, a
+// table's cell, else the whole control.
+QRect parteConFoco(QWidget *w) {
+    if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->currentIndex().isValid()) {
+        const QRect fila = v->visualRect(v->currentIndex());
+        return QRect(v->viewport()->mapTo(w, fila.topLeft()), fila.size());
+    }
+    if (auto *l = qobject_cast<tavia::LienzoConEnlaces *>(w); l && l->enlaceConFoco() >= 0)
+        return l->cajaDelEnlace(l->enlaceConFoco()).toAlignedRect();
+    if (auto *t = qobject_cast<tavia::jurimetria::TablaDeCalor *>(w))
+        return t->cajaDelActual();
+    return w->rect();
+}
+
+// Which scroll area `w` is in does not show `parte` (in `w`'s coordinates) inside its view: whole,
+// or, where it is longer than the view, filling it; empty when every one does.
+QString fueraDeLaVista(QWidget *w, const QRect &parte) {
+    const auto dentro = [](int desde, int hasta, int vistaDesde, int vistaHasta) {
+        return hasta - desde > vistaHasta - vistaDesde ? desde <= vistaDesde && hasta >= vistaHasta
+                                                       : desde >= vistaDesde && hasta <= vistaHasta;
+    };
+    for (QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(a);
+        if (!area || !area->viewport()->isAncestorOf(w))
+            continue;
+        const QRect vista = area->viewport()->rect();
+        const QRect r(w->mapTo(area->viewport(), parte.topLeft()), parte.size());
+        if (!dentro(r.left(), r.right(), vista.left(), vista.right()) ||
+            !dentro(r.top(), r.bottom(), vista.top(), vista.bottom()))
+            return QStringLiteral("%1 «%2»: (%3, %4 %5×%6) en una vista de %7×%8")
+                .arg(QString::fromLatin1(area->metaObject()->className()), area->objectName())
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height())
+                .arg(vista.width())
+                .arg(vista.height());
+    }
+    return {};
+}
+
+// Whether the keyboard's place shows on `w`: a tap target's ring, a field's focus border, a list's
+// ring round its current row, or the program's ring drawn over another control.
+bool conAnillo(QWidget *w) {
+    if (auto *p = qobject_cast<tavia::Pulsable *>(w))
+        return p->conAnillo();
+    if (w->testAttribute(Qt::WA_InputMethodEnabled))
+        return true;
+    if (auto *v = qobject_cast<QAbstractItemView *>(w))
+        return v->currentIndex().isValid();
+    if (auto *t = qobject_cast<tavia::jurimetria::TablaDeCalor *>(w))
+        return t->conAnillo();
+    QWidget *anillo = pruebas::anilloALaVista(w->window());
+    return anillo && QRect(anillo->mapToGlobal(QPoint()), anillo->size())
+                         .intersects(QRect(w->mapToGlobal(QPoint()), w->size()));
+}
+
+// What is wrong with where the keyboard is: empty when it is on a control a user can act on (not a
+// page, a sheet or a row that holds controls), shown, inside the visible part of its scroll areas,
+// with its ring.
+QString malaLlegada(QWidget *w) {
+    if (!w)
+        return u"el foco no está en ningún control"_s;
+    if (!w->isVisible())
+        return u"el foco está en "_s + quien(w) + u", que no se ve"_s;
+    const bool area = qobject_cast<QScrollArea *>(w) && w->objectName() != u"franjaDeLaTabla"_s;
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || area || qobject_cast<tavia::CapaDeHoja *>(w))
+        return u"el foco está en "_s + quien(w) + u", que no es un control"_s;
+    if (const QString fuera = fueraDeLaVista(w, parteConFoco(w)); !fuera.isEmpty())
+        return u"el foco está en "_s + quien(w) + u", fuera de la vista de "_s + fuera;
+    if (!conAnillo(w))
+        return u"el foco está en "_s + quien(w) + u", sin anillo"_s;
+    return {};
 }
 
 // What the program has opened, to tell what a press changed.
@@ -350,10 +440,16 @@ private:
                 QPointer<tavia::CapaDeHoja> hoja(h);
                 if (!foco() || !(foco() == hoja || hoja->isAncestorOf(foco())))
                     _fallo(nombre + u" abrió una hoja sin darle el foco, que está en "_s + quien(foco()));
-                tecla(foco() ? foco() : hoja.data(), Qt::Key_Escape);
-                if (!QTest::qWaitFor([&] { return !hoja || hoja->cerrada(); }, pruebas::kEspera))
-                    _fallo(u"Esc no cerró la hoja que abrió "_s + nombre);
+                else
+                    _revisarLlegada(nombre);
+                _elegirEnLaHoja(hoja, nombre);
+                if (hoja && !hoja->cerrada()) {
+                    tecla(foco() ? foco() : hoja.data(), Qt::Key_Escape);
+                    if (!QTest::qWaitFor([&] { return !hoja || hoja->cerrada(); }, pruebas::kEspera))
+                        _fallo(u"Esc no cerró la hoja que abrió "_s + nombre);
+                }
                 aquietar();
+                _cerrarLoQueAbrio(antes, nombre);
                 _volver(control, nombre);
                 return;
             }
@@ -364,6 +460,8 @@ private:
             if (!foco() || !otra || !otra->isAncestorOf(foco()))
                 _fallo(nombre + u" llevó a " + tavia::texto(despues.puesto) +
                        u" sin darle el foco, que está en " + quien(foco()));
+            else
+                _revisarLlegada(nombre);
             if (otra)
                 otra->alRaiz();
             _p.principal()->ir(antes.puesto);
@@ -384,6 +482,8 @@ private:
             if (!foco() || !(foco() == caja || caja->isAncestorOf(foco())))
                 _fallo(nombre + u" abrió " + quien(nueva) + u" sin darle el foco, que está en " +
                        quien(foco()));
+            else
+                _revisarLlegada(nombre);
             tecla(foco() ? foco() : n, Qt::Key_Escape);
             aquietar();
             if (encima && n->paginas() != previo.first)
@@ -401,18 +501,72 @@ private:
         }
 
         // Nothing opened: the focus stays on the page.
-        if (!foco() || !foco()->isVisible())
-            _fallo(nombre + u" dejó el foco en "_s + quien(foco()));
-        else if (control && control->isVisible())
+        _revisarLlegada(nombre);
+        if (control && control->isVisible())
             control->setFocus(Qt::TabFocusReason);
     }
 
+    // Where a press left the keyboard: on a control a user can go on from.
+    void _revisarLlegada(const QString &nombre) {
+        if (const QString mal = malaLlegada(foco()); !mal.isEmpty())
+            _fallo(u"tras "_s + nombre + u", "_s + mal);
+    }
+
+    // Inside a sheet just opened: its first choice that the walk may press (not a field, nor the
+    // close button, which does what Esc does), reached with Tab and pressed; the keyboard must then
+    // be where a user can go on, in the sheet or on the page.
+    void _elegirEnLaHoja(const QPointer<tavia::CapaDeHoja> &hoja, const QString &nombre) {
+        QWidget *eleccion = nullptr;
+        for (QWidget *c : tavia::accesible::controlesEnOrden(hoja)) {
+            const QString n = nombreAccesible(c);
+            if (c->testAttribute(Qt::WA_InputMethodEnabled) || n == u"Cerrar"_s)
+                continue;
+            if (porQueNo(n)) {
+                saltados.append(n);
+                continue;
+            }
+            eleccion = c;
+            break;
+        }
+        if (!eleccion)
+            return;
+        for (int i = 0; i < 40 && foco() != eleccion && hoja && !hoja->cerrada(); ++i)
+            tecla(foco() ? foco() : hoja.data(), Qt::Key_Tab);
+        if (foco() != eleccion) {
+            _fallo(u"Tab no llega a "_s + quien(eleccion) + u" en la hoja que abrió "_s + nombre);
+            return;
+        }
+        const QString cual = nombre + u" › "_s + quien(eleccion);
+        pulsados.append(_donde + u" › "_s + cual);
+        qInfo("pulsa: %s › %s", qPrintable(_donde), qPrintable(cual));
+        tecla(eleccion, qobject_cast<QAbstractButton *>(eleccion) ? Qt::Key_Space : Qt::Key_Return);
+        aquietar();
+        if (_p.principal())
+            _revisarLlegada(cual);
+    }
+
+    // What a choice in a sheet opened in turn (another sheet, a page over the one walked) is closed.
+    void _cerrarLoQueAbrio(const Estado &antes, const QString &nombre) {
+        for (int i = 0; i < 4 && _p.principal(); ++i) {
+            const Estado ahora = _p.estado();
+            const bool hoja = !ahora.hojas.isEmpty();
+            const bool pagina = ahora.pilas.value(_pila).first > antes.pilas.value(_pila).first;
+            if (!hoja && !pagina)
+                return;
+            tecla(foco(), Qt::Key_Escape);
+            aquietar();
+        }
+        _fallo(u"lo que abrió "_s + nombre + u" no se cierra con Esc"_s);
+    }
+
     // Back from what a press opened: the focus on the page walked, on the control when it is still
-    // there; the walk goes on from it.
+    // there, with its ring; the walk goes on from it.
     void _volver(const QPointer<QWidget> &control, const QString &nombre) {
         // What closed may hand the focus back once it has gone.
         if (!QTest::qWaitFor([this] { return _enLaPagina(foco()); }, pruebas::kEspera))
             _fallo(u"de vuelta de lo que abrió "_s + nombre + u", el foco está en "_s + quien(foco()));
+        else if (const QString mal = malaLlegada(foco()); !mal.isEmpty())
+            _fallo(u"de vuelta de lo que abrió "_s + nombre + u", "_s + mal);
         if (control && control->isVisible())
             control->setFocus(Qt::TabFocusReason);
         else
@@ -426,7 +580,78 @@ private:
     std::function<void()> _reabrir;
 };
 
+// ---- Landings the walk does not reach -------------------------------------------------------------
+
+// Tabs on until `llegar` holds for the focus; false when it does not within `tope` stops.
+template <typename F> bool tabularHasta(F llegar, int tope = 150) {
+    for (int i = 0; i < tope; ++i) {
+        tecla(foco(), Qt::Key_Tab);
+        if (foco() && llegar(foco()))
+            return true;
+    }
+    return false;
+}
+
+bool dice(QWidget *w, const QString &nombre) {
+    return w && nombreAccesible(w) == nombre;
+}
+
+// Tabs on to the control named `nombre` and presses it with Enter; what went wrong, empty when
+// nothing did.
+QString pulsarConTab(const QString &nombre, int tope = 150) {
+    if (!tabularHasta([&nombre](QWidget *w) { return dice(w, nombre); }, tope))
+        return u"Tab no llega a «"_s + nombre + u'»';
+    tecla(foco(), Qt::Key_Return);
+    aquietar();
+    return {};
+}
+
+// Opens `ruta` over the root page of `destino`, as a card of that page does, with the keyboard in
+// its stack; the stack.
+template <typename Ruta>
+tavia::Navegador *abrirSobre(Programa &p, Destino destino, Ruta ruta, const QString &desde) {
+    p.principal()->ir(destino);
+    tavia::Navegador *pila = p.pila(destino);
+    pila->rutaActual()->setFocus(Qt::OtherFocusReason);
+    (void)tavia::rutas::abrir(pila->raiz(), std::move(ruta), {.desde = desde});
+    aquietar();
+    return pila;
+}
+
+// The pieces drawn in `filas` (the boxes of their innermost shown widgets) that overlap another;
+// empty when none does.
+QString piezasQueSeTapan(const QList<QWidget *> &filas) {
+    QList<std::pair<QWidget *, QRect>> piezas;
+    for (QWidget *fila : filas)
+        for (QWidget *w : fila->findChildren<QWidget *>()) {
+            const QList<QWidget *> hijos = w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            if (w->isVisible() &&
+                std::none_of(hijos.cbegin(), hijos.cend(), [](QWidget *h) { return h->isVisible(); }))
+                piezas.append({w, QRect(w->mapToGlobal(QPoint()), w->size())});
+        }
+    for (qsizetype i = 0; i < piezas.size(); ++i)
+        for (qsizetype j = i + 1; j < piezas.size(); ++j)
+            if (piezas[i].second.intersects(piezas[j].second))
+                return quien(piezas[i].first) + u" y "_s + quien(piezas[j].first);
+    return {};
+}
+
+// Whether the keyboard is in the chat's question field; what went wrong, empty when it is.
+QString enLaPreguntaDelChat(Programa &p) {
+    auto *chat = p.principal()->findChild<tavia::chat::ChatPage *>();
+    return foco() == chat->campo() ? QString() : u"el foco está en "_s + quien(foco());
+}
+
+// One landing: the steps up to and including the key whose landing counts, then what else must
+// hold once the keyboard has landed. Each returns what went wrong, empty when nothing did.
+struct Llegada {
+    std::function<QString(Programa &)> hacer;
+    std::function<QString(Programa &)> mirar;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Llegada)
 
 class PruebaCadaControl : public QObject {
     Q_OBJECT
@@ -434,6 +659,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void cadaControlUnaVez();
+    void llegadas_data();
+    void llegadas();
 };
 
 void PruebaCadaControl::init() {
@@ -519,6 +746,180 @@ void PruebaCadaControl::cadaControlUnaVez() {
     const QSet<QString> faltan = r.tiposInstalados - recorridas;
     QVERIFY2(faltan.isEmpty(), qPrintable(QStringList(faltan.cbegin(), faltan.cend()).join(u", "_s)));
     qInfo("%lld controles pulsados", qlonglong(r.pulsados.size()));
+}
+
+// Where the keyboard lands after an action the walk does not make (it types nothing, presses no
+// shortcut, never goes back from inside what it opened): on a control a user can go on from, as
+// after every press of the walk, and on the one the action leads to.
+void PruebaCadaControl::llegadas_data() {
+    QTest::addColumn<Llegada>("llegada");
+    using tavia::Destino;
+    namespace radar = tavia::radar;
+
+    // Reactivated by keyboard, the mail's card goes, and no control follows it on this case's page
+    // (its movements' texts fit): the keyboard goes to the button above it, which now says
+    // «Siguiendo», in view, never to a link of the movements made anew that then hides; and the
+    // movements are laid out one under the other.
+    QTest::newRow("causa: Reactivar el correo") << Llegada{
+        [](Programa &p) -> QString {
+            tavia::Navegador *pila =
+                abrirSobre(p, Destino::radar, tavia::rutas::Expediente{u"09332202500145"_s}, u"Radar"_s);
+            auto *pagina = qobject_cast<radar::ExpedientePage *>(pila->actual());
+            if (!pagina ||
+                !QTest::qWaitFor([pagina] { return pagina->ficha().has_value(); }, pruebas::kEspera))
+                return u"la causa no abrió"_s;
+            aquietar();
+            // Silenced first from its menu.
+            for (const QString &paso : {u"Siguiendo"_s, u"Silenciar en el correo"_s})
+                if (const QString mal = pulsarConTab(paso); !mal.isEmpty())
+                    return mal;
+            if (!pagina->ficha()->causa.silenciadaDesde)
+                return u"la causa no quedó silenciada"_s;
+            if (!tabularHasta([](QWidget *w) { return dice(w, u"Reactivar el correo"_s); }))
+                return u"Tab no llega a «Reactivar el correo»"_s;
+            const QList<QWidget *> orden = tavia::accesible::controlesEnOrden(pagina);
+            if (orden.last() != foco())
+                return u"otro control sigue a «Reactivar el correo»: "_s + quien(orden.last());
+            tecla(foco(), Qt::Key_Return);
+            aquietar();
+            return pagina->ficha()->causa.silenciadaDesde ? u"la causa sigue silenciada"_s : QString();
+        },
+        [](Programa &p) -> QString {
+            if (!dice(foco(), u"Siguiendo"_s))
+                return u"el foco está en "_s + quien(foco()) + u", no en «Siguiendo»"_s;
+            auto *pagina = qobject_cast<radar::ExpedientePage *>(p.pila(Destino::radar)->actual());
+            QList<QWidget *> filas;
+            for (QWidget *h : pagina->cuerpo()->hitos())
+                filas.append(h);
+            return piezasQueSeTapan(filas);
+        }};
+
+    // Confirming a trial number by its button: the step that asks shows with the keyboard in it.
+    QTest::newRow("radar: Seguir una causa") << Llegada{
+        [](Programa &p) -> QString {
+            p.principal()->ir(Destino::radar);
+            aquietar();
+            if (!tabularHasta([](QWidget *w) { return w->objectName() == u"numeroDeJuicio"_s; }))
+                return u"Tab no llega al número de juicio"_s;
+            QTest::keyClicks(foco(), u"09332202500777"_s);
+            if (!tabularHasta([](QWidget *w) { return dice(w, u"Seguir una causa"_s); }, 4))
+                return u"Tab no llega a «Seguir una causa»"_s;
+            tecla(foco(), Qt::Key_Space);
+            aquietar();
+            return {};
+        },
+        [](Programa &p) -> QString {
+            auto *tablero = p.pila(Destino::radar)->raiz()->findChild<radar::RadarPage *>();
+            if (!tablero->confirmar() || !tablero->confirmar()->isVisible())
+                return u"no se pide confirmar"_s;
+            const QList<QWidget *> controles = tavia::accesible::controlesEnOrden(tablero->confirmar());
+            return foco() == controles.value(0) ? QString() : u"el foco está en "_s + quien(foco());
+        }};
+
+    // The next page of a long norm's index: the keyboard stays on the link, in view.
+    QTest::newRow("norma: Cargar más artículos") << Llegada{
+        [](Programa &p) -> QString {
+            abrirSobre(p, Destino::normativa, tavia::rutas::Norma{u"codigo-civil"_s}, u"Normativa"_s);
+            return pulsarConTab(u"Cargar más artículos"_s);
+        },
+        [](Programa &p) -> QString {
+            auto *norma = qobject_cast<tavia::normativa::NormaPage *>(p.pila(Destino::normativa)->actual());
+            if (norma->modelo().rowCount() <= 50)
+                return u"no se cargaron más artículos"_s;
+            return foco() == norma->enlaceMas() ? QString() : u"el foco está en "_s + quien(foco());
+        }};
+
+    // Esc from the PDF's search, opened by its button, gives the keyboard back to that button.
+    QTest::newRow("PDF: Esc en la búsqueda") << Llegada{
+        [](Programa &p) -> QString {
+            tavia::Navegador *pila = abrirSobre(p, Destino::normativa,
+                                                tavia::rutas::Norma{u"codigo-del-trabajo"_s}, u"Normativa"_s);
+            if (const QString mal = pulsarConTab(u"Ver el PDF oficial"_s); !mal.isEmpty())
+                return mal;
+            auto *visor = qobject_cast<tavia::normativa::VisorDePdf *>(pila->actual());
+            if (!visor ||
+                !QTest::qWaitFor([visor] { return visor->buscador() != nullptr; }, pruebas::kEspera))
+                return u"el PDF no abrió"_s;
+            if (!tabularHasta([visor](QWidget *w) { return w == visor->botonBuscar(); }, 20))
+                return u"Tab no llega al botón de buscar"_s;
+            tecla(foco(), Qt::Key_Return);
+            if (foco() != visor->campo())
+                return u"la búsqueda no tomó el teclado"_s;
+            tecla(foco(), Qt::Key_Escape);
+            aquietar();
+            return {};
+        },
+        [](Programa &p) -> QString {
+            auto *visor = qobject_cast<tavia::normativa::VisorDePdf *>(p.pila(Destino::normativa)->actual());
+            if (!visor)
+                return u"Esc cerró el PDF"_s;
+            return foco() == visor->botonBuscar() ? QString() : u"el foco está en "_s + quien(foco());
+        }};
+
+    // The home page's question, typed and sent with Enter, opens the chat with the keyboard in its
+    // question field, for the next question.
+    QTest::newRow("inicio: la pregunta") << Llegada{
+        [](Programa &p) -> QString {
+            p.principal()->ir(Destino::inicio);
+            aquietar();
+            if (!foco() || !foco()->testAttribute(Qt::WA_InputMethodEnabled))
+                return u"la pregunta del inicio no tiene el teclado, que está en "_s + quien(foco());
+            QTest::keyClicks(foco(), u"Plazo para apelar una sentencia"_s);
+            tecla(foco(), Qt::Key_Return);
+            aquietar();
+            return p.principal()->puesto() == Destino::chat ? QString() : u"no se abrió el chat"_s;
+        },
+        enLaPreguntaDelChat};
+
+    // "Nueva consulta" beside an open conversation leaves the keyboard in the question field.
+    QTest::newRow("chat: Nueva consulta") << Llegada{
+        [](Programa &p) -> QString {
+            p.principal()->ir(Destino::chat);
+            auto *chat = p.principal()->findChild<tavia::chat::ChatPage *>();
+            if (!QTest::qWaitFor([chat] { return !chat->turno().conversaciones().isEmpty(); }, 20000))
+                return u"el historial no cargó"_s;
+            if (!chat->dosColumnas())
+                return u"el historial no está al lado de la conversación"_s;
+            (void)pruebas::esperar(chat->turno().abrir(chat->turno().conversaciones().first().id));
+            aquietar();
+            if (!tabularHasta([chat](QWidget *w) { return w == chat->historial()->nueva(); }))
+                return u"Tab no llega a «Nueva consulta»"_s;
+            tecla(foco(), Qt::Key_Return);
+            aquietar();
+            return {};
+        },
+        enLaPreguntaDelChat};
+
+    // Shift+F10 on a conversation of the history opens its menu with the keyboard on its first entry.
+    QTest::newRow("historial: Mayús+F10") << Llegada{
+        [](Programa &p) -> QString {
+            p.principal()->ir(Destino::chat);
+            auto *chat = p.principal()->findChild<tavia::chat::ChatPage *>();
+            if (!QTest::qWaitFor([chat] { return !chat->turno().conversaciones().isEmpty(); }, 20000))
+                return u"el historial no cargó"_s;
+            aquietar();
+            if (!tabularHasta([](QWidget *w) { return dice(w, u"Conversaciones"_s); }))
+                return u"Tab no llega a las conversaciones"_s;
+            QTest::keyClick(foco(), Qt::Key_F10, Qt::ShiftModifier);
+            aquietar();
+            return {};
+        },
+        [](Programa &p) -> QString {
+            for (auto *fila : p.principal()->findChildren<tavia::chat::FilaDeConversacion *>())
+                if (fila->menuAbierto())
+                    return foco() == fila->entradasDelMenu().value(0) ? QString()
+                                                                      : u"el foco está en "_s + quien(foco());
+            return u"no se abrió el menú"_s;
+        }};
+}
+
+void PruebaCadaControl::llegadas() {
+    QFETCH(Llegada, llegada);
+    Programa p;
+    QTRY_VERIFY_WITH_TIMEOUT(p.principal(), pruebas::kEspera);
+    QCOMPARE(llegada.hacer(p), QString());
+    QCOMPARE(malaLlegada(foco()), QString());
+    QCOMPARE(llegada.mirar(p), QString());
 }
 
 QTEST_MAIN(PruebaCadaControl)

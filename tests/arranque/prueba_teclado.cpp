@@ -492,6 +492,7 @@ void PruebaTeclado::formulariosDeLaCuenta() {
     QVERIFY(cuenta);
 
     QVERIFY(tabularHasta([&](QWidget *w) { return dice(w, fila); }));
+    QWidget *laFila = foco();
     tecla(Qt::Key_Return);
     tavia::PerfilPage::Formulario *form = nullptr;
     for (auto *f : cuenta->findChildren<tavia::PerfilPage::Formulario *>())
@@ -508,14 +509,12 @@ void PruebaTeclado::formulariosDeLaCuenta() {
         p.e.servicio().fallar(u"/api/cliente/InformacionFiscal"_s, {prueba::Falla::error500, 0});
     QList<tavia::Campo *> campos = form->campos();
     campos.removeIf([](tavia::Campo *c) { return !c->activo(); }); // a fixed value is no stop
-    // The form takes the keyboard on its first field, and its controls come right after its row,
-    // for Tab and for a screen reader alike.
+    // The form takes the keyboard on its first field; its controls come right after its row, for
+    // Tab and for a screen reader alike.
     QTRY_COMPARE(foco(), campos.at(0)->controlador());
-    tecla(Qt::Key_Backtab, Qt::ShiftModifier);
-    QWidget *laFila = foco();
-    QVERIFY(!form->isAncestorOf(laFila));
     QList<QWidget *> paradas = vuelta();
     QVERIFY(!paradas.isEmpty());
+    paradas.prepend(paradas.takeLast());
     QCOMPARE(paradas.first(), campos.at(0)->controlador());
     qsizetype barra = 0;
     while (barra < paradas.size() && !qobject_cast<tavia::EntradaDeLaBarra *>(paradas.at(barra)))
@@ -526,6 +525,7 @@ void PruebaTeclado::formulariosDeLaCuenta() {
     paradas = paradas.mid(barra) + paradas.mid(0, barra); // from the top of the page
     QCOMPARE(ordenAccesible(p.raiz.get(), paradas), paradas);
     // Back on the first field, then Tab from field to field (the eye of a password is a stop too).
+    tecla(Qt::Key_Backtab);
     QCOMPARE(foco(), campos.at(0)->controlador());
     for (qsizetype i = 0; i < valores.size(); ++i) {
         QCOMPARE(foco(), campos.at(i)->controlador());
@@ -587,8 +587,12 @@ void PruebaTeclado::hojasDeLaCuenta() {
     QPointer<tavia::CapaDeHoja> hoja;
     QTRY_VERIFY((hoja = hojaAbierta(p.raiz.get())));
 
-    // Tab goes round the sheet's own controls, in reading order, and comes back to the first.
-    const QList<QWidget *> paradas = vuelta();
+    // The keyboard is on its first choice; Tab goes round the sheet's own controls, in reading
+    // order, and comes back to it.
+    QTRY_VERIFY(dice(foco(), botones.first()));
+    QList<QWidget *> paradas = vuelta();
+    QVERIFY(!paradas.isEmpty());
+    paradas.prepend(paradas.takeLast());
     QStringList nombres;
     for (QWidget *w : paradas) {
         QVERIFY2(hoja->isAncestorOf(w), qPrintable(nombreAccesible(w)));
@@ -652,15 +656,10 @@ void PruebaTeclado::volverEnCadaPila() {
         tavia::rutas::abrir(pila->raiz(), tavia::rutas::Avisos{}, {.desde = u"Atrás"_s});
         QCOMPARE(pila->paginas(), 2);
     }
+    // The pushed page took the keyboard, on its first control: its back link.
     QWidget *antes = foco();
-    QVERIFY(antes);
-    if (pila->isAncestorOf(antes)) {
-        // The pushed page took the focus: Tab goes on from its first control, its back link.
-        QVERIFY(pila->actual()->isAncestorOf(antes) || antes == pila->rutaActual());
-        tecla(Qt::Key_Tab);
-        QVERIFY(pila->actual()->isAncestorOf(foco()));
-        QVERIFY2(nombreAccesible(foco()).startsWith(u"Volver a "_s), qPrintable(nombreAccesible(foco())));
-    }
+    QVERIFY(antes && pila->actual()->isAncestorOf(antes));
+    QVERIFY2(nombreAccesible(antes).startsWith(u"Volver a "_s), qPrintable(nombreAccesible(antes)));
     tecla(atajo, Qt::KeyboardModifiers(modificadores));
     QCOMPARE(pila->paginas(), 1);
     QCOMPARE(p.principal()->puesto(), destino);

@@ -7,6 +7,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -158,6 +159,35 @@ void despejar(QScrollArea *area, QWidget *w, const QRect &caja) {
     }
 }
 
+// After a scroll has brought `caja` into `area`'s view, moves it up from under a button that floats
+// over the bottom of the view (flotaSobreLaPagina), a sibling of the area. One still hidden counts
+// where it stands: it shows once the page has scrolled far enough, over what was just brought there.
+// The top of `caja` is never pushed out of the view for it.
+void despejarAbajo(QScrollArea *area, QWidget *w, const QRect &caja) {
+    QWidget *marco = area->parentWidget();
+    if (!marco)
+        return;
+    const QRect vista(area->viewport()->mapTo(marco, QPoint()), area->viewport()->size());
+    const QRect enElMarco(w->mapTo(marco, caja.topLeft()), caja.size());
+    int tapado = 0;
+    for (QObject *o : marco->children()) {
+        auto *boton = qobject_cast<QWidget *>(o);
+        if (!boton || boton == area || !boton->property(kFlotante).toBool())
+            continue;
+        // What it paints, its shadow aside.
+        const auto *pulsable = qobject_cast<const Pulsable *>(boton);
+        const QRect g =
+            pulsable ? pulsable->cajaDelFoco().toAlignedRect().translated(boton->pos()) : boton->geometry();
+        if (vista.contains(g.center()) && g.intersects(enElMarco))
+            tapado = std::max(tapado, enElMarco.bottom() + 1 - g.top());
+    }
+    const int arriba = enElMarco.top() - vista.top();
+    if (tapado <= 0 || arriba <= 0)
+        return;
+    QScrollBar *barra = area->verticalScrollBar();
+    barra->setValue(barra->value() + std::min(tapado + 8, arriba));
+}
+
 } // namespace
 
 QList<QWidget *> controlesEnOrden(QWidget *zona) {
@@ -193,27 +223,189 @@ bool tabular(QWidget *zona, bool siguiente) {
     return true;
 }
 
+namespace {
+
+// The layouts waiting to run have run: what was just made or shown stands where it will be seen.
+void asentar() {
+    for (int i = 0; i < 2; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+bool esCampo(const QWidget *w) {
+    return w->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+// Whether `w` shows whole inside `zona` as it stands: cut by none of its ancestors up to `zona`
+// (the view of a scroll area among them), so that nothing must scroll to show it.
+bool seVeEntero(const QWidget *w, const QWidget *zona) {
+    if (!w->isVisible())
+        return false;
+    for (const QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+        if (!a->rect().contains(QRect(w->mapTo(a, QPoint()), w->size())))
+            return false;
+        if (a == zona)
+            break;
+    }
+    return true;
+}
+
+// Brings `control` into view once the layouts waiting to run have run, if it still has the keyboard.
+void aLaVistaLuego(QWidget *control) {
+    QTimer::singleShot(0, control, [c = QPointer<QWidget>(control)] {
+        if (!c || !c->hasFocus() || !c->isVisible())
+            return;
+        asentar();
+        aLaVista(c, c->rect());
+    });
+}
+
+// Waits for a control just made to show, then brings it into view if it has the keyboard.
+class AlMostrarse : public QObject {
+public:
+    explicit AlMostrarse(QWidget *control) : QObject(control) { control->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show && o == parent()) {
+            o->removeEventFilter(this);
+            deleteLater();
+            aLaVistaLuego(static_cast<QWidget *>(o));
+        }
+        return false;
+    }
+};
+
+// Gives `control` the keyboard, brought into view. A control made just now, which Qt shows a turn
+// of the loop later, takes it as it shows (unless the keyboard is given elsewhere meanwhile) and is
+// brought into view once its row has placed it.
+void entregar(QWidget *control) {
+    control->setFocus(Qt::OtherFocusReason);
+    if (!control->isVisible()) {
+        new AlMostrarse(control);
+        return;
+    }
+    asentar();
+    aLaVista(control, control->rect());
+    aLaVistaLuego(control);
+}
+
+} // namespace
+
 bool darElTeclado(QWidget *zona) {
     const QList<QWidget *> controles = enOrden(zona, true);
-    const auto campo = std::find_if(controles.cbegin(), controles.cend(), [](const QWidget *w) {
-        return w->testAttribute(Qt::WA_InputMethodEnabled);
-    });
+    const auto campo = std::find_if(controles.cbegin(), controles.cend(), esCampo);
     QWidget *control = campo != controles.cend() ? *campo : controles.value(0);
     if (!control)
         return false;
-    control->setFocus(Qt::OtherFocusReason);
-    if (control->isVisible()) {
-        aLaVista(control, control->rect());
-    } else {
-        // Just made: Qt shows it a turn of the loop later, and it has its place once laid out.
-        QTimer::singleShot(0, control, [control] {
-            if (!control->hasFocus() || !control->isVisible())
+    entregar(control);
+    return true;
+}
+
+namespace {
+
+// The keyboard offered to a page or a sheet that has just appeared, until the user takes it over
+// (see recibirElTeclado). It lives on the zone, one at a time.
+class Acogida : public QObject {
+public:
+    Acogida(QWidget *zona, QWidget *primero) : QObject(zona), _zona(zona), _primero(primero), _dado(zona) {
+        if (auto otra = zona->property(kAcogida).value<QPointer<QObject>>())
+            delete otra.data();
+        zona->setProperty(kAcogida, QVariant::fromValue(QPointer<QObject>(this)));
+        qApp->installEventFilter(this);
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *ahora) {
+            if (_moviendo || ahora == _dado)
                 return;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            aLaVista(control, control->rect());
+            // The control it gave went (its row was made anew): the next look gives another.
+            if (antes == _dado && (!_dado || !_dado->isVisible()) &&
+                (!ahora || ahora == _zona || (_zona && _zona->isAncestorOf(ahora)))) {
+                _dado = ahora;
+                _mirarLuego();
+                return;
+            }
+            _terminar();
         });
     }
-    return true;
+
+    void mirar() {
+        _pendiente = false;
+        if (_terminada || !_zona || !_zona->isVisible())
+            return;
+        if (_zona->window()->focusWidget() != _dado) {
+            _terminar();
+            return;
+        }
+        asentar();
+        QList<QWidget *> controles = _primero ? controlesEnOrden(_primero) : QList<QWidget *>();
+        for (QWidget *c : controlesEnOrden(_zona))
+            if (!controles.contains(c))
+                controles.append(c);
+        const auto campo = std::find_if(controles.cbegin(), controles.cend(), [this](const QWidget *c) {
+            return esCampo(c) && seVeEntero(c, _zona);
+        });
+        QWidget *control = campo != controles.cend() ? *campo : nullptr;
+        // A control given earlier keeps it until a field comes.
+        if (!control && _dado == _zona)
+            control = controles.value(0);
+        if (control && control != _dado) {
+            _moviendo = true;
+            entregar(control);
+            _moviendo = false;
+            _dado = control;
+        }
+        if (campo != controles.cend())
+            _terminar();
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            // The user is at work: the keyboard stays where they have it.
+            _terminar();
+            break;
+        case QEvent::Show:
+            if (!_terminada && o->isWidgetType() && _zona && _zona->isAncestorOf(static_cast<QWidget *>(o)))
+                _mirarLuego();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *kAcogida = "tavia.acogida";
+
+    void _mirarLuego() {
+        if (std::exchange(_pendiente, true))
+            return;
+        QTimer::singleShot(0, this, [this] { mirar(); });
+    }
+
+    // Done for good, even before it is deleted (a test's loop may not get to that for a while).
+    void _terminar() {
+        if (std::exchange(_terminada, true))
+            return;
+        qApp->removeEventFilter(this);
+        QObject::disconnect(qApp, nullptr, this, nullptr);
+        deleteLater();
+    }
+
+    QPointer<QWidget> _zona;
+    QPointer<QWidget> _primero;
+    QPointer<QWidget> _dado; // what holds the keyboard as it was given: the zone, then a control
+    bool _moviendo = false;
+    bool _pendiente = false;
+    bool _terminada = false;
+};
+
+} // namespace
+
+void recibirElTeclado(QWidget *zona, QWidget *primero) {
+    if (!zona)
+        return;
+    (new Acogida(zona, primero))->mirar();
 }
 
 void TecladoDeLosPasos::trasDibujar(QWidget *zona, int paso, bool enviando) {
@@ -233,6 +425,7 @@ void aLaVista(QWidget *w, const QRect &caja) {
             continue;
         const QPoint centro = w->mapTo(area->widget(), caja.center());
         area->ensureVisible(centro.x(), centro.y(), caja.width() / 2 + 8, caja.height() / 2 + 24);
+        despejarAbajo(area, w, caja);
         despejar(area, w, caja);
     }
 }
@@ -261,21 +454,89 @@ QList<QWidget *> sinFlotantes(QList<QWidget *> controles) {
 
 } // namespace
 
-FocoEnSuSitio::FocoEnSuSitio(QWidget *zona) {
+namespace {
+
+// On a zone drawn anew whose controls had not shown yet when it ended: where the keyboard was (see
+// Sitio), for a redraw that comes before they show.
+const char *const kEnEspera = "tavia.focoEnEspera";
+// The count of the zone's redraws that have placed the keyboard: a wait outdone by a later one ends.
+const char *const kTurno = "tavia.focoTurno";
+
+// Where the control that had the keyboard stood as its zone was drawn anew.
+struct Sitio {
+    QString nombre;
+    qsizetype vez = 0;            // how many controls of the zone before it say the same
+    qsizetype lugar = -1;         // in the page's reading order
+    qsizetype lugarEnLaZona = -1; // among the zone's controls
+    bool enLaZona = false;
+    QPointer<QWidget> irA;
+
+    QVariant guardado() const { return QVariantList{nombre, vez, lugar, lugarEnLaZona, enLaZona}; }
+    static Sitio leido(const QVariant &v) {
+        const QVariantList l = v.toList();
+        return {.nombre = l.value(0).toString(),
+                .vez = l.value(1).toLongLong(),
+                .lugar = l.value(2).toLongLong(),
+                .lugarEnLaZona = l.value(3).toLongLong(),
+                .enLaZona = l.value(4).toBool(),
+                .irA = {}};
+    }
+};
+
+// The control that now stands at `sitio` (see FocoEnSuSitio); none when there is none. With
+// `porVenir`, controls just made count as shown.
+QWidget *controlEn(const Sitio &sitio, QWidget *zona, QWidget *pagina, bool porVenir) {
+    const QList<QWidget *> deLaZona = sinFlotantes(enOrden(zona, porVenir));
+    if (sitio.irA && deLaZona.contains(sitio.irA))
+        return sitio.irA;
+    if (!sitio.nombre.isEmpty()) {
+        qsizetype vez = sitio.vez;
+        for (QWidget *c : deLaZona)
+            if (nombreDe(c) == sitio.nombre && vez-- == 0)
+                return c;
+    }
+    if (sitio.enLaZona && sitio.lugarEnLaZona >= 0 && !deLaZona.isEmpty())
+        return deLaZona[std::min(sitio.lugarEnLaZona, deLaZona.size() - 1)];
+    const QList<QWidget *> deLaPagina = sinFlotantes(enOrden(pagina, porVenir));
+    if (sitio.lugar >= 0 && !deLaPagina.isEmpty())
+        return deLaPagina[std::min(sitio.lugar, deLaPagina.size() - 1)];
+    return nullptr;
+}
+
+} // namespace
+
+FocoEnSuSitio::FocoEnSuSitio(QWidget *zona, bool enLaZona) : _enLaZona(enLaZona) {
     QWidget *foco = QApplication::focusWidget();
-    if (!zona || !foco || !zona->isAncestorOf(foco))
+    if (!zona || !foco)
+        return;
+    if (foco == zona && zona->property(kEnEspera).isValid()) {
+        // Drawn anew before the controls it was waiting for showed: it waits for the same place.
+        const Sitio espera = Sitio::leido(zona->property(kEnEspera));
+        _nombre = espera.nombre;
+        _vez = espera.vez;
+        _lugar = espera.lugar;
+        _lugarEnLaZona = espera.lugarEnLaZona;
+        _enLaZona = espera.enLaZona;
+        _pagina = paginaDe(zona);
+        _zona = zona;
+        return;
+    }
+    zona->setProperty(kEnEspera, QVariant());
+    if (!zona->isAncestorOf(foco))
         return;
     _pagina = paginaDe(zona);
     _lugar = sinFlotantes(controlesEnOrden(_pagina)).indexOf(foco);
     if (_lugar < 0)
         return;
     _nombre = nombreDe(foco);
-    for (QWidget *c : controlesEnOrden(zona)) {
+    const QList<QWidget *> deLaZona = controlesEnOrden(zona);
+    for (QWidget *c : deLaZona) {
         if (c == foco)
             break;
         if (!_nombre.isEmpty() && nombreDe(c) == _nombre)
             ++_vez;
     }
+    _lugarEnLaZona = deLaZona.indexOf(foco);
     _zona = zona;
     zona->setFocus(Qt::OtherFocusReason);
 }
@@ -284,26 +545,69 @@ FocoEnSuSitio::~FocoEnSuSitio() {
     // Someone else moved the focus meanwhile: it stays where they put it.
     if (!_zona || !_pagina || QApplication::focusWidget() != _zona)
         return;
-    QWidget *control = nullptr;
-    if (!_nombre.isEmpty()) {
-        qsizetype vez = _vez;
-        for (QWidget *c : enOrden(_zona, true))
-            if (nombreDe(c) == _nombre && vez-- == 0) {
-                control = c;
-                break;
-            }
+    const Sitio sitio{.nombre = _nombre,
+                      .vez = _vez,
+                      .lugar = _lugar,
+                      .lugarEnLaZona = _lugarEnLaZona,
+                      .enLaZona = _enLaZona,
+                      .irA = _irA};
+    if (QWidget *control = controlEn(sitio, _zona, _pagina, true); control && control->isVisible()) {
+        _zona->setProperty(kEnEspera, QVariant());
+        _zona->setProperty(kTurno, _zona->property(kTurno).toInt() + 1);
+        entregar(control);
+        return;
     }
-    if (!control) {
-        const QList<QWidget *> controles = sinFlotantes(enOrden(_pagina, true));
-        if (controles.isEmpty())
+    // Made just now: which of them shows is known once Qt has shown them and their rows have laid
+    // them out (a row may yet hide one, as a text that fits hides its "Ver más"). Meanwhile the
+    // zone keeps the keyboard.
+    _zona->setProperty(kEnEspera, sitio.guardado());
+    // A later redraw that waits too, or ends at once, takes over from this one.
+    const int turno = _zona->property(kTurno).toInt() + 1;
+    _zona->setProperty(kTurno, turno);
+    QTimer::singleShot(0, _zona, [zona = _zona, pagina = _pagina, sitio, turno] {
+        if (!zona || !pagina || QApplication::focusWidget() != zona ||
+            zona->property(kTurno).toInt() != turno)
             return;
-        control = controles[std::min(_lugar, controles.size() - 1)];
-    }
-    // One made just now is placed by its row a moment later, where the old one stood.
-    if (control->isVisible())
-        aLaVista(control, control->rect());
-    control->setFocus(Qt::OtherFocusReason);
+        asentar();
+        zona->setProperty(kEnEspera, QVariant());
+        if (QWidget *control = controlEn(sitio, zona, pagina, false))
+            entregar(control);
+    });
 }
+
+void devolverElTeclado(QWidget *control, bool conAnillo) {
+    control->setFocus(conAnillo ? Qt::OtherFocusReason : Qt::PopupFocusReason);
+    // The page under it shows again and may lay itself out anew meanwhile.
+    aLaVista(control, control->rect());
+    aLaVistaLuego(control);
+}
+
+bool tecladoEnUso() {
+    const auto *pulsable = qobject_cast<const Pulsable *>(QApplication::focusWidget());
+    return !pulsable || pulsable->conAnillo();
+}
+
+namespace {
+
+// A control the keyboard is put on comes into view once laid out: the keyboard's place is where the
+// user looks.
+class ALaVistaDelTeclado : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::FocusIn && o->isWidgetType()) {
+            const Qt::FocusReason razon = static_cast<QFocusEvent *>(e)->reason();
+            if (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason ||
+                razon == Qt::OtherFocusReason || razon == Qt::ShortcutFocusReason)
+                aLaVistaLuego(static_cast<QWidget *>(o));
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void instalar() {
     static bool hecho = false;
@@ -311,6 +615,7 @@ void instalar() {
         return;
     hecho = true;
     QAccessible::installFactory(fabrica);
+    qApp->installEventFilter(new ALaVistaDelTeclado(qApp));
 }
 
 } // namespace tavia::accesible

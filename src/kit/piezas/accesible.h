@@ -9,7 +9,9 @@
 namespace tavia::accesible {
 
 // Tells assistive technology what our painted pieces are: tap targets are buttons that can be
-// pressed, skeletons are not there at all. Installed once, on first use.
+// pressed, skeletons are not there at all; and brings a control into view as the keyboard is put
+// on it, however it was put there (a control made anew for a row, a link that replaced another).
+// Installed once, on first use.
 void instalar();
 
 // The controls under `zona` that Tab stops at (shown, enabled, taking focus by Tab), in reading
@@ -38,9 +40,26 @@ void flotaSobreLaPagina(QWidget *boton);
 bool tabular(QWidget *zona, bool siguiente);
 
 // Hands the keyboard to what `zona` offers first: its first field, or else its first control in
-// reading order (a choice), brought into view. A control just made in a shown zone counts. False
-// when `zona` offers neither.
+// reading order (a choice), brought into view. A control just made in a shown zone counts: it takes
+// the keyboard as it shows. False when `zona` offers neither.
 bool darElTeclado(QWidget *zona);
+
+// Where the keyboard goes as a page or a sheet appears: to its first field that shows within the
+// part of `zona` on screen (a page is never scrolled away from its top to reach a field further
+// down), or else to its first control in reading order; the controls of `primero`, a part of
+// `zona`, come before the rest (a sheet's content before its close button). While `zona` fills in
+// (a page that loads its record), and until the user presses a key or the pointer or the focus
+// goes elsewhere, a field that comes to show there takes the keyboard from the control first given
+// it, and a zone that offered nothing yet gives it to its first control as one shows.
+void recibirElTeclado(QWidget *zona, QWidget *primero = nullptr);
+
+// Gives the keyboard back to `control` as what it opened (a page, a sheet) goes, brought into view:
+// with its ring when `conAnillo` (the keyboard was at work in what went), else showing as it did.
+void devolverElTeclado(QWidget *control, bool conAnillo);
+
+// Whether the keyboard is at work where the focus is: no tap target there lost its ring to a press
+// of the pointer.
+bool tecladoEnUso();
 
 // Where the keyboard goes as a form drawn from its state is drawn anew: to its first field or
 // choice (darElTeclado) when it shows another step than the one the keyboard was last handed in,
@@ -57,30 +76,40 @@ private:
 };
 
 // Scrolls `caja` (in `w`'s coordinates) into view in every scroll area over `w`, the innermost
-// first, as Qt's own Tab does for the control it reaches, and clear of any pinned strip over the
-// area (esFranjaFija). Areas shorter than `caja` are left as they are: a control taller than its
-// area shows its own focused part.
+// first, as Qt's own Tab does for the control it reaches, clear of any pinned strip over the top of
+// the area (esFranjaFija) and of any button floating over its bottom (flotaSobreLaPagina). Areas shorter than
+// `caja` are left as they are: a control taller than its area shows its own focused part.
 void aLaVista(QWidget *w, const QRect &caja);
 
 // Keeps the keyboard where the user is while the controls of `zona` are made anew (a row redrawn
 // for new data). Made before the old controls go, it notes the control that had the focus, and
 // holds the focus on `zona` meanwhile, so that hiding the old control sends it nowhere and scrolls
-// nothing. When it ends, the focus goes to the same control made anew (the one of `zona` that
-// says the same, the n-th of those when several do), or else to the control that now stands at
-// its place in the page's reading order: with fewer controls in the row, the one after it, and
-// when none follows on the page, the page's last. A button floating over the page never takes
-// it. It does nothing when the focus was not in `zona`.
+// nothing. When it ends, the focus goes to the control given by irA, or else to the same control
+// made anew (the one of `zona` that says the same, the n-th of those when several do), or else to
+// the control that now stands at its place: with `enLaZona`, its place among the controls of
+// `zona` (the last of them when fewer are left); otherwise its place in the page's reading order
+// (with fewer controls in the row, the one after it, and when none follows on the page, the page's
+// last). A button floating over the page never takes it. A control made just now takes it as it
+// shows, brought into view once laid out; a redraw of `zona` before then aims at the same control
+// made anew again. It does nothing when the focus was not in `zona`.
 class FocoEnSuSitio {
 public:
-    explicit FocoEnSuSitio(QWidget *zona);
+    explicit FocoEnSuSitio(QWidget *zona, bool enLaZona = false);
     ~FocoEnSuSitio();
     FocoEnSuSitio(const FocoEnSuSitio &) = delete;
     FocoEnSuSitio &operator=(const FocoEnSuSitio &) = delete;
 
+    // Where the focus goes when this ends, if it was in `zona`: `control`, one of `zona` made anew
+    // (the chip of the filter just chosen).
+    void irA(QWidget *control) { _irA = control; }
+
 private:
     QPointer<QWidget> _zona;
     QPointer<QWidget> _pagina; // the page that holds it, or its window
-    qsizetype _lugar = -1;     // in the page's reading order
+    QPointer<QWidget> _irA;
+    qsizetype _lugar = -1;         // in the page's reading order
+    qsizetype _lugarEnLaZona = -1; // among the controls of `zona`
+    bool _enLaZona = false;
     QString _nombre;
     qsizetype _vez = 0; // how many controls of `zona` before it say the same
 };

@@ -100,11 +100,41 @@ void CapaDeHoja::_informar(std::optional<QVariant> valor) {
 void CapaDeHoja::terminar(std::optional<QVariant> valor) {
     if (_terminada)
         return;
+    // Before the value goes out: what it changes on the page (a row drawn anew) keeps the
+    // keyboard where the user is.
+    _devolverElTeclado();
     _informar(std::move(valor));
     if (Navegador *n = qobject_cast<Navegador *>(parentWidget()))
         n->quitar(this);
     hide();
     deleteLater();
+}
+
+void CapaDeHoja::tomarElTeclado(QWidget *contenido) {
+    _antes = QApplication::focusWidget();
+    // Held on the sheet until its first field or choice takes it: the control under it keeps
+    // its ring for the way back.
+    setFocus(Qt::PopupFocusReason);
+    accesible::recibirElTeclado(this, contenido);
+}
+
+void CapaDeHoja::_devolverElTeclado() {
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && foco != this && !isAncestorOf(foco))
+        return; // it is elsewhere already
+    if (_antes && _antes->isVisible() && (_antes->focusPolicy() & Qt::TabFocus) && _antes != this &&
+        !isAncestorOf(_antes)) {
+        accesible::devolverElTeclado(_antes, accesible::tecladoEnUso());
+        return;
+    }
+    // The control that opened the sheet went meanwhile: the page under it offers the keyboard.
+    QWidget *debajo = parentWidget();
+    if (auto *n = qobject_cast<Navegador *>(debajo); n && n->rutaActual())
+        debajo = n->rutaActual();
+    if (debajo && debajo->isVisible()) {
+        debajo->setFocus(Qt::PopupFocusReason);
+        accesible::darElTeclado(debajo);
+    }
 }
 
 void CapaDeHoja::atenderVolver() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -35,7 +36,11 @@ protected:
     CapaDeHoja(QWidget *anfitrion, const Forma &forma, AlTerminar alTerminar);
 
     // Reports `valor` (none: dismissed), leaves the host's stack and goes. Only the first call counts.
+    // The keyboard goes back first to the control that had it when the sheet took it.
     void terminar(std::optional<QVariant> valor);
+    // Takes the keyboard as the sheet appears, for its first field or choice (those of `contenido`
+    // before the rest, a close button in its title row).
+    void tomarElTeclado(QWidget *contenido = nullptr);
     // Back presses anywhere in the window close the sheet rather than what lies under it.
     void atenderVolver();
     // The grip that tops the panel; `radio` rounds its ends.
@@ -55,11 +60,13 @@ protected:
 
 private:
     void _informar(std::optional<QVariant> valor);
+    void _devolverElTeclado();
     bool _arrastrar(QEvent *e);
     bool _esVolver(QObject *o, QEvent *e) const;
 
     Forma _forma;
     AlTerminar _alTerminar;
+    QPointer<QWidget> _antes; // where the keyboard was when the sheet took it
     bool _terminada = false;
     QWidget *_panel = nullptr;
     bool _apretadoFuera = false;

@@ -163,6 +163,7 @@ QList<ChipDeFiltro> chipsDeLaFila(const DatosDeLaFila &d) {
         ChipDeFiltro c;
         c.clase = Clase::puesto;
         c.texto = nombre + u": "_s + etiqueta;
+        c.filtro = nombre;
         c.accion = Accion::enviar;
         c.alEnviar = f.con(quitar);
         chips.append(c);
@@ -184,6 +185,7 @@ QList<ChipDeFiltro> chipsDeLaFila(const DatosDeLaFila &d) {
         c.clase = Clase::puesto;
         c.cambiable = true;
         c.texto = u"Materia: "_s + etiquetaDelFiltro(fa, &Facetas::materia, f.materia);
+        c.filtro = u"Materia"_s;
         if (!materias.isEmpty()) {
             c.accion = Accion::elegirMateria;
             c.opciones = materias;
@@ -231,6 +233,7 @@ QList<ChipDeFiltro> chipsDeLaFila(const DatosDeLaFila &d) {
         ChipDeFiltro c;
         c.clase = Clase::desplegable;
         c.texto = nombre;
+        c.filtro = nombre;
         if (!opciones.isEmpty()) {
             c.accion = Accion::elegir;
             c.opciones = opciones;
@@ -255,6 +258,7 @@ QList<ChipDeFiltro> chipsDeLaFila(const DatosDeLaFila &d) {
     if (f.materia.isEmpty() && !materias.isEmpty()) {
         ChipDeFiltro c;
         c.texto = u"Materia"_s;
+        c.filtro = c.texto;
         c.accion = Accion::elegirMateria;
         c.opciones = materias;
         c.alElegir = alElegirMateria;
@@ -264,6 +268,7 @@ QList<ChipDeFiltro> chipsDeLaFila(const DatosDeLaFila &d) {
                                              [](const auto &c) { return c.cuantas > 0; })) {
         ChipDeFiltro c;
         c.texto = u"Categoría"_s;
+        c.filtro = c.texto;
         c.accion = Accion::elegirCategoria;
         c.alElegir = [f](const QString &v) -> std::optional<FiltrosPuestos> {
             return f.con({.categoria = v});
@@ -352,10 +357,12 @@ QList<QWidget *> FilaDeFiltros::botones() const {
 }
 
 void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
+    const bool otrosFiltros = datos.filtros != _datos.filtros;
     _datos = datos;
     _chips = chipsDeLaFila(datos);
-    // The chip that had the keyboard gives it to the one at its place after the redraw.
-    const accesible::FocoEnSuSitio foco(this);
+    // The chip that had the keyboard gives it to the same chip made anew, or to the chip of the
+    // filter just chosen, or else to the one at its place in the row.
+    accesible::FocoEnSuSitio foco(this, true);
     while (QLayoutItem *item = _fila->takeAt(0)) {
         // Hidden at once (a target may be the one running this), deleted afterwards.
         if (QWidget *w = item->widget()) {
@@ -388,16 +395,29 @@ void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
     }
     _fila->addStretch(1);
     setFixedHeight(alto);
+    if (!_elegido.isEmpty() && otrosFiltros) {
+        // The one that shows the filter now, else the one that sets it.
+        qsizetype cual = -1;
+        for (qsizetype i = 0; i < _chips.size(); ++i)
+            if (_chips[i].filtro == _elegido && (cual < 0 || _chips[i].clase == ChipDeFiltro::Clase::puesto))
+                cual = i;
+        if (cual >= 0)
+            foco.irA(botones().value(cual));
+        _elegido.clear();
+    }
 }
 
 void FilaDeFiltros::pulsar(int indice) {
     if (indice < 0 || indice >= _chips.size())
         return;
+    _elegido.clear();
     // Keeps the chip on screen when the keyboard reaches it at the end of a long row.
     const QList<QWidget *> bs = botones();
     if (indice < bs.size())
         _vista->ensureWidgetVisible(bs[indice], 0, 0);
-    _abrir(_chips[indice]);
+    // A copy: the page may draw the row anew while the tap runs, and the chips with it.
+    const ChipDeFiltro chip = _chips[indice];
+    _abrir(chip);
 }
 
 void FilaDeFiltros::_abrir(const ChipDeFiltro &chip) {
@@ -433,7 +453,8 @@ void FilaDeFiltros::_abrir(const ChipDeFiltro &chip) {
     QPointer<FilaDeFiltros> yo = this;
     const auto alElegir = chip.alElegir;
     [](QPointer<FilaDeFiltros> yo, QFuture<std::optional<QString>> eleccion,
-       std::function<std::optional<FiltrosPuestos>(const QString &)> alElegir) -> QCoro::Task<> {
+       std::function<std::optional<FiltrosPuestos>(const QString &)> alElegir,
+       QString filtro) -> QCoro::Task<> {
         std::optional<QString> valor;
         try {
             valor = co_await eleccion;
@@ -442,9 +463,11 @@ void FilaDeFiltros::_abrir(const ChipDeFiltro &chip) {
         }
         if (!yo || !valor || !alElegir)
             co_return;
-        if (const auto nuevos = alElegir(*valor); nuevos && yo->_alCambiar)
+        if (const auto nuevos = alElegir(*valor); nuevos && yo->_alCambiar) {
+            yo->_elegido = filtro;
             yo->_alCambiar(*nuevos);
-    }(yo, eleccion, alElegir);
+        }
+    }(yo, eleccion, alElegir, chip.filtro);
 }
 
 } // namespace tavia

@@ -64,6 +64,7 @@ struct ChipDeFiltro {
 
     Clase clase = Clase::desplegable;
     QString texto;
+    QString filtro; // the name of the filter it shows or sets ("Año"); none for favourites, "Limpiar"
     bool cambiable = false;
     Accion accion = Accion::nada;
     compendio::FiltrosPuestos alEnviar; // enviar: the filters sent
@@ -107,6 +108,8 @@ private:
     QScrollArea *_vista = nullptr;
     QWidget *_tira = nullptr;
     QHBoxLayout *_fila = nullptr;
+    // The filter just chosen in a sheet: the redraw that puts it hands the keyboard to its chip.
+    QString _elegido;
 };
 
 } // namespace tavia

@@ -14,7 +14,6 @@
 #include "tema/tema.h"
 
 #include <QAbstractListModel>
-#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,7 +85,6 @@ Hoja *Hoja::abrir(QWidget *contexto, const Contenido &contenido, const QString &
             alTerminar(std::nullopt);
         return nullptr;
     }
-    QPointer<QWidget> antes = QApplication::focusWidget();
     auto *hoja = new Hoja(navegador, titulo, std::move(alTerminar));
     if (contenido) {
         hoja->_contenido = contenido(*hoja);
@@ -95,12 +93,7 @@ Hoja *Hoja::abrir(QWidget *contexto, const Contenido &contenido, const QString &
     }
     navegador->ponerEncima(hoja);
     hoja->colocar();
-    hoja->setFocus(Qt::PopupFocusReason);
-    // Focus goes back where it was once the sheet has gone.
-    connect(hoja, &QObject::destroyed, navegador, [antes] {
-        if (antes && antes->isVisible())
-            antes->setFocus(Qt::PopupFocusReason);
-    });
+    hoja->tomarElTeclado(hoja->_contenido);
     return hoja;
 }
 

@@ -3,7 +3,6 @@
 
 #include "tema/tema.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QFuture>
 #include <QHBoxLayout>
@@ -147,16 +146,12 @@ QCoro::Task<std::optional<bool>> HojaDeDecision::preguntar(QPointer<QWidget> con
                                     std::move(informar));
     // The screen it asks for going away takes the sheet with it.
     QObject::connect(contexto.data(), &QObject::destroyed, hoja, [hoja] { hoja->cerrar(std::nullopt); });
-    QPointer<QWidget> antes = QApplication::focusWidget();
     hoja->atenderVolver();
     hoja->show();
     hoja->raise();
     hoja->colocar();
-    hoja->setFocus(Qt::PopupFocusReason);
-    const std::optional<bool> respuesta = co_await futuro;
-    if (antes && antes->isVisible())
-        antes->setFocus(Qt::PopupFocusReason);
-    co_return respuesta;
+    hoja->tomarElTeclado();
+    co_return co_await futuro;
 }
 
 void HojaDeDecision::cerrar(std::optional<bool> respuesta) {

@@ -1,5 +1,6 @@
 #include "piezas/navegacion.h"
 
+#include "piezas/accesible.h"
 #include "piezas/hoja.h"
 #include "runtime/errores.h"
 #include "tema/colores.h"
@@ -171,20 +172,36 @@ Navegador *Navegador::de(const QWidget *contexto) {
 
 QFuture<void> Navegador::abrir(QWidget *pagina, std::optional<QString> desde) {
     QWidget *foco = QApplication::focusWidget();
-    const bool focoAqui = foco && isAncestorOf(foco);
-    if (DeDonde *debajo = rutaActual(); debajo && focoAqui && debajo->isAncestorOf(foco))
+    // Opened by the keyboard or by the pointer (a press leaves the focus where it was, or
+    // nowhere), the page on screen takes it; not one opened while a window over this one has it.
+    const bool tomar = isVisible() && (!foco || foco->window() == window());
+    // The way back returns it to the control that had it: on the page under this one, or outside
+    // the stack (the bar); one in a sheet or held by the stack itself leaves the one noted before.
+    if (DeDonde *debajo = rutaActual();
+        debajo && foco && (debajo->isAncestorOf(foco) || (tomar && foco != this && !isAncestorOf(foco))))
         debajo->_foco = foco;
     auto *ruta = new DeDonde(pagina, std::move(desde), this);
     _pila.append(ruta);
-    if (focoAqui) {
-        // Taken before the page under it hides, which would hand the focus on by itself.
+    if (tomar) {
+        // Taken before the page under it hides, which would hand the focus on by itself; held on
+        // the page's box (the control under it keeps its ring for the way back) until the page
+        // hands it on.
         ruta->setGeometry(rect());
         ruta->show();
         ruta->setFocus(Qt::PopupFocusReason);
     }
     _mostrar();
+    if (tomar)
+        accesible::recibirElTeclado(ruta);
     Q_EMIT cambio();
     return ruta->alCerrarse();
+}
+
+void Navegador::tomarElTeclado() {
+    if (DeDonde *ruta = rutaActual(); ruta && isVisible()) {
+        ruta->setFocus(Qt::PopupFocusReason);
+        accesible::recibirElTeclado(ruta);
+    }
 }
 
 QFuture<void> Navegador::reemplazar(QWidget *pagina, std::optional<QString> desde) {
@@ -218,8 +235,15 @@ bool Navegador::cerrar() {
     if (focoArriba) {
         // Back to the control that had it, before the closed page hides and hands it on by itself.
         if (DeDonde *debajo = rutaActual()) {
-            QWidget *volver = debajo->_foco && debajo->_foco->isVisible() ? debajo->_foco.data() : debajo;
-            volver->setFocus(Qt::PopupFocusReason);
+            QWidget *antes = debajo->_foco;
+            if (antes && antes->isVisible() && (antes->focusPolicy() & Qt::TabFocus)) {
+                accesible::devolverElTeclado(antes, accesible::tecladoEnUso());
+            } else {
+                // That control went meanwhile, or the keyboard rested on the page's box: the page
+                // offers its first field or control.
+                debajo->setFocus(Qt::PopupFocusReason);
+                accesible::darElTeclado(debajo);
+            }
         }
     }
     if (arriba) {

@@ -50,9 +50,10 @@ private:
 
 // One destination's stack of pages. The pages under the top one stay alive (hidden) and keep
 // their state; sheets sit over the page they were opened on. Alt+Left, Esc and the mouse's back
-// button close the top of the stack that is on screen. The keyboard focus follows: a page pushed
-// while the focus was in the stack takes it (Tab goes on from its first control), and a page
-// closed gives it back to the control that had it on the page under it.
+// button close the top of the stack that is on screen. The keyboard follows: a page pushed onto
+// the stack on screen takes it (accesible::recibirElTeclado: its first field within its first
+// screen, or else its first control), and a page closed gives it back to the control that had it
+// on the page under it.
 class Navegador : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +67,9 @@ public:
     // Puts `pagina` in place of the top page. Without a label of its own it keeps the one the
     // replaced page was opened with.
     QFuture<void> reemplazar(QWidget *pagina, std::optional<QString> desde = std::nullopt);
+    // The page on top takes the keyboard, as a page pushed does (a destination reached from
+    // another's page).
+    void tomarElTeclado();
     // Closes the top sheet or page; false on the root page with no sheet open.
     bool cerrar();
     bool puedeCerrar() const { return _pila.size() > 1; }

@@ -156,6 +156,79 @@ void AnilloDeFoco::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(f.caja.adjusted(dentro, dentro, -dentro, -dentro), radio, radio);
 }
 
+namespace {
+
+// Whether a focus given for `razon` comes from the keyboard (the ring shows) or from the pointer (it
+// does not); neither when the window or a popup gave it back, and it shows as it did.
+std::optional<bool> delTeclado(Qt::FocusReason razon) {
+    switch (razon) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    case Qt::MouseFocusReason:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The ring of a control that is no tap target, shown and hidden by its focus (see rodearAlEnfocar).
+class AnilloAlEnfocar : public QObject {
+public:
+    AnilloAlEnfocar(QWidget *control, std::function<QRectF()> caja)
+        : QObject(control), _caja(std::move(caja)) {
+        control->installEventFilter(this);
+    }
+    ~AnilloAlEnfocar() override {
+        // A ring drawn over an ancestor is not the control's to delete with it.
+        if (_anillo && _anillo->parent() != parent())
+            delete _anillo;
+    }
+    AnilloAlEnfocar(const AnilloAlEnfocar &) = delete;
+    AnilloAlEnfocar &operator=(const AnilloAlEnfocar &) = delete;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o != parent())
+            return false;
+        auto *control = static_cast<QWidget *>(o);
+        if (e->type() == QEvent::FocusIn) {
+            if (const auto teclado = delTeclado(static_cast<QFocusEvent *>(e)->reason()))
+                _delTeclado = *teclado;
+            if (_delTeclado) {
+                if (!_anillo)
+                    _anillo = new AnilloDeFoco(control, [this, control] {
+                        const QRectF caja = _caja ? _caja() : QRectF();
+                        return AnilloDeFoco::Forma{caja.isEmpty() ? QRectF(control->rect()) : caja, 8, {}};
+                    });
+                else
+                    _anillo->colocar();
+                _anillo->show();
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason razon = static_cast<QFocusEvent *>(e)->reason();
+            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason)
+                _delTeclado = false;
+            if (_anillo)
+                _anillo->hide();
+        }
+        return false;
+    }
+
+private:
+    std::function<QRectF()> _caja;
+    QPointer<AnilloDeFoco> _anillo;
+    bool _delTeclado = false;
+};
+
+} // namespace
+
+void rodearAlEnfocar(QWidget *control, std::function<QRectF()> caja) {
+    new AnilloAlEnfocar(control, std::move(caja));
+}
+
 Pulsable::Pulsable(QWidget *hijo, std::function<void()> alPulsar, const QString &etiqueta, qreal altoMinimo,
                    QWidget *padre)
     : QWidget(padre), _hijo(hijo) {
@@ -243,19 +316,8 @@ bool Pulsable::conAnillo() const {
 }
 
 void Pulsable::focusInEvent(QFocusEvent *e) {
-    switch (e->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason:
-        _focoDelTeclado = true;
-        break;
-    case Qt::MouseFocusReason:
-        _focoDelTeclado = false;
-        break;
-    default: // the window or a popup gave it back: it shows as it did
-        break;
-    }
+    if (const auto teclado = delTeclado(e->reason()))
+        _focoDelTeclado = *teclado;
     if (_focoDelTeclado) {
         if (!_anillo)
             _anillo = new AnilloDeFoco(this, [this] {

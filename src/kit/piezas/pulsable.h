@@ -48,6 +48,11 @@ private:
     QRect _zona; // where the ring's widget stands, in the owner's coordinates
 };
 
+// Shows the program's focus ring round `control`, one that is no tap target (a document's view, a
+// handle), while the keyboard put the focus there, as a tap target does; `caja` says where, in its
+// coordinates (its whole box when empty).
+void rodearAlEnfocar(QWidget *control, std::function<QRectF()> caja = {});
+
 // Where a text link's ring goes: round the box its lines take, a little clear of the letters.
 QRectF anilloDeTexto(const QRectF &lineas);
 inline constexpr qreal kRadioDelAnilloDeTexto = 6;

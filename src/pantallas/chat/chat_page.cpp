@@ -280,8 +280,9 @@ public:
         setCursor(Qt::SplitHCursor);
         setAttribute(Qt::WA_Hover);
         setAccessibleName(u"Ajustar el ancho del historial"_s);
-        // Arrows move it by keyboard as a drag would.
+        // Arrows move it by keyboard as a drag would; the keyboard's ring shows it is there.
         setFocusPolicy(Qt::TabFocus);
+        rodearAlEnfocar(this);
     }
 
 protected:

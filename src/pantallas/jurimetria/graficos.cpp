@@ -1,5 +1,6 @@
 #include "graficos.h"
 
+#include "piezas/accesible.h"
 #include "tema/colores.h"
 #include "tema/letra.h"
 #include "tema/tamano.h"
@@ -147,8 +148,11 @@ void GraficoDeTendencia::_colocar() {
     int i = 0;
     const double y0 = kSobreElGrafico;
     for (int j = 0; j < n; ++j, ++i) {
-        const double ancho = n == 1 ? std::max(w0 - 16 - 38, 0.0) : paso;
-        _blancos[i]->setGeometry(QRectF(xDe(j, n, w0) - ancho / 2, y0 + 10, ancho, 174).toRect());
+        const double x = xDe(j, n, w0);
+        // Centred on its year and kept inside the chart: the first and last years' targets would
+        // reach past its edges, where their ring is cut.
+        const double ancho = std::min(n == 1 ? std::max(w0 - 16 - 38, 0.0) : paso, 2 * std::min(x, w0 - x));
+        _blancos[i]->setGeometry(QRectF(x - ancho / 2, y0 + 10, ancho, 174).toRect());
     }
     for (const Serie &s : _t.series)
         for (int j = 0; j < n; ++j)
@@ -572,6 +576,13 @@ void TablaDeCalor::irA(int fila, int columna) {
     _columna = std::clamp(columna, -1, int(_mapa.sentidos.size()) - 1);
     _decir();
     update();
+    // The keyboard's cell is where the user looks, in a table taller than the page's view.
+    if (hasFocus())
+        accesible::aLaVista(this, cajaDelActual());
+}
+
+QRect TablaDeCalor::cajaDelActual() const {
+    return _caja(_fila, _columna).toAlignedRect();
 }
 
 QString TablaDeCalor::nombreDelActual() const {

@@ -123,6 +123,10 @@ public:
     // What Enter does on the current cell.
     void activar();
     QString nombreDelActual() const;
+    // Whether the keyboard's ring shows round the current cell: the keyboard put the focus here.
+    bool conAnillo() const { return hasFocus() && _focoDelTeclado; }
+    // Where the current cell stands, in the table's coordinates.
+    QRect cajaDelActual() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -327,6 +327,8 @@ VistaDePdf::VistaDePdf(QPdfDocument *documento, int primeraPagina, QWidget *padr
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
+    // The arrows and the page keys move the document: the keyboard's ring shows where they go.
+    rodearAlEnfocar(this);
     viewport()->setMouseTracking(true);
     // The paint covers the whole viewport: nothing is filled under it first.
     viewport()->setAutoFillBackground(false);

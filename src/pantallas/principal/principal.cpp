@@ -306,14 +306,18 @@ bool PrincipalPage::focusNextPrevChild(bool siguiente) {
                     destino = w;
                     break;
                 }
+        accesible::aLaVista(destino, destino->rect());
         destino->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }
     if (i < 0 || orden.isEmpty())
         return QWidget::focusNextPrevChild(siguiente);
     const qsizetype n = orden.size();
-    orden[(i + (siguiente ? 1 : -1) + n) % n]->setFocus(siguiente ? Qt::TabFocusReason
-                                                                  : Qt::BacktabFocusReason);
+    // Brought into view as it takes the keyboard: from the page's header into a body scrolled
+    // away, no scroll area on the way would do it.
+    QWidget *destino = orden[(i + (siguiente ? 1 : -1) + n) % n];
+    accesible::aLaVista(destino, destino->rect());
+    destino->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 
@@ -361,8 +365,8 @@ void PrincipalPage::_ir(Destino d) {
     }
     _redibujar();
     if (desdeLaPagina)
-        if (Navegador *p = _pila(d); p && p->rutaActual())
-            p->rutaActual()->setFocus(Qt::OtherFocusReason);
+        if (Navegador *p = _pila(d))
+            p->tomarElTeclado();
 }
 
 void PrincipalPage::_preguntarDesdeElInicio(const QString &texto) {

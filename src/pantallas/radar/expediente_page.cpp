@@ -377,6 +377,12 @@ void ExpedientePage::_redibujar() {
              {u"Silencio"_s, silencio}},
             causa.avisoDelSilencio, notas));
     }
+    // The Compendio card and the body, kept from an earlier draw, come first among the page's
+    // children: Tab and the keyboard's place follow the children, so they are put in the order
+    // the page shows them.
+    for (int i = 0; i < _bloques->count(); ++i)
+        if (QWidget *w = _bloques->itemAt(i)->widget())
+            w->raise();
     Q_EMIT cambio();
 }
 

@@ -2,12 +2,17 @@
 #include "piezas/arbol_de_categorias.h"
 #include "piezas/chips.h"
 #include "piezas/fila_de_filtros.h"
+#include "piezas/hoja.h"
+#include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +90,8 @@ private Q_SLOTS:
     void arbolNombraSuFiltro();
     void laRuedaLlevaLaFilaDeLado_data();
     void laRuedaLlevaLaFilaDeLado();
+    void elTecladoTrasElegir_data();
+    void elTecladoTrasElegir();
 };
 
 void PruebaFilaDeFiltros::cleanup() {
@@ -363,6 +370,91 @@ void PruebaFilaDeFiltros::laRuedaLlevaLaFilaDeLado() {
     QVERIFY(deLado->value() < deLado->maximum());
     // A sideways wheel still moves it as before.
     QVERIFY(girar(QPoint(-120, 0), QPoint()));
+}
+
+// After a choice in a filter's sheet, "Quitar" or "Limpiar", the keyboard ends on a chip of the row,
+// shown, with its ring: the chip of the filter just chosen, or else the one now at the pressed
+// chip's place in the row (its last when the row got shorter), however the page draws the row anew:
+// at once, when its answer comes, or both.
+void PruebaFilaDeFiltros::elTecladoTrasElegir_data() {
+    QTest::addColumn<QString>("filtrado"); // the year in force ("" for none)
+    QTest::addColumn<QString>("chip");     // the chip pressed
+    QTest::addColumn<QString>("redibujo"); // "al momento", "al responder", "dos veces"
+    QTest::addColumn<QString>("llega");    // where the keyboard ends; "" for the chip at its place
+    QTest::newRow("Año, al momento") << QString() << u"Año"_s << u"al momento"_s << u"Quitar: Año: 2023"_s;
+    QTest::newRow("Año, al responder")
+        << QString() << u"Año"_s << u"al responder"_s << u"Quitar: Año: 2023"_s;
+    QTest::newRow("Año, dos veces") << QString() << u"Año"_s << u"dos veces"_s << u"Quitar: Año: 2023"_s;
+    QTest::newRow("otra materia") << QString() << u"Cambiar: Materia: Laboral"_s << u"dos veces"_s
+                                  << u"Cambiar: Materia: Civil"_s;
+    QTest::newRow("Quitar, al momento")
+        << u"2021"_s << u"Quitar: Año: 2021"_s << u"al momento"_s << QString();
+    QTest::newRow("Quitar, al responder")
+        << u"2021"_s << u"Quitar: Año: 2021"_s << u"al responder"_s << QString();
+    QTest::newRow("Limpiar") << u"2021"_s << u"Limpiar"_s << u"dos veces"_s << QString();
+}
+
+void PruebaFilaDeFiltros::elTecladoTrasElegir() {
+    QFETCH(QString, filtrado);
+    QFETCH(QString, chip);
+    QFETCH(QString, redibujo);
+    QFETCH(QString, llega);
+    DatosDeLaFila d;
+    d.filtros = {.anio = filtrado, .materia = u"36"_s};
+    d.facetas = facetas();
+    FilaDeFiltros *fila = nullptr;
+    QWidget ventana;
+    auto *raiz = new QWidget;
+    auto *columna = new QVBoxLayout(raiz);
+    // The page draws the row for new filters at once, once its answer comes (with the facets it
+    // brings), or both.
+    const auto dibujar = [&](const FiltrosPuestos &f) {
+        d.filtros = f;
+        if (redibujo != u"al responder"_s)
+            fila->poner(d);
+        if (redibujo != u"al momento"_s)
+            QTimer::singleShot(0, fila, [&] {
+                d.facetas.anio.append(faceta(u"2024"_s));
+                fila->poner(d);
+            });
+    };
+    fila = new FilaDeFiltros(dibujar, [&] { dibujar({}); });
+    columna->addWidget(fila);
+    // A control follows the row on the page.
+    columna->addWidget(new Pulsable(
+        nullptr, [] {}, u"Cargar más"_s, 44));
+    columna->addStretch(1);
+    (new QVBoxLayout(&ventana))->addWidget(new Navegador(raiz));
+    ventana.resize(1600, 600);
+    fila->poner(d);
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+
+    const QList<QWidget *> antes = fila->botones();
+    const auto pulsado = std::find_if(antes.cbegin(), antes.cend(),
+                                      [&chip](QWidget *b) { return b->accessibleName() == chip; });
+    QVERIFY(pulsado != antes.cend());
+    const qsizetype lugar = pulsado - antes.cbegin();
+    (*pulsado)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(*pulsado, Qt::Key_Return);
+    if (auto *hoja = ventana.findChild<Hoja *>()) {
+        // The first option, chosen from the keyboard.
+        auto *opciones = hoja->findChild<QListView *>();
+        QVERIFY(opciones);
+        opciones->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opciones, Qt::Key_Return);
+    }
+    const auto dondeLlega = [&] {
+        const QList<QWidget *> ahora = fila->botones();
+        return llega.isEmpty() ? ahora.value(std::min(lugar, ahora.size() - 1))->accessibleName() : llega;
+    };
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(),
+                 dondeLlega());
+    QTRY_VERIFY(fila->botones().contains(QApplication::focusWidget()));
+    auto *conFoco = static_cast<Pulsable *>(QApplication::focusWidget());
+    QVERIFY(conFoco->isVisible());
+    QVERIFY(conFoco->conAnillo());
 }
 
 QTEST_MAIN(PruebaFilaDeFiltros)

@@ -1,5 +1,6 @@
 #include "piezas/chips.h"
 #include "piezas/hoja.h"
+#include "piezas/hoja_de_decision.h"
 #include "piezas/navegacion.h"
 #include "plataforma/apariencia.h"
 #include "tema/tema.h"
@@ -349,6 +350,66 @@ private Q_SLOTS:
         Escena e;
         elegirEnHoja(e.navegador, opciones(dados), u"Años"_s, ordenar);
         QCOMPARE(e.visibles(), mostrados);
+    }
+
+    // Opened by keyboard or by the pointer, a sheet hands the keyboard to its first field or
+    // choice, so that what is typed at once goes there; closed, it gives it back, with its ring,
+    // to the control that had it.
+    void elTecladoEnLaHoja_data() {
+        QTest::addColumn<QString>("hoja");
+        QTest::addColumn<bool>("teclado"); // opened from a control that has the keyboard
+        QTest::addColumn<QString>("recibe");
+        QTest::newRow("tres opciones") << u"tres"_s << true << u"lista"_s;
+        QTest::newRow("doce opciones: su filtro") << u"doce"_s << true << u"filtro"_s;
+        QTest::newRow("doce opciones, por el puntero") << u"doce"_s << false << u"filtro"_s;
+        QTest::newRow("una explicación") << u"explicar"_s << true << u"Cerrar"_s;
+        QTest::newRow("una pregunta") << u"decision"_s << true << u"Seguir dentro"_s;
+    }
+    void elTecladoEnLaHoja() {
+        QFETCH(QString, hoja);
+        QFETCH(bool, teclado);
+        QFETCH(QString, recibe);
+        Escena e;
+        auto *boton = new Pulsable(
+            nullptr, [] {}, u"Abrir"_s, 44, e.navegador->raiz());
+        boton->show();
+        if (teclado)
+            boton->setFocus(Qt::TabFocusReason);
+        QStringList textos;
+        for (int i = 0; i < (hoja == u"doce"_s ? 12 : 3); ++i)
+            textos.append(u"Sala %1"_s.arg(i + 1));
+        std::optional<QCoro::Task<std::optional<bool>>> pregunta;
+        if (hoja == u"explicar"_s)
+            explicarEnHoja(boton, u"La vuelta cuenta los pasos del caso."_s, u"Vuelta"_s);
+        else if (hoja == u"decision"_s)
+            pregunta.emplace(
+                HojaDeDecision::preguntar(boton, new QWidget, u"Seguir dentro"_s, u"Cerrar sesión"_s, 10));
+        else
+            elegirEnHoja(boton, opciones(textos), u"Salas"_s);
+        QCoreApplication::processEvents();
+        QWidget *foco = QApplication::focusWidget();
+        QVERIFY(foco);
+        if (recibe == u"lista"_s) {
+            auto *lista = qobject_cast<QListView *>(foco);
+            QVERIFY(lista);
+            QCOMPARE(lista->currentIndex().row(), 0);
+        } else if (recibe == u"filtro"_s) {
+            QVERIFY(e.hoja()->findChild<CajaDeFiltrar *>()->campo() == foco);
+            QTest::keyClicks(foco, u"1"_s);
+            QCOMPARE(e.visibles(), (QStringList{u"Sala 1"_s, u"Sala 10"_s, u"Sala 11"_s, u"Sala 12"_s}));
+        } else {
+            QCOMPARE(foco->accessibleName(), recibe);
+            QVERIFY(static_cast<Pulsable *>(foco)->conAnillo());
+        }
+        QTest::keyClick(foco, Qt::Key_Escape);
+        QTRY_VERIFY(!e.navegador->findChild<CapaDeHoja *>() ||
+                    e.navegador->findChild<CapaDeHoja *>()->cerrada());
+        if (teclado) {
+            QCOMPARE(QApplication::focusWidget(), boton);
+            QVERIFY(boton->conAnillo());
+        }
+        if (pregunta)
+            QTRY_VERIFY(pregunta->isReady());
     }
 
     void altoTopadoAlSetentaPorCiento() {

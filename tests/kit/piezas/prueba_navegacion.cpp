@@ -4,6 +4,7 @@
 #include "piezas/disposicion.h"
 #include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
+#include "piezas/pulsable.h"
 #include "piezas/rutas.h"
 #include "piezas/texto.h"
 #include "plataforma/apariencia.h"
@@ -188,6 +189,82 @@ private Q_SLOTS:
         QTest::keyClick(campo, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(e.navegador->paginas(), 1);
         QVERIFY(campo);
+    }
+
+    // A page pushed takes the keyboard, opened by keyboard or by the pointer, or put in place of
+    // another: its first field that shows within its first screen, or else its first control (the
+    // back link); a field that comes with the page's data, while the keyboard still waits where the
+    // page put it, takes it then, so that what is typed goes there. Esc gives it back, with its
+    // ring, to the control that opened the page.
+    void elTecladoEnLaPagina_data() {
+        QTest::addColumn<QString>(
+            "campo");                      // where the page's field is: "arriba", "abajo", "luego", "ninguno"
+        QTest::addColumn<QString>("como"); // "teclado", "puntero", "reemplazo"
+        QTest::addColumn<bool>("alCampo"); // the field takes it, else the back link
+        QTest::newRow("campo arriba") << u"arriba"_s << u"teclado"_s << true;
+        QTest::newRow("campo arriba, por el puntero") << u"arriba"_s << u"puntero"_s << true;
+        QTest::newRow("campo arriba, en lugar de otra") << u"arriba"_s << u"reemplazo"_s << true;
+        QTest::newRow("campo bajo la primera pantalla") << u"abajo"_s << u"teclado"_s << false;
+        QTest::newRow("campo que llega con los datos") << u"luego"_s << u"teclado"_s << true;
+        QTest::newRow("sin campo") << u"ninguno"_s << u"teclado"_s << false;
+    }
+    void elTecladoEnLaPagina() {
+        QFETCH(QString, campo);
+        QFETCH(QString, como);
+        QFETCH(bool, alCampo);
+        Escena e(QSize(1180, 820));
+        auto *boton = new Pulsable(
+            nullptr, [] {}, u"Abrir"_s, 44);
+        e.navegador->raiz()->layout()->addWidget(boton);
+        boton->show();
+        boton->setFocus(Qt::TabFocusReason);
+        if (como == u"reemplazo"_s) {
+            abrir(boton, detalle(u"Otra"_s));
+            asentar();
+            e.arriba()->cabecera()->vuelta()->setFocus(Qt::TabFocusReason);
+        } else if (como == u"puntero"_s) {
+            boton->clearFocus();
+        }
+        QList<QWidget *> bloques;
+        if (campo == u"abajo"_s) {
+            auto *alto = new QWidget;
+            alto->setFixedHeight(2000);
+            bloques.append(alto);
+        }
+        auto *buscar = new QLineEdit;
+        buscar->setAccessibleName(u"Buscar en la ley"_s);
+        if (campo == u"luego"_s)
+            buscar->hide();
+        if (campo == u"ninguno"_s)
+            delete buscar;
+        else
+            bloques.append(buscar);
+        bloques.append(new TextoDeFallo(u"Sin artículos."_s));
+        auto *pagina = new PantallaDeDetalle({.titulo = u"Ley"_s, .volverA = u"Normativa"_s}, bloques);
+        if (como == u"reemplazo"_s)
+            e.navegador->reemplazar(pagina);
+        else
+            abrir(boton, pagina, u"Normativa"_s);
+        asentar();
+        EnlaceDeVuelta *vuelta = pagina->cabecera()->vuelta();
+        if (campo == u"luego"_s) {
+            QCOMPARE(QApplication::focusWidget(), vuelta);
+            buscar->show();
+            asentar();
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), alCampo ? static_cast<QWidget *>(buscar) : vuelta);
+        if (alCampo) {
+            QTest::keyClicks(QApplication::focusWidget(), u"ley"_s);
+            QCOMPARE(buscar->text(), u"ley"_s);
+        } else {
+            QVERIFY(vuelta->conAnillo());
+        }
+        if (como == u"teclado"_s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCOMPARE(e.navegador->paginas(), 1);
+            QTRY_COMPARE(QApplication::focusWidget(), boton);
+            QVERIFY(boton->conAnillo());
+        }
     }
 
     // Esc in a menu or a dialog opened from a page closes that, never the page under it.

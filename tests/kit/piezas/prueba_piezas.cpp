@@ -143,12 +143,25 @@ class PruebaPiezas : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Tab from control to control brings each into view in the area that scrolls over it, going
-    // down and coming back up.
+    // down and coming back up, by the kit's Tab or by Qt's own; and clear of the round button that
+    // floats over the bottom of a page once it is scrolled.
+    void elTabuladorMuestraElControl_data() {
+        QTest::addColumn<bool>("flotante");
+        QTest::addColumn<bool>("deQt");
+        QTest::newRow("sin botón") << false << false;
+        QTest::newRow("bajo el botón de volver arriba") << true << false;
+        QTest::newRow("bajo el botón, con el Tab de Qt") << true << true;
+    }
     void elTabuladorMuestraElControl() {
+        QFETCH(bool, flotante);
+        QFETCH(bool, deQt);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
         QWidget ventana;
-        auto *area = new QScrollArea(&ventana);
+        auto *area = new QScrollArea;
         auto *contenido = new QWidget;
         auto *columna = new QVBoxLayout(contenido);
+        // Room under the last control, as a page leaves for the button.
+        columna->setContentsMargins(0, 0, 0, 73);
         QList<Pulsable *> botones;
         for (int i = 0; i < 30; ++i) {
             botones.append(new Pulsable(
@@ -158,25 +171,45 @@ private Q_SLOTS:
         }
         area->setWidget(contenido);
         area->setWidgetResizable(true);
-        (new QVBoxLayout(&ventana))->addWidget(area);
+        auto *conBoton = flotante ? new ConIrArriba(area, 13) : nullptr;
+        (new QVBoxLayout(&ventana))->addWidget(conBoton ? static_cast<QWidget *>(conBoton) : area);
         ventana.resize(300, 400);
         ventana.show();
         QApplication::setActiveWindow(&ventana);
         QVERIFY(QTest::qWaitForWindowActive(&ventana));
-        const auto aLaVista = [&](QWidget *w) {
-            return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint()), w->size()));
+        const auto enLaVista = [&](QWidget *w) {
+            if (!area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint()), w->size())))
+                return false;
+            if (!conBoton || !conBoton->boton()->isVisible())
+                return true;
+            const QRectF circulo =
+                conBoton->boton()->circulo().translated(conBoton->boton()->mapTo(&ventana, QPoint()));
+            return !circulo.intersects(QRectF(QRect(w->mapTo(&ventana, QPoint()), w->size())));
         };
-        for (Pulsable *b : botones) {
-            QVERIFY(accesible::tabular(&ventana, true));
+        const auto tabular = [&](bool siguiente) {
+            if (deQt)
+                QTest::keyClick(QApplication::focusWidget(), siguiente ? Qt::Key_Tab : Qt::Key_Backtab);
+            else
+                QVERIFY(accesible::tabular(&ventana, siguiente));
+            // The button shows, and the control is brought clear of it, as the loop turns.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+        botones.first()->setFocus(Qt::TabFocusReason);
+        for (Pulsable *b : botones.mid(1)) {
+            tabular(true);
             QCOMPARE(QApplication::focusWidget(), b);
-            QVERIFY2(aLaVista(b), qPrintable(b->etiqueta()));
+            QVERIFY2(enLaVista(b), qPrintable(b->etiqueta()));
         }
         QVERIFY(area->verticalScrollBar()->value() > 0);
+        QVERIFY(!conBoton || conBoton->boton()->isVisible());
         for (qsizetype i = botones.size() - 2; i >= 0; --i) {
-            QVERIFY(accesible::tabular(&ventana, false));
-            QVERIFY2(aLaVista(botones[i]), qPrintable(botones[i]->etiqueta()));
+            tabular(false);
+            QCOMPARE(QApplication::focusWidget(), botones[i]);
+            QVERIFY2(enLaVista(botones[i]), qPrintable(botones[i]->etiqueta()));
         }
         QCOMPARE(area->verticalScrollBar()->value(), 0);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
     }
 
     void initTestCase() {

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void verMasAgregaSinRehacer();
     void silencioSinPisarse();
     void reactivarPorTeclado();
+    void elOrdenTrasRedibujar();
     void dejarDeSeguir_data();
     void dejarDeSeguir();
 
@@ -245,6 +246,25 @@ void PruebaExpediente::reactivarPorTeclado() {
         return f ? f->accessibleName() : QString();
     };
     QTRY_COMPARE(enElFoco(), nombre);
+}
+
+// Drawn anew (the mail silenced or reactivated), the page is read as it shows: its header's button
+// before the Compendio card and the movements, which it keeps from the earlier draw.
+void PruebaExpediente::elOrdenTrasRedibujar() {
+    ExpedientePage *pagina = crear(kLarga);
+    QTRY_VERIFY(pagina->ficha() && pagina->cuerpo() && pagina->enElCompendio().has_value());
+    for (int vez = 0; vez < 2; ++vez) {
+        pruebas::esperar(pagina->alternarSilencio());
+        QCoreApplication::processEvents();
+        const QList<QWidget *> orden = accesible::controlesEnOrden(pagina);
+        const auto boton = std::find_if(orden.cbegin(), orden.cend(), [](QWidget *w) {
+            return w->accessibleName() == u"Siguiendo"_s || w->accessibleName() == u"Silenciada"_s;
+        });
+        QVERIFY(boton != orden.cend());
+        QVERIFY(pagina->cuerpo()->verMas());
+        for (auto c = orden.cbegin(); c != boton; ++c)
+            QVERIFY2(!pagina->cuerpo()->isAncestorOf(*c), qPrintable((*c)->accessibleName()));
+    }
 }
 
 void PruebaExpediente::dejarDeSeguir_data() {
