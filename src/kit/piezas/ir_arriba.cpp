@@ -40,6 +40,12 @@ QPropertyAnimation *desplazar(QAbstractScrollArea *vista, int destino, QObject *
     a->setEasingCurve(QEasingCurve::OutCubic);
     a->setStartValue(barra->value());
     a->setEndValue(destino);
+    // Any other scroll meanwhile (the wheel, a control the keyboard reached brought into view) is the
+    // user's, and the glide yields to it rather than pulling the view away from it.
+    QObject::connect(barra, &QScrollBar::valueChanged, a, [a](int valor) {
+        if (valor != a->currentValue().toInt())
+            a->stop();
+    });
     a->start(QAbstractAnimation::DeleteWhenStopped);
     return a;
 }

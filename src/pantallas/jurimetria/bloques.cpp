@@ -3,13 +3,13 @@
 #include "marca/iconos.h"
 #include "marca/marca.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/caja.h"
 #include "piezas/detalle.h"
 #include "piezas/texto.h"
 #include "tema/colores.h"
 #include "tema/letra.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -126,16 +126,17 @@ void EnlaceDeTodos::poner(bool visible, const QString &texto) {
     setVisible(visible);
     if (!visible || texto == _texto)
         return;
-    const bool conFoco = _enlace && _enlace->hasFocus();
-    if (_enlace) {
-        _enlace->hide();
-        _enlace->deleteLater();
-    }
     _texto = texto;
-    _enlace = new EnlaceCentrado(texto, _alPulsar, 12, 10);
-    _capa->addWidget(_enlace);
-    if (conFoco)
-        _enlace->setFocus(Qt::TabFocusReason);
+    if (!_enlace) {
+        _enlace = new EnlaceCentrado(texto, _alPulsar, 12, 10);
+        _capa->addWidget(_enlace);
+        return;
+    }
+    // The same link takes the new words, so the keyboard stays on it; the rows above it have just
+    // grown or shrunk, and it is brought back into view once they are laid out.
+    _enlace->setTexto(texto);
+    if (_enlace->hasFocus())
+        accesible::darElTeclado(this);
 }
 
 // ---- Headline figures -----------------------------------------------------------------------
@@ -344,11 +345,13 @@ void BloqueDeTribunales::poner(const QList<JurimetriaTribunal> &tribunales, cons
 
 void BloqueDeTribunales::_dibujar() {
     const auto grupos = gruposDeTribunales(_tribunales, _favorablesA, _abiertos);
-    // The groups' widgets are rebuilt; a focused link or row finds its place again by its text. Only
-    // the focus the user holds: the last one this block had may be long gone elsewhere.
-    QString enfocado;
-    if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f))
-        enfocado = f->accessibleName();
+    // The groups' widgets are made anew, and the keyboard stays where the user had it: on the same
+    // row, or on its group's link, whose words change as it is pressed.
+    QString grupoConElTeclado;
+    for (const auto &[titulo, todos] : std::as_const(_enlaces))
+        if (todos->enlace() && todos->enlace()->hasFocus())
+            grupoConElTeclado = titulo;
+    accesible::FocoEnSuSitio foco(this);
     while (QLayoutItem *item = _capa->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -357,6 +360,7 @@ void BloqueDeTribunales::_dibujar() {
         delete item;
     }
     _listas.clear();
+    _enlaces.clear();
     for (qsizetype g = 0; g < grupos.size(); ++g) {
         if (g > 0)
             _capa->addSpacing(16);
@@ -378,14 +382,11 @@ void BloqueDeTribunales::_dibujar() {
                                        : QString(u"Ver los "_s + QString::number(grupos[g].lista.n) +
                                                  u" tribunales"_s));
             _capa->addWidget(todos);
+            _enlaces.append({titulo, todos});
+            if (titulo == grupoConElTeclado)
+                foco.irA(todos->enlace());
         }
     }
-    if (!enfocado.isEmpty())
-        for (QWidget *w : findChildren<QWidget *>())
-            if (w->accessibleName() == enfocado && w->focusPolicy() != Qt::NoFocus) {
-                w->setFocus(Qt::TabFocusReason);
-                break;
-            }
 }
 
 BloqueDePonentes::BloqueDePonentes(Abrir abrir, QWidget *padre) : QWidget(padre), _abrir(std::move(abrir)) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QSpacerItem;
 class QVBoxLayout;
@@ -159,6 +160,7 @@ private:
     QSet<QString> _abiertos;
     QVBoxLayout *_capa = nullptr;
     QList<ListaDeBarras *> _listas;
+    QList<std::pair<QString, EnlaceDeTodos *>> _enlaces; // each group's "Ver …" link, by its title
 };
 
 class BloqueDePonentes : public QWidget {

@@ -19,6 +19,7 @@
 #include "tema/letra.h"
 #include "tema/tema.h"
 
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -873,6 +874,30 @@ private Q_SLOTS:
         QTRY_VERIFY(c->botonVisible());
         QTest::mouseClick(c->boton(), Qt::LeftButton, {}, c->boton()->circulo().center().toPoint());
         QCOMPARE(v->verticalScrollBar()->value(), v->verticalScrollBar()->maximum());
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
+    }
+
+    // The glide to the top or the end yields to any other scroll that comes meanwhile (the keyboard
+    // reaching a control brings it into view): the view stays where that scroll put it.
+    void elDeslizamientoCedeAOtroDesplazamiento_data() {
+        QTest::addColumn<bool>("arriba");
+        QTest::newRow("Volver al inicio") << true;
+        QTest::newRow("Ir al final") << false;
+    }
+    void elDeslizamientoCedeAOtroDesplazamiento() {
+        QFETCH(bool, arriba);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(false);
+        QScrollArea *v = vista(800, 4000);
+        QWidget *c = arriba ? static_cast<QWidget *>(new ConIrArriba(v, 20)) : new ConIrAbajo(v, v, 13);
+        auto *boton = arriba ? static_cast<ConIrArriba *>(c)->boton() : static_cast<ConIrAbajo *>(c)->boton();
+        Ventana w(c, QSize(400, 800));
+        v->verticalScrollBar()->setValue(arriba ? 2000 : 0);
+        QTRY_VERIFY(boton->isVisible());
+        QTest::mouseClick(boton, Qt::LeftButton, {}, boton->circulo().center().toPoint());
+        QVERIFY(!c->findChildren<QAbstractAnimation *>().isEmpty());
+        v->verticalScrollBar()->setValue(1000);
+        QTRY_VERIFY(c->findChildren<QAbstractAnimation *>().isEmpty());
+        QCOMPARE(v->verticalScrollBar()->value(), 1000);
         plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
     }
 

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void laMateriaTardiaDejaAlUsuarioDondeEsta();
     void lasFilasSiguenAlTamanoDeLaVentana();
     void laTendenciaNoCortaSusRotulos();
+    void losEnlacesDeTodosGuardanElTeclado();
 
 private:
     JurimetriaPage *abrir(const QString &materia) {
@@ -534,6 +536,41 @@ void PruebaJurimetriaPage::laTendenciaNoCortaSusRotulos() {
                  qPrintable(b->etiqueta()));
     }
     QCOMPARE(valores, 3);
+}
+
+// Each block's "Ver los N …" link, pressed by keyboard, shows all the rows, then the first ten again:
+// the keyboard stays on that link, with its new words, in view, however far its rows moved it.
+void PruebaJurimetriaPage::losEnlacesDeTodosGuardanElTeclado() {
+    JurimetriaPage *p = abrir(u"36"_s);
+    QApplication::setActiveWindow(_nav.get());
+    const auto visibles = [p] {
+        QList<EnlaceCentrado *> r;
+        for (EnlaceCentrado *e : p->findChildren<EnlaceCentrado *>())
+            if (e->isVisible() && e->etiqueta().startsWith(u"Ver "_s))
+                r.append(e);
+        return r;
+    };
+    const qsizetype n = visibles().size();
+    QVERIFY(n >= 2);
+    for (qsizetype i = 0; i < n; ++i) {
+        QWidget *enlace = visibles().value(i);
+        QVERIFY(enlace);
+        enlace->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitFor([enlace] { return enlace->visibleRegion() == QRegion(enlace->rect()); }));
+        for (const QString &palabras : {u"Ver sólo l"_s, u"Ver l"_s}) {
+            const QString antes = enlace->accessibleName();
+            QTest::keyClick(enlace, Qt::Key_Space);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    auto *f = qobject_cast<EnlaceCentrado *>(QApplication::focusWidget());
+                    return f && f->isVisible() && f->etiqueta().startsWith(palabras) &&
+                           f->visibleRegion() == QRegion(f->rect());
+                },
+                pruebas::kEspera));
+            QVERIFY2(QApplication::focusWidget()->accessibleName() != antes, qPrintable(antes));
+            enlace = QApplication::focusWidget();
+        }
+    }
 }
 
 QTEST_MAIN(PruebaJurimetriaPage)
