@@ -26,6 +26,7 @@
 #include "piezas/pulsable.h"
 #include "piezas/rutas.h"
 #include "piezas_del_radar.h"
+#include "plataforma/apariencia.h"
 #include "plataforma/motor_de_voz.h"
 #include "principal.h"
 #include "programa_en_marcha.h"
@@ -666,12 +667,17 @@ private Q_SLOTS:
 void PruebaCadaControl::init() {
     tavia::paraPruebas::reiniciarEnlacePendiente();
     tavia::paraPruebas::reiniciarPermisoDeIa();
+    // The walk presses faster than anyone: a glide started by one press ("Volver al inicio") would
+    // still be moving the page at the next, so where the keyboard stands would depend on the
+    // machine's speed. Views move at once, as they do for a user who asks for less motion.
+    tavia::plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
 }
 
 void PruebaCadaControl::cleanup() {
     tavia::paraPruebas::capturarAperturas({});
     tavia::paraPruebas::olvidarRutas();
     tavia::chat::reiniciarLaVoz();
+    tavia::plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
 }
 
 void PruebaCadaControl::cadaControlUnaVez() {

@@ -124,15 +124,16 @@ void PruebaRadarPage::tarjetasQueSeConservan() {
     // of thousands of cases.
     Disposiciones disposiciones;
     _pagina->lista()->widget()->installEventFilter(&disposiciones);
-    // The first reads' own layouts settle first.
-    QTRY_VERIFY(svc::RequestTimeout::temporizadoresVivos() == 0);
-    (void)QTest::qWaitFor(
-        [&disposiciones] {
-            const int antes = disposiciones.veces;
-            QTest::qWait(150);
-            return disposiciones.veces == antes;
-        },
-        5000);
+    // The first reads' own layouts settle first: every read has ended, and turns of the event loop
+    // run until three in a row lay nothing out (what a read posts, the paint it asks for and the
+    // rows measured as they are painted).
+    QTRY_VERIFY(!_pagina->refrescando() && svc::RequestTimeout::temporizadoresVivos() == 0);
+    for (int quietas = 0, vueltas = 0; quietas < 3 && vueltas < 1000; ++vueltas) {
+        const int antes = disposiciones.veces;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        quietas = disposiciones.veces == antes ? quietas + 1 : 0;
+    }
     disposiciones.veces = 0;
     reinicios.clear();
     cambios.clear();
