@@ -2,7 +2,6 @@
 
 #include "marca/iconos.h"
 #include "marca/svg.h"
-#include "piezas/capas.h"
 #include "piezas/disposicion.h"
 #include "piezas/ir_arriba.h"
 #include "piezas/navegacion.h"
@@ -137,8 +136,9 @@ CuerpoDeDetalle::CuerpoDeDetalle(const QList<QWidget *> &hijos, bool seleccionab
     : QWidget(padre), _vista(new QScrollArea), _seleccionable(seleccionable), _anchoMaximo(anchoMaximo) {
     sinParadaDelTabulador(_vista);
     auto *bloques = new QWidget;
-    // A block that grows leaves the others as large as they are.
-    auto *columna = columnaQueNoAprietaEn(bloques, 12);
+    auto *columna = new QVBoxLayout(bloques);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(12);
     for (QWidget *h : hijos)
         columna->addWidget(h);
     columna->addStretch(1);

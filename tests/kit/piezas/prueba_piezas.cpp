@@ -347,8 +347,9 @@ private Q_SLOTS:
         QCOMPARE(principal->mapTo(c, QPoint(0, 0)).y(), 0);
     }
 
-    // A block added to a detail page, or a line shown in a block, leaves the other blocks as they
-    // are: none is squeezed into the page's old height before the page grows, and stretched back.
+    // A block added to a scroll page's column that does not squeeze, or a line shown in one of its
+    // blocks, leaves the other blocks as they are: none is squeezed into the page's old height
+    // before the page grows, and stretched back.
     void unBloqueQueCreceNoApretaALosDemas_data() {
         QTest::addColumn<bool>("bloqueNuevo");
         QTest::newRow("un bloque que se añade") << true;
@@ -366,9 +367,18 @@ private Q_SLOTS:
         QList<QWidget *> bloques;
         for (int i = 0; i < 30; ++i)
             bloques.append(bloqueDeTexto(i == 3 ? u"Breve."_s : largo));
+        auto *pagina = new QWidget;
+        QVBoxLayout *columna = columnaQueNoAprietaEn(pagina, 12);
+        for (QWidget *b : std::as_const(bloques))
+            columna->addWidget(b);
+        columna->addStretch(1);
+        auto *area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->setWidget(pagina);
         QWidget ventana;
-        columnaEn(&ventana)->addWidget(new CuerpoDeDetalle(bloques, true, 320));
-        ventana.resize(800, 600);
+        columnaEn(&ventana)->addWidget(area);
+        ventana.resize(360, 600);
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
         const auto asentar = [] {
@@ -378,14 +388,12 @@ private Q_SLOTS:
             }
         };
         asentar();
-        QWidget *pagina = bloques[0]->parentWidget();
         const int alto = pagina->height();
         pruebas::Redimensiones redimensiones;
         for (QWidget *b : std::as_const(bloques))
             if (b != bloques[3])
                 redimensiones.vigilar(b);
         if (bloqueNuevo) {
-            auto *columna = qobject_cast<QBoxLayout *>(pagina->layout());
             columna->insertWidget(columna->count() - 1, bloqueDeTexto(largo));
         } else {
             bloques[3]->layout()->addWidget(new Texto(u"Una línea que se añade."_s));
