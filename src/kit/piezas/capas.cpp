@@ -4,11 +4,27 @@
 
 namespace tavia {
 
-QVBoxLayout *columnaEn(QWidget *w, int separacion) {
-    auto *c = new QVBoxLayout(w);
+namespace {
+
+QVBoxLayout *sinMargenes(QVBoxLayout *c, int separacion) {
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(separacion);
     return c;
+}
+
+} // namespace
+
+QVBoxLayout *columnaEn(QWidget *w, int separacion) {
+    return sinMargenes(new QVBoxLayout(w), separacion);
+}
+
+void ColumnaQueNoAprieta::setGeometry(const QRect &r) {
+    const int minimo = hasHeightForWidth() ? minimumHeightForWidth(r.width()) : minimumSize().height();
+    QVBoxLayout::setGeometry(minimo > r.height() ? QRect(r.topLeft(), QSize(r.width(), minimo)) : r);
+}
+
+QVBoxLayout *columnaQueNoAprietaEn(QWidget *w, int separacion) {
+    return sinMargenes(new ColumnaQueNoAprieta(w), separacion);
 }
 
 void vaciarCapa(QLayout *capa) {

@@ -59,23 +59,25 @@ QWidget *chip(const QString &t, const Estilo &estilo, qreal radio, QMarginsF rel
 
 // A run of timeline rows, as one item of the timeline's column: a tap of "Ver 10 más" adds one,
 // and the column then asks the runs already there for heights they keep for every width they were
-// asked at, instead of each of their rows measuring itself again.
-class TramoDeHitos : public QVBoxLayout {
+// asked at, instead of each of their rows measuring itself again. The run whose last row comes to
+// have a rail under it grows, and its other rows stay as they are meanwhile.
+class TramoDeHitos : public ColumnaQueNoAprieta {
 public:
-    explicit TramoDeHitos(QWidget *w) : QVBoxLayout(w) {
+    explicit TramoDeHitos(QWidget *w) : ColumnaQueNoAprieta(w) {
         setContentsMargins(0, 0, 0, 0);
         setSpacing(0);
     }
     int heightForWidth(int w) const override {
-        return _altos.de(w, [this](int ancho) { return QVBoxLayout::heightForWidth(ancho); });
+        return _altos.de(w, [this](int ancho) { return ColumnaQueNoAprieta::heightForWidth(ancho); });
     }
     int minimumHeightForWidth(int w) const override {
-        return _minimos.de(w, [this](int ancho) { return QVBoxLayout::minimumHeightForWidth(ancho); });
+        return _minimos.de(w,
+                           [this](int ancho) { return ColumnaQueNoAprieta::minimumHeightForWidth(ancho); });
     }
     void invalidate() override {
         _altos.olvidar();
         _minimos.olvidar();
-        QVBoxLayout::invalidate();
+        ColumnaQueNoAprieta::invalidate();
     }
 
 private:
@@ -277,7 +279,8 @@ void CuerpoDelExpediente::_construir() {
 QWidget *CuerpoDelExpediente::_actuaciones() {
     const QDate hoy = svc::Reloj::hoy();
     auto *w = new QWidget;
-    auto *col = columnaEn(w);
+    // Rows added at its end leave those shown where and as large as they are.
+    auto *col = columnaQueNoAprietaEn(w);
     col->addWidget(cabeceraDeTarjeta(
         u"RECUENTO DE ACTUACIONES"_s, Letra::mono(10, {.color = &Colores::magenta, .em = 0.1, .peso = 700}),
         QString::number(_ficha.causa.cuantasActuaciones) + u" · de la más reciente"_s));

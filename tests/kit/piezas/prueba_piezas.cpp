@@ -3,6 +3,7 @@
 #include "piezas/accesible.h"
 #include "piezas/boton_magenta.h"
 #include "piezas/campo.h"
+#include "piezas/capas.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
 #include "piezas/espera.h"
@@ -15,6 +16,7 @@
 #include "piezas/texto_largo.h"
 #include "piezas/zona_seleccionable.h"
 #include "plataforma/apariencia.h"
+#include "redimensiones.h"
 #include "tema/franjas.h"
 #include "tema/letra.h"
 #include "tema/tema.h"
@@ -344,6 +346,62 @@ private Q_SLOTS:
         QCOMPARE(lateral->height(), 50);
         QCOMPARE(lateral->mapTo(c, QPoint(0, 0)).y(), 0);
         QCOMPARE(principal->mapTo(c, QPoint(0, 0)).y(), 0);
+    }
+
+    // A block added to a scroll page's column that does not squeeze, or a line shown in one of its
+    // blocks, leaves the other blocks as they are: none is squeezed into the page's old height
+    // before the page grows, and stretched back.
+    void unBloqueQueCreceNoApretaALosDemas_data() {
+        QTest::addColumn<bool>("bloqueNuevo");
+        QTest::newRow("un bloque que se añade") << true;
+        QTest::newRow("una línea que aparece en un bloque corto") << false;
+    }
+    void unBloqueQueCreceNoApretaALosDemas() {
+        QFETCH(bool, bloqueNuevo);
+        const auto bloqueDeTexto = [](const QString &t) {
+            auto *b = new QWidget;
+            columnaEn(b)->addWidget(new Texto(t));
+            return b;
+        };
+        const QString largo =
+            u"Un bloque de una página de detalle, con un texto que ocupa más de una línea."_s;
+        QList<QWidget *> bloques;
+        for (int i = 0; i < 30; ++i)
+            bloques.append(bloqueDeTexto(i == 3 ? u"Breve."_s : largo));
+        auto *pagina = new QWidget;
+        QVBoxLayout *columna = columnaQueNoAprietaEn(pagina, 12);
+        for (QWidget *b : std::as_const(bloques))
+            columna->addWidget(b);
+        columna->addStretch(1);
+        auto *area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->setWidget(pagina);
+        QWidget ventana;
+        columnaEn(&ventana)->addWidget(area);
+        ventana.resize(360, 600);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const auto asentar = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+        };
+        asentar();
+        const int alto = pagina->height();
+        pruebas::Redimensiones redimensiones;
+        for (QWidget *b : std::as_const(bloques))
+            if (b != bloques[3])
+                redimensiones.vigilar(b);
+        if (bloqueNuevo) {
+            columna->insertWidget(columna->count() - 1, bloqueDeTexto(largo));
+        } else {
+            bloques[3]->layout()->addWidget(new Texto(u"Una línea que se añade."_s));
+        }
+        asentar();
+        QVERIFY(pagina->height() > alto);
+        QCOMPARE(redimensiones.redimensionados().size(), 0);
     }
 
     // A press on the text of a selectable area takes the keyboard; the keys that move a view then

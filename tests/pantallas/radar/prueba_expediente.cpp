@@ -1,6 +1,7 @@
 // The case-file page and its body against the local fake.
 #include "entorno.h"
 #include "foco.h"
+#include "redimensiones.h"
 
 #include "cuerpo_del_expediente.h"
 #include "expediente_page.h"
@@ -122,7 +123,7 @@ void PruebaExpediente::actuacionesDeDiezEnDiez() {
 // widgets; the timeline then reads, draws and takes Tab as a build of it with as many rows shown
 // would. The keyboard stays on the link while there is more to see; the last tap takes the link
 // away, and the keyboard goes to the first new row. Some movements say more than ten lines hold
-// and bring their own "Ver más".
+// and bring their own "Ver más". The rows shown before a tap, but the last, are not resized by it.
 void PruebaExpediente::verMasAgregaSinRehacer() {
     RadarFicha ficha;
     ficha.causa.idJuicio = kLarga;
@@ -140,6 +141,8 @@ void PruebaExpediente::verMasAgregaSinRehacer() {
     QWidget ventana;
     auto *area = new QScrollArea;
     area->setWidgetResizable(true);
+    // A scroll bar that came with the rows added would narrow every row.
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *cuerpo = new CuerpoDelExpediente(ficha);
     area->setWidget(cuerpo);
     columnaEn(&ventana)->addWidget(area);
@@ -161,13 +164,22 @@ void PruebaExpediente::verMasAgregaSinRehacer() {
         return controles;
     };
     for (const int esperados : {15, 23}) {
+        asentar();
         QList<QPointer<HitoDelExpediente>> antes;
-        for (HitoDelExpediente *h : cuerpo->hitos())
+        pruebas::Redimensiones redimensiones;
+        for (HitoDelExpediente *h : cuerpo->hitos()) {
             antes.append(h);
+            // The last one shown gains the rail down to the next and the room under it.
+            if (!h->ultimo())
+                redimensiones.vigilar(h);
+        }
         cuerpo->verMas()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(cuerpo->verMas(), Qt::Key_Return);
         QTRY_COMPARE(cuerpo->hitos().size(), esperados);
         asentar();
+        // The rows above it keep their size throughout: none is squeezed into the page's old height
+        // and stretched back.
+        QCOMPARE(redimensiones.redimensionados().size(), 0);
         const QList<HitoDelExpediente *> hitos = cuerpo->hitos();
         for (qsizetype i = 0; i < antes.size(); ++i)
             QCOMPARE(hitos.at(i), antes.at(i).data());
