@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -879,8 +880,15 @@ void ChatRespuesta::_mostrar() {
         _partes = nombres;
         while (QLayoutItem *i = _columna->takeAt(0))
             delete i;
+        // Only the parts that go are hidden: hiding one that stays and showing it again would walk
+        // every widget in it (the blocks of a long answer, thousands) and drop a keyboard focus
+        // inside it.
+        QSet<QWidget *> quedan;
+        for (const auto &[nombre, w] : partes)
+            quedan.insert(w);
         for (QWidget *w : _columna->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            w->hide();
+            if (!quedan.contains(w))
+                w->hide();
         for (qsizetype i = 0; i < partes.size(); ++i) {
             const auto &[nombre, w] = partes[i];
             if (i > 0)

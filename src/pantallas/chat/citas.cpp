@@ -89,35 +89,55 @@ bool conBordes(QStringView texto, qsizetype posicion, const QString &cita) {
     return true;
 }
 
-QList<Coincidencia> coincidencias(QStringView texto, const QStringList &citas) {
-    QList<Coincidencia> r;
-    // The next good occurrence of each citation at or after the position it was looked for from;
-    // -2 not looked for yet, -1 none left.
-    QList<qsizetype> proxima(citas.size(), -2);
-    qsizetype desde = 0;
-    while (true) {
+namespace {
+
+// The occurrences of the citations, one at a time in the order `coincidencias` gives them: a text
+// may be gone through a part at a time, and each part goes on from where the last one stopped.
+class Buscador {
+public:
+    Buscador(QStringView texto, QStringList citas)
+        : _texto(texto), _citas(std::move(citas)), _proxima(_citas.size(), -2) {}
+
+    std::optional<Coincidencia> siguiente() {
         qsizetype mejor = -1;
         qsizetype cual = -1;
-        for (qsizetype i = 0; i < citas.size(); ++i) {
-            const QString &cita = citas[i];
+        for (qsizetype i = 0; i < _citas.size(); ++i) {
+            const QString &cita = _citas[i];
             if (cita.isEmpty())
                 continue;
-            if (proxima[i] == -2 || (proxima[i] >= 0 && proxima[i] < desde)) {
-                qsizetype j = texto.indexOf(cita, desde);
-                while (j >= 0 && !conBordes(texto, j, cita))
-                    j = texto.indexOf(cita, j + 1);
-                proxima[i] = j;
+            if (_proxima[i] == -2 || (_proxima[i] >= 0 && _proxima[i] < _desde)) {
+                qsizetype j = _texto.indexOf(cita, _desde);
+                while (j >= 0 && !conBordes(_texto, j, cita))
+                    j = _texto.indexOf(cita, j + 1);
+                _proxima[i] = j;
             }
-            if (proxima[i] >= 0 && (mejor < 0 || proxima[i] < mejor)) {
-                mejor = proxima[i];
+            if (_proxima[i] >= 0 && (mejor < 0 || _proxima[i] < mejor)) {
+                mejor = _proxima[i];
                 cual = i;
             }
         }
         if (cual < 0)
-            break;
-        r.append({citas[cual], mejor});
-        desde = mejor + citas[cual].size();
+            return std::nullopt;
+        _desde = mejor + _citas[cual].size();
+        return Coincidencia{_citas[cual], mejor};
     }
+
+private:
+    QStringView _texto;
+    QStringList _citas;
+    // The next good occurrence of each citation at or after the position it was looked for from;
+    // -2 not looked for yet, -1 none left.
+    QList<qsizetype> _proxima;
+    qsizetype _desde = 0;
+};
+
+} // namespace
+
+QList<Coincidencia> coincidencias(QStringView texto, const QStringList &citas) {
+    QList<Coincidencia> r;
+    Buscador buscador(texto, citas);
+    while (std::optional<Coincidencia> c = buscador.siguiente())
+        r.append(std::move(*c));
     return r;
 }
 
@@ -146,34 +166,87 @@ std::optional<DestinoCitado> destinoDeEnlace(const EnlaceComprobado &e) {
     return std::nullopt;
 }
 
-LoComprobado::LoComprobado(const QString &texto, const QList<EnlaceComprobado> &enlaces) {
-    QList<std::pair<const EnlaceComprobado *, DestinoCitado>> guardados;
-    for (const EnlaceComprobado &e : enlaces)
-        if (auto d = destinoDeEnlace(e)) {
-            guardados.append({&e, std::move(*d)});
-            if (!_citas.contains(e.cita))
-                _citas.append(e.cita);
+struct LoComprobado::Lectura {
+    Lectura(const QString &t, const QList<EnlaceComprobado> &e, const QStringList &citas)
+        : texto(t), enlaces(e), buscador(texto, citas) {}
+
+    // Copies share the caller's text and links, and keep them while the reading goes on.
+    const QString texto;
+    const QList<EnlaceComprobado> enlaces;
+    QList<std::pair<qsizetype, DestinoCitado>> guardados; // a link's index and where it leads
+    Buscador buscador;
+    bool buscado = false;
+    // The occurrence number of each occurrence, by where it starts.
+    QHash<qsizetype, int> numeroEn;
+    Vistas vistas;
+    // The next of the links kept, and of its positions, to be paired with its occurrence.
+    qsizetype guardado = 0;
+    qsizetype posicion = 0;
+    // What becomes LoComprobado::_pares once the whole text is read.
+    QHash<QString, QHash<int, DestinoCitado>> pares;
+};
+
+LoComprobado::LoComprobado(const QString &texto, const QList<EnlaceComprobado> &enlaces)
+    : LoComprobado(texto, enlaces, PorPartes{}) {
+    leer();
+}
+
+LoComprobado::LoComprobado(const QString &texto, const QList<EnlaceComprobado> &enlaces, PorPartes) {
+    QList<std::pair<qsizetype, DestinoCitado>> guardados;
+    for (qsizetype i = 0; i < enlaces.size(); ++i)
+        if (auto d = destinoDeEnlace(enlaces[i])) {
+            guardados.append({i, std::move(*d)});
+            if (!_citas.contains(enlaces[i].cita))
+                _citas.append(enlaces[i].cita);
         }
     std::stable_sort(_citas.begin(), _citas.end(),
                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    QHash<qsizetype, int> numeroEn;
-    Vistas vistas;
-    for (const Coincidencia &c : coincidencias(texto, _citas))
-        numeroEn.insert(c.inicio, vistas[c.cita]++);
+    _lectura = std::make_unique<Lectura>(texto, enlaces, _citas);
+    _lectura->guardados = std::move(guardados);
     for (const QString &cita : std::as_const(_citas))
-        _pares.insert(cita, {});
-    for (const auto &[e, destino] : guardados)
-        for (const PosicionDeLaCita &p : e->posiciones) {
-            const auto it = numeroEn.constFind(p.inicio);
-            if (it == numeroEn.cend() || p.fin > texto.size() || p.fin < p.inicio)
-                continue;
-            if (QStringView(texto).sliced(p.inicio, p.fin - p.inicio) != e->cita)
-                continue;
-            // The first link given for an occurrence is the one it leads to.
-            QHash<int, DestinoCitado> &deLaCita = _pares[e->cita];
-            if (!deLaCita.contains(*it))
-                deLaCita.insert(*it, destino);
+        _lectura->pares.insert(cita, {});
+}
+
+LoComprobado::LoComprobado(LoComprobado &&) noexcept = default;
+LoComprobado &LoComprobado::operator=(LoComprobado &&) noexcept = default;
+LoComprobado::~LoComprobado() = default;
+
+bool LoComprobado::leer(const std::function<bool()> &agotado) {
+    if (!_lectura)
+        return true;
+    Lectura &l = *_lectura;
+    const auto basta = [&] { return agotado && agotado(); };
+    // Every occurrence numbered, in the order of the text.
+    while (!l.buscado) {
+        const std::optional<Coincidencia> c = l.buscador.siguiente();
+        if (!c)
+            l.buscado = true;
+        else
+            l.numeroEn.insert(c->inicio, l.vistas[c->cita]++);
+        if (!l.buscado && basta())
+            return false;
+    }
+    // Then each position a link gives, paired with the occurrence that starts there.
+    for (; l.guardado < l.guardados.size(); ++l.guardado, l.posicion = 0) {
+        const auto &[indice, destino] = l.guardados[l.guardado];
+        const EnlaceComprobado &e = l.enlaces[indice];
+        for (; l.posicion < e.posiciones.size();) {
+            const PosicionDeLaCita &p = e.posiciones[l.posicion++];
+            const auto it = l.numeroEn.constFind(p.inicio);
+            if (it != l.numeroEn.cend() && p.fin <= l.texto.size() && p.fin >= p.inicio &&
+                QStringView(l.texto).sliced(p.inicio, p.fin - p.inicio) == e.cita) {
+                // The first link given for an occurrence is the one it leads to.
+                QHash<int, DestinoCitado> &deLaCita = l.pares[e.cita];
+                if (!deLaCita.contains(*it))
+                    deLaCita.insert(*it, destino);
+            }
+            if (basta())
+                return false;
         }
+    }
+    _pares = std::move(l.pares);
+    _lectura.reset();
+    return true;
 }
 
 std::optional<DestinoCitado> LoComprobado::destinoDe(const QString &cita, int k) const {

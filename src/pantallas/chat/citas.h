@@ -7,6 +7,7 @@
 #include "proxy/chat.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QHash>
 #include <QList>
@@ -52,10 +53,22 @@ struct Corrida {
 class CuentaDeCitas;
 
 // The verified links of one answer, by citation text and occurrence number. Built from the whole
-// final answer text.
+// final answer text, at once or a part at a time.
 class LoComprobado {
 public:
     LoComprobado(const QString &texto, const QList<EnlaceComprobado> &enlaces);
+    // Nothing read yet: `leer` reads the text a part at a time.
+    struct PorPartes {};
+    LoComprobado(const QString &texto, const QList<EnlaceComprobado> &enlaces, PorPartes);
+    LoComprobado(LoComprobado &&) noexcept;
+    LoComprobado &operator=(LoComprobado &&) noexcept;
+    ~LoComprobado();
+
+    // Reads on until the whole text is read, true then, or until `agotado` says to stop, false
+    // then: it is asked after each step, so every call reads something. Until it is all read, no
+    // occurrence leads anywhere.
+    bool leer(const std::function<bool()> &agotado = {});
+    bool leido() const { return !_lectura; }
 
     // The distinct citation texts of the links that lead somewhere, longest first.
     const QStringList &citas() const { return _citas; }
@@ -70,6 +83,9 @@ private:
     // Per citation, the destination of each occurrence number that has one: a citation may occur
     // thousands of times, and every occurrence drawn asks for its own.
     QHash<QString, QHash<int, DestinoCitado>> _pares;
+    // Where the reading stands, while it goes on.
+    struct Lectura;
+    std::unique_ptr<Lectura> _lectura;
 };
 
 // A running count of the verified citations met in the drawn text.

@@ -753,7 +753,7 @@ bool TextoDeTavia::_preparar(bool porPartes, const QElapsedTimer &plazo) {
         p->contexto.destinos =
             c.norma ? conLosDeLaNorma(c.destinos, *c.norma, c.texto, LoQueSeSabe::existe) : c.destinos;
         if (c.enlaces)
-            p->contexto.comprobado.emplace(c.texto, *c.enlaces);
+            p->contexto.comprobado.emplace(c.texto, *c.enlaces, LoComprobado::PorPartes{});
         _preparado = std::move(p);
     }
     Preparado &p = *_preparado;
@@ -763,6 +763,9 @@ bool TextoDeTavia::_preparar(bool porPartes, const QElapsedTimer &plazo) {
     // hold up the window for as long as it is long.
     const bool partes = porPartes && c.texto.size() > kLargo;
     const auto agotado = [&] { return partes && plazo.nsecsElapsed() > kPlazoPorVuelta; };
+    // Where its verified citations lead, numbered over the whole text.
+    if (p.contexto.comprobado && !p.contexto.comprobado->leer(agotado))
+        return false;
     // Its blocks, up to a blank line at a time: a text parsed again only past its last blank line
     // (TrozosQueCrecen) is parsed once in all, and what was parsed as it was written is not again.
     if (p.leido == 0)

@@ -9,6 +9,7 @@
 #include "plataforma/apariencia.h"
 #include "tema/tema.h"
 
+#include <functional>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
@@ -58,6 +59,22 @@ QStringList textosDe(QWidget *w) {
         r.append(t->texto());
     return r;
 }
+
+// Calls `alVer` for each event of one type on the watched objects.
+class ContadorDeEventos : public QObject {
+public:
+    ContadorDeEventos(QEvent::Type tipo, std::function<void()> alVer)
+        : _tipo(tipo), _alVer(std::move(alVer)) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == _tipo)
+            _alVer();
+        return false;
+    }
+
+private:
+    QEvent::Type _tipo;
+    std::function<void()> _alVer;
+};
 
 } // namespace
 
@@ -166,6 +183,26 @@ private Q_SLOTS:
         QCOMPARE(v.partes(), partes);
         // The one-second tick lives exactly while the turn runs.
         QCOMPARE(v.conSegundero(), estado == int(EstadoDelTurno::curso));
+    }
+
+    // When the turn ends the sources and the actions come under the answer's text, which stays:
+    // hiding it and showing it again would walk every widget of a long answer in one go.
+    void laParteQueQuedaNoSeOcultaOtraVez() {
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        ChatDePrueba chat;
+        const QString texto = u"Según el art. 188 del Código del Trabajo."_s;
+        ChatRespuesta v(chat, {.mensaje = respuesta(EstadoDelTurno::curso, texto)});
+        v.resize(600, 400);
+        v.show();
+        QVERIFY(v.texto()->isVisible());
+        int ocultada = 0;
+        ContadorDeEventos contador(QEvent::Hide, [&] { ++ocultada; });
+        v.texto()->installEventFilter(&contador);
+        v.poner({.mensaje = respuesta(EstadoDelTurno::listo, texto)});
+        QCOMPARE(v.partes(), (QStringList{u"texto"_s, u"fuentes"_s, u"acciones"_s}));
+        QVERIFY(v.texto()->isVisible());
+        QCOMPARE(ocultada, 0);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(false);
     }
 
     void losAvisosSoloOfrecenRepetirCuandoSePuede() {

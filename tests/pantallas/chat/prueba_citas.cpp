@@ -193,6 +193,63 @@ private Q_SLOTS:
         QCOMPARE(cuenta.vistas().value(cita), 3);
     }
 
+    // Read a step at a time (a long answer's, a part per turn of the event loop), the links lead
+    // exactly where they do read at once, and nowhere until the whole text is read.
+    void leidoPorPartes_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QList<EnlaceComprobado>>("enlaces");
+        const QString texto = u"El art. 5 manda; el art. 5 prohíbe; el art. 5 del CT calla; el art. 5."_s;
+        QTest::newRow("solapadas y posiciones que no valen")
+            << texto
+            << QList<EnlaceComprobado>{
+                   articulo(u"art. 5"_s, u"ley-x"_s, u"5"_s, en(texto, u"art. 5"_s, {1, 2})),
+                   articulo(u"art. 5 del CT"_s, u"ct"_s, u"5"_s, en(texto, u"art. 5 del CT"_s, {0})),
+                   articulo(u"calla"_s, u"ct"_s, u"9"_s, {{60, 200}}),
+                   articulo(u"prohíbe"_s, u"ct"_s, u"8"_s, {{0, 7}})};
+        QString largo;
+        for (int i = 0; i < 200; ++i)
+            largo +=
+                u"## Punto %1\n\nSegún el art. 5 y el art. 50, la causa 17731201801234 sigue.\n\n"_s.arg(i);
+        QList<int> pares;
+        QList<int> nones;
+        for (int k = 0; k < 200; ++k)
+            (k % 2 ? nones : pares).append(k);
+        QTest::newRow("largo")
+            << largo
+            << QList<EnlaceComprobado>{
+                   articulo(u"art. 5"_s, u"ley-a"_s, u"5"_s, en(largo, u"art. 5"_s, pares)),
+                   articulo(u"art. 5"_s, u"ley-b"_s, u"5"_s, en(largo, u"art. 5"_s, nones)),
+                   articulo(u"art. 50"_s, u"ley-a"_s, u"50"_s, en(largo, u"art. 50"_s, nones))};
+    }
+    void leidoPorPartes() {
+        QFETCH(QString, texto);
+        QFETCH(QList<EnlaceComprobado>, enlaces);
+        const LoComprobado entero(texto, enlaces);
+        LoComprobado partes(texto, enlaces, LoComprobado::PorPartes{});
+        QCOMPARE(partes.citas(), entero.citas());
+        int vueltas = 0;
+        while (!partes.leer([] { return true; })) {
+            ++vueltas;
+            QVERIFY(!partes.leido());
+            for (const QString &cita : partes.citas())
+                QVERIFY(!partes.destinoDe(cita, 0));
+        }
+        QVERIFY(partes.leido());
+        QVERIFY(vueltas > 3);
+        int enlazadas = 0;
+        for (const QString &cita : entero.citas())
+            for (int k = 0; k < 250; ++k) {
+                const std::optional<DestinoCitado> a = entero.destinoDe(cita, k);
+                const std::optional<DestinoCitado> b = partes.destinoDe(cita, k);
+                QCOMPARE(b.has_value(), a.has_value());
+                if (a) {
+                    QCOMPARE(b->clave, a->clave);
+                    ++enlazadas;
+                }
+            }
+        QVERIFY(enlazadas > 1);
+    }
+
     // A citation that occurs tens of thousands of times: each occurrence finds its own link at once,
     // so drawing an answer takes time in proportion to its length.
     void unaCitaMilesDeVeces() {
