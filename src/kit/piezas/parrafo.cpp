@@ -14,7 +14,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QGlyphRun>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -307,28 +307,23 @@ void Parrafo::_alAncho(qreal ancho) const {
 void Parrafo::_guardarLineas(int ancho) const {
     // Lines are filled word by word while the next word fits. Down to the widest line, every line
     // still takes the words it took, and the word that did not fit after it fits even less: the
-    // lines break where they break here. A line is as wide as its last letter's ink, which may reach
-    // past its advance.
+    // lines break where they break here. A line counts as wide as its last letter's ink, which may
+    // reach past its advance as far as the furthest any letter of its fonts does.
     const int alto = qCeil(_doc.size().height());
     qreal masAncha = 0;
-    for (QTextBlock b = _doc.begin(); b.isValid(); b = b.next()) {
-        const QTextLayout *capa = b.layout();
-        if (!capa)
-            continue;
-        const QString texto = b.text();
-        for (int i = 0; i < capa->lineCount(); ++i) {
-            const QTextLine linea = capa->lineAt(i);
-            qreal derecha = linea.naturalTextRect().right();
-            int ultima = linea.textStart() + linea.textLength() - 1;
-            while (ultima >= linea.textStart() && texto.at(ultima).isSpace())
-                --ultima;
-            if (ultima >= linea.textStart())
-                for (const QGlyphRun &r : linea.glyphRuns(ultima, 1))
-                    derecha = qMax(derecha, r.boundingRect().right());
-            masAncha = qMax(masAncha, derecha - linea.x());
-        }
+    for (QTextBlock b = _doc.begin(); b.isValid(); b = b.next())
+        if (const QTextLayout *capa = b.layout())
+            for (int i = 0; i < capa->lineCount(); ++i)
+                masAncha = qMax(masAncha, capa->lineAt(i).naturalTextWidth());
+    qreal saliente = 0;
+    for (const Trozo &t : _trozos) {
+        QFont f = _estilo.fuente;
+        if (t.peso)
+            f.setWeight(QFont::Weight(*t.peso));
+        f.setItalic(t.cursiva);
+        saliente = qMax(saliente, -QFontMetricsF(f).minRightBearing());
     }
-    const Lineas l{qMin(ancho, qCeil(masAncha)), ancho, alto};
+    const Lineas l{qMin(ancho, qCeil(masAncha + saliente) + 1), ancho, alto};
     if (_lineas.size() == _lineas.capacity())
         _lineas.remove(0);
     _lineas.append(l);

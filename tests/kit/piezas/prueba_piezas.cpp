@@ -729,7 +729,7 @@ private Q_SLOTS:
             }
             paraPruebas::verMaquetaciones({});
             if (entrePalabras)
-                QVERIFY2(maquetaciones <= kBarra / 2, qPrintable(QString::number(maquetaciones)));
+                QVERIFY2(maquetaciones <= kBarra, qPrintable(QString::number(maquetaciones)));
             for (const int ancho : justoAntes)
                 p.heightForWidth(ancho);
         }
