@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -205,6 +206,7 @@ void Parrafo::_construir() {
     const QColor base = _estilo.colorEn(c, c.texto);
     const qreal ancho = _doc.textWidth();
     _alturas.olvidar();
+    _lineas.clear();
     _ideal.reset();
     _maquetado = false;
     _doc.clear();
@@ -294,9 +296,54 @@ void Parrafo::_alAncho(qreal ancho) const {
         _doc.setTextWidth(ancho);
         _maquetado = false;
     }
-    if (!std::exchange(_maquetado, true))
+    if (!std::exchange(_maquetado, true)) {
+        if (ancho > 0)
+            _guardarLineas(int(ancho));
         if (const auto &ver = tavia::verMaquetaciones())
             ver(this, ancho);
+    }
+}
+
+void Parrafo::_guardarLineas(int ancho) const {
+    // Lines are filled word by word while the next word fits. Down to the widest line, every line
+    // still takes the words it took, and the word that did not fit after it fits even less: the
+    // lines break where they break here. A line counts as wide as its last letter's ink, which may
+    // reach past its advance as far as the furthest any letter of its fonts does.
+    const int alto = qCeil(_doc.size().height());
+    qreal masAncha = 0;
+    for (QTextBlock b = _doc.begin(); b.isValid(); b = b.next())
+        if (const QTextLayout *capa = b.layout())
+            for (int i = 0; i < capa->lineCount(); ++i)
+                masAncha = qMax(masAncha, capa->lineAt(i).naturalTextWidth());
+    qreal saliente = 0;
+    for (const Trozo &t : _trozos) {
+        QFont f = _estilo.fuente;
+        if (t.peso)
+            f.setWeight(QFont::Weight(*t.peso));
+        f.setItalic(t.cursiva);
+        saliente = qMax(saliente, -QFontMetricsF(f).minRightBearing());
+    }
+    const Lineas l{qMin(ancho, qCeil(masAncha + saliente) + 1), ancho, alto};
+    if (_lineas.size() == _lineas.capacity())
+        _lineas.remove(0);
+    _lineas.append(l);
+}
+
+void Parrafo::_alAnchoParaPintar() const {
+    // Left-aligned lines stand where they stand at any width that breaks them the same, so the
+    // document as it is laid out now is drawn and hit as it would be at the widget's own width.
+    const int w = width();
+    if (_maquetado && (_alineacion & Qt::AlignHorizontal_Mask) == Qt::AlignLeft &&
+        layoutDirection() == Qt::LeftToRight) {
+        const qreal ancho = _doc.textWidth();
+        if (ancho < 0 && _ideal && w >= _ideal->width())
+            return;
+        if (ancho > 0)
+            for (const Lineas &l : _lineas)
+                if (l.hasta == int(ancho) && w >= l.desde && w <= l.hasta)
+                    return;
+    }
+    _alAncho(w);
 }
 
 int Parrafo::heightForWidth(int w) const {
@@ -306,6 +353,11 @@ int Parrafo::heightForWidth(int w) const {
     const QSize natural = sizeHint();
     if (w >= natural.width())
         return natural.height();
+    // A scroll area tries its width less each pixel of its bar, and a layout a few pixels either
+    // way: a width that breaks the lines as a layout already did has that layout's height.
+    for (const Lineas &l : _lineas)
+        if (w >= l.desde && w <= l.hasta)
+            return l.alto;
     // The document is laid out again only for a width not asked for since the text changed.
     return _alturas.de(w, [this](int ancho) {
         _alAncho(ancho);
@@ -322,7 +374,7 @@ QSize Parrafo::sizeHint() const {
 }
 
 QRectF Parrafo::cajaDeLasLineas() const {
-    _alAncho(width());
+    _alAnchoParaPintar();
     QRectF caja;
     for (QTextBlock b = _doc.begin(); b.isValid(); b = b.next())
         if (const QTextLayout *capa = b.layout())
@@ -339,7 +391,7 @@ void Parrafo::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    _alAncho(width());
+    _alAnchoParaPintar();
     _doc.drawContents(&p);
     _pintarDiscontinuos(p);
 }
@@ -373,7 +425,7 @@ void Parrafo::_pintarDiscontinuos(QPainter &p) {
 }
 
 int Parrafo::enlaceEn(const QPointF &p) const {
-    _alAncho(width());
+    _alAnchoParaPintar();
     const QString ancla = _doc.documentLayout()->anchorAt(p);
     bool ok = false;
     const int i = ancla.toInt(&ok);

@@ -59,6 +59,8 @@ private:
     void _construir();
     void _pintarDiscontinuos(QPainter &p);
     void _alAncho(qreal ancho) const;
+    void _guardarLineas(int ancho) const;
+    void _alAnchoParaPintar() const;
 
     QList<Trozo> _trozos;
     Estilo _estilo;
@@ -68,6 +70,13 @@ private:
     // size of the text unwrapped, which is its height at any width as wide or wider.
     mutable AltosPorAncho _alturas;
     mutable std::optional<QSize> _ideal;
+    // The widths from `desde` to `hasta` break the lines as the layout at `hasta` did.
+    struct Lineas {
+        int desde = 0;
+        int hasta = 0;
+        int alto = 0;
+    };
+    mutable QVarLengthArray<Lineas, 4> _lineas;
     mutable bool _maquetado = false; // laid out at the document's width since its text changed
     QObject *_burbujas = nullptr;    // draws the pill pieces, made for the first one
 };

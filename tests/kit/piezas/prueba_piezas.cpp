@@ -718,14 +718,25 @@ private Q_SLOTS:
     void altoDelParrafoSegunElAncho_data() {
         QTest::addColumn<QStringList>("trozos");
         QTest::addColumn<QStringList>("despues");
+        // Whether at half its unwrapped width each line breaks between words, none inside one.
+        QTest::addColumn<bool>("entrePalabras");
         QTest::newRow("dos trozos") << QStringList{u"El criterio jurídico, "_s, u"potenciado por IA"_s}
-                                    << QStringList{u"sí"_s};
+                                    << QStringList{u"sí"_s} << true;
         QTest::newRow("con salto") << QStringList{u"Resultado\u2028global"_s}
-                                   << QStringList{u"Resultado global "_s, u"de 1.530 sentencias"_s};
+                                   << QStringList{u"Resultado global "_s, u"de 1.530 sentencias"_s} << false;
+        QTest::newRow("varias líneas")
+            << QStringList{u"La Sala repasa los hechos probados, las normas invocadas por cada parte y "_s,
+                           u"los precedentes de la Corte Nacional sobre la deducibilidad de costos "_s,
+                           u"sustentados en documentos emitidos en el exterior, y concluye que el criterio "
+                           u"se mantiene.\u2028Así se declara."_s}
+            << QStringList{u"Se niega el recurso de casación interpuesto por la administración tributaria, "_s,
+                           u"con costas."_s}
+            << true;
     }
     void altoDelParrafoSegunElAncho() {
         QFETCH(QStringList, trozos);
         QFETCH(QStringList, despues);
+        QFETCH(bool, entrePalabras);
         auto enTrozos = [](const QStringList &textos) {
             QList<Trozo> r;
             for (qsizetype i = 0; i < textos.size(); ++i)
@@ -746,10 +757,12 @@ private Q_SLOTS:
             QList<int> esperados;
             for (int ancho = 1; ancho <= natural.width() + 20; ancho += 7)
                 esperados.append(referencia.heightForWidth(ancho));
-            // Twice over, so that the second pass answers from what the first one measured.
-            for (int vuelta = 0; vuelta < 2; ++vuelta)
-                for (int ancho = 1, i = 0; ancho <= natural.width() + 20; ancho += 7, ++i)
-                    QCOMPARE(p.heightForWidth(ancho), esperados[i]);
+            // Widening, then narrowing, so that the second pass answers from what the first one
+            // measured, a width a little narrower than one laid out by the lines laid out there.
+            for (int ancho = 1, i = 0; ancho <= natural.width() + 20; ancho += 7, ++i)
+                QCOMPARE(p.heightForWidth(ancho), esperados[i]);
+            for (qsizetype i = esperados.size() - 1; i >= 0; --i)
+                QCOMPARE(p.heightForWidth(1 + 7 * int(i)), esperados[i]);
             // As wide as its text unwrapped or wider, as its parents' size hints ask, the height is
             // the unwrapped one, given without laying the text out again.
             int maquetaciones = 0;
@@ -758,10 +771,24 @@ private Q_SLOTS:
                 QCOMPARE(p.heightForWidth(ancho), natural.height());
             paraPruebas::verMaquetaciones({});
             QCOMPARE(maquetaciones, 0);
-            const int ancho = natural.width() / 2 + 1;
-            p.resize(ancho, p.heightForWidth(ancho));
-            referencia.resize(p.size());
-            QCOMPARE(p.grab().toImage(), referencia.grab().toImage());
+            // Measured and painted at a width, then at each width a scroll bar's breadth narrower,
+            // as a scroll area tries: the same pixels as a paragraph laid out there afresh, and
+            // fewer layouts than widths wherever the lines break as they broke a pixel wider.
+            constexpr int kBarra = 12;
+            const int ancho = qMax(natural.width() / 2 + 1, 3 * kBarra);
+            maquetaciones = 0;
+            paraPruebas::verMaquetaciones([&](const Parrafo *de, qreal) { maquetaciones += &p == de; });
+            for (int menos = 0; menos <= kBarra; ++menos) {
+                const int w = ancho - menos;
+                p.resize(w, p.heightForWidth(w));
+                Parrafo fresco(enTrozos(actuales), estilo);
+                fresco.resize(w, fresco.heightForWidth(w));
+                QCOMPARE(p.size(), fresco.size());
+                QCOMPARE(p.grab().toImage(), fresco.grab().toImage());
+            }
+            paraPruebas::verMaquetaciones({});
+            if (entrePalabras)
+                QVERIFY2(maquetaciones <= kBarra, qPrintable(QString::number(maquetaciones)));
             for (const int ancho : justoAntes)
                 p.heightForWidth(ancho);
         }
