@@ -77,7 +77,10 @@ function(tavia_prueba nombre)
   # tests share the program's header instead.
   target_precompile_headers(${nombre} REUSE_FROM tavia_pch_base)
   add_test(NAME ${nombre} COMMAND ${nombre})
-  set(entorno QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 LANG=C.UTF-8 TZ=America/Guayaquil)
+  # QtTest's own watchdog would end a test function after 5 minutes, which a long walk over the
+  # fake service can take on a loaded machine: the limit that counts is CTest's, below.
+  set(entorno QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 LANG=C.UTF-8 TZ=America/Guayaquil
+    QTEST_FUNCTION_TIMEOUT=900000)
   if(TAVIA_SANITIZERS)
     list(APPEND entorno ASAN_OPTIONS=detect_leaks=1
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
