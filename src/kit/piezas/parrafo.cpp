@@ -365,7 +365,43 @@ int Parrafo::heightForWidth(int w) const {
     });
 }
 
+std::optional<QSize> Parrafo::_enteroSinMaquetar() const {
+    // One line of runs in a fixed line height: the layout shapes each run of one format as a
+    // whole, so its advances add up to the line's width, and the line is as tall as its height.
+    // Anything else (pills, several lines, tabs, a trailing space the line leaves out) is read
+    // from a layout.
+    if (!_estilo.alto || _doc.blockCount() != 1)
+        return std::nullopt;
+    const QTextBlock b = _doc.begin();
+    const QString texto = b.text();
+    if (texto.isEmpty() || texto.back().isSpace() || texto.contains(u'\t') ||
+        texto.contains(QChar::ObjectReplacementCharacter) || texto.contains(QChar::LineSeparator))
+        return std::nullopt;
+    qreal ancho = 0;
+    int formato = -1;
+    QString tramo;
+    QFont fuente;
+    const auto sumar = [&] {
+        if (!tramo.isEmpty())
+            ancho += QFontMetricsF(fuente).horizontalAdvance(tramo);
+        tramo.clear();
+    };
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.charFormatIndex() != formato) {
+            sumar();
+            formato = f.charFormatIndex();
+            fuente = f.charFormat().font().resolve(_doc.defaultFont());
+        }
+        tramo += f.text();
+    }
+    sumar();
+    return QSize(qCeil(ancho), qCeil(_estilo.altoDeLinea()));
+}
+
 QSize Parrafo::sizeHint() const {
+    if (!_ideal)
+        _ideal = _enteroSinMaquetar();
     if (!_ideal) {
         _alAncho(-1);
         _ideal = QSize(qCeil(_doc.idealWidth()), qCeil(_doc.size().height()));

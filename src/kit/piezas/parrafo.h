@@ -61,6 +61,7 @@ private:
     void _alAncho(qreal ancho) const;
     void _guardarLineas(int ancho) const;
     void _alAnchoParaPintar() const;
+    std::optional<QSize> _enteroSinMaquetar() const;
 
     QList<Trozo> _trozos;
     Estilo _estilo;

@@ -713,6 +713,48 @@ private Q_SLOTS:
         }
     }
 
+    // A paragraph's unwrapped size, which its parents ask first, is told without laying its text
+    // out when it is one line of words in a fixed line height, and it is exact: laid out at that
+    // width its text stays on one line, and a pixel narrower it wraps.
+    void parrafoEnteroSinMaquetar_data() {
+        QTest::addColumn<QList<Trozo>>("trozos");
+        QTest::addColumn<bool>("sinMaquetar");
+        const auto negrita = std::optional<int>(800);
+        QTest::newRow("un trozo") << QList<Trozo>{{.texto = u"Se niega el recurso de casación."_s}} << true;
+        QTest::newRow("pesos, cursiva y enlace")
+            << QList<Trozo>{{.texto = u"AVAVA Ty To "_s},
+                            {.texto = u"WAVE fi ffl"_s, .peso = negrita},
+                            {.texto = u" Vía «Tributario», "_s, .cursiva = true},
+                            {.texto = u"artículo 10"_s, .subrayado = true, .alPulsar = [] {}},
+                            {.texto = u" y "_s},
+                            {.texto = u"artículo 11"_s, .subrayado = true, .alPulsar = [] {}}}
+            << true;
+        QTest::newRow("palabra sin fin")
+            << QList<Trozo>{{.texto = u"Corte "_s + QString(700, u'x') + u" fin"_s}} << true;
+        QTest::newRow("espacio al final") << QList<Trozo>{{.texto = u"Resultado global "_s}} << false;
+        QTest::newRow("con salto") << QList<Trozo>{{.texto = u"Resultado\u2028global"_s}} << false;
+    }
+    void parrafoEnteroSinMaquetar() {
+        QFETCH(QList<Trozo>, trozos);
+        QFETCH(bool, sinMaquetar);
+        const Estilo estilo = Letra::manrope(15, {.alto = 1.3});
+        Parrafo p(trozos, estilo);
+        int maquetaciones = 0;
+        paraPruebas::verMaquetaciones([&](const Parrafo *, qreal) { ++maquetaciones; });
+        const QSize natural = p.sizeHint();
+        paraPruebas::verMaquetaciones({});
+        QCOMPARE(maquetaciones == 0, sinMaquetar);
+        if (!sinMaquetar)
+            return;
+        const int linea = Parrafo({{.texto = u"A"_s}}, estilo).heightForWidth(1);
+        QCOMPARE(natural.height(), linea);
+        p.resize(natural);
+        const QRectF caja = p.cajaDeLasLineas();
+        p.resize(4 * natural.width(), natural.height());
+        QCOMPARE(p.cajaDeLasLineas(), caja);
+        QVERIFY(p.heightForWidth(natural.width() - 1) > linea);
+    }
+
     // The same of a paragraph, measured and then painted at its own width, after it was measured at
     // many other widths and after its pieces changed; every other piece is in bold.
     void altoDelParrafoSegunElAncho_data() {

@@ -477,13 +477,17 @@ void PruebaFichaPage::ningunParrafoAnchoDeMas_data() {
 // Opening a card whose open ruling reads many long grounds lays none of its paragraphs out at a
 // width as wide as its text unwrapped, or wider: the parents' own size hints ask there, and the
 // height there is the one the unwrapped text already gave. Only a short paragraph shown whole is
-// laid out at the width it is shown at, to be drawn.
+// laid out at the width it is shown at, to be drawn. Nor is a ground laid out unwrapped to tell
+// that size: its words' advances tell it.
 void PruebaFichaPage::ningunParrafoAnchoDeMas() {
     QFETCH(QSize, tamano);
     QHash<const Parrafo *, QList<qreal>> anchos;
+    QSet<const Parrafo *> enteros;
     paraPruebas::verMaquetaciones([&](const Parrafo *p, qreal ancho) {
         if (ancho >= 0)
             anchos[p].append(ancho);
+        else
+            enteros.insert(p);
     });
     FichaPage *p = abrir(QString::fromLatin1(prueba::kCausaGrande), {}, tamano);
     QVERIFY(p && p->causa());
@@ -491,13 +495,19 @@ void PruebaFichaPage::ningunParrafoAnchoDeMas() {
     paraPruebas::verMaquetaciones({});
     const QList<Parrafo *> parrafos = p->cuerpo()->findChildren<Parrafo *>();
     QVERIFY(parrafos.size() > 50);
+    int fundamentos = 0;
     for (const Parrafo *parrafo : parrafos) {
+        if (parrafo->texto().size() > 200) {
+            ++fundamentos;
+            QVERIFY2(!enteros.contains(parrafo), qPrintable(parrafo->texto().left(30)));
+        }
         const int entero = parrafo->sizeHint().width();
         for (const qreal ancho : anchos.value(parrafo))
             if (ancho >= entero && ancho != parrafo->width())
                 QFAIL(qPrintable(u"«%1…» maquetado a %2 px, y entero pide %3"_s.arg(
                     parrafo->texto().left(30), QString::number(ancho), QString::number(entero))));
     }
+    QVERIFY(fundamentos > 10);
 }
 
 QTEST_MAIN(PruebaFichaPage)
