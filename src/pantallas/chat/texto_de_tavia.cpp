@@ -650,21 +650,21 @@ int altoEstimado(const Trozo &trozo, int w) {
     return int(qMax<qreal>(1, lineas) * linea);
 }
 
-// Puts `w` right after `antes` in the keyboard's path. Qt moves only widgets that take the keyboard,
-// and a block without links takes none; yet each one must stand in its place in the path, for the
-// block that comes after it to be put after it.
+bool tomaElTeclado(const QWidget *w) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// Puts `w` right after `antes` in the keyboard's path; a widget the keyboard never stops at needs no
+// place in it. Qt moves only between widgets that take the keyboard: `antes` (the answer's head
+// mark, which takes none) is let take it for the move.
 void ponerTrasDe(QWidget *antes, QWidget *w) {
-    if (antes->nextInFocusChain() == w)
+    if (!tomaElTeclado(w) || antes->nextInFocusChain() == w)
         return;
     const Qt::FocusPolicy a = antes->focusPolicy();
-    const Qt::FocusPolicy b = w->focusPolicy();
     if (a == Qt::NoFocus)
         antes->setFocusPolicy(Qt::TabFocus);
-    if (b == Qt::NoFocus)
-        w->setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(antes, w);
     antes->setFocusPolicy(a);
-    w->setFocusPolicy(b);
 }
 
 // Where the keyboard meets a run of blocks not made yet: it draws nothing and hands the keyboard on as
@@ -897,7 +897,7 @@ void TextoDeTavia::_construir(bool seguir) {
     plazo.start();
     if (c.escribiendo) {
         _preparado.reset();
-        ts = _trozos.trozos(sinMarcaAbierta(c.texto));
+        ts = _trozos.trozos(_sinMarcaAbierta(c.texto));
     } else {
         if (!_preparar(porPartes, plazo)) {
             // The blocks there are stay as they were written until the whole text is read.
@@ -1679,7 +1679,10 @@ void TextoDeTavia::_ponerSuplentes() {
     for (size_t i = 0; i < _bloques.size(); ++i) {
         Bloque &b = *_bloques[i];
         if (!b.aplazado) {
-            antes = b.lienzo;
+            if (tomaElTeclado(b.lienzo))
+                antes = b.lienzo;
+            else if (b.tabla && tomaElTeclado(b.tabla->franja()))
+                antes = b.tabla->franja();
             continue;
         }
         if (!empiezaUnaRacha(i))
@@ -1716,7 +1719,7 @@ void TextoDeTavia::_suplenteTrasHacer(size_t i) {
     if (i + 1 < _bloques.size() && _bloques[i + 1]->aplazado && !_bloques[i + 1]->suplente) {
         Bloque &debajo = *_bloques[i + 1];
         debajo.suplente = s ? std::exchange(s, nullptr) : _nuevoSuplente();
-        ponerTrasDe(_bloques[i]->lienzo, debajo.suplente);
+        ponerTrasDe(_paradaAntesDe(i + 1), debajo.suplente);
         debajo.suplente->setGeometry(0, qMax(0, debajo.y), 0, 0);
     }
     if (s) {
@@ -1728,10 +1731,15 @@ void TextoDeTavia::_suplenteTrasHacer(size_t i) {
 QWidget *TextoDeTavia::_paradaAntesDe(size_t i) const {
     for (size_t j = i; j-- > 0;) {
         const Bloque &b = *_bloques[j];
-        if (!b.aplazado)
+        if (b.aplazado) {
+            if (b.suplente)
+                return b.suplente;
+            continue;
+        }
+        if (tomaElTeclado(b.lienzo))
             return b.lienzo;
-        if (b.suplente)
-            return b.suplente;
+        if (b.tabla && tomaElTeclado(b.tabla->franja()))
+            return b.tabla->franja();
     }
     return _cabeza;
 }

@@ -191,6 +191,8 @@ private:
     bool _corrigiendo = false;
     bool _medicionPedida = false;
     bool _faltanSuplentes = false;
+    // A text being written is looked through for its bold marks only where it grew.
+    SinMarcaQueCrece _sinMarcaAbierta;
     QWidget *_cabeza = nullptr;
 };
 
