@@ -236,16 +236,22 @@ QList<Trozo> TrozosQueCrecen::trozos(const QString &texto) {
 }
 
 QString sinMarcaAbierta(const QString &texto) {
-    qsizetype cuantas = 0;
-    qsizetype ultima = -1;
-    for (qsizetype i = texto.indexOf(u"**"_s); i >= 0; i = texto.indexOf(u"**"_s, i + 2)) {
-        ++cuantas;
-        ultima = i;
+    return SinMarcaQueCrece()(texto);
+}
+
+QString SinMarcaQueCrece::operator()(const QString &texto) {
+    if (!texto.startsWith(_texto))
+        *this = {};
+    for (qsizetype i = texto.indexOf(u"**"_s, _siguiente); i >= 0; i = texto.indexOf(u"**"_s, i + 2)) {
+        ++_cuantas;
+        _ultima = i;
+        _siguiente = i + 2;
     }
-    if (cuantas % 2 == 0)
+    _texto = texto;
+    if (_cuantas % 2 == 0)
         return texto;
     QString r = texto;
-    r.remove(ultima, 2);
+    r.remove(_ultima, 2);
     return r;
 }
 

@@ -50,4 +50,17 @@ QStringList celdasDeLaFila(const QString &linea);
 // left to right without overlap) the last one goes.
 QString sinMarcaAbierta(const QString &texto);
 
+// The same for a text written on: a text that starts with the last one given is looked through only
+// past where the last look stopped, so that a word added costs the word.
+class SinMarcaQueCrece {
+public:
+    QString operator()(const QString &texto);
+
+private:
+    QString _texto;
+    qsizetype _cuantas = 0;
+    qsizetype _ultima = -1;
+    qsizetype _siguiente = 0; // where the next "**" is sought
+};
+
 } // namespace tavia::chat

@@ -637,6 +637,58 @@ private:
     mutable AltosPorAncho _altos;
 };
 
+// A block's height at width w before it was ever measured: lines of the paragraph's letters, on
+// average, at that width.
+int altoEstimado(const Trozo &trozo, int w) {
+    static const qreal letra = QFontMetricsF(estiloDelParrafo().fuente).averageCharWidth();
+    const qreal linea = estiloDelParrafo().altoDeLinea();
+    if (trozo.clase == Clase::tabla)
+        return int(trozo.filas.size() * linea * 2);
+    qreal lineas = 0;
+    for (const QString &l : trozo.lineas)
+        lineas += std::ceil(qreal(l.size()) * letra / qMax(w - 40, 1));
+    return int(qMax<qreal>(1, lineas) * linea);
+}
+
+bool tomaElTeclado(const QWidget *w) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// Puts `w` right after `antes` in the keyboard's path; a widget the keyboard never stops at needs no
+// place in it. Qt moves only between widgets that take the keyboard: `antes` (the answer's head
+// mark, which takes none) is let take it for the move.
+void ponerTrasDe(QWidget *antes, QWidget *w) {
+    if (!tomaElTeclado(w) || antes->nextInFocusChain() == w)
+        return;
+    const Qt::FocusPolicy a = antes->focusPolicy();
+    if (a == Qt::NoFocus)
+        antes->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(antes, w);
+    antes->setFocusPolicy(a);
+}
+
+// Where the keyboard meets a run of blocks not made yet: it draws nothing and hands the keyboard on as
+// soon as it gets it.
+class Suplente final : public QWidget {
+public:
+    Suplente(QWidget *padre, std::function<void(QWidget *, Qt::FocusReason)> alEntrar)
+        : QWidget(padre), _alEntrar(std::move(alEntrar)) {
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // Hands the keyboard on along its path, as Tab or Shift+Tab would.
+    void pasar(bool siguiente) { focusNextPrevChild(siguiente); }
+
+protected:
+    void focusInEvent(QFocusEvent *e) override {
+        QWidget::focusInEvent(e);
+        _alEntrar(this, e->reason());
+    }
+
+private:
+    std::function<void(QWidget *, Qt::FocusReason)> _alEntrar;
+};
+
 } // namespace
 
 // ---- The answer ------------------------------------------------------------------------------------
@@ -695,12 +747,23 @@ struct TextoDeTavia::Bloque {
     std::shared_ptr<const CeldasDeLaTabla> celdas; // a table's
     // The destinations of the block's links: a link's anchor is its index here.
     std::shared_ptr<QList<DestinoCitado>> destinos = std::make_shared<QList<DestinoCitado>>();
+    // Not made yet (TextoDeTavia::_aplazable): `w`, when there is one, is what the block drew before
+    // (the same text, as it was written), shown until the block is made; the first block of a run of
+    // them holds the run's stand-in in the keyboard's path.
+    bool aplazado = false;
+    QWidget *suplente = nullptr;
+    // Made while the answer was written: it links nothing.
+    bool escrito = false;
 
     ~Bloque() {
         if (w) {
             // Not at once: the block may be going because of a tap on one of its own links.
             w->hide();
             w->deleteLater();
+        }
+        if (suplente) {
+            suplente->setFocusPolicy(Qt::NoFocus);
+            suplente->deleteLater();
         }
     }
 };
@@ -713,6 +776,10 @@ TextoDeTavia::TextoDeTavia(Configuracion configuracion, QWidget *padre)
     // The answer paints nothing of its own and grows at its bottom: growing must not repaint the
     // blocks above.
     setAttribute(Qt::WA_StaticContents);
+    // Made before any block: where the answer's blocks start in the keyboard's path.
+    _cabeza = new QWidget(this);
+    _cabeza->setFocusPolicy(Qt::NoFocus);
+    _cabeza->setGeometry(0, 0, 0, 0);
     _alAbrir = [this](const DestinoCitado &d) { abrirDestino(this, d); };
     _construir();
     seguirAlTema(this, [this] { _rehacerTodo(); });
@@ -830,7 +897,7 @@ void TextoDeTavia::_construir(bool seguir) {
     plazo.start();
     if (c.escribiendo) {
         _preparado.reset();
-        ts = _trozos.trozos(sinMarcaAbierta(c.texto));
+        ts = _trozos.trozos(_sinMarcaAbierta(c.texto));
     } else {
         if (!_preparar(porPartes, plazo)) {
             // The blocks there are stay as they were written until the whole text is read.
@@ -867,13 +934,31 @@ void TextoDeTavia::_construir(bool seguir) {
         hasta = std::max(hasta, i + 1);
     };
     std::vector<size_t> hechos;
+    size_t aplazados = 0;
     _pendiente = false;
     _desde = n;
+    // A long complete answer makes only the blocks near the view: where each block stands is
+    // estimated as they go, from the heights known of them.
+    const bool aplazar = !c.escribiendo && _aplazable();
+    const QRect zona = aplazar ? _zona() : QRect();
+    const int anchoEstimado = _ancho() > 0 ? _ancho() : 600;
+    int yEstimada = 0;
+    if (!zona.isEmpty() && i0 > 0) {
+        // The part before placed what it made.
+        if (const Bloque &b = *nuevos[i0 - 1]; b.y >= 0)
+            yEstimada = b.y + b.alto + espacioDebajo(b.trozo.clase);
+        else
+            for (size_t j = 0; j < i0; ++j)
+                yEstimada += _altoSabido(*nuevos[j], anchoEstimado) + espacioDebajo(nuevos[j]->trozo.clase);
+    }
     for (size_t i = i0; i < n; ++i) {
-        const Trozo &trozo = ts[qsizetype(i)];
+        const Trozo &trozo = std::as_const(ts)[qsizetype(i)];
         const Vistas &inicio = inicioDe(qsizetype(i));
         const bool cursor = c.cursor && i + 1 == n;
         std::unique_ptr<Bloque> viejo = i < _bloques.size() ? std::move(_bloques[i]) : nullptr;
+        if (!zona.isEmpty() && i > i0)
+            yEstimada +=
+                _altoSabido(*nuevos.back(), anchoEstimado) + espacioDebajo(nuevos.back()->trozo.clase);
         const bool vigente = viejo && viejo->generacion == _generacion;
         if (vigente && viejo->cursor == cursor && viejo->trozo == trozo && viejo->inicio == inicio) {
             nuevos.push_back(std::move(viejo));
@@ -910,7 +995,8 @@ void TextoDeTavia::_construir(bool seguir) {
             nuevos.push_back(std::move(viejo));
             continue;
         }
-        if (porPartes && !hechos.empty() && (!viejo || viejo->w) && plazo.nsecsElapsed() > kPlazoPorVuelta) {
+        if (porPartes && hechos.size() + aplazados > 0 && (!viejo || viejo->w) &&
+            plazo.nsecsElapsed() > kPlazoPorVuelta) {
             if (!_pendiente)
                 _desde = i;
             _pendiente = true;
@@ -922,6 +1008,16 @@ void TextoDeTavia::_construir(bool seguir) {
                 nuevos.push_back(std::move(_bloques[j]));
             break;
         }
+        if (aplazar) {
+            const int alto = viejo && viejo->trozo == trozo ? _altoSabido(*viejo, anchoEstimado)
+                                                            : altoEstimado(trozo, anchoEstimado);
+            if (zona.isEmpty() || yEstimada + alto <= zona.top() || yEstimada > zona.bottom()) {
+                nuevos.push_back(_aplazar(trozo, inicio, cursor, std::move(viejo)));
+                ++aplazados;
+                cambia(i);
+                continue;
+            }
+        }
         nuevos.push_back(_hacer(i, trozo, *contexto, inicio, cursor, viejo.get()));
         hechos.push_back(i);
         cambia(i);
@@ -931,7 +1027,7 @@ void TextoDeTavia::_construir(bool seguir) {
     // A block that went keeps its widget aside for the next one to come: while a table row is
     // written, the text after the table comes and goes at every bar.
     for (size_t i = nuevos.size(); i < _bloques.size(); ++i)
-        if (_bloques[i] && !_bloques[i]->tabla && (!_sobrante || !_sobrante->w)) {
+        if (_bloques[i] && _bloques[i]->w && !_bloques[i]->tabla && (!_sobrante || !_sobrante->w)) {
             _bloques[i]->w->hide();
             _sobrante = std::move(_bloques[i]);
         }
@@ -940,19 +1036,32 @@ void TextoDeTavia::_construir(bool seguir) {
     const bool otrosBloques = _bloques.size() != nuevos.size();
     primero = std::min(primero, std::min(_bloques.size(), nuevos.size()));
     _bloques = std::move(nuevos);
-    if (primero >= _bloques.size() && !otrosBloques)
-        return;
-    // Most steps of a reveal, and the parts of a completed answer made anew, leave the height as it
-    // was: the page around need not lay out again.
-    const int antes = width() > 0 && _anchoDispuesto == width() ? _altoDispuesto : -1;
-    _altos.olvidar();
-    _disponer(primero, otrosBloques ? _bloques.size() : hasta);
-    if (width() <= 0 || _altoDispuesto != antes)
-        updateGeometry();
-    for (const size_t i : hechos)
-        _bloques[i]->w->show();
-    for (const size_t i : hechos)
-        _ordenarElFoco(i);
+    if (primero < _bloques.size() || otrosBloques) {
+        // Most steps of a reveal, and the parts of a completed answer made anew, leave the height as
+        // it was: the page around need not lay out again.
+        const int antes = width() > 0 && _anchoDispuesto == width() ? _altoDispuesto : -1;
+        _altos.olvidar();
+        _disponer(primero, otrosBloques ? _bloques.size() : hasta);
+        if (width() <= 0 || _altoDispuesto != antes)
+            updateGeometry();
+        for (const size_t i : hechos)
+            _bloques[i]->w->show();
+        for (const size_t i : hechos)
+            _ordenarElFoco(i);
+        if (aplazados > 0 || otrosBloques)
+            _faltanSuplentes = true;
+    }
+    // The stand-ins once the whole answer is through: each part would look over all its blocks.
+    if (!_pendiente && _faltanSuplentes)
+        _ponerSuplentes();
+    // The waiting blocks that came near the view meanwhile: a part left for the next turn goes on
+    // with them, and a new build asks for them once it has been placed.
+    if (aplazar && !_pendiente) {
+        if (seguir)
+            _medirLaZonaEn(plazo);
+        else
+            _pedirMedicion();
+    }
 }
 
 std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const Trozo &trozo,
@@ -986,6 +1095,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const 
     b->inicio = inicio;
     b->cursor = cursor;
     b->generacion = _generacion;
+    b->escrito = contexto.escribiendo;
     const Colores &col = Colores::de();
     // A long answer's block is laid out when it is measured, near the view, not as it is written.
     const int ancho = _perezosa() ? 0 : _ancho();
@@ -1137,6 +1247,8 @@ bool TextoDeTavia::eventFilter(QObject *o, QEvent *e) {
         return QWidget::eventFilter(o, e);
     const size_t i = size_t(it - _bloques.begin());
     Bloque &b = **it;
+    if (b.aplazado)
+        return QWidget::eventFilter(o, e);
     if (!(b.exacto && b.anchoMedido == _anchoDispuesto)) {
         b.altoMedido = b.w->heightForWidth(_anchoDispuesto);
         b.anchoMedido = _anchoDispuesto;
@@ -1195,7 +1307,8 @@ int TextoDeTavia::_ancho() const {
 int TextoDeTavia::_sumar(int w) const {
     int alto = 0;
     for (size_t i = 0; i < _bloques.size(); ++i) {
-        alto += _bloques[i]->w->heightForWidth(w);
+        const Bloque &b = *_bloques[i];
+        alto += b.aplazado || !b.w ? _altoSabido(b, w) : b.w->heightForWidth(w);
         if (i + 1 < _bloques.size())
             alto += espacioDebajo(_bloques[i]->trozo.clase);
     }
@@ -1258,8 +1371,8 @@ void TextoDeTavia::_disponer(size_t desde, size_t hasta) {
     size_t i = desde;
     for (; i < _bloques.size(); ++i) {
         Bloque &b = *_bloques[i];
-        int h = perezosa ? _altoSabido(b, w) : 0;
-        if (!perezosa || (!(b.exacto && b.anchoMedido == w) && cerca(y, h))) {
+        int h = perezosa || b.aplazado ? _altoSabido(b, w) : 0;
+        if (!b.aplazado && (!perezosa || (!(b.exacto && b.anchoMedido == w) && cerca(y, h)))) {
             h = b.w->heightForWidth(w);
             b.altoMedido = h;
             b.anchoMedido = w;
@@ -1305,6 +1418,8 @@ void TextoDeTavia::_colocar(size_t g, size_t desde, size_t hasta) {
     const int w = _anchoDispuesto;
     for (size_t i = desde; i < hasta; ++i) {
         Bloque &b = *_bloques[i];
+        if (!b.w)
+            continue;
         if (b.w->parentWidget() != grupo) {
             const bool visible = !b.w->isHidden();
             b.w->setParent(grupo);
@@ -1324,29 +1439,23 @@ int TextoDeTavia::_altoSabido(const Bloque &b, int w) const {
         return b.altoMedido;
     if (b.anchoMedido > 0)
         return int(qMin<qint64>(QWIDGETSIZE_MAX / 4, qint64(b.altoMedido) * b.anchoMedido / qMax(w, 1)));
-    // Never measured: lines of the paragraph's letters, on average, at that width.
-    static const qreal letra = QFontMetricsF(estiloDelParrafo().fuente).averageCharWidth();
-    const qreal linea = estiloDelParrafo().altoDeLinea();
-    if (b.trozo.clase == Clase::tabla)
-        return int(b.trozo.filas.size() * linea * 2);
-    qreal lineas = 0;
-    for (const QString &l : b.trozo.lineas)
-        lineas += std::ceil(qreal(l.size()) * letra / qMax(w - 40, 1));
-    return int(qMax<qreal>(1, lineas) * linea);
+    return altoEstimado(b.trozo, w);
 }
 
 bool TextoDeTavia::_perezosa() const {
     return !_config.escribiendo && _config.texto.size() > kLargo;
 }
 
-QRect TextoDeTavia::_zona() const {
+QRect TextoDeTavia::_vista() const {
     if (!isVisible())
         return {};
-    QRect vista;
-    if (const QAbstractScrollArea *pagina = _paginaDeArriba())
-        vista = QRect(mapFrom(pagina->viewport(), QPoint(0, 0)), pagina->viewport()->size());
-    else
-        vista = QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
+    if (const QAbstractScrollArea *pagina = _pagina ? _pagina.data() : _paginaDeArriba())
+        return QRect(mapFrom(pagina->viewport(), QPoint(0, 0)), pagina->viewport()->size());
+    return QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
+}
+
+QRect TextoDeTavia::_zona() const {
+    const QRect vista = _vista();
     // A screen above and below: a step of the keys or the wheel finds its blocks measured.
     return vista.adjusted(0, -vista.height(), 0, vista.height());
 }
@@ -1359,6 +1468,12 @@ QAbstractScrollArea *TextoDeTavia::_paginaDeArriba() const {
 }
 
 void TextoDeTavia::_medirLaZona() {
+    QElapsedTimer plazo;
+    plazo.start();
+    _medirLaZonaEn(plazo);
+}
+
+void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
     if (_corrigiendo || !_perezosa() || _anchoDispuesto <= 0 || _anchoDispuesto != _ancho() ||
         _bloques.empty())
         return;
@@ -1392,10 +1507,40 @@ void TextoDeTavia::_medirLaZona() {
     const size_t k =
         size_t(std::partition_point(_bloques.begin(), _bloques.end(), porEncima(arriba)) - _bloques.begin());
     const int dentro = k < n ? arriba - _bloques[k]->y : 0;
+    // The waiting blocks there are made, those in the view first; what the turn's share leaves is
+    // made in the turns that follow.
+    std::vector<size_t> hechos;
+    bool quedan = false;
+    if (_preparado && _preparado->listo && _preparado->generacion == _generacion) {
+        const QRect vista = _vista();
+        for (int pasada = 0; pasada < 2 && !quedan; ++pasada)
+            for (size_t i = primero; i < fin; ++i) {
+                const Bloque &b = *_bloques[i];
+                if (!b.aplazado || b.generacion != _generacion ||
+                    (b.y + b.alto > vista.top() && b.y <= vista.bottom()) != (pasada == 0))
+                    continue;
+                if (!hechos.empty() && plazo.nsecsElapsed() > kPlazoPorVuelta) {
+                    quedan = true;
+                    break;
+                }
+                _hacerEn(i);
+                hechos.push_back(i);
+            }
+    }
     const int antes = _altoDispuesto;
     _disponer(primero, fin);
     if (_altoDispuesto != antes)
         updateGeometry();
+    for (const size_t i : hechos)
+        _bloques[i]->w->show();
+    for (const size_t i : hechos) {
+        _ordenarElFoco(i);
+        _suplenteTrasHacer(i);
+    }
+    if (quedan) {
+        _pendiente = true;
+        _seguirDespues();
+    }
     const int movido = k < n && arriba > 0 ? _bloques[k]->y + dentro - arriba : 0;
     QAbstractScrollArea *pagina = _paginaDeArriba();
     if (movido == 0 || !pagina)
@@ -1423,7 +1568,12 @@ void TextoDeTavia::showEvent(QShowEvent *e) {
 
 void TextoDeTavia::paintEvent(QPaintEvent *) {
     // Blocks that came into view other than by a scroll of the page (the page's column moved).
-    if (!_perezosa() || _anchoDispuesto <= 0 || _medicionPedida)
+    if (_anchoDispuesto > 0)
+        _pedirMedicion();
+}
+
+void TextoDeTavia::_pedirMedicion() {
+    if (!_perezosa() || _medicionPedida)
         return;
     _medicionPedida = true;
     QMetaObject::invokeMethod(
@@ -1435,10 +1585,232 @@ void TextoDeTavia::paintEvent(QPaintEvent *) {
         Qt::QueuedConnection);
 }
 
+bool TextoDeTavia::_aplazable() const {
+    return _perezosa() && !QAccessible::isActive();
+}
+
+std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_aplazar(const Trozo &trozo, const Vistas &inicio,
+                                                             bool cursor, std::unique_ptr<Bloque> viejo) {
+    auto b = std::make_unique<Bloque>();
+    b->trozo = trozo;
+    b->inicio = inicio;
+    b->cursor = cursor;
+    b->generacion = _generacion;
+    b->aplazado = true;
+    if (viejo) {
+        b->suplente = std::exchange(viejo->suplente, nullptr);
+        if (viejo->trozo == trozo) {
+            b->altoMedido = viejo->altoMedido;
+            b->anchoMedido = viejo->anchoMedido;
+            b->y = viejo->y;
+            b->alto = viejo->alto;
+            // The same text as it was written, with no links and so no stop of the keyboard's: it is
+            // shown until the block is made, which makes it again inside.
+            if (viejo->w && viejo->escrito && !viejo->tabla) {
+                b->w = std::exchange(viejo->w, nullptr);
+                b->lienzo = std::exchange(viejo->lienzo, nullptr);
+                b->escrito = true;
+            }
+        }
+    }
+    return b;
+}
+
+void TextoDeTavia::_hacerEn(size_t i) {
+    Bloque &viejo = *_bloques[i];
+    std::unique_ptr<Bloque> b =
+        _hacer(i, viejo.trozo, _preparado->contexto, viejo.inicio, viejo.cursor, &viejo);
+    b->y = viejo.y;
+    b->alto = viejo.alto;
+    b->suplente = std::exchange(viejo.suplente, nullptr);
+    _bloques[i] = std::move(b);
+}
+
+void TextoDeTavia::_despuesDeHacer(const std::vector<size_t> &hechos, bool medir) {
+    if (hechos.empty())
+        return;
+    const auto [menor, mayor] = std::minmax_element(hechos.begin(), hechos.end());
+    const int w = _anchoDispuesto;
+    if (w > 0 && medir)
+        for (const size_t i : hechos) {
+            Bloque &b = *_bloques[i];
+            b.altoMedido = b.w->heightForWidth(w);
+            b.anchoMedido = w;
+            b.exacto = true;
+        }
+    const int antes = _altoDispuesto;
+    _disponer(*menor, *mayor + 1);
+    if (_altoDispuesto != antes)
+        updateGeometry();
+    if (w > 0 && medir)
+        for (size_t g = *menor / kPorGrupo; g <= *mayor / kPorGrupo && g < _gruposAlDia.size(); ++g)
+            _colocar(g, 0, 0);
+    for (const size_t i : hechos)
+        _bloques[i]->w->show();
+    for (const size_t i : hechos) {
+        _ordenarElFoco(i);
+        _suplenteTrasHacer(i);
+    }
+}
+
+void TextoDeTavia::_hacerTodo() {
+    if (!_preparado || !_preparado->listo || _preparado->generacion != _generacion)
+        return;
+    std::vector<size_t> hechos;
+    for (size_t i = 0; i < _bloques.size(); ++i)
+        if (_bloques[i]->aplazado && _bloques[i]->generacion == _generacion) {
+            _hacerEn(i);
+            hechos.push_back(i);
+        }
+    // Read, not shown: they keep the heights they were estimated at until they come near the view.
+    _despuesDeHacer(hechos, false);
+}
+
+void TextoDeTavia::_ponerSuplentes() {
+    _faltanSuplentes = false;
+    const auto empiezaUnaRacha = [this](size_t i) {
+        return _bloques[i]->aplazado && (i == 0 || !_bloques[i - 1]->aplazado);
+    };
+    std::vector<QWidget *> libres;
+    for (size_t i = 0; i < _bloques.size(); ++i)
+        if (_bloques[i]->suplente && !empiezaUnaRacha(i))
+            libres.push_back(std::exchange(_bloques[i]->suplente, nullptr));
+    QWidget *antes = _cabeza;
+    for (size_t i = 0; i < _bloques.size(); ++i) {
+        Bloque &b = *_bloques[i];
+        if (!b.aplazado) {
+            if (tomaElTeclado(b.lienzo))
+                antes = b.lienzo;
+            else if (b.tabla && tomaElTeclado(b.tabla->franja()))
+                antes = b.tabla->franja();
+            continue;
+        }
+        if (!empiezaUnaRacha(i))
+            continue;
+        if (!b.suplente) {
+            if (!libres.empty()) {
+                b.suplente = libres.back();
+                libres.pop_back();
+            } else {
+                b.suplente = _nuevoSuplente();
+            }
+        }
+        ponerTrasDe(antes, b.suplente);
+        // Where the run starts, for a page that brings the keyboard's widget into view.
+        b.suplente->setGeometry(0, qMax(0, b.y), 0, 0);
+        antes = b.suplente;
+    }
+    for (QWidget *s : libres) {
+        s->setFocusPolicy(Qt::NoFocus);
+        s->deleteLater();
+    }
+}
+
+QWidget *TextoDeTavia::_nuevoSuplente() {
+    auto *s = new Suplente(this, [this](QWidget *x, Qt::FocusReason r) { _alEntrarEnSuplente(x, r); });
+    s->show();
+    return s;
+}
+
+void TextoDeTavia::_suplenteTrasHacer(size_t i) {
+    // The run block i stood in is cut in two: the part above keeps its stand-in where it is, and the
+    // part below, if any, gets one after block i's stops (the one block i held, if it began the run).
+    QWidget *s = std::exchange(_bloques[i]->suplente, nullptr);
+    if (i + 1 < _bloques.size() && _bloques[i + 1]->aplazado && !_bloques[i + 1]->suplente) {
+        Bloque &debajo = *_bloques[i + 1];
+        debajo.suplente = s ? std::exchange(s, nullptr) : _nuevoSuplente();
+        ponerTrasDe(_paradaAntesDe(i + 1), debajo.suplente);
+        debajo.suplente->setGeometry(0, qMax(0, debajo.y), 0, 0);
+    }
+    if (s) {
+        s->setFocusPolicy(Qt::NoFocus);
+        s->deleteLater();
+    }
+}
+
+QWidget *TextoDeTavia::_paradaAntesDe(size_t i) const {
+    for (size_t j = i; j-- > 0;) {
+        const Bloque &b = *_bloques[j];
+        if (b.aplazado) {
+            if (b.suplente)
+                return b.suplente;
+            continue;
+        }
+        if (tomaElTeclado(b.lienzo))
+            return b.lienzo;
+        if (b.tabla && tomaElTeclado(b.tabla->franja()))
+            return b.tabla->franja();
+    }
+    return _cabeza;
+}
+
+void TextoDeTavia::_alEntrarEnSuplente(QWidget *suplente, Qt::FocusReason razon) {
+    const bool atras = razon == Qt::BacktabFocusReason;
+    const auto it =
+        std::find_if(_bloques.begin(), _bloques.end(),
+                     [suplente](const std::unique_ptr<Bloque> &b) { return b->suplente == suplente; });
+    const bool listo = _preparado && _preparado->listo && _preparado->generacion == _generacion;
+    if (it == _bloques.end() || !listo) {
+        static_cast<Suplente *>(suplente)->pasar(!atras);
+        return;
+    }
+    size_t a = size_t(it - _bloques.begin());
+    size_t z = a;
+    while (z < _bloques.size() && _bloques[z]->aplazado)
+        ++z;
+    // Made one by one from the side the keyboard came in, so that Tab costs the blocks it passes.
+    QWidget *destino = nullptr;
+    for (size_t k = 0; k < z - a && !destino; ++k) {
+        const size_t i = atras ? z - 1 - k : a + k;
+        _hacerEn(i);
+        _despuesDeHacer({i}, true);
+        const Bloque &b = *_bloques[i];
+        QList<QWidget *> paradas =
+            b.tabla ? QList<QWidget *>{b.tabla->franja(), b.lienzo} : QList<QWidget *>{b.lienzo};
+        if (atras)
+            std::reverse(paradas.begin(), paradas.end());
+        for (QWidget *p : paradas)
+            if ((p->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && p->isVisibleTo(this)) {
+                destino = p;
+                break;
+            }
+    }
+    if (destino) {
+        destino->setFocus(razon);
+        return;
+    }
+    // None of them takes the keyboard: it goes on past them, from the stand-in, which now stands
+    // on that side of them.
+    static_cast<Suplente *>(suplente)->pasar(!atras);
+}
+
+bool TextoDeTavia::_faltaEnLaVista() const {
+    if (!_perezosa() || _anchoDispuesto <= 0)
+        return false;
+    const QRect vista = _vista();
+    if (vista.isEmpty())
+        return false;
+    auto it = std::partition_point(_bloques.begin(), _bloques.end(), [&](const std::unique_ptr<Bloque> &b) {
+        return b->y + b->alto <= vista.top();
+    });
+    for (; it != _bloques.end() && (*it)->y <= vista.bottom(); ++it)
+        if ((*it)->aplazado)
+            return true;
+    return false;
+}
+
+bool TextoDeTavia::pendiente() const {
+    return _pendiente || _faltaEnLaVista();
+}
+
+bool TextoDeTavia::hecho(int i) const {
+    return i >= 0 && size_t(i) < _bloques.size() && !_bloques[size_t(i)]->aplazado;
+}
+
 void TextoDeTavia::_ordenarElFoco(size_t i) {
     // A block made anew joins the end of the window's focus chain; Tab must still read the answer
     // in order, from where the answer stands. The blocks around it are in order already.
-    QWidget *antes = i > 0 ? _bloques[i - 1]->lienzo : static_cast<QWidget *>(this);
+    QWidget *antes = _paradaAntesDe(i);
     const Bloque &b = *_bloques[i];
     QList<QWidget *> piezas;
     if (b.tabla)
@@ -1446,7 +1818,7 @@ void TextoDeTavia::_ordenarElFoco(size_t i) {
     else
         piezas = {b.lienzo};
     for (QWidget *w : piezas) {
-        QWidget::setTabOrder(antes, w);
+        ponerTrasDe(antes, w);
         antes = w;
     }
 }
@@ -1469,12 +1841,13 @@ int TextoDeTavia::bloques() const {
 }
 
 QWidget *TextoDeTavia::bloque(int i) const {
-    return i >= 0 && size_t(i) < _bloques.size() ? _bloques[size_t(i)]->w : nullptr;
+    return hecho(i) ? _bloques[size_t(i)]->w : nullptr;
 }
 
 QString TextoDeTavia::textoDelBloque(int i) const {
     if (i < 0 || size_t(i) >= _bloques.size())
         return {};
+    const_cast<TextoDeTavia *>(this)->_hacerTodo();
     const Bloque &b = *_bloques[size_t(i)];
     if (b.tabla) {
         QStringList filas;
@@ -1490,6 +1863,7 @@ QString TextoDeTavia::textoDelBloque(int i) const {
 }
 
 QStringList TextoDeTavia::enlaces() const {
+    const_cast<TextoDeTavia *>(this)->_hacerTodo();
     QStringList r;
     for (const auto &b : _bloques)
         r += b->lienzo->enlaces();
@@ -1497,6 +1871,7 @@ QStringList TextoDeTavia::enlaces() const {
 }
 
 QList<DestinoCitado> TextoDeTavia::destinosDeLosEnlaces() const {
+    const_cast<TextoDeTavia *>(this)->_hacerTodo();
     QList<DestinoCitado> r;
     for (const auto &b : _bloques)
         for (const QString &ancla : b->lienzo->anclas())
@@ -1505,6 +1880,7 @@ QList<DestinoCitado> TextoDeTavia::destinosDeLosEnlaces() const {
 }
 
 void TextoDeTavia::pulsarEnlace(int i) {
+    _hacerTodo();
     for (const auto &b : _bloques) {
         const int n = int(b->lienzo->enlaces().size());
         if (i < n) {

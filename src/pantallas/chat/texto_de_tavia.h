@@ -63,8 +63,12 @@ public:
     void pulsarEnlace(int i);
     // How many blocks were made since this answer was created.
     int hechos() const { return _hechos; }
-    // Blocks of a completed answer are still being made (a few per turn of the event loop).
-    bool pendiente() const { return _pendiente; }
+    // Blocks of a completed answer are still being made (a few per turn of the event loop), or
+    // blocks of a long one that came into view are not made yet.
+    bool pendiente() const;
+    // Whether block i's widget is made; a long complete answer makes only the blocks near the view
+    // (bloque(i) is null for the others).
+    bool hecho(int i) const;
     // How many times the passes over the whole complete text (its blocks, where its citations
     // lead, how many of each come before every block) were made since this answer was created.
     int pasadas() const { return _pasadas; }
@@ -108,14 +112,44 @@ private:
     void _colocar(size_t g, size_t desde, size_t hasta);
     // A long complete answer lays out only its blocks near the view.
     bool _perezosa() const;
+    // ... and makes only those: the others wait as light records, with a stand-in in the keyboard's
+    // path for each run of them, until they come near or the keyboard reaches them. With a screen
+    // reader on, every block is made, so that it can read the whole answer.
+    bool _aplazable() const;
+    std::unique_ptr<Bloque> _aplazar(const Trozo &trozo, const Vistas &inicio, bool cursor,
+                                     std::unique_ptr<Bloque> viejo);
+    // Makes block i, waiting, in its place; its widget is placed by the next _disponer.
+    void _hacerEn(size_t i);
+    // Makes every block still waiting (what reads the whole answer's blocks).
+    void _hacerTodo();
+    // Gives each run of waiting blocks one stand-in, where the run stands in the keyboard's path.
+    void _ponerSuplentes();
+    // ... and after block i was made, for the run it was in.
+    void _suplenteTrasHacer(size_t i);
+    QWidget *_nuevoSuplente();
+    // The last of the keyboard's stops before block i: a block's own, a run's stand-in, or this.
+    QWidget *_paradaAntesDe(size_t i) const;
+    // The keyboard reached a run's stand-in: its blocks are made from the side it came in until one
+    // takes the keyboard, or it passes on.
+    void _alEntrarEnSuplente(QWidget *suplente, Qt::FocusReason razon);
+    // A waiting block stands in the view.
+    bool _faltaEnLaVista() const;
     // A block's height at a width as far as it is known without laying it out.
     int _altoSabido(const Bloque &b, int ancho) const;
     // Where the view is, with a screen above and below it, in this widget's coordinates; empty
     // while hidden.
     QRect _zona() const;
+    QRect _vista() const;
     QAbstractScrollArea *_paginaDeArriba() const;
-    // Measures the blocks near the view that were only estimated, keeping the block read in place.
+    // Makes the waiting blocks near the view (within `plazo`'s share of the turn, the rest in the
+    // next turns) and measures those that were only estimated, keeping the block read in place.
     void _medirLaZona();
+    void _medirLaZonaEn(const QElapsedTimer &plazo);
+    // Asks for _medirLaZona in a turn of its own.
+    void _pedirMedicion();
+    // After blocks were made in place (_hacerEn): placed, shown, and in the keyboard's path;
+    // `medir`: laid out at the answer's width and placed where they stand, wherever that is.
+    void _despuesDeHacer(const std::vector<size_t> &hechos, bool medir);
     int _sumar(int ancho) const;
     int _estimar(int ancho) const;
     // The width it was given by its layout; 0 before it was given one.
@@ -156,6 +190,10 @@ private:
     QMetaObject::Connection _desplazamiento;
     bool _corrigiendo = false;
     bool _medicionPedida = false;
+    bool _faltanSuplentes = false;
+    // A text being written is looked through for its bold marks only where it grew.
+    SinMarcaQueCrece _sinMarcaAbierta;
+    QWidget *_cabeza = nullptr;
 };
 
 } // namespace tavia::chat

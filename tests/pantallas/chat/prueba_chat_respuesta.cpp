@@ -372,8 +372,11 @@ private Q_SLOTS:
         QTRY_VERIFY(t->height() > 524287 && t->height() == t->heightForWidth(t->width()));
         QScrollBar *barra = lista.verticalScrollBar();
         barra->setValue(barra->maximum());
+        // The blocks that come into view are made as they come, over a few turns.
+        QVERIFY(QTest::qWaitFor([&] { return !r->revelando(); }, 60000));
         QCoreApplication::processEvents();
         QWidget *ultimo = t->bloque(t->bloques() - 1);
+        QVERIFY(ultimo);
         QCOMPARE(t->textoDelBloque(t->bloques() - 1), u"Fin de la respuesta."_s);
         const QRect enLaVista(ultimo->mapTo(lista.viewport(), QPoint()), ultimo->size());
         QVERIFY2(lista.viewport()->rect().contains(enLaVista),

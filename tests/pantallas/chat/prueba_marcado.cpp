@@ -158,11 +158,19 @@ private Q_SLOTS:
         QTest::newRow("la última de tres") << u"**a** y **b"_s << u"**a** y b"_s;
         QTest::newRow("tres asteriscos") << u"***"_s << u"*"_s;
         QTest::newRow("ninguna") << u"texto"_s << u"texto"_s;
+        QTest::newRow("cuatro asteriscos") << u"a****"_s << u"a****"_s;
     }
+    // Also as the text is written letter by letter, looked through only where it grew, and anew for
+    // a text that does not start with the last one.
     void marcaAbierta() {
         QFETCH(QString, texto);
         QFETCH(QString, sin);
         QCOMPARE(sinMarcaAbierta(texto), sin);
+        SinMarcaQueCrece creciente;
+        for (qsizetype n = 0; n <= texto.size(); ++n)
+            QCOMPARE(creciente(texto.first(n)), sinMarcaAbierta(texto.first(n)));
+        QCOMPARE(creciente(u"otro **texto"_s), u"otro texto"_s);
+        QCOMPARE(creciente(u"otro **texto**"_s), u"otro **texto**"_s);
     }
 };
 

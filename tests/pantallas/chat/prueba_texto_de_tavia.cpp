@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -365,7 +366,7 @@ private Q_SLOTS:
             QList<int> r;
             const QRect vista(t->mapFrom(pagina.viewport(), QPoint()), pagina.viewport()->size());
             for (int i = 0; i < t->bloques(); ++i)
-                if (QRect(t->bloque(i)->mapTo(t, QPoint()), t->bloque(i)->size()).intersects(vista))
+                if (QWidget *b = t->bloque(i); b && QRect(b->mapTo(t, QPoint()), b->size()).intersects(vista))
                     r.append(i);
             return r;
         };
@@ -383,6 +384,24 @@ private Q_SLOTS:
             }
         };
         QVERIFY2(t->maquetados() < bloques / 8, qPrintable(QString::number(t->maquetados())));
+        // Only the blocks near the view are made, and every block in the view is.
+        QVERIFY2(t->hechos() < bloques / 8, qPrintable(QString::number(t->hechos())));
+        // Every block in the view is made: the blocks made there follow one another without a gap and
+        // cover the view from its top to its bottom (or to the answer's end).
+        const auto todoHecho = [&] {
+            QVERIFY(!t->pendiente());
+            const QList<int> vistos = enLaVista();
+            QVERIFY(!vistos.isEmpty());
+            for (int k = 1; k < vistos.size(); ++k)
+                QCOMPARE(vistos[k], vistos[k - 1] + 1);
+            const QRect vista(t->mapFrom(pagina.viewport(), QPoint()), pagina.viewport()->size());
+            QWidget *primero = t->bloque(vistos.first());
+            QWidget *ultimo = t->bloque(vistos.last());
+            QVERIFY(primero->mapTo(t, QPoint()).y() <= qMax(0, vista.top()));
+            QVERIFY(ultimo->mapTo(t, QPoint()).y() + ultimo->height() >=
+                    qMin(vista.bottom(), t->height() - 1));
+        };
+        todoHecho();
         comoSeMiden();
         const int antes = t->maquetados();
         pagina.resize(460, 600);
@@ -392,13 +411,22 @@ private Q_SLOTS:
 
         QScrollBar *barra = pagina.verticalScrollBar();
         barra->setValue(barra->maximum() / 2);
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 20000));
         asentar();
+        todoHecho();
         comoSeMiden();
         // A step up into blocks only estimated: once measured they stand at their own heights too.
         barra->setValue(barra->value() - 2000);
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 20000));
         asentar();
+        todoHecho();
         comoSeMiden();
-        // The keyboard going to a block far from the view finds it measured and in its place.
+        QVERIFY2(t->hechos() < bloques / 2, qPrintable(QString::number(t->hechos())));
+        // The keyboard going to a block far from the view finds it measured and in its place (the
+        // blocks all made, then laid out at another width only near the view).
+        QVERIFY(t->textoDelBloque(bloques - 3).startsWith(u"Según"_s));
+        pagina.resize(440, 600);
+        asentar();
         QWidget *lejos = t->bloque(bloques - 3);
         lejos->setFocus(Qt::TabFocusReason);
         QCOMPARE(lejos->width(), t->width());
@@ -406,6 +434,82 @@ private Q_SLOTS:
         QCOMPARE(lejos->mapTo(t, QPoint()).y() + lejos->height() + 14 + t->bloque(bloques - 2)->height() +
                      10 + t->bloque(bloques - 1)->height(),
                  t->heightForWidth(t->width()));
+    }
+
+    // A long complete answer's blocks far from the view are not made, yet Tab and Shift+Tab read every
+    // link of it in order, from the widget before it to the one after it, making the blocks they
+    // reach; the page follows the keyboard.
+    void elTecladoRecorreLoQueNoSeHizo_data() {
+        QTest::addColumn<bool>("atras");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("Mayús+Tab") << true;
+    }
+    void elTecladoRecorreLoQueNoSeHizo() {
+        QFETCH(bool, atras);
+        QString texto;
+        QList<DestinoCitado> destinos;
+        for (int i = 0; i < 260; ++i) {
+            // A link every few paragraphs, so that runs of blocks without any are passed over.
+            const bool conEnlace = i % 5 == 0;
+            texto += u"Párrafo %1: lo que el contrato diga del plazo y de la indemnización se lee con la ley"
+                     u"%2, y el juez lo motiva con los precedentes.\n\n"_s.arg(i)
+                         .arg(conEnlace ? u" y el art. %1"_s.arg(i) : QString());
+            if (conEnlace)
+                destinos.append(destinoDeArticulo(u"ley-x"_s, QString::number(i)));
+        }
+        QWidget ventana;
+        auto *capa = new QVBoxLayout(&ventana);
+        // Made in the order they are read, which is the keyboard's.
+        auto *antes = new QPushButton(u"Antes"_s);
+        auto *pagina = new QScrollArea;
+        pagina->setWidgetResizable(true);
+        pagina->setFocusPolicy(Qt::NoFocus);
+        auto *t = new TextoDeTavia({.texto = texto, .destinos = destinos});
+        pagina->setWidget(t);
+        auto *despues = new QPushButton(u"Después"_s);
+        capa->addWidget(antes);
+        capa->addWidget(pagina);
+        capa->addWidget(despues);
+        ventana.resize(520, 600);
+        ventana.show();
+        QApplication::setActiveWindow(&ventana);
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
+        asentar();
+        // Seen from its start, the blocks at its end are not made.
+        QVERIFY2(t->hechos() < t->bloques() / 4, qPrintable(QString::number(t->hechos())));
+        QVERIFY(t->hecho(0));
+        QVERIFY(!t->hecho(t->bloques() - 1));
+        const int hechosAntes = t->hechos();
+
+        QStringList leidos;
+        QWidget *fuera = nullptr;
+        (atras ? despues : antes)->setFocus(atras ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        for (int paso = 0; paso < 400 && !fuera; ++paso) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                            atras ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget *f = QApplication::focusWidget();
+            auto *lienzo = qobject_cast<LienzoConEnlaces *>(f);
+            if (!lienzo || !t->isAncestorOf(f)) {
+                fuera = f;
+                break;
+            }
+            leidos.append(lienzo->enlaces().value(lienzo->enlaceConFoco()));
+            // The page shows the link the keyboard is on.
+            const QRect caja = lienzo->cajaDelEnlace(lienzo->enlaceConFoco())
+                                   .toRect()
+                                   .translated(lienzo->mapTo(pagina->viewport(), QPoint()));
+            QVERIFY2(pagina->viewport()->rect().intersects(caja), qPrintable(leidos.last()));
+        }
+        QStringList esperados;
+        for (const DestinoCitado &d : destinos)
+            esperados.append(u"%1"_s.arg(d.numero.value_or(QString())));
+        if (atras)
+            std::reverse(esperados.begin(), esperados.end());
+        QCOMPARE(leidos, esperados);
+        QVERIFY2(fuera == (atras ? antes : despues), fuera ? fuera->metaObject()->className() : "nada");
+        QVERIFY(t->hechos() > hechosAntes);
+        QCOMPARE(t->enlaces().size(), destinos.size());
     }
 
     // While the answer is written a piece added at its end costs the piece: as many blocks made and
