@@ -366,7 +366,7 @@ int Parrafo::heightForWidth(int w) const {
     // A width not asked for since the text changed: the text shaped apart broken there, so that
     // the document is laid out only where it is drawn, or where nothing else tells its height.
     return _alturas.de(w, [this](int ancho) {
-        if (!(_maquetado && _doc.textWidth() == ancho) && _renglones())
+        if (ancho > 0 && !(_maquetado && _doc.textWidth() == ancho) && _renglones())
             return _altoEnRenglones(ancho);
         _alAncho(ancho);
         return qCeil(_doc.size().height());

@@ -836,6 +836,8 @@ private Q_SLOTS:
                 QCOMPARE(p.heightForWidth(ancho), natural.height());
             paraPruebas::verMaquetaciones({});
             QCOMPARE(maquetaciones, 0);
+            // And so at no width, where the document does not wrap.
+            QCOMPARE(p.heightForWidth(-1), natural.height());
             // Measured and painted at a width, then at each width a scroll bar's breadth narrower,
             // as a scroll area tries: the same pixels as a paragraph laid out there afresh, and
             // fewer layouts than widths wherever the lines break as they broke a pixel wider.
