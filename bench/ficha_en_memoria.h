@@ -8,6 +8,9 @@
 #include "proxy/causa.h"
 #include "proxy/compendio.h"
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 #include <string>
 
 namespace bench {
@@ -23,7 +26,10 @@ inline QByteArray enSobre(const boost::json::value &data) {
 class CausaEnMemoria : public tavia::compendio::CompendioCausa {
 public:
     explicit CausaEnMemoria(QByteArray bytes) : _bytes(std::move(bytes)) {}
+    // Answered on a later turn of the event loop, as the service's answer arrives: the page that
+    // asked is put at its size meanwhile, and builds its body once, at that size.
     QCoro::Task<svc::ResponseModel<tavia::compendio::Causa>> causa(QString) const override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         co_return svc::ResponseModel<tavia::compendio::Causa>::fromJson(svc::Json::decode(_bytes));
     }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -188,6 +189,8 @@ Parrafo::Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre)
     setAccessibleName(texto());
 }
 
+Parrafo::~Parrafo() = default;
+
 void Parrafo::setTrozos(QList<Trozo> trozos) {
     _trozos = std::move(trozos);
     _construir();
@@ -209,6 +212,8 @@ void Parrafo::_construir() {
     _lineas.clear();
     _ideal.reset();
     _maquetado = false;
+    _renglonesHechos.reset();
+    _sinRenglones = false;
     _doc.clear();
     _doc.setDefaultFont(_estilo.fuente);
     QTextCursor cursor(&_doc);
@@ -358,45 +363,110 @@ int Parrafo::heightForWidth(int w) const {
     for (const Lineas &l : _lineas)
         if (w >= l.desde && w <= l.hasta)
             return l.alto;
-    // The document is laid out again only for a width not asked for since the text changed.
+    // A width not asked for since the text changed: the text shaped apart broken there, so that
+    // the document is laid out only where it is drawn, or where nothing else tells its height.
     return _alturas.de(w, [this](int ancho) {
+        if (ancho > 0 && !(_maquetado && _doc.textWidth() == ancho) && _renglones())
+            return _altoEnRenglones(ancho);
         _alAncho(ancho);
         return qCeil(_doc.size().height());
     });
 }
 
-std::optional<QSize> Parrafo::_enteroSinMaquetar() const {
-    // One line of runs in a fixed line height: the layout shapes each run of one format as a
-    // whole, so its advances add up to the line's width, and the line is as tall as its height.
-    // Anything else (pills, several lines, tabs, a trailing space the line leaves out) is read
-    // from a layout.
-    if (!_estilo.alto || _doc.blockCount() != 1)
-        return std::nullopt;
+namespace {
+
+// The text option the document lays its one block out with.
+QTextOption opcionDelBloque(const QTextDocument &doc) {
+    QTextOption o = doc.defaultTextOption();
+    const QTextBlock b = doc.begin();
+    o.setTextDirection(b.textDirection());
+    if (b.blockFormat().hasProperty(QTextFormat::BlockAlignment))
+        o.setAlignment(b.blockFormat().alignment());
+    return o;
+}
+
+// A length in the 1/64 px units the document lays text out in, cut as it cuts them.
+qint64 enFijo(qreal x) {
+    return qint64(x * 64);
+}
+
+} // namespace
+
+QTextLayout *Parrafo::_renglones() const {
+    if (_renglonesHechos || _sinRenglones)
+        return _renglonesHechos.get();
+    // One block of runs in a fixed line height: the document breaks its lines as a layout of the
+    // same runs breaks them, and stacks each at that height. Pills, tabs and several blocks are
+    // left to the document.
     const QTextBlock b = _doc.begin();
     const QString texto = b.text();
-    if (texto.isEmpty() || texto.back().isSpace() || texto.contains(u'\t') ||
-        texto.contains(QChar::ObjectReplacementCharacter) || texto.contains(QChar::LineSeparator))
-        return std::nullopt;
-    qreal ancho = 0;
-    int formato = -1;
-    QString tramo;
-    QFont fuente;
-    const auto sumar = [&] {
-        if (!tramo.isEmpty())
-            ancho += QFontMetricsF(fuente).horizontalAdvance(tramo);
-        tramo.clear();
-    };
+    if (!_estilo.alto || _doc.blockCount() != 1 || texto.isEmpty() || texto.contains(u'\t') ||
+        texto.contains(QChar::ObjectReplacementCharacter)) {
+        _sinRenglones = true;
+        return nullptr;
+    }
+    auto capa = std::make_unique<QTextLayout>(texto, _doc.defaultFont());
+    QList<QTextLayout::FormatRange> formatos;
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
-        if (f.charFormatIndex() != formato) {
-            sumar();
-            formato = f.charFormatIndex();
-            fuente = f.charFormat().font().resolve(_doc.defaultFont());
-        }
-        tramo += f.text();
+        formatos.append({f.position() - b.position(), f.length(), f.charFormat()});
     }
-    sumar();
-    return QSize(qCeil(ancho), qCeil(_estilo.altoDeLinea()));
+    capa->setFormats(formatos);
+    capa->setCacheEnabled(true);
+    // Left open: each width clears the lines and breaks the text, shaped once, again.
+    capa->beginLayout();
+    // Unwrapped first, while the layout's widest line is its own: the width the document gives
+    // as its ideal one, trailing spaces and all.
+    QTextOption opcion = opcionDelBloque(_doc);
+    opcion.setWrapMode(QTextOption::ManualWrap);
+    capa->setTextOption(opcion);
+    for (QTextLine l = capa->createLine(); l.isValid(); l = capa->createLine()) {
+        l.setLeadingIncluded(true);
+        l.setLineWidth(std::numeric_limits<int>::max() / 128);
+    }
+    _anchoEntero = qCeil(capa->maximumWidth());
+    _renglonesHechos = std::move(capa);
+    return _renglonesHechos.get();
+}
+
+int Parrafo::_altoDeLineas(qint64 lineas) const {
+    return qCeil(qreal(lineas * enFijo(_estilo.altoDeLinea())) / 64);
+}
+
+int Parrafo::_altoEnRenglones(int ancho) const {
+    QTextLayout &capa = *_renglonesHechos;
+    QTextOption opcion = opcionDelBloque(_doc);
+    const bool palabraOCualquiera = opcion.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    capa.setTextOption(opcion);
+    capa.clearLayout();
+    qint64 lineas = 0;
+    for (QTextLine l = capa.createLine(); l.isValid(); l = capa.createLine(), ++lineas) {
+        l.setLeadingIncluded(true);
+        l.setLineWidth(ancho);
+        // As the document does: a line that does not fit even broken anywhere keeps what it took,
+        // and the lines after it break between words only.
+        if (enFijo(l.naturalTextWidth()) > qint64(ancho) * 64) {
+            if (palabraOCualquiera) {
+                opcion.setWrapMode(QTextOption::WrapAnywhere);
+                capa.setTextOption(opcion);
+            }
+            l.setLineWidth(qMax<qreal>(l.naturalTextWidth(), ancho));
+            if (palabraOCualquiera) {
+                opcion.setWrapMode(QTextOption::WordWrap);
+                capa.setTextOption(opcion);
+            }
+        }
+    }
+    return _altoDeLineas(lineas);
+}
+
+std::optional<QSize> Parrafo::_enteroSinMaquetar() const {
+    // One line in a fixed line height: as wide as the text shaped apart unwrapped, as tall as its
+    // height. Several lines are read from the document, whose ideal width leaves out a trailing
+    // space before a break.
+    if (_doc.begin().text().contains(QChar::LineSeparator) || !_renglones())
+        return std::nullopt;
+    return QSize(_anchoEntero, _altoDeLineas(1));
 }
 
 QSize Parrafo::sizeHint() const {

@@ -7,11 +7,13 @@
 #include "tema/letra.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QTextDocument>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
+class QTextLayout;
 
 namespace tavia {
 
@@ -37,6 +39,7 @@ class Parrafo : public EnlacesAlPuntero, public ConLineas {
     Q_OBJECT
 public:
     Parrafo(QList<Trozo> trozos, const Estilo &estilo, QWidget *padre = nullptr);
+    ~Parrafo() override;
 
     QString texto() const;
     void setTrozos(QList<Trozo> trozos);
@@ -62,6 +65,9 @@ private:
     void _guardarLineas(int ancho) const;
     void _alAnchoParaPintar() const;
     std::optional<QSize> _enteroSinMaquetar() const;
+    QTextLayout *_renglones() const;
+    int _altoEnRenglones(int ancho) const;
+    int _altoDeLineas(qint64 lineas) const;
 
     QList<Trozo> _trozos;
     Estilo _estilo;
@@ -79,7 +85,13 @@ private:
     };
     mutable QVarLengthArray<Lineas, 4> _lineas;
     mutable bool _maquetado = false; // laid out at the document's width since its text changed
-    QObject *_burbujas = nullptr;    // draws the pill pieces, made for the first one
+    // The text shaped once, apart from the document, whose lines are broken again for each width
+    // a height is asked at; made at the first such question, none where it cannot stand for the
+    // document's own layout.
+    mutable std::unique_ptr<QTextLayout> _renglonesHechos;
+    mutable bool _sinRenglones = false;
+    mutable int _anchoEntero = 0; // the shaped text's width unwrapped
+    QObject *_burbujas = nullptr; // draws the pill pieces, made for the first one
 };
 
 class BotonMagenta;
@@ -128,8 +140,8 @@ void anunciar(QWidget *w);
 void soltarElFoco(QWidget *w);
 
 namespace paraPruebas {
-// Calls `ver(parrafo, ancho)` each time a paragraph lays its text out at a width (-1: unwrapped);
-// an empty function stops it.
+// Calls `ver(parrafo, ancho)` each time a paragraph lays its document out at a width (-1:
+// unwrapped), as it is drawn; an empty function stops it.
 void verMaquetaciones(std::function<void(const Parrafo *, qreal)> ver);
 } // namespace paraPruebas
 

@@ -713,9 +713,10 @@ private Q_SLOTS:
         }
     }
 
-    // A paragraph's unwrapped size, which its parents ask first, is told without laying its text
-    // out when it is one line of words in a fixed line height, and it is exact: laid out at that
-    // width its text stays on one line, and a pixel narrower it wraps.
+    // A paragraph's unwrapped size, which its parents ask first, is told without laying its
+    // document out when it is one line of words in a fixed line height, and it is exact: the width
+    // its document gives as its ideal one, trailing spaces and all, and laid out at that width its
+    // text stays on one line.
     void parrafoEnteroSinMaquetar_data() {
         QTest::addColumn<QList<Trozo>>("trozos");
         QTest::addColumn<bool>("sinMaquetar");
@@ -731,7 +732,9 @@ private Q_SLOTS:
             << true;
         QTest::newRow("palabra sin fin")
             << QList<Trozo>{{.texto = u"Corte "_s + QString(700, u'x') + u" fin"_s}} << true;
-        QTest::newRow("espacio al final") << QList<Trozo>{{.texto = u"Resultado global "_s}} << false;
+        QTest::newRow("espacio al final") << QList<Trozo>{{.texto = u"Resultado global "_s}} << true;
+        QTest::newRow("espacios en negrita al final")
+            << QList<Trozo>{{.texto = u"Resultado"_s}, {.texto = u" global  "_s, .peso = negrita}} << true;
         QTest::newRow("con salto") << QList<Trozo>{{.texto = u"Resultado\u2028global"_s}} << false;
     }
     void parrafoEnteroSinMaquetar() {
@@ -746,46 +749,65 @@ private Q_SLOTS:
         QCOMPARE(maquetaciones == 0, sinMaquetar);
         if (!sinMaquetar)
             return;
+        // In the font's own line height the document is laid out unwrapped to tell its width.
+        QCOMPARE(natural.width(), Parrafo(trozos, Letra::manrope(15)).sizeHint().width());
         const int linea = Parrafo({{.texto = u"A"_s}}, estilo).heightForWidth(1);
         QCOMPARE(natural.height(), linea);
         p.resize(natural);
         const QRectF caja = p.cajaDeLasLineas();
         p.resize(4 * natural.width(), natural.height());
         QCOMPARE(p.cajaDeLasLineas(), caja);
-        QVERIFY(p.heightForWidth(natural.width() - 1) > linea);
     }
 
     // The same of a paragraph, measured and then painted at its own width, after it was measured at
-    // many other widths and after its pieces changed; every other piece is in bold.
+    // many other widths and after its pieces changed; every other piece is in bold. Its heights
+    // are those of its document laid out at each width, though it lays its document out only to
+    // be drawn.
     void altoDelParrafoSegunElAncho_data() {
         QTest::addColumn<QStringList>("trozos");
         QTest::addColumn<QStringList>("despues");
         // Whether at half its unwrapped width each line breaks between words, none inside one.
         QTest::addColumn<bool>("entrePalabras");
+        // The line height, as a multiple of the size; 21.7 px falls between two of the layout's
+        // 1/64 px steps.
+        QTest::addColumn<qreal>("alto");
         QTest::newRow("dos trozos") << QStringList{u"El criterio jurídico, "_s, u"potenciado por IA"_s}
-                                    << QStringList{u"sí"_s} << true;
+                                    << QStringList{u"sí"_s} << true << 1.3;
         QTest::newRow("con salto") << QStringList{u"Resultado\u2028global"_s}
-                                   << QStringList{u"Resultado global "_s, u"de 1.530 sentencias"_s} << false;
+                                   << QStringList{u"Resultado global "_s, u"de 1.530 sentencias"_s} << false
+                                   << 1.55;
         QTest::newRow("varias líneas")
             << QStringList{u"La Sala repasa los hechos probados, las normas invocadas por cada parte y "_s,
                            u"los precedentes de la Corte Nacional sobre la deducibilidad de costos "_s,
                            u"sustentados en documentos emitidos en el exterior, y concluye que el criterio "
                            u"se mantiene.\u2028Así se declara."_s}
             << QStringList{u"Se niega el recurso de casación interpuesto por la administración tributaria, "_s,
-                           u"con costas."_s}
-            << true;
+                           u"con costas. "_s}
+            << true << 1.55;
+        QTest::newRow("palabras más anchas que la línea")
+            << QStringList{u"Corte "_s, QString(60, u'x'), u" fin de "_s + QString(40, u'W') + u" y más"_s}
+            << QStringList{u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW "_s, u"iiiiiiiiiiiiiiiiiiiiiii"_s}
+            << false << 1.3;
     }
     void altoDelParrafoSegunElAncho() {
         QFETCH(QStringList, trozos);
         QFETCH(QStringList, despues);
         QFETCH(bool, entrePalabras);
+        QFETCH(qreal, alto);
         auto enTrozos = [](const QStringList &textos) {
             QList<Trozo> r;
             for (qsizetype i = 0; i < textos.size(); ++i)
                 r.append({.texto = textos[i], .peso = i % 2 ? std::optional<int>(800) : std::nullopt});
             return r;
         };
-        const Estilo estilo = Letra::manrope(15, {.alto = 1.3});
+        const Estilo estilo = Letra::manrope(14, {.alto = alto});
+        // The height of a paragraph drawn first at the width, read from its document laid out there.
+        auto dibujado = [&](const QStringList &textos, int ancho) {
+            Parrafo r(enTrozos(textos), estilo);
+            r.resize(ancho, 1);
+            (void)r.grab();
+            return r.heightForWidth(ancho);
+        };
         // Asked last before the pieces change, and first after.
         const QList<int> justoAntes{60, 200};
         Parrafo p(enTrozos(trozos), estilo);
@@ -793,26 +815,29 @@ private Q_SLOTS:
             p.setTrozos(enTrozos(actuales));
             Parrafo referencia(enTrozos(actuales), estilo);
             for (const int ancho : justoAntes)
-                QCOMPARE(p.heightForWidth(ancho), referencia.heightForWidth(ancho));
+                QCOMPARE(p.heightForWidth(ancho), dibujado(actuales, ancho));
             const QSize natural = referencia.sizeHint();
             QCOMPARE(p.sizeHint(), natural);
             QList<int> esperados;
-            for (int ancho = 1; ancho <= natural.width() + 20; ancho += 7)
-                esperados.append(referencia.heightForWidth(ancho));
+            for (int ancho = 1; ancho < natural.width(); ancho += 7)
+                esperados.append(dibujado(actuales, ancho));
             // Widening, then narrowing, so that the second pass answers from what the first one
-            // measured, a width a little narrower than one laid out by the lines laid out there.
-            for (int ancho = 1, i = 0; ancho <= natural.width() + 20; ancho += 7, ++i)
+            // measured, a width a little narrower than one laid out by the lines laid out there;
+            // none of it lays the document out, which is drawn at none of these widths.
+            int maquetaciones = 0;
+            paraPruebas::verMaquetaciones([&](const Parrafo *de, qreal) { maquetaciones += &p == de; });
+            for (int ancho = 1, i = 0; ancho < natural.width(); ancho += 7, ++i)
                 QCOMPARE(p.heightForWidth(ancho), esperados[i]);
             for (qsizetype i = esperados.size() - 1; i >= 0; --i)
                 QCOMPARE(p.heightForWidth(1 + 7 * int(i)), esperados[i]);
             // As wide as its text unwrapped or wider, as its parents' size hints ask, the height is
-            // the unwrapped one, given without laying the text out again.
-            int maquetaciones = 0;
-            paraPruebas::verMaquetaciones([&](const Parrafo *, qreal) { ++maquetaciones; });
+            // the unwrapped one.
             for (const int ancho : {natural.width(), natural.width() + 1, 10 * natural.width() + 3})
                 QCOMPARE(p.heightForWidth(ancho), natural.height());
             paraPruebas::verMaquetaciones({});
             QCOMPARE(maquetaciones, 0);
+            // And so at no width, where the document does not wrap.
+            QCOMPARE(p.heightForWidth(-1), natural.height());
             // Measured and painted at a width, then at each width a scroll bar's breadth narrower,
             // as a scroll area tries: the same pixels as a paragraph laid out there afresh, and
             // fewer layouts than widths wherever the lines break as they broke a pixel wider.
@@ -827,6 +852,7 @@ private Q_SLOTS:
                 fresco.resize(w, fresco.heightForWidth(w));
                 QCOMPARE(p.size(), fresco.size());
                 QCOMPARE(p.grab().toImage(), fresco.grab().toImage());
+                QCOMPARE(p.height(), dibujado(actuales, w));
             }
             paraPruebas::verMaquetaciones({});
             if (entrePalabras)

@@ -474,11 +474,12 @@ void PruebaFichaPage::ningunParrafoAnchoDeMas_data() {
     QTest::newRow("escritorio") << QSize(1280, 832);
 }
 
-// Opening a card whose open ruling reads many long grounds lays none of its paragraphs out at a
-// width as wide as its text unwrapped, or wider: the parents' own size hints ask there, and the
-// height there is the one the unwrapped text already gave. Only a short paragraph shown whole is
-// laid out at the width it is shown at, to be drawn. Nor is a ground laid out unwrapped to tell
-// that size: its words' advances tell it.
+// Opening a card whose open ruling reads many long grounds, to its first frame drawn, lays none of
+// its paragraphs out at a width as wide as its text unwrapped, or wider: the parents' own size
+// hints ask there, and the height there is the one the unwrapped text already gave. A ground's
+// document is laid out at most once, to be drawn at the width it is shown at: the heights its
+// parents ask at every other width, before and after the scroll bar shows, come from its text
+// shaped apart, and so does its unwrapped size.
 void PruebaFichaPage::ningunParrafoAnchoDeMas() {
     QFETCH(QSize, tamano);
     QHash<const Parrafo *, QList<qreal>> anchos;
@@ -492,20 +493,26 @@ void PruebaFichaPage::ningunParrafoAnchoDeMas() {
     FichaPage *p = abrir(QString::fromLatin1(prueba::kCausaGrande), {}, tamano);
     QVERIFY(p && p->causa());
     QCoreApplication::processEvents();
+    (void)_nav->grab();
     paraPruebas::verMaquetaciones({});
     const QList<Parrafo *> parrafos = p->cuerpo()->findChildren<Parrafo *>();
     QVERIFY(parrafos.size() > 50);
     int fundamentos = 0;
     for (const Parrafo *parrafo : parrafos) {
+        const QString nombre = parrafo->texto().left(30);
+        const QList<qreal> maquetado = anchos.value(parrafo);
         if (parrafo->texto().size() > 200) {
             ++fundamentos;
-            QVERIFY2(!enteros.contains(parrafo), qPrintable(parrafo->texto().left(30)));
+            QVERIFY2(!enteros.contains(parrafo), qPrintable(nombre));
+            if (!maquetado.isEmpty() && maquetado != QList<qreal>{qreal(parrafo->width())})
+                QFAIL(qPrintable(u"«%1…» maquetado a %2 px, y se muestra a %3"_s.arg(
+                    nombre, QString::number(maquetado.first()), QString::number(parrafo->width()))));
         }
         const int entero = parrafo->sizeHint().width();
-        for (const qreal ancho : anchos.value(parrafo))
+        for (const qreal ancho : maquetado)
             if (ancho >= entero && ancho != parrafo->width())
                 QFAIL(qPrintable(u"«%1…» maquetado a %2 px, y entero pide %3"_s.arg(
-                    parrafo->texto().left(30), QString::number(ancho), QString::number(entero))));
+                    nombre, QString::number(ancho), QString::number(entero))));
     }
     QVERIFY(fundamentos > 10);
 }
