@@ -1531,12 +1531,7 @@ void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
     _disponer(primero, fin);
     if (_altoDispuesto != antes)
         updateGeometry();
-    for (const size_t i : hechos)
-        _bloques[i]->w->show();
-    for (const size_t i : hechos) {
-        _ordenarElFoco(i);
-        _suplenteTrasHacer(i);
-    }
+    _mostrarLosHechos(hechos);
     if (quedan) {
         _pendiente = true;
         _seguirDespues();
@@ -1645,6 +1640,10 @@ void TextoDeTavia::_despuesDeHacer(const std::vector<size_t> &hechos, bool medir
     if (w > 0 && medir)
         for (size_t g = *menor / kPorGrupo; g <= *mayor / kPorGrupo && g < _gruposAlDia.size(); ++g)
             _colocar(g, 0, 0);
+    _mostrarLosHechos(hechos);
+}
+
+void TextoDeTavia::_mostrarLosHechos(const std::vector<size_t> &hechos) {
     for (const size_t i : hechos)
         _bloques[i]->w->show();
     for (const size_t i : hechos) {
@@ -1679,10 +1678,8 @@ void TextoDeTavia::_ponerSuplentes() {
     for (size_t i = 0; i < _bloques.size(); ++i) {
         Bloque &b = *_bloques[i];
         if (!b.aplazado) {
-            if (tomaElTeclado(b.lienzo))
-                antes = b.lienzo;
-            else if (b.tabla && tomaElTeclado(b.tabla->franja()))
-                antes = b.tabla->franja();
+            if (const QList<QWidget *> p = _paradas(b); !p.isEmpty())
+                antes = p.last();
             continue;
         }
         if (!empiezaUnaRacha(i))
@@ -1736,12 +1733,18 @@ QWidget *TextoDeTavia::_paradaAntesDe(size_t i) const {
                 return b.suplente;
             continue;
         }
-        if (tomaElTeclado(b.lienzo))
-            return b.lienzo;
-        if (b.tabla && tomaElTeclado(b.tabla->franja()))
-            return b.tabla->franja();
+        if (const QList<QWidget *> p = _paradas(b); !p.isEmpty())
+            return p.last();
     }
     return _cabeza;
+}
+
+QList<QWidget *> TextoDeTavia::_paradas(const Bloque &b) {
+    QList<QWidget *> r;
+    for (QWidget *w : b.tabla ? QList<QWidget *>{b.tabla->franja(), b.lienzo} : QList<QWidget *>{b.lienzo})
+        if (tomaElTeclado(w))
+            r.append(w);
+    return r;
 }
 
 void TextoDeTavia::_alEntrarEnSuplente(QWidget *suplente, Qt::FocusReason razon) {
@@ -1764,13 +1767,11 @@ void TextoDeTavia::_alEntrarEnSuplente(QWidget *suplente, Qt::FocusReason razon)
         const size_t i = atras ? z - 1 - k : a + k;
         _hacerEn(i);
         _despuesDeHacer({i}, true);
-        const Bloque &b = *_bloques[i];
-        QList<QWidget *> paradas =
-            b.tabla ? QList<QWidget *>{b.tabla->franja(), b.lienzo} : QList<QWidget *>{b.lienzo};
+        QList<QWidget *> paradas = _paradas(*_bloques[i]);
         if (atras)
             std::reverse(paradas.begin(), paradas.end());
         for (QWidget *p : paradas)
-            if ((p->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && p->isVisibleTo(this)) {
+            if (p->isVisibleTo(this)) {
                 destino = p;
                 break;
             }
@@ -1809,15 +1810,13 @@ bool TextoDeTavia::hecho(int i) const {
 
 void TextoDeTavia::_ordenarElFoco(size_t i) {
     // A block made anew joins the end of the window's focus chain; Tab must still read the answer
-    // in order, from where the answer stands. The blocks around it are in order already.
+    // in order, from where the answer stands. The blocks around it are in order already. A block
+    // the keyboard never stops at (none while the answer is written) needs no look back.
+    const QList<QWidget *> paradas = _paradas(*_bloques[i]);
+    if (paradas.isEmpty())
+        return;
     QWidget *antes = _paradaAntesDe(i);
-    const Bloque &b = *_bloques[i];
-    QList<QWidget *> piezas;
-    if (b.tabla)
-        piezas = {b.tabla->franja(), b.lienzo};
-    else
-        piezas = {b.lienzo};
-    for (QWidget *w : piezas) {
+    for (QWidget *w : paradas) {
         ponerTrasDe(antes, w);
         antes = w;
     }

@@ -127,8 +127,11 @@ private:
     // ... and after block i was made, for the run it was in.
     void _suplenteTrasHacer(size_t i);
     QWidget *_nuevoSuplente();
-    // The last of the keyboard's stops before block i: a block's own, a run's stand-in, or this.
+    // The last of the keyboard's stops before block i: a block's own, a run's stand-in, or the
+    // answer's head mark.
     QWidget *_paradaAntesDe(size_t i) const;
+    // Block b's pieces the keyboard stops at, in reading order (a table's strip, then its cells).
+    static QList<QWidget *> _paradas(const Bloque &b);
     // The keyboard reached a run's stand-in: its blocks are made from the side it came in until one
     // takes the keyboard, or it passes on.
     void _alEntrarEnSuplente(QWidget *suplente, Qt::FocusReason razon);
@@ -150,6 +153,8 @@ private:
     // After blocks were made in place (_hacerEn): placed, shown, and in the keyboard's path;
     // `medir`: laid out at the answer's width and placed where they stand, wherever that is.
     void _despuesDeHacer(const std::vector<size_t> &hechos, bool medir);
+    // Blocks made in place, placed: shown, and in the keyboard's path with the runs around them.
+    void _mostrarLosHechos(const std::vector<size_t> &hechos);
     int _sumar(int ancho) const;
     int _estimar(int ancho) const;
     // The width it was given by its layout; 0 before it was given one.
