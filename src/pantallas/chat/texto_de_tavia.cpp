@@ -768,6 +768,25 @@ struct TextoDeTavia::Bloque {
     }
 };
 
+// Tells when a screen reader is turned on.
+class AlEncenderUnLector final : public QAccessible::ActivationObserver {
+public:
+    explicit AlEncenderUnLector(std::function<void()> alEncender) : _alEncender(std::move(alEncender)) {
+        QAccessible::installActivationObserver(this);
+    }
+    ~AlEncenderUnLector() override { QAccessible::removeActivationObserver(this); }
+    AlEncenderUnLector(const AlEncenderUnLector &) = delete;
+    AlEncenderUnLector &operator=(const AlEncenderUnLector &) = delete;
+
+    void accessibilityActiveChanged(bool activo) override {
+        if (activo)
+            _alEncender();
+    }
+
+private:
+    std::function<void()> _alEncender;
+};
+
 TextoDeTavia::TextoDeTavia(Configuracion configuracion, QWidget *padre)
     : QWidget(padre), _config(std::move(configuracion)) {
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -781,6 +800,13 @@ TextoDeTavia::TextoDeTavia(Configuracion configuracion, QWidget *padre)
     _cabeza->setFocusPolicy(Qt::NoFocus);
     _cabeza->setGeometry(0, 0, 0, 0);
     _alAbrir = [this](const DestinoCitado &d) { abrirDestino(this, d); };
+    // A long answer made only the blocks near the view, as no reader read the rest: a screen reader
+    // turned on later finds all of it, as if it had been on when the answer came. After the turn
+    // that tells it, not inside the reader's own call.
+    _alEncenderUnLector = std::make_unique<AlEncenderUnLector>([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { _hacerTodo(); }, Qt::QueuedConnection);
+    });
     _construir();
     seguirAlTema(this, [this] { _rehacerTodo(); });
     _comprobarLosCitados();

@@ -23,6 +23,8 @@ class QAbstractScrollArea;
 
 namespace tavia::chat {
 
+class AlEncenderUnLector;
+
 // The text of one assistant answer, drawn from the service's markup: paragraphs, headings, lists,
 // quotes and tables with their inline marks, and the citations as links once the answer is
 // complete. While the answer is written it shows a cursor after the last word. Every build parses
@@ -199,6 +201,7 @@ private:
     // A text being written is looked through for its bold marks only where it grew.
     SinMarcaQueCrece _sinMarcaAbierta;
     QWidget *_cabeza = nullptr;
+    std::unique_ptr<AlEncenderUnLector> _alEncenderUnLector;
 };
 
 } // namespace tavia::chat

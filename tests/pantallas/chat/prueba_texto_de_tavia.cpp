@@ -14,6 +14,8 @@
 #include "plataforma/apariencia.h"
 #include "proxy/normativa.h"
 #include "tema/tema.h"
+#include <QAccessible>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -434,6 +436,44 @@ private Q_SLOTS:
         QCOMPARE(lejos->mapTo(t, QPoint()).y() + lejos->height() + 14 + t->bloque(bloques - 2)->height() +
                      10 + t->bloque(bloques - 1)->height(),
                  t->heightForWidth(t->width()));
+    }
+
+    // A screen reader turned on while a long answer is shown finds every block of it made and shown,
+    // as it would had it been on when the answer came; the blocks in the view stay where they were.
+    void unLectorEncendidoDespuesLaLeeEntera() {
+        QString texto;
+        for (int i = 0; i < 300; ++i)
+            texto +=
+                u"Párrafo %1: lo que el contrato diga del plazo y de la indemnización se lee con la ley, "
+                u"y el juez lo motiva con los precedentes.\n\n"_s.arg(i);
+        QScrollArea pagina;
+        pagina.setWidgetResizable(true);
+        auto *t = new TextoDeTavia({.texto = texto});
+        pagina.setWidget(t);
+        pagina.resize(520, 600);
+        pagina.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pagina));
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
+        asentar();
+        QVERIFY(!t->hecho(t->bloques() - 1));
+        QWidget *arriba = t->bloque(0);
+        const QRect dondeEstaba = arriba->geometry();
+
+        QAccessible::setActive(true);
+        const auto apagar = qScopeGuard([] { QAccessible::setActive(false); });
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < t->bloques(); ++i)
+                    if (!t->hecho(i))
+                        return false;
+                return true;
+            },
+            20000));
+        for (int i = 0; i < t->bloques(); ++i)
+            QVERIFY2(!t->bloque(i)->isHidden(), qPrintable(QString::number(i)));
+        QCOMPARE(t->textoDelBloque(t->bloques() - 1).left(11), u"Párrafo 299"_s);
+        QCOMPARE(t->bloque(0), arriba);
+        QCOMPARE(arriba->geometry(), dondeEstaba);
     }
 
     // A long complete answer's blocks far from the view are not made, yet Tab and Shift+Tab read every
