@@ -1364,6 +1364,10 @@ QWidget *TextoDeTavia::_grupo(size_t i) {
     while (_grupos.size() <= g) {
         auto *grupo = new QWidget(this);
         grupo->setAttribute(Qt::WA_StaticContents);
+        // Opaque, in the page's own colour under the answer: Qt looks for what a moved or resized
+        // widget covers through every widget below a see-through one, which in a long answer is
+        // thousands of blocks at each step; an opaque group is taken as its own rectangle.
+        grupo->setAutoFillBackground(true);
         grupo->show();
         _grupos.push_back(grupo);
     }
