@@ -462,7 +462,8 @@ QWidget *tarjetaDePunto(const Donde &d, const compendio::Fundamento &f, int indi
                             Letra::manrope(12, {.alto = 1.5, .color = &Colores::tinta}));
         if (muestraLugar)
             cita << new Texto(u"— "_s + *lugar, Letra::manrope(11, {.color = &Colores::apagado}));
-        auto *contenido = columna(cita, 4);
+        // A quote alone stands in its stripe with no column of its own: see above.
+        QWidget *contenido = cita.size() == 1 ? cita.first() : columna(cita, 4);
         auto *franja = new ConFranja(Tinta(kMagenta), 2, Tinta(Qt::transparent), std::nullopt, 0,
                                      QMarginsF(13, 1, 0, 1), contenido);
         capa->addWidget(franja);
