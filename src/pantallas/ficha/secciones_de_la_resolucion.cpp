@@ -421,24 +421,26 @@ QWidget *argumentos(const Donde &d, const QString &titulo, const Resolucion &r, 
 
 QWidget *tarjetaDePunto(const Donde &d, const compendio::Fundamento &f, int indice, bool casacion,
                         bool conLugar) {
-    auto *capa = new QVBoxLayout;
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->setSpacing(0);
+    // The ground's parts go straight into its box's own column, with no widget of their own
+    // between: a long reading holds hundreds of grounds, and every widget between is shown, laid
+    // out, and laid out again for its parent, as the card opens.
+    auto *caja = new Caja(nullptr, Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::bordeSuave), 10},
+                          QMarginsF(12, 12, 12, 12));
+    auto *capa = qobject_cast<QBoxLayout *>(caja->layout());
     const QString numero = QString::number(indice + 1).rightJustified(2, u'0');
     const QString recortada = recortado(f.ubicacion);
     const std::optional<QString> lugar = recortada.isEmpty() ? std::nullopt : std::optional(recortada);
     if (casacion) {
-        auto *fila = new QWidget;
-        auto *h = new QHBoxLayout(fila);
+        auto *h = new QHBoxLayout;
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(9);
+        capa->addLayout(h);
         auto *etiqueta = new Texto(conLugar && lugar ? *lugar : numero,
                                    Letra::mono(10, {.color = &Colores::violeta, .peso = 700}));
         etiqueta->setObjectName(u"etiquetaDelPunto"_s);
         etiqueta->setContentsMargins(0, 2, 0, 0);
         h->addWidget(etiqueta, 0, Qt::AlignTop);
         h->addWidget(new Texto(f.objeto, Letra::manrope(12.5, {.color = &Colores::tinta, .peso = 700})), 1);
-        capa->addWidget(fila);
     } else {
         capa->addWidget(new Texto(numero + u" · "_s + f.objeto,
                                   Letra::manrope(12.5, {.color = &Colores::tinta, .peso = 700})));
@@ -460,15 +462,13 @@ QWidget *tarjetaDePunto(const Donde &d, const compendio::Fundamento &f, int indi
                             Letra::manrope(12, {.alto = 1.5, .color = &Colores::tinta}));
         if (muestraLugar)
             cita << new Texto(u"— "_s + *lugar, Letra::manrope(11, {.color = &Colores::apagado}));
-        auto *contenido = columna(cita, 4);
+        // A quote alone stands in its stripe with no column of its own: see above.
+        QWidget *contenido = cita.size() == 1 ? cita.first() : columna(cita, 4);
         auto *franja = new ConFranja(Tinta(kMagenta), 2, Tinta(Qt::transparent), std::nullopt, 0,
                                      QMarginsF(13, 1, 0, 1), contenido);
         capa->addWidget(franja);
     }
-    auto *dentro = new QWidget;
-    dentro->setLayout(capa);
-    return new Caja(dentro, Aspecto{Tinta(&Colores::hundido), Tinta(&Colores::bordeSuave), 10},
-                    QMarginsF(12, 12, 12, 12));
+    return caja;
 }
 
 QWidget *fundamento(const Donde &d, const QString &titulo, const Resolucion &r, bool casacion,
@@ -493,14 +493,14 @@ QWidget *fundamento(const Donde &d, const QString &titulo, const Resolucion &r, 
                 if (porFila == 1) {
                     capa->addWidget(pendientes.at(i));
                 } else {
-                    auto *fila = new QWidget;
-                    auto *h = new QHBoxLayout(fila);
+                    // A row is a box inside the column, not a widget: see tarjetaDePunto.
+                    auto *h = new QHBoxLayout;
                     h->setContentsMargins(0, 0, 0, 0);
                     h->setSpacing(11);
+                    capa->addLayout(h);
                     h->addWidget(pendientes.at(i), 1, Qt::AlignTop);
                     h->addWidget(i + 1 < pendientes.size() ? pendientes.at(i + 1) : new QWidget, 1,
                                  Qt::AlignTop);
-                    capa->addWidget(fila);
                 }
                 vacia = false;
             }
