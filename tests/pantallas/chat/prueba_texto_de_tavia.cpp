@@ -41,6 +41,18 @@ void asentar() {
     }
 }
 
+// `t` in a scrolled page of 520×600, shown and drawn; false if it never was.
+bool mostrarEnUnaPagina(QScrollArea &pagina, TextoDeTavia *t) {
+    pagina.setWidgetResizable(true);
+    pagina.setWidget(t);
+    pagina.resize(520, 600);
+    pagina.show();
+    if (!QTest::qWaitForWindowExposed(&pagina) || !QTest::qWaitFor([&] { return !t->pendiente(); }, 60000))
+        return false;
+    asentar();
+    return true;
+}
+
 EnlaceComprobado articulo(const QString &texto, const QString &cita, const QString &numero, int k) {
     EnlaceComprobado e;
     e.cita = cita;
@@ -354,14 +366,8 @@ private Q_SLOTS:
                 u"se lee con la ley, y el juez lo %2 con los precedentes.\n\n"_s.arg(i)
                     .arg(QString(u"motiva "_s).repeated(i % 23));
         QScrollArea pagina;
-        pagina.setWidgetResizable(true);
         auto *t = new TextoDeTavia({.texto = texto});
-        pagina.setWidget(t);
-        pagina.resize(520, 600);
-        pagina.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pagina));
-        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
-        asentar();
+        QVERIFY(mostrarEnUnaPagina(pagina, t));
         const int bloques = t->bloques();
         QCOMPARE(bloques, 800);
         const auto enLaVista = [&] {
@@ -447,14 +453,8 @@ private Q_SLOTS:
                 u"Párrafo %1: lo que el contrato diga del plazo y de la indemnización se lee con la ley, "
                 u"y el juez lo motiva con los precedentes.\n\n"_s.arg(i);
         QScrollArea pagina;
-        pagina.setWidgetResizable(true);
         auto *t = new TextoDeTavia({.texto = texto});
-        pagina.setWidget(t);
-        pagina.resize(520, 600);
-        pagina.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pagina));
-        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
-        asentar();
+        QVERIFY(mostrarEnUnaPagina(pagina, t));
         QVERIFY(!t->hecho(t->bloques() - 1));
         QWidget *arriba = t->bloque(0);
         const QRect dondeEstaba = arriba->geometry();
