@@ -21,7 +21,9 @@ struct Aspecto {
 };
 
 // A painted box around one content widget, with padding inside its border (the border's pixel
-// comes on top of the padding, as the design measures it).
+// comes on top of the padding, as the design measures it). Made without one, it holds its contents
+// in its own column (layout(), a QVBoxLayout with no spacing): a box of many parts needs no widget
+// of its own between them.
 class Caja : public QWidget {
     Q_OBJECT
 public:
