@@ -12,5 +12,8 @@ void fijarEsperaDeReintento(std::chrono::milliseconds espera);
 // since the one before, so a test sees the same steps on a busy machine as on a quiet one; 0
 // restores the steady clock.
 void fijarCuadroDeLaRevelacion(std::chrono::milliseconds cuadro);
+// How long one turn of the event loop may spend making an answer's blocks; 0 restores 0.4 ms. A
+// long share makes in one turn what a slow machine makes in several, so a test sees both.
+void fijarPlazoPorVuelta(std::chrono::nanoseconds plazo);
 
 } // namespace tavia::chat::paraPruebas

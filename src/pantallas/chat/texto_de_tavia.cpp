@@ -1,6 +1,7 @@
 #include "texto_de_tavia.h"
 
 #include "lo_que_se_sabe.h"
+#include "para_pruebas.h"
 
 #include "common/intentar.h"
 #include "piezas/lienzo_con_enlaces.h"
@@ -39,6 +40,7 @@ namespace {
 // beyond the first block it makes. What a turn makes is painted whole in the turn that follows, at
 // about the cost of making it: the share is kept small enough for both to fit a frame.
 constexpr qint64 kPlazoPorVuelta = 400'000; // ns
+qint64 plazoPorVuelta = kPlazoPorVuelta;    // what tests may set
 // A complete text longer than this (in UTF-16 units) is made a few blocks per turn even when it is
 // made hidden (an answer read again with its conversation): at once it would hold up the window for
 // as long as the text is long.
@@ -691,6 +693,10 @@ private:
 
 } // namespace
 
+void paraPruebas::fijarPlazoPorVuelta(std::chrono::nanoseconds plazo) {
+    plazoPorVuelta = plazo.count() > 0 ? plazo.count() : kPlazoPorVuelta;
+}
+
 // ---- The answer ------------------------------------------------------------------------------------
 
 struct TextoDeTavia::Contexto {
@@ -855,7 +861,7 @@ bool TextoDeTavia::_preparar(bool porPartes, const QElapsedTimer &plazo) {
     // A long text is worked through a part per turn of the event loop, so that reading it does not
     // hold up the window for as long as it is long.
     const bool partes = porPartes && c.texto.size() > kLargo;
-    const auto agotado = [&] { return partes && plazo.nsecsElapsed() > kPlazoPorVuelta; };
+    const auto agotado = [&] { return partes && plazo.nsecsElapsed() > plazoPorVuelta; };
     // Where its verified citations lead, numbered over the whole text.
     if (p.contexto.comprobado && !p.contexto.comprobado->leer(agotado))
         return false;
@@ -1022,7 +1028,7 @@ void TextoDeTavia::_construir(bool seguir) {
             continue;
         }
         if (porPartes && hechos.size() + aplazados > 0 && (!viejo || viejo->w) &&
-            plazo.nsecsElapsed() > kPlazoPorVuelta) {
+            plazo.nsecsElapsed() > plazoPorVuelta) {
             if (!_pendiente)
                 _desde = i;
             _pendiente = true;
@@ -1549,7 +1555,7 @@ void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
                 if (!b.aplazado || b.generacion != _generacion ||
                     (b.y + b.alto > vista.top() && b.y <= vista.bottom()) != (pasada == 0))
                     continue;
-                if (!hechos.empty() && plazo.nsecsElapsed() > kPlazoPorVuelta) {
+                if (!hechos.empty() && plazo.nsecsElapsed() > plazoPorVuelta) {
                     quedan = true;
                     break;
                 }
@@ -1676,7 +1682,12 @@ void TextoDeTavia::_despuesDeHacer(const std::vector<size_t> &hechos, bool medir
 void TextoDeTavia::_mostrarLosHechos(const std::vector<size_t> &hechos) {
     for (const size_t i : hechos)
         _bloques[i]->w->show();
-    for (const size_t i : hechos) {
+    // From the top down, whatever order they were made in (those in the view first): a block's stops
+    // follow the stop before it, which must already stand in its place, not at the end of the
+    // window's chain where a block made in the same turn starts.
+    std::vector<size_t> enOrden = hechos;
+    std::sort(enOrden.begin(), enOrden.end());
+    for (const size_t i : enOrden) {
         _ordenarElFoco(i);
         _suplenteTrasHacer(i);
     }

@@ -1,6 +1,7 @@
 #include "entorno.h"
 #include "lo_dibujado.h"
 #include "lo_que_se_sabe.h"
+#include "para_pruebas.h"
 #include "texto_de_tavia.h"
 
 #include "common/excepciones.h"
@@ -45,6 +46,10 @@ void asentar() {
 bool mostrarEnUnaPagina(QScrollArea &pagina, TextoDeTavia *t) {
     pagina.setWidgetResizable(true);
     pagina.setWidget(t);
+    // The keyboard rests on the page, as it rests somewhere in a window of the program: a window
+    // activated with no widget holding it hands it to the first stop in its chain, which here would
+    // be the answer's stand-in, and the answer would make every block to find one.
+    pagina.setFocus(Qt::OtherFocusReason);
     pagina.resize(520, 600);
     pagina.show();
     if (!QTest::qWaitForWindowExposed(&pagina) || !QTest::qWaitFor([&] { return !t->pendiente(); }, 60000))
@@ -139,8 +144,8 @@ private Q_SLOTS:
     }
 
     void init() {
-        paraPruebas::reiniciarLoQueSeSabe();
-        paraPruebas::olvidarRutas();
+        tavia::paraPruebas::reiniciarLoQueSeSabe();
+        tavia::paraPruebas::olvidarRutas();
     }
 
     void vacioNoDibujaNada() {
@@ -478,14 +483,21 @@ private Q_SLOTS:
 
     // A long complete answer's blocks far from the view are not made, yet Tab and Shift+Tab read every
     // link of it in order, from the widget before it to the one after it, making the blocks they
-    // reach; the page follows the keyboard.
+    // reach; the page follows the keyboard. Also with a long share of each turn, as on a fast
+    // machine: the blocks in the view and those around them are then made in the same turn.
     void elTecladoRecorreLoQueNoSeHizo_data() {
         QTest::addColumn<bool>("atras");
-        QTest::newRow("Tab") << false;
-        QTest::newRow("Mayús+Tab") << true;
+        QTest::addColumn<int>("plazoMs");
+        QTest::newRow("Tab") << false << 0;
+        QTest::newRow("Mayús+Tab") << true << 0;
+        QTest::newRow("Tab, vueltas largas") << false << 1000;
+        QTest::newRow("Mayús+Tab, vueltas largas") << true << 1000;
     }
     void elTecladoRecorreLoQueNoSeHizo() {
         QFETCH(bool, atras);
+        QFETCH(int, plazoMs);
+        chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::milliseconds(plazoMs));
+        const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
         QString texto;
         QList<DestinoCitado> destinos;
         for (int i = 0; i < 260; ++i) {
@@ -960,7 +972,7 @@ private Q_SLOTS:
     void comprobarContraElServicio() {
         pruebas::Entorno entorno;
         entorno.iniciarSesion();
-        paraPruebas::reiniciarLoQueSeSabe();
+        tavia::paraPruebas::reiniciarLoQueSeSabe();
         const QList<std::optional<bool>> r =
             pruebas::esperar(LoQueSeSabe::comprobar(u"codigo-civil"_s, {u"1"_s, u"99999"_s}));
         QCOMPARE(r, (QList<std::optional<bool>>{true, false}));
