@@ -20,6 +20,12 @@ bool oculto(const QWidget *w) {
 
 } // namespace
 
+void mostrarSinMedir(QWidget *w) {
+    if (!w->testAttribute(Qt::WA_Resized))
+        w->setGeometry(0, 0, 0, 0);
+    w->show();
+}
+
 void ajustarEnSuArea(QWidget *contenido) {
     QWidget *vista = contenido->parentWidget();
     auto *area = vista ? qobject_cast<QScrollArea *>(vista->parentWidget()) : nullptr;
@@ -59,7 +65,7 @@ void PilaSinTope::_seguir(QWidget *w) {
     const bool escondido = oculto(w);
     w->setParent(this);
     if (!escondido && isVisible())
-        w->show();
+        mostrarSinMedir(w);
     _disponer(width());
 }
 

@@ -50,6 +50,11 @@ private:
 // size hint's, within its minimum and maximum.
 int altoEn(const QWidget *w, int ancho);
 
+// Shows `w`, a child its parent places by hand, without a QLayout. One never placed is given an
+// empty place first: shown without one, Qt would size it from its hint at the width it was made with
+// (100 px), laying all its text out there for nothing before its parent places it at its own.
+void mostrarSinMedir(QWidget *w);
+
 // Gives `contenido`, the widget of a QScrollArea that resizes it, its height for its width at once,
 // so that the area's range follows it within the same frame; nothing elsewhere.
 void ajustarEnSuArea(QWidget *contenido);

@@ -6,6 +6,7 @@
 #include "common/intentar.h"
 #include "piezas/lienzo_con_enlaces.h"
 #include "piezas/marcas.h"
+#include "piezas/pila.h"
 #include "piezas/sin_corte.h"
 #include "piezas/tabla_del_chat.h"
 #include "tema/tema.h"
@@ -1077,7 +1078,7 @@ void TextoDeTavia::_construir(bool seguir) {
         if (width() <= 0 || _altoDispuesto != antes)
             updateGeometry();
         for (const size_t i : hechos)
-            _bloques[i]->w->show();
+            mostrarSinMedir(_bloques[i]->w);
         for (const size_t i : hechos)
             _ordenarElFoco(i);
         if (aplazados > 0 || otrosBloques)
@@ -1681,7 +1682,7 @@ void TextoDeTavia::_despuesDeHacer(const std::vector<size_t> &hechos, bool medir
 
 void TextoDeTavia::_mostrarLosHechos(const std::vector<size_t> &hechos) {
     for (const size_t i : hechos)
-        _bloques[i]->w->show();
+        mostrarSinMedir(_bloques[i]->w);
     // From the top down, whatever order they were made in (those in the view first): a block's stops
     // follow the stop before it, which must already stand in its place, not at the end of the
     // window's chain where a block made in the same turn starts.

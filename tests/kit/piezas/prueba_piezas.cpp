@@ -10,6 +10,7 @@
 #include "piezas/ir_arriba.h"
 #include "piezas/para_pruebas.h"
 #include "piezas/parrafo.h"
+#include "piezas/pila.h"
 #include "piezas/pulsable.h"
 #include "piezas/seleccion.h"
 #include "piezas/texto.h"
@@ -126,6 +127,24 @@ protected:
 
 private:
     std::function<void(QPainter &)> _pintar;
+};
+
+// A widget whose height follows its width, that notes every width it is measured at.
+class Anotado : public QWidget {
+public:
+    Anotado() {
+        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        sp.setHeightForWidth(true);
+        setSizePolicy(sp);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        anchos.append(w);
+        return 40;
+    }
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+
+    mutable QList<int> anchos;
 };
 
 // A scroll view whose viewport is `alto` high over content `contenido` high.
@@ -268,6 +287,26 @@ private Q_SLOTS:
         QTest::newRow("tope mayor que el espacio") << QSize(820, 1180) << 2000.0 << 820;
         QTest::newRow("tope infinito") << QSize(1280, 832) << Columna::sinTope << 1280;
     }
+    // A column laid out by hand measures a child it takes, shown, only at its own width: never at
+    // the width Qt gives a widget never placed.
+    void laPilaMideSoloASuAncho() {
+        PilaSinTope pila;
+        pila.setMargenes({10, 0, 10, 0});
+        pila.resize(320, 200);
+        pila.show();
+        auto *ultimo = new Anotado;
+        pila.agregar(ultimo, 8);
+        auto *primero = new Anotado;
+        pila.insertar(ultimo, primero);
+        for (const Anotado *a : {primero, ultimo}) {
+            QVERIFY(!a->anchos.isEmpty());
+            for (const int w : a->anchos)
+                QCOMPARE(w, 300);
+            QCOMPARE(a->width(), 300);
+        }
+        QCOMPARE(ultimo->y(), 48);
+    }
+
     void columna() {
         QFETCH(QSize, ventana);
         QFETCH(qreal, tope);

@@ -348,9 +348,12 @@ private Q_SLOTS:
             texto += u"Párrafo %1: según el art. 5, lo que el contrato diga del plazo y de la indemnización "
                      u"se lee con la ley.\n\n- uno\n- dos\n\n"_s.arg(i);
         TextoDeTavia t({.texto = texto, .escribiendo = escribiendo, .cursor = escribiendo});
+        // Made before it has a width, it lays nothing out; given one, each document once there.
+        QCOMPARE(t.maquetados(), 0);
         t.resize(640, t.heightForWidth(640));
         t.show();
         asentar();
+        QVERIFY2(t.maquetados() <= 3 * 20, qPrintable(QString::number(t.maquetados())));
         const int antes = t.maquetados();
         for (int vez = 0; vez < 5; ++vez) {
             QVERIFY(t.heightForWidth(806) < t.heightForWidth(640));
