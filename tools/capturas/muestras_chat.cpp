@@ -6,6 +6,7 @@
 #include "acciones_de_la_respuesta.h"
 #include "chat_page.h"
 #include "chat_respuesta.h"
+#include "destino_citado.h"
 #include "historial_del_chat.h"
 #include "piezas/tabla_del_chat.h"
 
@@ -86,6 +87,18 @@ ChatPage *conRespuesta(QWidget *&caja, const QString &guion = u"completo"_s) {
     ChatPage *p = paginaDeAna(caja, guion);
     p->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
     capturas::esperarA([p] { return !p->turno().respondiendo() && p->turno().mensajes().size() == 2; });
+    // The history is read again as the turn ends, and a finished report's card shows its pages once
+    // they are counted: both come by requests after the turn, and the picture waits for them, or one
+    // run would show them and the next not.
+    bool releido = false;
+    p->turno().refrescarHistorial().then([&releido] { releido = true; });
+    capturas::esperarA([&releido] { return releido; });
+    const ChatMensaje &m = p->turno().mensajes().last();
+    if (m.informe || asuntoDelInforme(m.texto))
+        capturas::esperarA([p, id = m.id] {
+            const ChatRespuesta *r = p->respuesta(id);
+            return r && r->paginas().has_value();
+        });
     return p;
 }
 
