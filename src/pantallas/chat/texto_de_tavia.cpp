@@ -644,7 +644,7 @@ private:
 // average, at that width.
 int altoEstimado(const Trozo &trozo, int w) {
     static const qreal letra = QFontMetricsF(estiloDelParrafo().fuente).averageCharWidth();
-    const qreal linea = estiloDelParrafo().altoDeLinea();
+    static const qreal linea = estiloDelParrafo().altoDeLinea();
     if (trozo.clase == Clase::tabla)
         return int(trozo.filas.size() * linea * 2);
     qreal lineas = 0;
@@ -751,6 +751,10 @@ struct TextoDeTavia::Bloque {
     int altoMedido = -1;
     int anchoMedido = -1;
     bool exacto = false;
+    // Its height estimated from its text, and at which width, while it was never measured: each step
+    // that measures a block of a long answer places every block below it anew.
+    mutable int altoEstimado = -1;
+    mutable int anchoEstimado = -1;
     std::shared_ptr<const CeldasDeLaTabla> celdas; // a table's
     // The destinations of the block's links: a link's anchor is its index here.
     std::shared_ptr<QList<DestinoCitado>> destinos = std::make_shared<QList<DestinoCitado>>();
@@ -1011,6 +1015,7 @@ void TextoDeTavia::_construir(bool seguir) {
             const QStringList marcadores = trozo.clase == Clase::lista ? marcadoresDe(trozo) : QStringList();
             if (static_cast<BloqueDeTexto *>(viejo->lienzo)->reescribir(escritos, marcadores, cursor)) {
                 viejo->trozo = trozo;
+                viejo->anchoEstimado = -1;
                 viejo->cursor = cursor;
                 ++_hechos;
                 cambia(i);
@@ -1022,6 +1027,7 @@ void TextoDeTavia::_construir(bool seguir) {
         if (vigente && viejo->tabla && trozo.clase == Clase::tabla && contexto->escribiendo) {
             viejo->tabla->poner(trozo.filas);
             viejo->trozo = trozo;
+            viejo->anchoEstimado = -1;
             viejo->cursor = cursor;
             ++_hechos;
             cambia(i);
@@ -1476,7 +1482,12 @@ int TextoDeTavia::_altoSabido(const Bloque &b, int w) const {
         return b.altoMedido;
     if (b.anchoMedido > 0)
         return int(qMin<qint64>(QWIDGETSIZE_MAX / 4, qint64(b.altoMedido) * b.anchoMedido / qMax(w, 1)));
-    return altoEstimado(b.trozo, w);
+    if (b.anchoEstimado != w) {
+        b.altoEstimado = altoEstimado(b.trozo, w);
+        b.anchoEstimado = w;
+        ++_estimados;
+    }
+    return b.altoEstimado;
 }
 
 bool TextoDeTavia::_perezosa() const {

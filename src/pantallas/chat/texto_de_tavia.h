@@ -76,6 +76,8 @@ public:
     int pasadas() const { return _pasadas; }
     // How many times a document of its text blocks was laid out at another width than it had.
     int maquetados() const { return _maquetados; }
+    // How many times the height of a block never measured was estimated from its text.
+    int estimados() const { return _estimados; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
@@ -185,6 +187,7 @@ private:
     int _hechos = 0;
     int _pasadas = 0;
     int _maquetados = 0;
+    mutable int _estimados = 0;
     bool _pendiente = false;
     bool _seguira = false; // the next part is queued
     // The width the blocks were last placed at; their heights at other widths.

@@ -452,6 +452,31 @@ private Q_SLOTS:
                  t->heightForWidth(t->width()));
     }
 
+    // Each Page Down through a long answer measures blocks that were only estimated, and every block
+    // below them moves: their estimates are kept, each made once at the page's width, not again at
+    // every step, which would make a step cost the whole answer below the view.
+    void cadaBloqueSeEstimaUnaVezPorAncho() {
+        QString texto;
+        for (int i = 0; i < 400; ++i)
+            texto +=
+                u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo y de la indemnización "
+                u"se lee con la ley, y el juez lo %2 con los precedentes.\n\n"_s.arg(i)
+                    .arg(QString(u"motiva "_s).repeated(i % 23));
+        QScrollArea pagina;
+        auto *t = new TextoDeTavia({.texto = texto});
+        QVERIFY(mostrarEnUnaPagina(pagina, t));
+        const int antes = t->estimados();
+        const int hechosAntes = t->hechos();
+        QScrollBar *barra = pagina.verticalScrollBar();
+        for (int paso = 0; paso < 12; ++paso) {
+            barra->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            asentar();
+        }
+        // The steps measured blocks, and so moved the ones below them.
+        QVERIFY(t->hechos() > hechosAntes);
+        QVERIFY2(t->estimados() - antes <= t->bloques(), qPrintable(QString::number(t->estimados() - antes)));
+    }
+
     // A screen reader turned on while a long answer is shown finds every block of it made and shown,
     // as it would had it been on when the answer came; the blocks in the view stay where they were.
     void unLectorEncendidoDespuesLaLeeEntera() {
