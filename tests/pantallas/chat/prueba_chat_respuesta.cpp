@@ -372,8 +372,10 @@ private Q_SLOTS:
         QTRY_VERIFY(t->height() > 524287 && t->height() == t->heightForWidth(t->width()));
         QScrollBar *barra = lista.verticalScrollBar();
         barra->setValue(barra->maximum());
-        // The blocks that come into view are made as they come, over a few turns.
-        QVERIFY(QTest::qWaitFor([&] { return !r->revelando(); }, 60000));
+        // The blocks that come into view are made as they come, over a few turns. Measured, they may
+        // make the answer shorter than it was estimated: the list's end then comes up to meet its
+        // end, and the blocks that come into view there are made in turn.
+        QVERIFY(QTest::qWaitFor([&] { return !r->revelando() && t->hecho(t->bloques() - 1); }, 60000));
         QCoreApplication::processEvents();
         QWidget *ultimo = t->bloque(t->bloques() - 1);
         QVERIFY(ultimo);
