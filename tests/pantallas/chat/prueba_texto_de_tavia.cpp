@@ -58,6 +58,16 @@ bool mostrarEnUnaPagina(QScrollArea &pagina, TextoDeTavia *t) {
     return true;
 }
 
+// A long answer of `n` points, each a heading and a paragraph of its own length: 2n blocks.
+QString puntos(int n) {
+    QString texto;
+    for (int i = 0; i < n; ++i)
+        texto += u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo y de la indemnización "
+                 u"se lee con la ley, y el juez lo %2 con los precedentes.\n\n"_s.arg(i)
+                     .arg(QString(u"motiva "_s).repeated(i % 23));
+    return texto;
+}
+
 EnlaceComprobado articulo(const QString &texto, const QString &cita, const QString &numero, int k) {
     EnlaceComprobado e;
     e.cita = cita;
@@ -367,14 +377,8 @@ private Q_SLOTS:
     // width lays out again only those: the blocks in view stand at their own heights, one after the
     // other, also once the page moves to blocks that were only estimated.
     void unaRespuestaLargaMaquetaLoQueSeVe() {
-        QString texto;
-        for (int i = 0; i < 400; ++i)
-            texto +=
-                u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo y de la indemnización "
-                u"se lee con la ley, y el juez lo %2 con los precedentes.\n\n"_s.arg(i)
-                    .arg(QString(u"motiva "_s).repeated(i % 23));
         QScrollArea pagina;
-        auto *t = new TextoDeTavia({.texto = texto});
+        auto *t = new TextoDeTavia({.texto = puntos(400)});
         QVERIFY(mostrarEnUnaPagina(pagina, t));
         const int bloques = t->bloques();
         QCOMPARE(bloques, 800);
@@ -456,14 +460,8 @@ private Q_SLOTS:
     // below them moves: their estimates are kept, each made once at the page's width, not again at
     // every step, which would make a step cost the whole answer below the view.
     void cadaBloqueSeEstimaUnaVezPorAncho() {
-        QString texto;
-        for (int i = 0; i < 400; ++i)
-            texto +=
-                u"## Punto %1\n\nSegún el art. 5, lo que el contrato diga del plazo y de la indemnización "
-                u"se lee con la ley, y el juez lo %2 con los precedentes.\n\n"_s.arg(i)
-                    .arg(QString(u"motiva "_s).repeated(i % 23));
         QScrollArea pagina;
-        auto *t = new TextoDeTavia({.texto = texto});
+        auto *t = new TextoDeTavia({.texto = puntos(400)});
         QVERIFY(mostrarEnUnaPagina(pagina, t));
         const int antes = t->estimados();
         const int hechosAntes = t->hechos();
