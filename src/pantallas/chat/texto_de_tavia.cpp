@@ -974,20 +974,16 @@ void TextoDeTavia::_construir(bool seguir) {
     size_t aplazados = 0;
     _pendiente = false;
     _desde = n;
+    _aMedias = false;
     // A long complete answer makes only the blocks near the view: where each block stands is
-    // estimated as they go, from the heights known of them.
+    // estimated as they go, from the heights known of them. Only its first part makes any: until
+    // the last block is in place, the answer ends where the parts have come to, and a page that
+    // follows its end would bring each part's last blocks into view, to be made one part after
+    // another down the whole answer. The blocks near the view once all are in place are made then.
     const bool aplazar = !c.escribiendo && _aplazable();
-    const QRect zona = aplazar ? _zona() : QRect();
+    const QRect zona = aplazar && i0 == 0 ? _zona() : QRect();
     const int anchoEstimado = _ancho() > 0 ? _ancho() : 600;
     int yEstimada = 0;
-    if (!zona.isEmpty() && i0 > 0) {
-        // The part before placed what it made.
-        if (const Bloque &b = *nuevos[i0 - 1]; b.y >= 0)
-            yEstimada = b.y + b.alto + espacioDebajo(b.trozo.clase);
-        else
-            for (size_t j = 0; j < i0; ++j)
-                yEstimada += _altoSabido(*nuevos[j], anchoEstimado) + espacioDebajo(nuevos[j]->trozo.clase);
-    }
     for (size_t i = i0; i < n; ++i) {
         const Trozo &trozo = std::as_const(ts)[qsizetype(i)];
         const Vistas &inicio = inicioDe(qsizetype(i));
@@ -1039,6 +1035,7 @@ void TextoDeTavia::_construir(bool seguir) {
             if (!_pendiente)
                 _desde = i;
             _pendiente = true;
+            _aMedias = true;
             // The rest is made in the next turns; the blocks there were stay until then, moved over
             // without a look at each, so that a part costs what it makes and not the whole answer.
             if (viejo)
@@ -1522,7 +1519,7 @@ void TextoDeTavia::_medirLaZona() {
 }
 
 void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
-    if (_corrigiendo || !_perezosa() || _anchoDispuesto <= 0 || _anchoDispuesto != _ancho() ||
+    if (_corrigiendo || _aMedias || !_perezosa() || _anchoDispuesto <= 0 || _anchoDispuesto != _ancho() ||
         _bloques.empty())
         return;
     const QRect zona = _zona();

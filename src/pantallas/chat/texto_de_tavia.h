@@ -180,6 +180,8 @@ private:
     std::unique_ptr<Preparado> _preparado;
     // The first block a pending build has not made yet.
     size_t _desde = 0;
+    // A build in parts has not put its last block in place yet.
+    bool _aMedias = false;
     // A text block's widget that went, kept hidden for the next block to take.
     std::unique_ptr<Bloque> _sobrante;
     // Rises whenever something every block depends on changes (links, destinations, theme).

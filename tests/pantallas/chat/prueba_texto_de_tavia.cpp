@@ -1,4 +1,5 @@
 #include "entorno.h"
+#include "lista_del_chat.h"
 #include "lo_dibujado.h"
 #include "lo_que_se_sabe.h"
 #include "para_pruebas.h"
@@ -417,8 +418,9 @@ private Q_SLOTS:
             const QRect vista(t->mapFrom(pagina.viewport(), QPoint()), pagina.viewport()->size());
             QWidget *primero = t->bloque(vistos.first());
             QWidget *ultimo = t->bloque(vistos.last());
-            QVERIFY(primero->mapTo(t, QPoint()).y() <= qMax(0, vista.top()));
-            QVERIFY(ultimo->mapTo(t, QPoint()).y() + ultimo->height() >=
+            // An edge of the view may fall in the space between two blocks (at most 14 px).
+            QVERIFY(primero->mapTo(t, QPoint()).y() <= qMax(0, vista.top()) + 14);
+            QVERIFY(ultimo->mapTo(t, QPoint()).y() + ultimo->height() + 14 >=
                     qMin(vista.bottom(), t->height() - 1));
         };
         todoHecho();
@@ -473,6 +475,27 @@ private Q_SLOTS:
         // The steps measured blocks, and so moved the ones below them.
         QVERIFY(t->hechos() > hechosAntes);
         QVERIFY2(t->estimados() - antes <= t->bloques(), qPrintable(QString::number(t->estimados() - antes)));
+    }
+
+    // A long answer opened in the chat's list, which follows its end, with a share per turn so small
+    // that a turn makes one block: what is made is what the view comes to at the end, not each block
+    // on the way down to it, as it would be if the answer's end moved down a part at a time.
+    void unaRespuestaLargaAbiertaAlFinalHaceSoloSuFinal() {
+        chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::nanoseconds(1));
+        const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
+        ListaDelChat lista;
+        lista.setFocus(Qt::OtherFocusReason);
+        lista.resize(520, 600);
+        lista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lista));
+        auto *t = new TextoDeTavia({.texto = puntos(400)});
+        lista.burbujas()->addWidget(t);
+        lista.alFinal();
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente() && t->hecho(t->bloques() - 1); }, 60000));
+        asentar();
+        QScrollBar *barra = lista.verticalScrollBar();
+        QCOMPARE(barra->value(), barra->maximum());
+        QVERIFY2(t->hechos() < t->bloques() / 8, qPrintable(QString::number(t->hechos())));
     }
 
     // A screen reader turned on while a long answer is shown finds every block of it made and shown,
