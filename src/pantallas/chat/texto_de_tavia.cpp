@@ -1,5 +1,6 @@
 #include "texto_de_tavia.h"
 
+#include "lista_del_chat.h"
 #include "lo_que_se_sabe.h"
 #include "para_pruebas.h"
 
@@ -979,9 +980,10 @@ void TextoDeTavia::_construir(bool seguir) {
     // estimated as they go, from the heights known of them. Only its first part makes any: until
     // the last block is in place, the answer ends where the parts have come to, and a page that
     // follows its end would bring each part's last blocks into view, to be made one part after
-    // another down the whole answer. The blocks near the view once all are in place are made then.
+    // another down the whole answer. The blocks near the view once all are in place are made then;
+    // in a list that follows its end, even the first part's, since that end is not known till then.
     const bool aplazar = !c.escribiendo && _aplazable();
-    const QRect zona = aplazar && i0 == 0 ? _zona() : QRect();
+    const QRect zona = aplazar && i0 == 0 && !_listaAlFinal() ? _zona() : QRect();
     const int anchoEstimado = _ancho() > 0 ? _ancho() : 600;
     int yEstimada = 0;
     for (size_t i = i0; i < n; ++i) {
@@ -1494,9 +1496,24 @@ bool TextoDeTavia::_perezosa() const {
 QRect TextoDeTavia::_vista() const {
     if (!isVisible())
         return {};
-    if (const QAbstractScrollArea *pagina = _pagina ? _pagina.data() : _paginaDeArriba())
-        return QRect(mapFrom(pagina->viewport(), QPoint(0, 0)), pagina->viewport()->size());
-    return QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
+    const QAbstractScrollArea *pagina = _pagina ? _pagina.data() : _paginaDeArriba();
+    if (!pagina)
+        return QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
+    QRect vista(mapFrom(pagina->viewport(), QPoint(0, 0)), pagina->viewport()->size());
+    // The chat's list, while it follows its end, goes there only once what changed is painted: the
+    // blocks where it stands until then would be made for nothing. Its end is what lies below the
+    // answer as the list was last laid out, under the answer's own height as it is now.
+    if (const QWidget *contenido = _listaAlFinal() ? _listaAlFinal()->widget() : nullptr) {
+        const int debajo = contenido->height() - mapTo(contenido, QPoint(0, height())).y();
+        const int arriba = -mapTo(contenido, QPoint(0, 0)).y();
+        vista.moveTop(qMax(arriba, qMax(0, _altoDispuesto) + debajo - vista.height()));
+    }
+    return vista;
+}
+
+const ListaDelChat *TextoDeTavia::_listaAlFinal() const {
+    const auto *lista = qobject_cast<const ListaDelChat *>(_pagina ? _pagina.data() : _paginaDeArriba());
+    return lista && lista->pegado() ? lista : nullptr;
 }
 
 QRect TextoDeTavia::_zona() const {
@@ -1583,7 +1600,8 @@ void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
     }
     const int movido = k < n && arriba > 0 ? _bloques[k]->y + dentro - arriba : 0;
     QAbstractScrollArea *pagina = _paginaDeArriba();
-    if (movido == 0 || !pagina)
+    // A list that follows its end keeps its end in view, whatever grew above it.
+    if (movido == 0 || !pagina || _listaAlFinal())
         return;
     // A block measured above the one read grew or shrank: the page follows, so what the user is
     // reading stays where it was.

@@ -24,6 +24,7 @@ class QAbstractScrollArea;
 namespace tavia::chat {
 
 class AlEncenderUnLector;
+class ListaDelChat;
 
 // The text of one assistant answer, drawn from the service's markup: paragraphs, headings, lists,
 // quotes and tables with their inline marks, and the citations as links once the answer is
@@ -147,6 +148,8 @@ private:
     // while hidden.
     QRect _zona() const;
     QRect _vista() const;
+    // The chat's list the answer is in, while the list follows its end.
+    const ListaDelChat *_listaAlFinal() const;
     QAbstractScrollArea *_paginaDeArriba() const;
     // Makes the waiting blocks near the view (within `plazo`'s share of the turn, the rest in the
     // next turns) and measures those that were only estimated, keeping the block read in place.

@@ -17,6 +17,7 @@
 #include "proxy/normativa.h"
 #include "tema/tema.h"
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -479,7 +480,8 @@ private Q_SLOTS:
 
     // A long answer opened in the chat's list, which follows its end, with a share per turn so small
     // that a turn makes one block: what is made is what the view comes to at the end, not each block
-    // on the way down to it, as it would be if the answer's end moved down a part at a time.
+    // on the way down to it (as it would be if the answer's end moved down a part at a time), nor
+    // those where the list stood before it went down.
     void unaRespuestaLargaAbiertaAlFinalHaceSoloSuFinal() {
         chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::nanoseconds(1));
         const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
@@ -491,11 +493,18 @@ private Q_SLOTS:
         auto *t = new TextoDeTavia({.texto = puntos(400)});
         lista.burbujas()->addWidget(t);
         lista.alFinal();
-        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente() && t->hecho(t->bloques() - 1); }, 60000));
+        // Turn after turn with no pause between them, as a window's loop runs: a wait that rests
+        // between turns would make the hundreds of parts last seconds.
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!(!t->pendiente() && t->hecho(t->bloques() - 1)) && reloj.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QVERIFY(!t->pendiente() && t->hecho(t->bloques() - 1));
         asentar();
         QScrollBar *barra = lista.verticalScrollBar();
         QCOMPARE(barra->value(), barra->maximum());
         QVERIFY2(t->hechos() < t->bloques() / 8, qPrintable(QString::number(t->hechos())));
+        QVERIFY(!t->hecho(0));
     }
 
     // A screen reader turned on while a long answer is shown finds every block of it made and shown,
