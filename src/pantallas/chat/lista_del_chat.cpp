@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEasingCurve>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -85,6 +86,14 @@ ListaDelChat::ListaDelChat(QWidget *padre) : QScrollArea(padre) {
         Q_EMIT desplazadaPorElUsuario();
     });
     connect(barra, &QScrollBar::rangeChanged, this, &ListaDelChat::bajar);
+    // Moved away from its end by something other than the list itself (the keyboard bringing a link
+    // of a long answer into view): the user reads there, and the list no longer takes the view back
+    // to its end each time what it shows grows or shrinks.
+    connect(barra, &QScrollBar::valueChanged, this, [this](int valor) {
+        if (_pegado && !_bajando && !_deslizamiento &&
+            valor < verticalScrollBar()->maximum() - kCercaDelFinal)
+            _pegado = false;
+    });
 }
 
 void ListaDelChat::bajar() {
@@ -102,8 +111,10 @@ bool ListaDelChat::event(QEvent *e) {
         return QScrollArea::event(e);
     _bajadaPendiente = false;
     auto *barra = static_cast<BarraDeLaLista *>(verticalScrollBar());
-    if (_pegado)
+    if (_pegado) {
+        const QScopedValueRollback bajando(_bajando, true);
         barra->setValue(barra->maximum());
+    }
     barra->alcanzar();
     return true;
 }
@@ -115,7 +126,7 @@ void ListaDelChat::alFinal() {
 
 void ListaDelChat::deslizarAlFinal() {
     _pegado = true;
-    _animarA(verticalScrollBar()->maximum());
+    _deslizamiento = _animarA(verticalScrollBar()->maximum());
 }
 
 void ListaDelChat::subir() {
@@ -123,12 +134,13 @@ void ListaDelChat::subir() {
     _animarA(0);
 }
 
-void ListaDelChat::_animarA(int valor) {
+QPropertyAnimation *ListaDelChat::_animarA(int valor) {
     auto *a = new QPropertyAnimation(verticalScrollBar(), "value", this);
     a->setDuration(kMsDeDesplazamiento);
     a->setEasingCurve(QEasingCurve::OutCubic);
     a->setEndValue(valor);
     a->start(QAbstractAnimation::DeleteWhenStopped);
+    return a;
 }
 
 } // namespace tavia::chat

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
+class QPropertyAnimation;
 class QVBoxLayout;
 
 namespace tavia::chat {
@@ -41,12 +43,15 @@ protected:
     bool event(QEvent *e) override;
 
 private:
-    void _animarA(int valor);
+    QPropertyAnimation *_animarA(int valor);
 
     QWidget *_contenido = nullptr;
     QVBoxLayout *_burbujas = nullptr;
     bool _pegado = true;
     bool _bajadaPendiente = false;
+    // The list moving itself: to its end, at once or gliding there.
+    bool _bajando = false;
+    QPointer<QPropertyAnimation> _deslizamiento;
 };
 
 } // namespace tavia::chat

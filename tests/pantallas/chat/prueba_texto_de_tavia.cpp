@@ -507,6 +507,53 @@ private Q_SLOTS:
         QVERIFY(!t->hecho(0));
     }
 
+    // In the chat's list, which follows its end, the keyboard goes back up a long answer link by link:
+    // each link it reaches stays in view once the turn has settled, though the blocks made on the
+    // way change the answer's height, which would otherwise take the list back to its end.
+    void elTecladoSubePorUnaRespuestaLargaEnLaLista() {
+        QString texto;
+        QList<DestinoCitado> destinos;
+        for (int i = 0; i < 260; ++i) {
+            const bool conEnlace = i % 5 == 0;
+            texto += u"Párrafo %1: lo que el contrato diga del plazo y de la indemnización se lee con la ley"
+                     u"%2, y el juez lo motiva con los precedentes.\n\n"_s.arg(i)
+                         .arg(conEnlace ? u" y el art. %1"_s.arg(i) : QString());
+            if (conEnlace)
+                destinos.append(destinoDeArticulo(u"ley-x"_s, QString::number(i)));
+        }
+        QWidget ventana;
+        auto *capa = new QVBoxLayout(&ventana);
+        auto *lista = new ListaDelChat;
+        lista->setFocusPolicy(Qt::NoFocus);
+        auto *t = new TextoDeTavia({.texto = texto, .destinos = destinos});
+        lista->burbujas()->addWidget(t);
+        auto *despues = new QPushButton(u"Después"_s);
+        capa->addWidget(lista);
+        capa->addWidget(despues);
+        ventana.resize(520, 600);
+        ventana.show();
+        QApplication::setActiveWindow(&ventana);
+        lista->alFinal();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
+        asentar();
+        QVERIFY(lista->pegado());
+        despues->setFocus(Qt::BacktabFocusReason);
+        for (int paso = 0; paso < 30; ++paso) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 20000));
+            asentar();
+            auto *lienzo = qobject_cast<LienzoConEnlaces *>(QApplication::focusWidget());
+            QVERIFY(lienzo && t->isAncestorOf(lienzo));
+            const QRect caja = lienzo->cajaDelEnlace(lienzo->enlaceConFoco())
+                                   .toRect()
+                                   .translated(lienzo->mapTo(lista->viewport(), QPoint()));
+            QVERIFY2(lista->viewport()->rect().intersects(caja),
+                     qPrintable(lienzo->enlaces().value(lienzo->enlaceConFoco())));
+        }
+        QVERIFY(!lista->pegado());
+    }
+
     // A screen reader turned on while a long answer is shown finds every block of it made and shown,
     // as it would had it been on when the answer came; the blocks in the view stay where they were.
     void unLectorEncendidoDespuesLaLeeEntera() {
