@@ -1503,7 +1503,8 @@ QRect TextoDeTavia::_vista() const {
     // The chat's list, while it follows its end, goes there only once what changed is painted: the
     // blocks where it stands until then would be made for nothing. Its end is what lies below the
     // answer as the list was last laid out, under the answer's own height as it is now.
-    if (const QWidget *contenido = _listaAlFinal() ? _listaAlFinal()->widget() : nullptr) {
+    const ListaDelChat *lista = _listaAlFinal();
+    if (const QWidget *contenido = lista ? lista->widget() : nullptr) {
         const int debajo = contenido->height() - mapTo(contenido, QPoint(0, height())).y();
         const int arriba = -mapTo(contenido, QPoint(0, 0)).y();
         vista.moveTop(qMax(arriba, qMax(0, _altoDispuesto) + debajo - vista.height()));
