@@ -70,6 +70,25 @@ QString puntos(int n) {
     return texto;
 }
 
+// A long answer of 260 paragraphs with a link to an article every five, and those articles.
+struct ConEnlaces {
+    QString texto;
+    QList<DestinoCitado> destinos;
+};
+ConEnlaces parrafosConEnlaces() {
+    ConEnlaces r;
+    for (int i = 0; i < 260; ++i) {
+        // A link every few paragraphs, so that runs of blocks without any are passed over.
+        const bool conEnlace = i % 5 == 0;
+        r.texto += u"Párrafo %1: lo que el contrato diga del plazo y de la indemnización se lee con la ley"
+                   u"%2, y el juez lo motiva con los precedentes.\n\n"_s.arg(i)
+                       .arg(conEnlace ? u" y el art. %1"_s.arg(i) : QString());
+        if (conEnlace)
+            r.destinos.append(destinoDeArticulo(u"ley-x"_s, QString::number(i)));
+    }
+    return r;
+}
+
 EnlaceComprobado articulo(const QString &texto, const QString &cita, const QString &numero, int k) {
     EnlaceComprobado e;
     e.cita = cita;
@@ -511,16 +530,9 @@ private Q_SLOTS:
     // each link it reaches stays in view once the turn has settled, though the blocks made on the
     // way change the answer's height, which would otherwise take the list back to its end.
     void elTecladoSubePorUnaRespuestaLargaEnLaLista() {
-        QString texto;
-        QList<DestinoCitado> destinos;
-        for (int i = 0; i < 260; ++i) {
-            const bool conEnlace = i % 5 == 0;
-            texto += u"Párrafo %1: lo que el contrato diga del plazo y de la indemnización se lee con la ley"
-                     u"%2, y el juez lo motiva con los precedentes.\n\n"_s.arg(i)
-                         .arg(conEnlace ? u" y el art. %1"_s.arg(i) : QString());
-            if (conEnlace)
-                destinos.append(destinoDeArticulo(u"ley-x"_s, QString::number(i)));
-        }
+        const ConEnlaces respuesta = parrafosConEnlaces();
+        const QString &texto = respuesta.texto;
+        const QList<DestinoCitado> &destinos = respuesta.destinos;
         QWidget ventana;
         auto *capa = new QVBoxLayout(&ventana);
         auto *lista = new ListaDelChat;
@@ -603,17 +615,9 @@ private Q_SLOTS:
         QFETCH(int, plazoMs);
         chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::milliseconds(plazoMs));
         const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
-        QString texto;
-        QList<DestinoCitado> destinos;
-        for (int i = 0; i < 260; ++i) {
-            // A link every few paragraphs, so that runs of blocks without any are passed over.
-            const bool conEnlace = i % 5 == 0;
-            texto += u"Párrafo %1: lo que el contrato diga del plazo y de la indemnización se lee con la ley"
-                     u"%2, y el juez lo motiva con los precedentes.\n\n"_s.arg(i)
-                         .arg(conEnlace ? u" y el art. %1"_s.arg(i) : QString());
-            if (conEnlace)
-                destinos.append(destinoDeArticulo(u"ley-x"_s, QString::number(i)));
-        }
+        const ConEnlaces respuesta = parrafosConEnlaces();
+        const QString &texto = respuesta.texto;
+        const QList<DestinoCitado> &destinos = respuesta.destinos;
         QWidget ventana;
         auto *capa = new QVBoxLayout(&ventana);
         // Made in the order they are read, which is the keyboard's.
