@@ -97,6 +97,16 @@ ListaDelChat::ListaDelChat(QWidget *padre) : QScrollArea(padre) {
 }
 
 void ListaDelChat::bajar() {
+    // A new end a whole view or more away (a conversation opened, a long answer put in at once)
+    // shares no pixels with what is on screen: painted first at the old place, it would be painted
+    // twice, and the user would see the wrong stretch of the conversation for a frame.
+    QScrollBar *barra = verticalScrollBar();
+    if (_pegado && barra->maximum() - barra->value() >= viewport()->height()) {
+        const QScopedValueRollback bajando(_bajando, true);
+        barra->setValue(barra->maximum());
+        static_cast<BarraDeLaLista *>(barra)->alcanzar();
+        return;
+    }
     if (_bajadaPendiente)
         return;
     _bajadaPendiente = true;

@@ -336,6 +336,43 @@ private Q_SLOTS:
         QCOMPARE(pintadas.vistas.last(), std::make_pair(barra->value(), barra->maximum()));
     }
 
+    // A conversation opened that is taller than the view is first painted at its end: never for a
+    // frame where the list stood in the conversation before, and then painted again at its end.
+    void unaConversacionAbiertaSePintaEnSuFinal() {
+        Montaje m(QSize(1280, 500));
+        const auto abrir = [&m](qint64 id) {
+            (void)pruebas::esperar(m.pagina->turno().abrir(id));
+            QVERIFY(QTest::qWaitFor(
+                [&m] {
+                    for (const ChatMensaje &x : m.pagina->turno().mensajes())
+                        if (ChatRespuesta *r = m.pagina->respuesta(x.id); r && r->revelando())
+                            return false;
+                    return !m.pagina->turno().abriendo();
+                },
+                kTope));
+            QTest::qWait(50);
+        };
+        abrir(1204);
+        QScrollBar *barra = m.pagina->lista()->verticalScrollBar();
+        struct Pintadas : QObject {
+            QScrollBar *barra = nullptr;
+            QList<std::pair<int, int>> vistas; // value and maximum at each paint of the list's body
+            bool eventFilter(QObject *, QEvent *e) override {
+                if (e->type() == QEvent::Paint)
+                    vistas.append({barra->value(), barra->maximum()});
+                return false;
+            }
+        } pintadas;
+        pintadas.barra = barra;
+        m.pagina->lista()->widget()->installEventFilter(&pintadas);
+        abrir(1201);
+        QVERIFY2(barra->maximum() > m.pagina->lista()->viewport()->height(),
+                 qPrintable(QString::number(barra->maximum())));
+        QVERIFY(!pintadas.vistas.isEmpty());
+        for (const auto &[valor, maximo] : std::as_const(pintadas.vistas))
+            QVERIFY2(valor == maximo, qPrintable(u"painted at %1 of %2"_s.arg(valor).arg(maximo)));
+    }
+
     // The answer view is the same widget from the first event to after the reload, so its sources
     // are not worked out again for records that did not change.
     void laRespuestaSobreviveALaRecarga() {
