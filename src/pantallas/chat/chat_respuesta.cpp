@@ -570,6 +570,8 @@ void ChatRespuesta::prepararse(const Chat &chat) {
                             u"según el art. 188 del Código del Trabajo.\n\n- Un punto\n\n1. Otro\n\n"
                             u"> Una cita\n\n| Causa | Fecha | Resultado |\n|---|---|---|\n"
                             u"| 17731201801234 | 30/06/2021 | Casa |"_s});
+    // Given its width, as a layout gives it: at the width Qt makes up, the height is only guessed.
+    texto.resize(640, 0);
     texto.heightForWidth(640);
 }
 

@@ -1319,6 +1319,14 @@ void TextoDeTavia::_alPulsar(QWidget *w, const QString &ancla) {
 int TextoDeTavia::heightForWidth(int w) const {
     if (w == _anchoDispuesto)
         return _altoDispuesto;
+    // Asked at the size Qt makes up for a widget no layout has placed yet: a layout asks for its
+    // items' hints before it gives them their widths, and laid out there, every block would be laid
+    // out once more for a width the answer never takes. Guessed there; the width it is given lays
+    // it out.
+    if (!testAttribute(Qt::WA_Resized) && w == width()) {
+        _adivinado = true;
+        return _estimar(w);
+    }
     // A layout asks a long answer's height at widths it will not take (a scroll area with and without
     // its bar): laid out there, every block would be laid out once more for nothing. What it is told
     // is scaled from the height it has; at the width it is then given, it is laid out and tells its
@@ -1366,8 +1374,12 @@ void TextoDeTavia::resizeEvent(QResizeEvent *e) {
     // A new height alone moves no block: the blocks were placed as they were made.
     if (e->oldSize().width() != width() || _anchoDispuesto != _ancho())
         _disponer();
+    // Its hint was a guess at a made-up width, which layouts keep: the one it has now replaces it,
+    // or a layout would later ask its height at that width and lay every block out there.
+    if (std::exchange(_adivinado, false) && _anchoDispuesto > 0)
+        updateGeometry();
     // Given the height it was guessed to have at this width: its own goes back to the layout.
-    if (_config.texto.size() > kLargo && _anchoDispuesto > 0 && _altoDispuesto != height())
+    else if (_config.texto.size() > kLargo && _anchoDispuesto > 0 && _altoDispuesto != height())
         updateGeometry();
 }
 

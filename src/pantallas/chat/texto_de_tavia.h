@@ -193,6 +193,8 @@ private:
     int _pasadas = 0;
     int _maquetados = 0;
     mutable int _estimados = 0;
+    // Its height was guessed at the width Qt gave it before any layout did.
+    mutable bool _adivinado = false;
     bool _pendiente = false;
     bool _seguira = false; // the next part is queued
     // The width the blocks were last placed at; their heights at other widths.

@@ -18,6 +18,7 @@
 #include "tema/tema.h"
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -392,6 +393,40 @@ private Q_SLOTS:
         }
         // One document per paragraph and one per list item.
         QVERIFY2(t.maquetados() - antes <= 2 * 3 * 20, qPrintable(QString::number(t.maquetados() - antes)));
+    }
+
+    // Made without a parent and put in a layout, as an answer's bubble is, an answer is shown at the
+    // width the layout gives it: its documents are laid out there once, not first at the size Qt
+    // makes up for a widget no layout placed (640 wide). Its height is still its own at that width,
+    // also where the width it is given is the made-up one.
+    void enUnaDisposicionSeMaquetaSoloAlAnchoQueRecibe_data() {
+        QTest::addColumn<int>("ancho");
+        QTest::newRow("900") << 900;
+        QTest::newRow("640") << 640;
+    }
+    void enUnaDisposicionSeMaquetaSoloAlAnchoQueRecibe() {
+        QFETCH(int, ancho);
+        QString texto;
+        for (int i = 0; i < 20; ++i)
+            texto += u"Párrafo %1: según el art. 5, lo que el contrato diga del plazo y de la indemnización "
+                     u"se lee con la ley.\n\n- uno\n- dos\n\n"_s.arg(i);
+        QWidget ventana;
+        auto *fila = new QHBoxLayout(&ventana);
+        fila->setContentsMargins(0, 0, 0, 0);
+        auto *cuerpo = new QWidget;
+        auto *columna = new QVBoxLayout(cuerpo);
+        columna->setContentsMargins(0, 0, 0, 0);
+        auto *t = new TextoDeTavia({.texto = texto});
+        columna->addWidget(t);
+        columna->addStretch(1);
+        fila->addWidget(cuerpo);
+        ventana.resize(ancho, 4000);
+        ventana.show();
+        asentar();
+        QCOMPARE(t->width(), ancho);
+        // One document per paragraph and one per list item.
+        QVERIFY2(t->maquetados() <= 3 * 20, qPrintable(QString::number(t->maquetados())));
+        QCOMPARE(t->height(), t->heightForWidth(ancho));
     }
 
     // A long complete answer in a scrolled page lays out only the blocks near the view, and a new
