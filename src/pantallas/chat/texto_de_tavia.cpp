@@ -1374,12 +1374,11 @@ void TextoDeTavia::resizeEvent(QResizeEvent *e) {
     // A new height alone moves no block: the blocks were placed as they were made.
     if (e->oldSize().width() != width() || _anchoDispuesto != _ancho())
         _disponer();
-    // Its hint was a guess at a made-up width, which layouts keep: the one it has now replaces it,
-    // or a layout would later ask its height at that width and lay every block out there.
-    if (std::exchange(_adivinado, false) && _anchoDispuesto > 0)
-        updateGeometry();
-    // Given the height it was guessed to have at this width: its own goes back to the layout.
-    else if (_config.texto.size() > kLargo && _anchoDispuesto > 0 && _altoDispuesto != height())
+    // Layouts keep what they were told: a hint guessed at a made-up width (a layout would later ask
+    // the height there again and lay every block out for it), or a long answer's height guessed at
+    // this width. What the answer has now goes back to them.
+    if (_anchoDispuesto > 0 &&
+        (std::exchange(_adivinado, false) || (_config.texto.size() > kLargo && _altoDispuesto != height())))
         updateGeometry();
 }
 
