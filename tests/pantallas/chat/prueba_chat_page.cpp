@@ -74,6 +74,18 @@ struct Montaje {
     }
 };
 
+// The value and the maximum of a scroll bar at each paint of a widget.
+struct Pintadas : QObject {
+    Pintadas(QWidget *pintado, QScrollBar *barra) : barra(barra) { pintado->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            vistas.append({barra->value(), barra->maximum()});
+        return false;
+    }
+    QScrollBar *barra = nullptr;
+    QList<std::pair<int, int>> vistas;
+};
+
 void olvidarLaDisposicion() {
     QSettings ajustes;
     ajustes.remove(ChatPage::kClaveDelAncho);
@@ -307,17 +319,7 @@ private Q_SLOTS:
         });
         Montaje m(QSize(1280, 500), u"extenso"_s);
         QScrollBar *barra = m.pagina->lista()->verticalScrollBar();
-        struct Pintadas : QObject {
-            QScrollBar *barra = nullptr;
-            QList<std::pair<int, int>> vistas; // value and maximum at each paint
-            bool eventFilter(QObject *, QEvent *e) override {
-                if (e->type() == QEvent::Paint)
-                    vistas.append({barra->value(), barra->maximum()});
-                return false;
-            }
-        } pintadas;
-        pintadas.barra = barra;
-        barra->installEventFilter(&pintadas);
+        Pintadas pintadas(barra, barra);
         int rangos = 0;
         connect(barra, &QScrollBar::rangeChanged, this, [&rangos] { ++rangos; });
         m.pagina->turno().enviar(u"¿Cuál es la indemnización por despido intempestivo?"_s);
@@ -354,17 +356,7 @@ private Q_SLOTS:
         };
         abrir(1204);
         QScrollBar *barra = m.pagina->lista()->verticalScrollBar();
-        struct Pintadas : QObject {
-            QScrollBar *barra = nullptr;
-            QList<std::pair<int, int>> vistas; // value and maximum at each paint of the list's body
-            bool eventFilter(QObject *, QEvent *e) override {
-                if (e->type() == QEvent::Paint)
-                    vistas.append({barra->value(), barra->maximum()});
-                return false;
-            }
-        } pintadas;
-        pintadas.barra = barra;
-        m.pagina->lista()->widget()->installEventFilter(&pintadas);
+        Pintadas pintadas(m.pagina->lista()->widget(), barra);
         abrir(1201);
         QVERIFY2(barra->maximum() > m.pagina->lista()->viewport()->height(),
                  qPrintable(QString::number(barra->maximum())));

@@ -71,6 +71,16 @@ QString puntos(int n) {
     return texto;
 }
 
+// Twenty paragraphs, each followed by a list of two items: one document for each paragraph and for
+// each item, 60 in all.
+QString parrafosConListas() {
+    QString texto;
+    for (int i = 0; i < 20; ++i)
+        texto += u"Párrafo %1: según el art. 5, lo que el contrato diga del plazo y de la indemnización "
+                 u"se lee con la ley.\n\n- uno\n- dos\n\n"_s.arg(i);
+    return texto;
+}
+
 // A long answer of 260 paragraphs with a link to an article every five, and those articles.
 struct ConEnlaces {
     QString texto;
@@ -375,10 +385,7 @@ private Q_SLOTS:
     }
     void cadaBloqueSeMaquetaUnaVezPorAncho() {
         QFETCH(bool, escribiendo);
-        QString texto;
-        for (int i = 0; i < 20; ++i)
-            texto += u"Párrafo %1: según el art. 5, lo que el contrato diga del plazo y de la indemnización "
-                     u"se lee con la ley.\n\n- uno\n- dos\n\n"_s.arg(i);
+        const QString texto = parrafosConListas();
         TextoDeTavia t({.texto = texto, .escribiendo = escribiendo, .cursor = escribiendo});
         // Made before it has a width, it lays nothing out; given one, each document once there.
         QCOMPARE(t.maquetados(), 0);
@@ -406,10 +413,7 @@ private Q_SLOTS:
     }
     void enUnaDisposicionSeMaquetaSoloAlAnchoQueRecibe() {
         QFETCH(int, ancho);
-        QString texto;
-        for (int i = 0; i < 20; ++i)
-            texto += u"Párrafo %1: según el art. 5, lo que el contrato diga del plazo y de la indemnización "
-                     u"se lee con la ley.\n\n- uno\n- dos\n\n"_s.arg(i);
+        const QString texto = parrafosConListas();
         QWidget ventana;
         auto *fila = new QHBoxLayout(&ventana);
         fila->setContentsMargins(0, 0, 0, 0);
