@@ -100,11 +100,9 @@ void ListaDelChat::bajar() {
     // A new end a whole view or more away (a conversation opened, a long answer put in at once)
     // shares no pixels with what is on screen: painted first at the old place, it would be painted
     // twice, and the user would see the wrong stretch of the conversation for a frame.
-    QScrollBar *barra = verticalScrollBar();
+    const QScrollBar *barra = verticalScrollBar();
     if (_pegado && barra->maximum() - barra->value() >= viewport()->height()) {
-        const QScopedValueRollback bajando(_bajando, true);
-        barra->setValue(barra->maximum());
-        static_cast<BarraDeLaLista *>(barra)->alcanzar();
+        _irAlFinal();
         return;
     }
     if (_bajadaPendiente)
@@ -120,13 +118,17 @@ bool ListaDelChat::event(QEvent *e) {
     if (e->type() != kBajada)
         return QScrollArea::event(e);
     _bajadaPendiente = false;
+    _irAlFinal();
+    return true;
+}
+
+void ListaDelChat::_irAlFinal() {
     auto *barra = static_cast<BarraDeLaLista *>(verticalScrollBar());
     if (_pegado) {
         const QScopedValueRollback bajando(_bajando, true);
         barra->setValue(barra->maximum());
     }
     barra->alcanzar();
-    return true;
 }
 
 void ListaDelChat::alFinal() {

@@ -43,6 +43,8 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    // To the end now, when the list follows it; the bar then shows what it holds.
+    void _irAlFinal();
     QPropertyAnimation *_animarA(int valor);
 
     QWidget *_contenido = nullptr;
