@@ -6,6 +6,7 @@
 #include "chat_respuesta.h"
 #include "historial_del_chat.h"
 #include "lista_del_chat.h"
+#include "texto_de_tavia.h"
 
 #include "marca/marca.h"
 #include "marca/svg.h"
@@ -841,12 +842,23 @@ void ChatPage::_rehacerLaLista() {
     if (antes != ahora) {
         while (QLayoutItem *i = _burbujas->takeAt(0))
             delete i;
+        int alto = 0;
+        for (QWidget *w : ahora)
+            if (auto *r = qobject_cast<ChatRespuesta *>(w))
+                alto += r->texto()->altoAproximado(int(ListaDelChat::kAnchoDeLaColumna));
+        _lista->prever(alto);
         _vacio->setVisible(vacio);
         _aviso->setVisible(hayRespuesta);
+        // A bubble never placed lays itself out as it is shown, at the size Qt makes up for it, and
+        // again a moment later at its row's width: it takes that width first.
+        const QMargins margenes = _burbujas->contentsMargins();
+        const int fila = _contenido->width() - margenes.left() - margenes.right();
         for (qsizetype i = 0; i < ahora.size(); ++i) {
             if (i > 0)
                 _burbujas->addSpacing(kEntreBurbujas);
             _burbujas->addWidget(ahora[i]);
+            if (fila > 0 && !ahora[i]->testAttribute(Qt::WA_Resized))
+                ahora[i]->resize(fila, ahora[i]->height());
             ahora[i]->show();
         }
     }

@@ -715,6 +715,17 @@ void ChatRespuesta::resizeEvent(QResizeEvent *e) {
     _fila->setSpacing(esTableta(this) ? 14 : 10);
 }
 
+void ChatRespuesta::changeEvent(QEvent *e) {
+    QWidget::changeEvent(e);
+    // Made apart and then put in the window, it takes the window's screen class before it is shown:
+    // shown, it lays itself out at once, and in the class of the size Qt made up for it the answer's
+    // text would be laid out for a width it never takes.
+    if (e->type() == QEvent::ParentChange && window() != this) {
+        _fila->setSpacing(esTableta(this) ? 14 : 10);
+        _isotipo->setFixedSize(_isotipo->sizeHint());
+    }
+}
+
 void ChatRespuesta::_tic() {
     if (isVisible())
         _mostrar();

@@ -112,6 +112,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void _alCambiar(const Configuracion *antes);

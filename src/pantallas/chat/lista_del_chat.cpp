@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -96,7 +97,29 @@ ListaDelChat::ListaDelChat(QWidget *padre) : QScrollArea(padre) {
     });
 }
 
+void ListaDelChat::prever(int alto) {
+    // Qt lays the contents out at the width without the bar, and only then, finding that they
+    // overflow, shows the bar and lays them out again at the width it leaves: a long conversation
+    // opened where a short one stood would be laid out twice. Twice the view's height leaves room for
+    // a rough estimate: contents that tall overflow at either width.
+    if (_barraPrevista || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||
+        verticalScrollBar()->isVisibleTo(this) || alto < 2 * maximumViewportSize().height())
+        return;
+    _barraPrevista = true;
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Had the estimate been wrong, the bar goes again before anything is painted.
+    QTimer::singleShot(0, this, &ListaDelChat::_soltarLaBarra);
+}
+
+void ListaDelChat::_soltarLaBarra() {
+    if (std::exchange(_barraPrevista, false))
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
 void ListaDelChat::bajar() {
+    // The contents laid out with the bar taken ahead have a range: the bar stays as they need it.
+    if (_barraPrevista && verticalScrollBar()->maximum() > 0)
+        _soltarLaBarra();
     // A new end a whole view or more away (a conversation opened, a long answer put in at once)
     // shares no pixels with what is on screen: painted first at the old place, it would be painted
     // twice, and the user would see the wrong stretch of the conversation for a frame.

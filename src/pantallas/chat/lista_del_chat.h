@@ -30,6 +30,9 @@ public:
     void alFinal();
     // Goes to the new end, when the list follows it, once what changed is painted.
     void bajar();
+    // Bubbles about to take the list's place, `alto` tall as far as is known at the column's full
+    // width: the list takes its bar before they are laid out when they are sure to need it.
+    void prever(int alto);
     // Follows the end again, gliding there.
     void deslizarAlFinal();
     // Stops following the end and glides to the top.
@@ -46,6 +49,8 @@ private:
     // To the end now, when the list follows it; the bar then shows what it holds.
     void _irAlFinal();
     QPropertyAnimation *_animarA(int valor);
+    // The bar taken ahead of the layout is again shown as the contents need it.
+    void _soltarLaBarra();
 
     QWidget *_contenido = nullptr;
     QVBoxLayout *_burbujas = nullptr;
@@ -53,6 +58,7 @@ private:
     bool _bajadaPendiente = false;
     // The list moving itself: to its end, at once or gliding there.
     bool _bajando = false;
+    bool _barraPrevista = false;
     QPointer<QPropertyAnimation> _deslizamiento;
 };
 

@@ -1319,11 +1319,12 @@ void TextoDeTavia::_alPulsar(QWidget *w, const QString &ancla) {
 int TextoDeTavia::heightForWidth(int w) const {
     if (w == _anchoDispuesto)
         return _altoDispuesto;
-    // Asked at the size Qt makes up for a widget no layout has placed yet: a layout asks for its
-    // items' hints before it gives them their widths, and laid out there, every block would be laid
-    // out once more for a width the answer never takes. Guessed there; the width it is given lays
-    // it out.
-    if (!testAttribute(Qt::WA_Resized) && w == width()) {
+    // Asked before any layout placed it: a layout asks for its items' hints before it gives them
+    // their widths, at the size Qt makes up for a new widget or at the natural width of the widest
+    // part beside it, and laid out there, every block would be laid out once more for a width the
+    // answer never takes. Guessed there; the width it is given lays it out, and its layouts are then
+    // told its own height. A text on its own, with no layout around it, is measured where asked.
+    if (!testAttribute(Qt::WA_Resized) && (w == width() || parentWidget())) {
         _adivinado = true;
         return _estimar(w);
     }

@@ -80,6 +80,9 @@ public:
     // How many times the height of a block never measured was estimated from its text.
     int estimados() const { return _estimados; }
 
+    // Its height at width w as far as it is known without laying a block out.
+    int altoAproximado(int w) const { return _estimar(w); }
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
     QSize sizeHint() const override;

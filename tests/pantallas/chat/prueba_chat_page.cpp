@@ -3,6 +3,7 @@
 #include "chat_respuesta.h"
 #include "entorno.h"
 #include "historial_del_chat.h"
+#include "lista_del_chat.h"
 #include "lo_leido.h"
 #include "para_pruebas.h"
 #include "texto_de_tavia.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -59,6 +61,21 @@ struct Montaje {
     ~Montaje() {
         pagina.reset();
         (void)QTest::qWaitFor([] { return svc::RequestTimeout::temporizadoresVivos() == 0; }, kTope);
+    }
+
+    // Opens conversation `id` and waits until its answers are drawn whole and painted.
+    bool abrir(qint64 id) {
+        (void)pruebas::esperar(pagina->turno().abrir(id));
+        const bool abierta = QTest::qWaitFor(
+            [this] {
+                for (const ChatMensaje &x : pagina->turno().mensajes())
+                    if (ChatRespuesta *r = pagina->respuesta(x.id); r && r->revelando())
+                        return false;
+                return !pagina->turno().abriendo();
+            },
+            kTope);
+        QTest::qWait(50);
+        return abierta;
     }
 
     boost::json::object &estado() { return entorno.servicio().estado(u"chat"_s); }
@@ -342,27 +359,74 @@ private Q_SLOTS:
     // frame where the list stood in the conversation before, and then painted again at its end.
     void unaConversacionAbiertaSePintaEnSuFinal() {
         Montaje m(QSize(1280, 500));
-        const auto abrir = [&m](qint64 id) {
-            (void)pruebas::esperar(m.pagina->turno().abrir(id));
-            QVERIFY(QTest::qWaitFor(
-                [&m] {
-                    for (const ChatMensaje &x : m.pagina->turno().mensajes())
-                        if (ChatRespuesta *r = m.pagina->respuesta(x.id); r && r->revelando())
-                            return false;
-                    return !m.pagina->turno().abriendo();
-                },
-                kTope));
-            QTest::qWait(50);
-        };
-        abrir(1204);
+        QVERIFY(m.abrir(1204));
         QScrollBar *barra = m.pagina->lista()->verticalScrollBar();
         Pintadas pintadas(m.pagina->lista()->widget(), barra);
-        abrir(1201);
+        QVERIFY(m.abrir(1201));
         QVERIFY2(barra->maximum() > m.pagina->lista()->viewport()->height(),
                  qPrintable(QString::number(barra->maximum())));
         QVERIFY(!pintadas.vistas.isEmpty());
         for (const auto &[valor, maximo] : std::as_const(pintadas.vistas))
             QVERIFY2(valor == maximo, qPrintable(u"painted at %1 of %2"_s.arg(valor).arg(maximo)));
+    }
+
+    // A conversation opened lays its answer out once, at the width it is shown at, not first at
+    // the size Qt makes up for a new bubble (nor in the screen class of that size).
+    void unaConversacionAbiertaSeMaquetaUnaVez() {
+        Montaje m(QSize(1280, 400));
+        QVERIFY(m.abrir(1202));
+        QScrollBar *barra = m.pagina->lista()->verticalScrollBar();
+        QVERIFY(barra->isVisible());
+        QVERIFY(m.abrir(1201));
+        const TextoDeTavia *texto = m.pagina->respuesta(m.pagina->turno().mensajes().last().id)->texto();
+        // The same answer laid out once at that width.
+        TextoDeTavia una(texto->configuracion());
+        una.resize(texto->width(), 0);
+        una.heightForWidth(texto->width());
+        QVERIFY(una.maquetados() > 0);
+        QCOMPARE(texto->maquetados(), una.maquetados());
+    }
+
+    // Bubbles sure to overflow the list take its bar before they are laid out, and are laid out
+    // only at the width it leaves; an estimate that was wrong leaves the bar as the contents need.
+    void laListaTomaSuBarraAntesDeDisponer_data() {
+        QTest::addColumn<int>("previsto");
+        QTest::addColumn<int>("alto");
+        QTest::newRow("desborda") << 3000 << 3000;
+        QTest::newRow("sin previsión") << 0 << 3000;
+        QTest::newRow("previsión errada") << 3000 << 100;
+    }
+    void laListaTomaSuBarraAntesDeDisponer() {
+        QFETCH(int, previsto);
+        QFETCH(int, alto);
+        // A bubble as tall as it is told at any width, that notes each width it is placed at.
+        struct Burbuja : QWidget {
+            int alto = 0;
+            QList<int> anchos;
+            bool hasHeightForWidth() const override { return true; }
+            int heightForWidth(int) const override { return alto; }
+            QSize sizeHint() const override { return {100, alto}; }
+            void resizeEvent(QResizeEvent *) override {
+                if (anchos.isEmpty() || anchos.last() != width())
+                    anchos.append(width());
+            }
+        };
+        ListaDelChat lista;
+        lista.resize(700, 400);
+        lista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lista));
+        auto *b = new Burbuja;
+        b->alto = alto;
+        lista.prever(previsto);
+        lista.burbujas()->addWidget(b);
+        b->show();
+        QTest::qWait(50);
+        const bool desborda = alto > lista.viewport()->height();
+        QCOMPARE(lista.verticalScrollBar()->isVisible(), desborda);
+        QVERIFY(!b->anchos.isEmpty());
+        QCOMPARE(b->anchos.last(), b->width());
+        if (desborda && previsto)
+            QCOMPARE(b->anchos, QList<int>{b->width()});
     }
 
     // The answer view is the same widget from the first event to after the reload, so its sources
