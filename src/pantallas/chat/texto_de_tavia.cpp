@@ -1086,7 +1086,12 @@ void TextoDeTavia::_construir(bool seguir) {
             mostrarSinMedir(_bloques[i]->w);
         for (const size_t i : hechos)
             _ordenarElFoco(i);
-        if (aplazados > 0 || otrosBloques)
+        // Blocks that came or went move the runs of waiting blocks; without any (a text being
+        // written has none) there is nothing to thread, and looking would cost every block.
+        if (aplazados > 0 || (otrosBloques && std::any_of(_bloques.begin(), _bloques.end(),
+                                                          [](const std::unique_ptr<Bloque> &b) {
+                                                              return b->aplazado || b->suplente;
+                                                          })))
             _faltanSuplentes = true;
     }
     // The stand-ins once the whole answer is through: each part would look over all its blocks.
