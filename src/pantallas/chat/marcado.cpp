@@ -209,10 +209,19 @@ QList<Trozo> trozos(const QStringList &lineas) {
 }
 
 QList<Trozo> TrozosQueCrecen::trozos(const QString &texto) {
+    qsizetype desde = 0;
+    const QList<Trozo> resto = trozosDesde(texto, desde);
+    QList<Trozo> r = _trozos.first(desde);
+    r += resto;
+    return r;
+}
+
+QList<Trozo> TrozosQueCrecen::trozosDesde(const QString &texto, qsizetype &desde) {
     if (!texto.startsWith(_hecho)) {
         _hecho.clear();
         _trozos.clear();
     }
+    desde = _trozos.size();
     const QStringView cola = QStringView(texto).sliced(_hecho.size());
     // Past the last blank line that is not the last line, which may still grow.
     qsizetype corte = 0;
@@ -224,12 +233,12 @@ QList<Trozo> TrozosQueCrecen::trozos(const QString &texto) {
         }
         fin = inicio - 1;
     }
-    QList<Trozo> r = _trozos;
+    QList<Trozo> r;
     if (corte > 0) {
         const QList<Trozo> cerrados = chat::trozos(cola.first(corte - 1).toString().split(u'\n'));
         _hecho += cola.first(corte);
         _trozos += cerrados;
-        r += cerrados;
+        r = cerrados;
     }
     r += chat::trozos(cola.sliced(corte).toString().split(u'\n'));
     return r;

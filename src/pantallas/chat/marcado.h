@@ -34,6 +34,10 @@ QList<Trozo> trozos(const QStringList &lineas);
 class TrozosQueCrecen {
 public:
     QList<Trozo> trozos(const QString &texto);
+    // The same from block `desde` on: the blocks before it are those closed at the last call,
+    // unchanged since (cerrados()); 0 when the text is not the one before with more at its end.
+    QList<Trozo> trozosDesde(const QString &texto, qsizetype &desde);
+    const QList<Trozo> &cerrados() const { return _trozos; }
     // How much of `texto` was parsed already, whole blocks up to a blank line.
     qsizetype hechoDe(const QString &texto) const { return texto.startsWith(_hecho) ? _hecho.size() : 0; }
 

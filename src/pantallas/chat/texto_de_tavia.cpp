@@ -923,6 +923,9 @@ void TextoDeTavia::_construir(bool seguir) {
     Contexto mientras{.escribiendo = true, .destinos = {}, .comprobado = std::nullopt};
     const Contexto *contexto = &mientras;
     QList<Trozo> ts;
+    // While the text is written, `ts` holds its blocks from `base` on: those before are the blocks
+    // its start had closed at the last step (_trozos.cerrados()).
+    qsizetype base = 0;
     const QList<Vistas> *inicios = nullptr;
     // A shown answer that stops being written makes every block anew, with its links: in one go
     // that holds up the window for many frames' worth. The blocks are made a few per turn of the
@@ -935,7 +938,7 @@ void TextoDeTavia::_construir(bool seguir) {
     plazo.start();
     if (c.escribiendo) {
         _preparado.reset();
-        ts = _trozos.trozos(_sinMarcaAbierta(c.texto));
+        ts = _trozos.trozosDesde(_sinMarcaAbierta(c.texto), base);
     } else {
         if (!_preparar(porPartes, plazo)) {
             // The blocks there are stay as they were written until the whole text is read.
@@ -948,7 +951,7 @@ void TextoDeTavia::_construir(bool seguir) {
         ts = _preparado->trozos;
         inicios = &_preparado->inicios;
     }
-    const bool soloElCursor = ts.isEmpty() && c.cursor;
+    const bool soloElCursor = base == 0 && ts.isEmpty() && c.cursor;
     if (soloElCursor)
         ts.append(Trozo{.clase = Clase::parrafo});
     static const Vistas ninguna;
@@ -956,13 +959,25 @@ void TextoDeTavia::_construir(bool seguir) {
         return inicios && i < inicios->size() ? inicios->at(i) : ninguna;
     };
 
-    const size_t n = size_t(ts.size());
+    const size_t n = size_t(base + ts.size());
+    const QList<Trozo> &cerrados = _trozos.cerrados();
+    const auto trozoDe = [&](size_t i) -> const Trozo & {
+        return i < size_t(base) ? cerrados[qsizetype(i)] : std::as_const(ts)[qsizetype(i) - base];
+    };
     std::vector<std::unique_ptr<Bloque>> nuevos;
     nuevos.reserve(n);
     // The blocks a pending build already made are current: the next part starts where it stopped.
     size_t i0 = 0;
     if (seguir && _bloques.size() <= n)
         for (; i0 < std::min(_desde, _bloques.size()); ++i0)
+            nuevos.push_back(std::move(_bloques[i0]));
+    // So are the blocks of a text being written that it had closed at the last step, made then from
+    // the same blocks of text: a step costs what it writes, not a look at every block above it. The
+    // last block, which may hold the cursor, is looked at.
+    if (!seguir)
+        for (; i0 < size_t(base) && i0 + 1 < n && i0 < _bloques.size() &&
+               _bloques[i0]->generacion == _generacion && !_bloques[i0]->cursor;
+             ++i0)
             nuevos.push_back(std::move(_bloques[i0]));
     // The blocks that changed, [primero, hasta), and the blocks made anew.
     size_t primero = n;
@@ -987,7 +1002,7 @@ void TextoDeTavia::_construir(bool seguir) {
     const int anchoEstimado = _ancho() > 0 ? _ancho() : 600;
     int yEstimada = 0;
     for (size_t i = i0; i < n; ++i) {
-        const Trozo &trozo = std::as_const(ts)[qsizetype(i)];
+        const Trozo &trozo = trozoDe(i);
         const Vistas &inicio = inicioDe(qsizetype(i));
         const bool cursor = c.cursor && i + 1 == n;
         std::unique_ptr<Bloque> viejo = i < _bloques.size() ? std::move(_bloques[i]) : nullptr;

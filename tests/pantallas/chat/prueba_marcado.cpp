@@ -112,9 +112,18 @@ private Q_SLOTS:
         QFETCH(QString, texto);
         const QString largo = texto + u"\n\n"_s + texto + u"\n\n\n| x |\n|---|\n| 1 |\n\n- a\n\n"_s + texto;
         TrozosQueCrecen parser;
+        // The same from where the blocks closed at the last step end, those kept as they were.
+        TrozosQueCrecen desdeLoCerrado;
         for (qsizetype n = 0; n <= largo.size(); ++n) {
             const QString parte = largo.left(n);
-            QCOMPARE(describir(parser.trozos(parte)), describir(trozos(parte.split(u'\n'))));
+            const QList<Trozo> todos = trozos(parte.split(u'\n'));
+            QCOMPARE(describir(parser.trozos(parte)), describir(todos));
+            const QList<Trozo> antes = desdeLoCerrado.cerrados();
+            qsizetype desde = -1;
+            const QList<Trozo> resto = desdeLoCerrado.trozosDesde(parte, desde);
+            QCOMPARE(desde, antes.size());
+            QCOMPARE(describir(desdeLoCerrado.cerrados().first(desde)), describir(antes));
+            QCOMPARE(describir(antes + resto), describir(todos));
         }
     }
 
@@ -134,6 +143,12 @@ private Q_SLOTS:
         TrozosQueCrecen parser;
         parser.trozos(antes);
         QCOMPARE(describir(parser.trozos(ahora)), describir(trozos(ahora.split(u'\n'))));
+        TrozosQueCrecen desdeLoCerrado;
+        qsizetype desde = -1;
+        desdeLoCerrado.trozosDesde(antes, desde);
+        const QList<Trozo> r = desdeLoCerrado.trozosDesde(ahora, desde);
+        QCOMPARE(desde, 0);
+        QCOMPARE(describir(r), describir(trozos(ahora.split(u'\n'))));
     }
 
     void celdas_data() {
