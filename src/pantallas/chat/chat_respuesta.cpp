@@ -46,6 +46,11 @@ constexpr int kEntrePartes = 13;
 constexpr int kSobreElDetenido = 16;
 constexpr int kSobreLasAcciones = 18;
 
+// The gap between the mark and the answer, by the window's screen class.
+int juntoALaMarca(const QWidget *w) {
+    return esTableta(w) ? 14 : 10;
+}
+
 const QString &refrescar() {
     static const QString s =
         iconoDeTrazos(uR"svg(<path d="M21 12a9 9 0 1 1-2.64-6.36"/><path d="M21 3v6h-6"/>)svg"_s);
@@ -507,7 +512,7 @@ ChatRespuesta::ChatRespuesta(const Chat &chat, Configuracion c, QWidget *padre)
     _fila = new QHBoxLayout(this);
     auto *fila = _fila;
     fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(esTableta(this) ? 14 : 10);
+    fila->setSpacing(juntoALaMarca(this));
     _isotipo = new IsotipoQueGira(false);
     fila->addWidget(_isotipo, 0, Qt::AlignTop);
     auto *cuerpo = new QWidget;
@@ -712,7 +717,7 @@ QCoro::Task<> ChatRespuesta::_contarPaginas(qint64 conversacion, qint64 turno) {
 
 void ChatRespuesta::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    _fila->setSpacing(esTableta(this) ? 14 : 10);
+    _fila->setSpacing(juntoALaMarca(this));
 }
 
 void ChatRespuesta::changeEvent(QEvent *e) {
@@ -721,7 +726,7 @@ void ChatRespuesta::changeEvent(QEvent *e) {
     // shown, it lays itself out at once, and in the class of the size Qt made up for it the answer's
     // text would be laid out for a width it never takes.
     if (e->type() == QEvent::ParentChange && window() != this) {
-        _fila->setSpacing(esTableta(this) ? 14 : 10);
+        _fila->setSpacing(juntoALaMarca(this));
         _isotipo->setFixedSize(_isotipo->sizeHint());
     }
 }
