@@ -325,6 +325,10 @@ bool ListaConBuscadorFijo::eventFilter(QObject *o, QEvent *e) {
 
 // ---- FilasDeLista -----------------------------------------------------------------------------
 
+namespace {
+const QEvent::Type kDisponerLasFilas = QEvent::Type(QEvent::registerEventType());
+} // namespace
+
 FilasDeLista::FilasDeLista(QWidget *padre) : QListView(padre) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -371,9 +375,33 @@ void FilasDeLista::rowsAboutToBeRemoved(const QModelIndex &padre, int desde, int
     QTimer::singleShot(0, this, [this] { _medir(); });
 }
 
+void FilasDeLista::dataChanged(const QModelIndex &desde, const QModelIndex &hasta,
+                               const QList<int> &papeles) {
+    QListView::dataChanged(desde, hasta, papeles);
+    _disponerAntesDePintar();
+}
+
 void FilasDeLista::reset() {
     QListView::reset();
     _medir();
+}
+
+void FilasDeLista::_disponerAntesDePintar() {
+    // Qt lays the rows out again after a change of their data on a timer, which fires after the
+    // repaint the change asked for. A list repainted whole is laid out by that paint, which then
+    // asks for one more. A posted event of normal priority runs before the repaint, which Qt posts
+    // at low priority, and a model that changes row by row is still laid out once.
+    if (std::exchange(_disposicionPedida, true))
+        return;
+    QCoreApplication::postEvent(this, new QEvent(kDisponerLasFilas));
+}
+
+bool FilasDeLista::event(QEvent *e) {
+    if (e->type() != kDisponerLasFilas)
+        return QListView::event(e);
+    _disposicionPedida = false;
+    executeDelayedItemsLayout();
+    return true;
 }
 
 void FilasDeLista::resizeEvent(QResizeEvent *e) {

@@ -129,12 +129,21 @@ public:
 protected:
     void rowsInserted(const QModelIndex &padre, int desde, int hasta) override;
     void rowsAboutToBeRemoved(const QModelIndex &padre, int desde, int hasta) override;
+    void dataChanged(const QModelIndex &desde, const QModelIndex &hasta,
+                     const QList<int> &papeles = QList<int>()) override;
     void reset() override;
     void currentChanged(const QModelIndex &actual, const QModelIndex &anterior) override;
     void resizeEvent(QResizeEvent *e) override;
     bool viewportEvent(QEvent *e) override;
+    bool event(QEvent *e) override;
     // Takes the height of all the rows.
     void _medir();
+
+private:
+    // Lays the rows out once the model's change is through and before the change is painted.
+    void _disponerAntesDePintar();
+
+    bool _disposicionPedida = false;
 };
 
 } // namespace tavia

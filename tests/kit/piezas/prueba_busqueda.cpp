@@ -1,9 +1,11 @@
 #include "piezas/busqueda.h"
+#include "piezas/fila_de_causa.h"
 #include "piezas/ir_arriba.h"
 #include "plataforma/apariencia.h"
 #include "tema/tema.h"
 
 #include <memory>
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
@@ -75,6 +77,82 @@ private Q_SLOTS:
         plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
         plataforma::seguirAlEscritorio();
         instalarAspecto(*static_cast<QApplication *>(QCoreApplication::instance()));
+    }
+
+    // Rows whose data changed are painted once, in every list of the kit's rows: laid out again
+    // by the paint the change asked for, they would ask for one more.
+    void filasCambiadasSePintanUnaVez_data() {
+        QTest::addColumn<bool>("causas");
+        QTest::addColumn<int>("filas");
+        QTest::newRow("filas de una búsqueda, una") << false << 1;
+        QTest::newRow("filas de una búsqueda, varias") << false << 5;
+        QTest::newRow("causas, una estrella") << true << 1;
+        QTest::newRow("causas, varias estrellas") << true << 5;
+    }
+    void filasCambiadasSePintanUnaVez() {
+        QFETCH(bool, causas);
+        QFETCH(int, filas);
+        // Rows that say they changed without saying what, each drawn whole by the list, as the
+        // history's are.
+        struct Modelo : QAbstractListModel {
+            QStringList textos = ::filas(60);
+            int rowCount(const QModelIndex &) const override { return int(textos.size()); }
+            QVariant data(const QModelIndex &i, int papel) const override {
+                return papel == Qt::DisplayRole ? QVariant(textos[i.row()]) : QVariant();
+            }
+            void cambiar(int fila) {
+                textos[fila] = u"Causa 09332-2019-%1"_s.arg(fila, 5, 10, QLatin1Char('0'));
+                Q_EMIT dataChanged(index(fila), index(fila));
+            }
+        } modelo;
+        ModeloDeCausas deCausas;
+        QList<compendio::CausaFila> conEstrella;
+        for (int i = 0; i < 60; ++i) {
+            compendio::CausaFila c;
+            c.causa = u"17230202400%1"_s.arg(i, 3, 10, QLatin1Char('0'));
+            c.actor = u"Carlos Vera"_s;
+            c.demandado = u"Exportadora del Pacífico S.A."_s;
+            conEstrella.append(c);
+        }
+        deCausas.setConEstrella(true);
+        deCausas.poner(conEstrella, {});
+        deCausas.ponerFavoritas(QSet<QString>{});
+        QWidget ventana;
+        FilasDeLista *lista = nullptr;
+        if (causas) {
+            lista = new ListaDeCausas(&deCausas);
+        } else {
+            lista = new FilasDeLista;
+            lista->setUniformItemSizes(false);
+            lista->setModel(&modelo);
+            connect(&modelo, &QAbstractItemModel::dataChanged, lista,
+                    [lista] { lista->viewport()->update(); });
+        }
+        auto *capa = new QVBoxLayout(&ventana);
+        capa->addWidget(lista);
+        capa->addStretch(1);
+        ventana.resize(1280, 3000);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QTest::qWait(50);
+        struct Pinturas : QObject {
+            int n = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                n += e->type() == QEvent::Paint;
+                return false;
+            }
+        } pinturas;
+        lista->viewport()->installEventFilter(&pinturas);
+        QSet<QString> favoritas;
+        for (int i = 0; i < filas; ++i)
+            if (causas)
+                favoritas.insert(conEstrella[i].causa);
+            else
+                modelo.cambiar(i);
+        if (causas)
+            deCausas.ponerFavoritas(favoritas);
+        QTest::qWait(50);
+        QCOMPARE(pinturas.n, 1);
     }
 
     void cruzSoloConTexto() {

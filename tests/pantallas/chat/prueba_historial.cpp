@@ -901,6 +901,36 @@ private Q_SLOTS:
         QCOMPARE(h.conversaciones()->grab().toImage(), nuevo.conversaciones()->grab().toImage());
     }
 
+    // A reload that changes rows in place paints the list once.
+    void unaRecargaSePintaUnaVez_data() {
+        QTest::addColumn<int>("cambiadas");
+        QTest::newRow("una") << 1;
+        QTest::newRow("todas") << 5;
+    }
+    void unaRecargaSePintaUnaVez() {
+        QFETCH(int, cambiadas);
+        ChatDePrueba api;
+        HistorialDelChat h(api, {.conversaciones = lasDeSiempre(), .actual = 1});
+        h.resize(260, 700);
+        h.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h));
+        QTest::qWait(50);
+        struct Pinturas : QObject {
+            int n = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                n += e->type() == QEvent::Paint;
+                return false;
+            }
+        } pinturas;
+        h.conversaciones()->viewport()->installEventFilter(&pinturas);
+        QList<ChatConversacion> c = lasDeSiempre();
+        for (int i = 0; i < cambiadas; ++i)
+            c[i].titulo += u" (revisada)"_s;
+        h.poner({.conversaciones = c, .actual = 1});
+        QTest::qWait(50);
+        QCOMPARE(pinturas.n, 1);
+    }
+
 private:
     QTemporaryDir _carpeta;
 };

@@ -283,6 +283,35 @@ private Q_SLOTS:
         QCOMPARE(t.lista->currentIndex().row(), 1);
         QCOMPARE(t.modelo.causa(1).idJuicio, enfocada);
     }
+
+    // A poll that changes the board paints it once.
+    void unaNuevaLecturaSePintaUnaVez_data() {
+        QTest::addColumn<bool>("unCaso");
+        QTest::newRow("un caso con otra ronda") << true;
+        QTest::newRow("lo que se puede hacer") << false;
+    }
+    void unaNuevaLecturaSePintaUnaVez() {
+        QFETCH(bool, unCaso);
+        Tablero t;
+        QVERIFY(QTest::qWaitForWindowActive(&t.ventana));
+        QTest::qWait(50);
+        struct Pinturas : QObject {
+            int n = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                n += e->type() == QEvent::Paint;
+                return false;
+            }
+        } pinturas;
+        t.lista->viewport()->installEventFilter(&pinturas);
+        QList<RadarCausa> causas;
+        for (int i = 0; i < t.modelo.rowCount(); ++i)
+            causas.append(t.modelo.causa(i));
+        if (unCaso)
+            causas[0].rondaEs = u"El expediente de esta judicatura no respondió en la ronda de las 07:00."_s;
+        t.modelo.poner(causas, kHoy, unCaso);
+        QTest::qWait(50);
+        QCOMPARE(pinturas.n, 1);
+    }
 };
 
 QTEST_MAIN(PruebaTarjetasDelRadar)
