@@ -151,6 +151,8 @@ private Q_SLOTS:
                 modelo.cambiar(i);
         if (causas)
             deCausas.ponerFavoritas(favoritas);
+        // Once painted, a second paint would follow at once.
+        QTRY_VERIFY(pinturas.n > 0);
         QTest::qWait(50);
         QCOMPARE(pinturas.n, 1);
     }

@@ -927,6 +927,8 @@ private Q_SLOTS:
         for (int i = 0; i < cambiadas; ++i)
             c[i].titulo += u" (revisada)"_s;
         h.poner({.conversaciones = c, .actual = 1});
+        // Once painted, a second paint would follow at once.
+        QTRY_VERIFY(pinturas.n > 0);
         QTest::qWait(50);
         QCOMPARE(pinturas.n, 1);
     }

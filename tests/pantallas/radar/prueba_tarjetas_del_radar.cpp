@@ -309,6 +309,8 @@ private Q_SLOTS:
         if (unCaso)
             causas[0].rondaEs = u"El expediente de esta judicatura no respondió en la ronda de las 07:00."_s;
         t.modelo.poner(causas, kHoy, unCaso);
+        // Once painted, a second paint would follow at once.
+        QTRY_VERIFY(pinturas.n > 0);
         QTest::qWait(50);
         QCOMPARE(pinturas.n, 1);
     }
