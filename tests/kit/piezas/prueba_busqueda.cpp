@@ -1,6 +1,7 @@
 #include "piezas/busqueda.h"
 #include "piezas/fila_de_causa.h"
 #include "piezas/ir_arriba.h"
+#include "pinturas.h"
 #include "plataforma/apariencia.h"
 #include "tema/tema.h"
 
@@ -134,27 +135,17 @@ private Q_SLOTS:
         ventana.resize(1280, 3000);
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-        QTest::qWait(50);
-        struct Pinturas : QObject {
-            int n = 0;
-            bool eventFilter(QObject *, QEvent *e) override {
-                n += e->type() == QEvent::Paint;
-                return false;
-            }
-        } pinturas;
-        lista->viewport()->installEventFilter(&pinturas);
-        QSet<QString> favoritas;
-        for (int i = 0; i < filas; ++i)
+        const int pinturas = pruebas::pinturasDe(lista->viewport(), [&] {
+            QSet<QString> favoritas;
+            for (int i = 0; i < filas; ++i)
+                if (causas)
+                    favoritas.insert(conEstrella[i].causa);
+                else
+                    modelo.cambiar(i);
             if (causas)
-                favoritas.insert(conEstrella[i].causa);
-            else
-                modelo.cambiar(i);
-        if (causas)
-            deCausas.ponerFavoritas(favoritas);
-        // Once painted, a second paint would follow at once.
-        QTRY_VERIFY(pinturas.n > 0);
-        QTest::qWait(50);
-        QCOMPARE(pinturas.n, 1);
+                deCausas.ponerFavoritas(favoritas);
+        });
+        QCOMPARE(pinturas, 1);
     }
 
     void cruzSoloConTexto() {

@@ -4,6 +4,7 @@
 #include "piezas/ir_arriba.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
+#include "pinturas.h"
 #include "plataforma/apariencia.h"
 #include "tema/tema.h"
 
@@ -914,23 +915,12 @@ private Q_SLOTS:
         h.resize(260, 700);
         h.show();
         QVERIFY(QTest::qWaitForWindowExposed(&h));
-        QTest::qWait(50);
-        struct Pinturas : QObject {
-            int n = 0;
-            bool eventFilter(QObject *, QEvent *e) override {
-                n += e->type() == QEvent::Paint;
-                return false;
-            }
-        } pinturas;
-        h.conversaciones()->viewport()->installEventFilter(&pinturas);
         QList<ChatConversacion> c = lasDeSiempre();
         for (int i = 0; i < cambiadas; ++i)
             c[i].titulo += u" (revisada)"_s;
-        h.poner({.conversaciones = c, .actual = 1});
-        // Once painted, a second paint would follow at once.
-        QTRY_VERIFY(pinturas.n > 0);
-        QTest::qWait(50);
-        QCOMPARE(pinturas.n, 1);
+        QCOMPARE(pruebas::pinturasDe(h.conversaciones()->viewport(),
+                                     [&] { h.poner({.conversaciones = c, .actual = 1}); }),
+                 1);
     }
 
 private:

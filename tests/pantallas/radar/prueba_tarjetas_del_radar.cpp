@@ -2,6 +2,7 @@
 // movement text that opens and closes, and a new read that tells the list only what changed; and
 // which cases the side card of the latest alerts picks.
 #include "piezas_del_radar.h"
+#include "pinturas.h"
 #include "plataforma/apariencia.h"
 #include "tarjetas_del_radar.h"
 #include "tema/tema.h"
@@ -294,25 +295,12 @@ private Q_SLOTS:
         QFETCH(bool, unCaso);
         Tablero t;
         QVERIFY(QTest::qWaitForWindowActive(&t.ventana));
-        QTest::qWait(50);
-        struct Pinturas : QObject {
-            int n = 0;
-            bool eventFilter(QObject *, QEvent *e) override {
-                n += e->type() == QEvent::Paint;
-                return false;
-            }
-        } pinturas;
-        t.lista->viewport()->installEventFilter(&pinturas);
         QList<RadarCausa> causas;
         for (int i = 0; i < t.modelo.rowCount(); ++i)
             causas.append(t.modelo.causa(i));
         if (unCaso)
             causas[0].rondaEs = u"El expediente de esta judicatura no respondió en la ronda de las 07:00."_s;
-        t.modelo.poner(causas, kHoy, unCaso);
-        // Once painted, a second paint would follow at once.
-        QTRY_VERIFY(pinturas.n > 0);
-        QTest::qWait(50);
-        QCOMPARE(pinturas.n, 1);
+        QCOMPARE(pruebas::pinturasDe(t.lista->viewport(), [&] { t.modelo.poner(causas, kHoy, unCaso); }), 1);
     }
 };
 
