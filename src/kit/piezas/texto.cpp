@@ -169,22 +169,17 @@ void Texto::_informar() {
     }
 }
 
-const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
-    ancho = qMax<qreal>(ancho, 1);
-    if (_cache.ancho == ancho && _cache.layout)
-        return _cache;
-    if (_otra.ancho == ancho && _otra.layout) {
-        std::swap(_cache, _otra);
-        return _cache;
-    }
-    Maqueta &m = _cache;
+namespace lineas {
+
+void maquetar(MaquetaDeLineas &m, const QString &texto, const Estilo &estilo, Qt::Alignment alineacion,
+              int maximo, qreal ancho) {
     m.ancho = ancho;
-    m.layout = std::make_unique<QTextLayout>(paraMaquetar(_texto), _estilo.fuente);
-    QTextOption opcion(_alineacion);
+    m.layout = std::make_unique<QTextLayout>(paraMaquetar(texto), estilo.fuente);
+    QTextOption opcion(alineacion);
     opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m.layout->setTextOption(opcion);
-    const qreal alto = _estilo.altoDeLinea();
-    const qreal base = _estilo.lineaBase();
+    const qreal alto = estilo.altoDeLinea();
+    const qreal base = estilo.lineaBase();
     m.layout->beginLayout();
     int n = 0;
     m.cortado = false;
@@ -192,7 +187,7 @@ const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
         QTextLine linea = m.layout->createLine();
         if (!linea.isValid())
             break;
-        if (_maximo > 0 && n == _maximo) {
+        if (maximo > 0 && n == maximo) {
             m.cortado = true;
             break;
         }
@@ -205,7 +200,40 @@ const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
     m.alto = n * alto;
     // Worked out when painted, not for every width measured.
     m.ultima.clear();
-    return m;
+}
+
+void pintarLineas(QPainter &p, MaquetaDeLineas &m, const QString &texto, const Estilo &estilo,
+                  Qt::Alignment alineacion, QPointF origen, qreal ancho, int desde, int hasta) {
+    if (m.cortado && m.visibles > 0 && m.ultima.isNull())
+        m.ultima = conElipsis(*m.layout, m.visibles, m.ancho, texto, estilo);
+    p.setFont(estilo.fuente);
+    for (int i = desde; i < hasta; ++i)
+        m.layout->lineAt(i).draw(&p, origen);
+    if (m.cortado && m.visibles > 0) {
+        const QTextLine ultima = m.layout->lineAt(m.visibles - 1);
+        const QFontMetricsF fm(estilo.fuente);
+        qreal x = 0;
+        const qreal largo = fm.horizontalAdvance(m.ultima);
+        if (alineacion & Qt::AlignHCenter)
+            x = (ancho - largo) / 2;
+        else if (alineacion & Qt::AlignRight)
+            x = ancho - largo;
+        p.drawText(origen + QPointF(x, ultima.y() + ultima.ascent()), m.ultima);
+    }
+}
+
+} // namespace lineas
+
+const Texto::Maqueta &Texto::_maqueta(qreal ancho) const {
+    ancho = qMax<qreal>(ancho, 1);
+    if (_cache.ancho == ancho && _cache.layout)
+        return _cache;
+    if (_otra.ancho == ancho && _otra.layout) {
+        std::swap(_cache, _otra);
+        return _cache;
+    }
+    lineas::maquetar(_cache, _texto, _estilo, _alineacion, _maximo, ancho);
+    return _cache;
 }
 
 int Texto::lineas() const {
@@ -337,30 +365,83 @@ void Texto::paintEvent(QPaintEvent *e) {
     if (!std::exchange(_visto, true) && _texto.size() > kLargoPerezoso && qCeil(m.alto) != height())
         // Drawn for the first time: from now on its height is the real one.
         updateGeometry();
-    if (m.cortado && m.visibles > 0 && m.ultima.isNull())
-        m.ultima = conElipsis(*m.layout, m.visibles, m.ancho, _texto, _estilo);
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(_estilo.colorEn(Colores::de(), palette().color(QPalette::WindowText)));
-    p.setFont(_estilo.fuente);
     const int hasta = m.cortado ? m.visibles - 1 : m.visibles;
     // Lines stand one line height apart: only those the paint covers are drawn.
     const qreal alto = _estilo.altoDeLinea();
     const int desde = std::clamp(int(std::floor(e->rect().top() / alto)) - 1, 0, hasta);
     const int fin = std::clamp(int(std::ceil((e->rect().bottom() + 1) / alto)) + 1, desde, hasta);
-    for (int i = desde; i < fin; ++i)
-        m.layout->lineAt(i).draw(&p, QPointF(0, 0));
-    if (m.cortado && m.visibles > 0) {
-        const QTextLine ultima = m.layout->lineAt(m.visibles - 1);
+    lineas::pintarLineas(p, m, _texto, _estilo, _alineacion, QPointF(0, 0), width(), desde, fin);
+}
+
+// ---- LineasDeTexto ------------------------------------------------------------------------------
+
+LineasDeTexto::LineasDeTexto(const Estilo &estilo, int maximoDeLineas)
+    : _estilo(estilo), _maximo(qMax(0, maximoDeLineas)) {}
+
+void LineasDeTexto::setTexto(const QString &texto) {
+    if (texto == _texto)
+        return;
+    _texto = texto;
+    _olvidar();
+}
+
+void LineasDeTexto::setEstilo(const Estilo &estilo) {
+    _estilo = estilo;
+    _olvidar();
+}
+
+void LineasDeTexto::_olvidar() {
+    _maqueta = {};
+    _altos.olvidar();
+    _natural = -1;
+    _masLarga = -1;
+}
+
+QSize LineasDeTexto::sizeHint() const {
+    if (_masLarga < 0) {
         const QFontMetricsF fm(_estilo.fuente);
-        qreal x = 0;
-        const qreal ancho = fm.horizontalAdvance(m.ultima);
-        if (_alineacion & Qt::AlignHCenter)
-            x = (width() - ancho) / 2;
-        else if (_alineacion & Qt::AlignRight)
-            x = width() - ancho;
-        p.drawText(QPointF(x, ultima.y() + ultima.ascent()), m.ultima);
+        qreal ancho = 0;
+        for (const QString &linea : _texto.split(u'\n'))
+            ancho = qMax(ancho, fm.horizontalAdvance(linea));
+        _masLarga = qCeil(ancho) + 1;
     }
+    return QSize(_masLarga, heightForWidth(_masLarga));
+}
+
+QSize LineasDeTexto::minimumSizeHint() const {
+    return QSize(0, qCeil(_estilo.altoDeLinea()));
+}
+
+int LineasDeTexto::heightForWidth(int w) const {
+    const int ancho = qMax(w, 1);
+    if (_maqueta.layout && _maqueta.ancho == ancho)
+        return qCeil(_maqueta.alto);
+    return _altos.de(ancho, [&](int a) {
+        // As Texto: a text of one line well inside the width takes one line, unmeasured.
+        if (_natural < 0) {
+            const bool unaLinea = !_texto.isEmpty() && !_texto.contains(u'\n') && !_texto.contains(u'\r') &&
+                                  !_texto.contains(QChar::LineSeparator) &&
+                                  !_texto.contains(QChar::ParagraphSeparator);
+            _natural = unaLinea ? QFontMetricsF(_estilo.fuente).horizontalAdvance(_texto) : 0;
+        }
+        if (_natural > 0 && _natural + QFontMetricsF(_estilo.fuente).height() <= a)
+            return qCeil(_estilo.altoDeLinea());
+        lineas::maquetar(_maqueta, _texto, _estilo, Qt::AlignLeft, _maximo, a);
+        return qCeil(_maqueta.alto);
+    });
+}
+
+void LineasDeTexto::pintar(QPainter &p, const QRect &caja, const QColor &color) const {
+    const qreal ancho = qMax(caja.width(), 1);
+    if (!_maqueta.layout || _maqueta.ancho != ancho)
+        lineas::maquetar(_maqueta, _texto, _estilo, Qt::AlignLeft, _maximo, ancho);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(_estilo.colorEn(Colores::de(), color));
+    const int hasta = _maqueta.cortado ? _maqueta.visibles - 1 : _maqueta.visibles;
+    lineas::pintarLineas(p, _maqueta, _texto, _estilo, Qt::AlignLeft, caja.topLeft(), caja.width(), 0, hasta);
 }
 
 } // namespace tavia

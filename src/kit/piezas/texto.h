@@ -9,6 +9,8 @@
 #include <QVarLengthArray>
 #include <QWidget>
 
+class QPainter;
+
 namespace tavia {
 
 // A widget that shows its text in lines says where they stand, in its coordinates: each from where
@@ -43,6 +45,25 @@ public:
 private:
     QVarLengthArray<QPoint, 4> _altos; // x the width, y the height
 };
+
+namespace lineas {
+// A text laid out in lines at one width, as Texto lays it out and draws it.
+struct MaquetaDeLineas {
+    qreal ancho = -1;
+    std::unique_ptr<QTextLayout> layout;
+    int visibles = 0;     // lines shown
+    bool cortado = false; // more lines than shown
+    QString ultima;       // the last line with its ellipsis, when cut
+    qreal alto = 0;
+};
+// Lays `texto` out at `ancho` into `m`, at most `maximo` lines (0: all).
+void maquetar(MaquetaDeLineas &m, const QString &texto, const Estilo &estilo, Qt::Alignment alineacion,
+              int maximo, qreal ancho);
+// Draws lines [desde, hasta) of `m` at `origen`, and the last shown line with its ellipsis when cut;
+// `ancho` is the width the text is aligned in.
+void pintarLineas(QPainter &p, MaquetaDeLineas &m, const QString &texto, const Estilo &estilo,
+                  Qt::Alignment alineacion, QPointF origen, qreal ancho, int desde, int hasta);
+} // namespace lineas
 
 // Plain text in one of our styles, where QLabel falls short: fractional sizes with our line
 // height, a cut after a number of lines with an ellipsis, and a report of whether the text
@@ -87,14 +108,7 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
-    struct Maqueta {
-        qreal ancho = -1;
-        std::unique_ptr<QTextLayout> layout;
-        int visibles = 0;     // lines shown
-        bool cortado = false; // more lines than shown
-        QString ultima;       // the last line with its ellipsis, when cut
-        qreal alto = 0;
-    };
+    using Maqueta = lineas::MaquetaDeLineas;
     const Maqueta &_maqueta(qreal ancho) const;
     int _altoEstimado(int ancho) const;
     void _cambio();
@@ -110,6 +124,36 @@ private:
     // The last layout made for a width other than the one drawn: taken when the text is drawn at
     // that width, so that each width is laid out once.
     mutable Maqueta _otra;
+};
+
+// A text of a few lines as Texto measures, lays out and draws it, for a widget that paints several
+// texts itself instead of holding a widget for each. Not for long texts: it never estimates.
+class LineasDeTexto {
+public:
+    explicit LineasDeTexto(const Estilo &estilo = Letra::manrope(14), int maximoDeLineas = 0);
+
+    void setTexto(const QString &texto);
+    const QString &texto() const { return _texto; }
+    void setEstilo(const Estilo &estilo);
+    const Estilo &estilo() const { return _estilo; }
+
+    // What Texto answers with the same text, style and cut.
+    QSize sizeHint() const;
+    QSize minimumSizeHint() const;
+    int heightForWidth(int w) const;
+    // Laid out at the box's width and drawn from its top left; `color` where the style has none.
+    void pintar(QPainter &p, const QRect &caja, const QColor &color) const;
+
+private:
+    void _olvidar();
+
+    QString _texto;
+    Estilo _estilo;
+    int _maximo = 0;
+    mutable lineas::MaquetaDeLineas _maqueta;
+    mutable AltosPorAncho _altos;
+    mutable qreal _natural = -1;
+    mutable int _masLarga = -1;
 };
 
 } // namespace tavia

@@ -5,6 +5,7 @@
 
 #include "piezas/caja.h"
 #include "piezas/formato.h"
+#include "piezas/pieza_dispuesta.h"
 #include "piezas/texto.h"
 #include "proxy/causa.h"
 #include "proxy/normativa.h"
@@ -18,11 +19,14 @@
 #include <algorithm>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtMath>
+
+#include <tuple>
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -115,90 +119,53 @@ const Estilo &estiloDePildora() {
     return e;
 }
 
-} // namespace
+constexpr qreal kRellenoH = 9;
+constexpr qreal kRellenoV = 3;
 
 // A pill of the section: one line of text on the accent's tint, cut with an ellipsis when narrow.
-class PildoraDeLoLeido : public QWidget {
-public:
-    explicit PildoraDeLoLeido(QWidget *padre = nullptr) : QWidget(padre) { seguirAlTema(this); }
+struct PildoraDeLoLeido {
+    QString texto;
+    std::function<QColor(const Colores &)> color;
+    mutable qreal avance = -1;
 
-    void poner(const QString &texto, std::function<QColor(const Colores &)> color) {
-        _texto = texto;
-        _color = std::move(color);
-        updateGeometry();
-        update();
+    void poner(const QString &t, std::function<QColor(const Colores &)> c) {
+        texto = t;
+        color = std::move(c);
+        avance = -1;
     }
-    QString texto() const { return _texto; }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF fm(estiloDePildora().fuente);
-        return QSize(qCeil(fm.horizontalAdvance(_texto) + 2 * kRellenoH),
-                     qCeil(estiloDePildora().altoDeLinea() + 2 * kRellenoV));
+    QSize sizeHint() const {
+        if (avance < 0)
+            avance = QFontMetricsF(estiloDePildora().fuente).horizontalAdvance(texto);
+        return QSize(qCeil(avance + 2 * kRellenoH), qCeil(estiloDePildora().altoDeLinea() + 2 * kRellenoV));
     }
-    QSize minimumSizeHint() const override { return QSize(qCeil(2 * kRellenoH + 12), sizeHint().height()); }
+    QSize minimumSizeHint() const { return QSize(qCeil(2 * kRellenoH + 12), sizeHint().height()); }
 
-protected:
-    void paintEvent(QPaintEvent *) override {
+    void pintar(QPainter &p, int ancho) const {
         const Colores &c = Colores::de();
-        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF caja(0, 0, std::min<qreal>(width(), sizeHint().width()), sizeHint().height());
+        const QSize medida = sizeHint();
+        const QRectF caja(0, 0, std::min(ancho, medida.width()), medida.height());
         p.setPen(Qt::NoPen);
         p.setBrush(c.acentoTenue);
         enFranjas(p, caja, 12, [&] { p.drawRoundedRect(caja, caja.height() / 2, caja.height() / 2); });
         const Estilo &e = estiloDePildora();
         p.setFont(e.fuente);
-        p.setPen(_color ? _color(c) : c.texto);
+        p.setPen(color ? color(c) : c.texto);
         const QFontMetricsF fm(e.fuente);
-        const QString visible = fm.elidedText(_texto, Qt::ElideRight, caja.width() - 2 * kRellenoH);
+        const QString visible = fm.elidedText(texto, Qt::ElideRight, caja.width() - 2 * kRellenoH);
         p.drawText(QPointF(kRellenoH, kRellenoV + e.lineaBase()), visible);
     }
-
-private:
-    static constexpr qreal kRellenoH = 9;
-    static constexpr qreal kRellenoV = 3;
-    QString _texto;
-    std::function<QColor(const Colores &)> _color;
 };
 
 // The outcomes of a card: pills in order, "→" between them, wrapped over as many rows as needed.
-class FilaDeSentidos : public QWidget {
-public:
-    explicit FilaDeSentidos(QWidget *padre = nullptr) : QWidget(padre) {
-        seguirAlTema(this);
-        QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        p.setHeightForWidth(true);
-        setSizePolicy(p);
-    }
+struct FilaDeSentidos {
+    QStringList sentidos;
 
-    void poner(QStringList sentidos) {
-        _sentidos = std::move(sentidos);
-        updateGeometry();
-        update();
-    }
-    const QStringList &sentidos() const { return _sentidos; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return qCeil(_disponer(w, nullptr)); }
-    QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
-    QSize minimumSizeHint() const override { return QSize(0, heightForWidth(width() > 0 ? width() : 200)); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        _disponer(width(), &p);
-    }
-
-private:
-    static constexpr qreal kEntre = 6;
-    static constexpr qreal kEntreFilas = 4;
-    static constexpr qreal kRellenoH = 9;
-    static constexpr qreal kRellenoV = 3;
+    int heightForWidth(int w) const { return qCeil(disponer(w, nullptr)); }
 
     // Lays the pills and arrows out at width `w`, painting them when given a painter; the height.
-    qreal _disponer(int w, QPainter *p) const {
-        if (_sentidos.isEmpty())
+    qreal disponer(int w, QPainter *p) const {
+        if (sentidos.isEmpty())
             return 0;
         const Colores &c = Colores::de();
         const Estilo &e = estiloDePildora();
@@ -206,17 +173,21 @@ private:
         const QFontMetricsF fm(e.fuente);
         const QFontMetricsF fmFlecha(flecha.fuente);
         const qreal alto = e.altoDeLinea() + 2 * kRellenoV;
+        constexpr qreal kEntre = 6;
+        constexpr qreal kEntreFilas = 4;
         struct Pieza {
             QString texto;
             bool esFlecha{};
             qreal ancho{};
         };
         QList<Pieza> piezas;
-        for (qsizetype i = 0; i < _sentidos.size(); ++i) {
+        for (qsizetype i = 0; i < sentidos.size(); ++i) {
             if (i > 0)
                 piezas.append({u"→"_s, true, fmFlecha.horizontalAdvance(u"→"_s)});
-            piezas.append({_sentidos[i], false, fm.horizontalAdvance(_sentidos[i]) + 2 * kRellenoH});
+            piezas.append({sentidos[i], false, fm.horizontalAdvance(sentidos[i]) + 2 * kRellenoH});
         }
+        if (p)
+            p->setRenderHint(QPainter::Antialiasing);
         qreal x = 0;
         qreal y = 0;
         for (const Pieza &pz : piezas) {
@@ -244,8 +215,98 @@ private:
         }
         return y + alto;
     }
+};
 
-    QStringList _sentidos;
+// The box round a card's parts, and the room between its border and them.
+const Aspecto &aspectoDeLaTarjeta() {
+    static const Aspecto a{
+        .relleno = Tinta(&Colores::superficieAlta), .borde = Tinta(&Colores::borde), .radio = 11};
+    return a;
+}
+constexpr QMargins kDentroDeLaTarjeta(13 + 1, 11 + 1, 13 + 1, 11 + 1);
+
+PiezaDispuesta *piezaDeTexto(const LineasDeTexto &t, QSizePolicy politica, Qt::Alignment alineacion = {}) {
+    return new PiezaDispuesta({.sizeHint = [&t] { return t.sizeHint(); },
+                               .minimumSizeHint = [&t] { return t.minimumSizeHint(); },
+                               .heightForWidth = [&t](int w) { return t.heightForWidth(w); },
+                               .politica = politica},
+                              alineacion);
+}
+
+} // namespace
+
+// What a card shows, and the layout that places it: the same boxes as a card of child widgets
+// (the kind's pill, "Ver →", the title, the detail line and the outcomes) would have.
+struct PartesDeLaTarjeta {
+    PildoraDeLoLeido clase;
+    LineasDeTexto ver{Letra::manrope(12, {.color = &Colores::magenta, .peso = 600}), 1};
+    LineasDeTexto titulo{Letra::mono(13, {.color = &Colores::tinta})};
+    LineasDeTexto detalle{Letra::mono(10, {.color = &Colores::apagado})};
+    FilaDeSentidos resultados;
+
+    std::unique_ptr<QVBoxLayout> capa;
+    PiezaDispuesta *piezaDeClase = nullptr;
+    PiezaDispuesta *piezaDeVer = nullptr;
+    PiezaDispuesta *piezaDelTitulo = nullptr;
+    PiezaDispuesta *piezaDelDetalle = nullptr;
+    PiezaDispuesta *piezaDeResultados = nullptr;
+    bool colocada = false;
+    bool redimensionada = false;
+    // What the layout was made for: a wide window, a detail line, outcomes.
+    std::optional<std::tuple<bool, bool, bool>> dispuesta;
+
+    // Side by side on a wide window (the pill, the texts, "Ver →"); the pill and "Ver →" above the
+    // texts otherwise. The detail line and the outcomes only when shown.
+    void disponer(bool ancha, bool conDetalle, bool conResultados) {
+        dispuesta = std::tuple(ancha, conDetalle, conResultados);
+        const QSizePolicy preferida(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        piezaDeClase = new PiezaDispuesta({.sizeHint = [this] { return clase.sizeHint(); },
+                                           .minimumSizeHint = [this] { return clase.minimumSizeHint(); }},
+                                          Qt::AlignVCenter);
+        piezaDeVer =
+            piezaDeTexto(ver, QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred), Qt::AlignVCenter);
+        piezaDelTitulo = piezaDeTexto(titulo, preferida);
+        piezaDelDetalle = conDetalle ? piezaDeTexto(detalle, preferida) : nullptr;
+        piezaDeResultados =
+            !conResultados ? nullptr
+                           : new PiezaDispuesta(
+                                 {.sizeHint = [this] { return QSize(200, resultados.heightForWidth(200)); },
+                                  .minimumSizeHint =
+                                      [this] {
+                                          const int ancho = piezaDeResultados->caja().width();
+                                          return QSize(0, resultados.heightForWidth(ancho > 0 ? ancho : 200));
+                                      },
+                                  .heightForWidth = [this](int w) { return resultados.heightForWidth(w); }});
+        auto *texto = new QVBoxLayout;
+        texto->setContentsMargins(0, 0, 0, 0);
+        texto->setSpacing(2);
+        for (PiezaDispuesta *pieza : {piezaDelTitulo, piezaDelDetalle, piezaDeResultados})
+            if (pieza)
+                texto->addItem(pieza);
+        capa = std::make_unique<QVBoxLayout>();
+        capa->setContentsMargins(kDentroDeLaTarjeta);
+        capa->setSpacing(0);
+        auto *fila = new QHBoxLayout;
+        fila->setContentsMargins(0, 0, 0, 0);
+        fila->setSpacing(13);
+        if (ancha) {
+            fila->addItem(piezaDeClase);
+            fila->addLayout(texto, 1);
+            fila->addItem(piezaDeVer);
+            capa->addLayout(fila);
+        } else {
+            auto *columna = new QVBoxLayout;
+            columna->setContentsMargins(0, 0, 0, 0);
+            columna->setSpacing(8);
+            fila->addItem(piezaDeClase);
+            fila->addStretch(1);
+            fila->addItem(piezaDeVer);
+            columna->addLayout(fila);
+            columna->addLayout(texto);
+            capa->addLayout(columna);
+        }
+        colocada = false;
+    }
 };
 
 QString claseDeNorma(const std::optional<QString> &tipo, const std::optional<QString> &tipoCorto) {
@@ -450,23 +511,12 @@ LoQueSeMuestra queSeMuestra(const QList<DestinoCitado> &destinos, const QHash<QS
 
 TarjetaDeLoLeido::TarjetaDeLoLeido(DestinoCitado destino, std::optional<RotulosDelTurno> rotulos,
                                    AlSaber alSaber, std::optional<QStringList> sentidos, QWidget *padre)
-    : Pulsable(new Caja(new QWidget,
-                        Aspecto{.relleno = Tinta(&Colores::superficieAlta),
-                                .borde = Tinta(&Colores::borde),
-                                .radio = 11},
-                        QMarginsF(13, 11, 13, 11)),
-               {}, {}, 44, padre),
-      _destino(std::move(destino)), _rotulos(std::move(rotulos)), _alSaber(std::move(alSaber)),
-      _sentidos(std::move(sentidos)) {
+    : Pulsable(nullptr, {}, {}, 44, padre), _destino(std::move(destino)), _rotulos(std::move(rotulos)),
+      _alSaber(std::move(alSaber)), _sentidos(std::move(sentidos)),
+      _partes(std::make_unique<PartesDeLaTarjeta>()) {
     setRadioDelFoco(11);
-    _caja = static_cast<Caja *>(hijo())->hijo();
-    _clase = new PildoraDeLoLeido(_caja);
-    _ver = new Texto(u"Ver →"_s, Letra::manrope(12, {.color = &Colores::magenta, .peso = 600}), _caja);
-    _ver->setMaximoDeLineas(1);
-    _ver->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    _titulo = new Texto({}, Letra::mono(13, {.color = &Colores::tinta}), _caja);
-    _detalle = new Texto({}, Letra::mono(10, {.color = &Colores::apagado}), _caja);
-    _resultados = new FilaDeSentidos(_caja);
+    seguirAlTema(this);
+    _partes->ver.setTexto(u"Ver →"_s);
     setAlPulsar([this] { abrirDestino(this, _destino); });
     _vigia = new VigiaDeVentana(this, [this] { _disponer(); });
     if (_rotulos)
@@ -474,6 +524,8 @@ TarjetaDeLoLeido::TarjetaDeLoLeido(DestinoCitado destino, std::optional<RotulosD
     _mostrar();
     _buscar();
 }
+
+TarjetaDeLoLeido::~TarjetaDeLoLeido() = default;
 
 void TarjetaDeLoLeido::poner(DestinoCitado destino, std::optional<RotulosDelTurno> rotulos,
                              std::optional<QStringList> sentidos) {
@@ -550,67 +602,110 @@ QStringList TarjetaDeLoLeido::sentidosVisibles() const {
 
 void TarjetaDeLoLeido::_mostrar() {
     const QString laClase = clase();
-    _clase->poner(laClase, [laClase](const Colores &c) {
+    _partes->clase.poner(laClase, [laClase](const Colores &c) {
         if (laClase == u"Sentencia")
             return c.magenta;
         if (laClase == u"Causa" || laClase.startsWith(u"Consulta"_s))
             return c.oro;
         return c.violeta;
     });
-    _titulo->setTexto(titulo());
+    _partes->titulo.setTexto(titulo());
     setEtiqueta(u"Ver "_s + titulo());
-    _detalle->setEstilo(
+    _partes->detalle.setEstilo(
         Letra::mono(10, {.color = laClase.startsWith(u"Consulta"_s) ? &Colores::oro : &Colores::apagado}));
     _disponer();
 }
 
 void TarjetaDeLoLeido::_disponer() {
+    PartesDeLaTarjeta &t = *_partes;
     const std::optional<QString> detalle = detalleVisible();
-    _detalle->setTexto(detalle.value_or(QString()));
-    _detalle->setVisible(detalle.has_value());
-    const QStringList sentidos = sentidosVisibles();
-    _resultados->poner(sentidos);
-    _resultados->setVisible(!sentidos.isEmpty());
+    t.detalle.setTexto(detalle.value_or(QString()));
+    t.resultados.sentidos = sentidosVisibles();
+    _ancha = esTableta(this);
+    const auto forma = std::tuple(_ancha, detalle.has_value(), !t.resultados.sentidos.isEmpty());
+    if (t.dispuesta != forma)
+        t.disponer(_ancha, detalle.has_value(), !t.resultados.sentidos.isEmpty());
+    // What a reader of the screen hears besides the card's name: what the card shows beside it.
+    QStringList descripcion{t.clase.texto};
+    if (detalle)
+        descripcion.append(*detalle);
+    descripcion.append(t.resultados.sentidos);
+    setAccessibleDescription(descripcion.join(u" · "_s));
+    _topeDeLaClase();
+    _cambio();
+}
 
-    const bool ancha = esTableta(this);
-    if (_caja->layout() && ancha == _ancha)
+void TarjetaDeLoLeido::_topeDeLaClase() {
+    // The kind pill takes at most 45 % of the card's inner width beside the text.
+    const int dentro = width() - kDentroDeLaTarjeta.left() - kDentroDeLaTarjeta.right();
+    _partes->piezaDeClase->setMaximumWidth(
+        _ancha && _partes->redimensionada && dentro > 0 ? int(dentro * 0.45) : QWIDGETSIZE_MAX);
+}
+
+void TarjetaDeLoLeido::_cambio() {
+    invalidarDisposicion(_partes->capa.get());
+    _partes->colocada = false;
+    updateGeometry();
+    update();
+}
+
+void TarjetaDeLoLeido::_colocar() const {
+    if (_partes->colocada && _partes->capa->geometry() == rect())
         return;
-    _ancha = ancha;
-    delete _caja->layout();
-    auto *texto = new QVBoxLayout;
-    texto->setContentsMargins(0, 0, 0, 0);
-    texto->setSpacing(2);
-    texto->addWidget(_titulo);
-    texto->addWidget(_detalle);
-    texto->addWidget(_resultados);
-    if (ancha) {
-        auto *fila = new QHBoxLayout(_caja);
-        fila->setContentsMargins(0, 0, 0, 0);
-        fila->setSpacing(13);
-        fila->addWidget(_clase, 0, Qt::AlignVCenter);
-        fila->addLayout(texto, 1);
-        fila->addWidget(_ver, 0, Qt::AlignVCenter);
-    } else {
-        auto *columna = new QVBoxLayout(_caja);
-        columna->setContentsMargins(0, 0, 0, 0);
-        columna->setSpacing(8);
-        auto *fila = new QHBoxLayout;
-        fila->setSpacing(13);
-        fila->addWidget(_clase, 0, Qt::AlignVCenter);
-        fila->addStretch(1);
-        fila->addWidget(_ver, 0, Qt::AlignVCenter);
-        columna->addLayout(fila);
-        columna->addLayout(texto);
-    }
-    resizeEvent(nullptr);
+    _partes->capa->setGeometry(rect());
+    _partes->colocada = true;
+}
+
+QSize TarjetaDeLoLeido::sizeHint() const {
+    // As a box whose layout holds the parts: its width, and the height at that width.
+    const QVBoxLayout &capa = *_partes->capa;
+    const int ancho = capa.sizeHint().expandedTo(capa.minimumSize()).width();
+    return QSize(ancho, capa.heightForWidth(ancho));
+}
+
+QSize TarjetaDeLoLeido::minimumSizeHint() const {
+    return _partes->capa->minimumSize();
+}
+
+int TarjetaDeLoLeido::heightForWidth(int w) const {
+    return _partes->capa->heightForWidth(w);
 }
 
 void TarjetaDeLoLeido::resizeEvent(QResizeEvent *e) {
-    // The kind pill takes at most 45 % of the card's inner width beside the text.
-    const int dentro = _caja->width();
-    _clase->setMaximumWidth(_ancha && dentro > 0 ? int(dentro * 0.45) : QWIDGETSIZE_MAX);
-    if (e)
-        Pulsable::resizeEvent(e);
+    Pulsable::resizeEvent(e);
+    _partes->redimensionada = true;
+    const QSize antes = _partes->piezaDeClase->maximumSize();
+    _topeDeLaClase();
+    if (_partes->piezaDeClase->maximumSize() != antes)
+        _cambio();
+    _partes->colocada = false;
+}
+
+void TarjetaDeLoLeido::paintEvent(QPaintEvent *) {
+    _colocar();
+    const PartesDeLaTarjeta &t = *_partes;
+    QPainter p(this);
+    p.save();
+    aspectoDeLaTarjeta().pintar(p, QRectF(rect()), Colores::de());
+    p.restore();
+    // Each part as a widget in its place would paint it: from the painter's first state, clipped
+    // to its box.
+    const auto parte = [&](const PiezaDispuesta *pieza, const auto &pintar) {
+        if (!pieza || pieza->caja().isEmpty())
+            return;
+        const QRect caja = pieza->caja();
+        p.save();
+        p.translate(caja.topLeft());
+        p.setClipRect(QRect(QPoint(0, 0), caja.size()), Qt::IntersectClip);
+        pintar(caja.size());
+        p.restore();
+    };
+    const QColor tinta = palette().color(QPalette::WindowText);
+    parte(t.piezaDeClase, [&](QSize s) { t.clase.pintar(p, s.width()); });
+    parte(t.piezaDeVer, [&](QSize s) { t.ver.pintar(p, QRect(QPoint(0, 0), s), tinta); });
+    parte(t.piezaDelTitulo, [&](QSize s) { t.titulo.pintar(p, QRect(QPoint(0, 0), s), tinta); });
+    parte(t.piezaDelDetalle, [&](QSize s) { t.detalle.pintar(p, QRect(QPoint(0, 0), s), tinta); });
+    parte(t.piezaDeResultados, [&](QSize s) { t.resultados.disponer(s.width(), &p); });
 }
 
 // ---- The section -------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <QHash>
 #include <QList>
@@ -23,6 +24,10 @@ namespace tavia {
 class Texto;
 class VigiaDeVentana;
 } // namespace tavia
+
+namespace tavia::chat {
+struct PartesDeLaTarjeta;
+} // namespace tavia::chat
 
 // The section under a finished answer that shows, one card each, the sources the assistant read or
 // cited: their kind, a title, a detail line and, for rulings, how the court decided. Several rulings
@@ -98,6 +103,7 @@ public:
 
     TarjetaDeLoLeido(DestinoCitado destino, std::optional<RotulosDelTurno> rotulos, AlSaber alSaber,
                      std::optional<QStringList> sentidos = std::nullopt, QWidget *padre = nullptr);
+    ~TarjetaDeLoLeido() override;
 
     // Shows another form of the same source: the data is looked up again only when the norm or
     // the article number or the labels changed.
@@ -113,8 +119,14 @@ public:
     std::optional<QString> detalleVisible() const;
     QStringList sentidosVisibles() const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void _buscar();
@@ -122,6 +134,9 @@ private:
     void _saber(quint64 pedido, const FichaDeLoLeido &ficha);
     void _mostrar();
     void _disponer();
+    void _topeDeLaClase();
+    void _cambio();
+    void _colocar() const;
 
     DestinoCitado _destino;
     std::optional<RotulosDelTurno> _rotulos;
@@ -131,12 +146,8 @@ private:
     quint64 _pedido = 0;
     bool _ancha = false;
 
-    QWidget *_caja = nullptr;
-    class PildoraDeLoLeido *_clase = nullptr;
-    Texto *_ver = nullptr;
-    Texto *_titulo = nullptr;
-    Texto *_detalle = nullptr;
-    class FilaDeSentidos *_resultados = nullptr;
+    // The card paints its parts itself; these say what they show and where they stand.
+    std::unique_ptr<PartesDeLaTarjeta> _partes;
     VigiaDeVentana *_vigia = nullptr;
 };
 
