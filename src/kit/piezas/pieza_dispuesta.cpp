@@ -94,7 +94,8 @@ void PiezaDispuesta::setGeometry(const QRect &r) {
         if (a & Qt::AlignHorizontal_Mask)
             s.setWidth(std::min(s.width(), sugerido.width()));
         if (a & Qt::AlignVertical_Mask)
-            s.setHeight(std::min(s.height(), hasHeightForWidth() ? heightForWidth(s.width()) : sugerido.height()));
+            s.setHeight(
+                std::min(s.height(), hasHeightForWidth() ? heightForWidth(s.width()) : sugerido.height()));
     }
     int x = r.x();
     int y = r.y();

@@ -108,10 +108,15 @@ Pedido texto(QSize sugerido, int alto) {
 }
 
 Forma forma(bool ancha, int topeDeLaPildora, QList<bool> visibles, QSize titulo = {232, 20}) {
-    Pedido pildora{.sugerido = {71, 22}, .menor = {30, 22}, .alineacion = Qt::AlignVCenter,
+    Pedido pildora{.sugerido = {71, 22},
+                   .menor = {30, 22},
+                   .alineacion = Qt::AlignVCenter,
                    .anchoMaximo = topeDeLaPildora};
-    Pedido ver{.sugerido = {36, 17}, .menor = {0, 17}, .envuelve = true,
-               .politica = {QSizePolicy::Fixed, QSizePolicy::Preferred}, .alineacion = Qt::AlignVCenter};
+    Pedido ver{.sugerido = {36, 17},
+               .menor = {0, 17},
+               .envuelve = true,
+               .politica = {QSizePolicy::Fixed, QSizePolicy::Preferred},
+               .alineacion = Qt::AlignVCenter};
     return {ancha, {pildora, texto(titulo, 20), texto({179, 15}, 15), texto({200, 22}, 22), ver}, visibles};
 }
 
@@ -135,7 +140,8 @@ private Q_SLOTS:
         QTest::newRow("ancha, sin detalle") << forma(true, QWIDGETSIZE_MAX, {true, false, true}) << 692;
         QTest::newRow("ancha, solo el título") << forma(true, QWIDGETSIZE_MAX, {true, false, false}) << 500;
         // Less room than the hints ask: every part gives some of it up.
-        QTest::newRow("ancha y estrecha") << forma(true, QWIDGETSIZE_MAX, {true, true, false}, {900, 20}) << 420;
+        QTest::newRow("ancha y estrecha")
+            << forma(true, QWIDGETSIZE_MAX, {true, true, false}, {900, 20}) << 420;
         QTest::newRow("píldora con tope") << forma(true, 40, {true, true, true}) << 692;
         QTest::newRow("apilada") << forma(false, QWIDGETSIZE_MAX, {true, true, true}) << 330;
         QTest::newRow("apilada, sin resultados") << forma(false, QWIDGETSIZE_MAX, {true, true, false}) << 330;
