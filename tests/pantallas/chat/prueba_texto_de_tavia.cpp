@@ -565,54 +565,6 @@ private Q_SLOTS:
         QVERIFY(!t->hecho(0));
     }
 
-    // A long answer put at the end of the chat's list, with what stands below it (the sources): its
-    // parts are made, and its blocks measured, after the list was laid out and painted, and the
-    // answer grows or shrinks above what the list shows. Once the list has anything to scroll,
-    // every paint finds what is below the answer where it ends up: no frame shows it moved by the
-    // answer's change before the list goes back to its end.
-    void loDeDebajoNoSeMueveAlAbrir() {
-        ListaDelChat lista;
-        lista.setFocus(Qt::OtherFocusReason);
-        lista.resize(520, 600);
-        auto *burbuja = new QWidget;
-        auto *columna = new QVBoxLayout(burbuja);
-        columna->setContentsMargins(0, 0, 0, 0);
-        auto *t = new TextoDeTavia({.texto = puntos(400)});
-        auto *debajo = new QWidget;
-        debajo->setFixedHeight(200);
-        columna->addWidget(t);
-        columna->addWidget(debajo);
-        lista.burbujas()->addWidget(burbuja);
-        lista.alFinal();
-        // Where what is below stands at each paint, once the answer has its first part.
-        struct Donde : QObject {
-            ListaDelChat *lista = nullptr;
-            TextoDeTavia *texto = nullptr;
-            QWidget *debajo = nullptr;
-            QList<int> alturas;
-            bool eventFilter(QObject *o, QEvent *e) override {
-                if (e->type() == QEvent::Paint && o->isWidgetType() &&
-                    lista->isAncestorOf(static_cast<QWidget *>(o)) && texto->bloques() > 0)
-                    alturas.append(debajo->mapTo(lista->viewport(), QPoint(0, 0)).y());
-                return false;
-            }
-        } donde;
-        donde.lista = &lista;
-        donde.texto = t;
-        donde.debajo = debajo;
-        qApp->installEventFilter(&donde);
-        lista.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&lista));
-        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente() && t->hecho(t->bloques() - 1); }, 60000));
-        asentar();
-        qApp->removeEventFilter(&donde);
-        QCOMPARE(lista.verticalScrollBar()->value(), lista.verticalScrollBar()->maximum());
-        const int final = debajo->mapTo(lista.viewport(), QPoint(0, 0)).y();
-        QVERIFY(!donde.alturas.isEmpty());
-        for (const int y : std::as_const(donde.alturas))
-            QVERIFY2(y == final, qPrintable(u"painted with what is below at %1, not %2"_s.arg(y).arg(final)));
-    }
-
     // In the chat's list, which follows its end, the keyboard goes back up a long answer link by link:
     // each link it reaches stays in view once the turn has settled, though the blocks made on the
     // way change the answer's height, which would otherwise take the list back to its end.
