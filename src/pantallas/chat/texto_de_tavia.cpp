@@ -911,8 +911,12 @@ void TextoDeTavia::_seguirDespues() {
     _seguira = true;
     QTimer::singleShot(0, this, [this] {
         _seguira = false;
-        if (_pendiente)
-            _construir(true);
+        if (!_pendiente)
+            return;
+        const int antes = _altoDispuesto;
+        _construir(true);
+        if (_altoDispuesto != antes)
+            _asentarLaLista();
     });
 }
 
@@ -1634,7 +1638,12 @@ void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
     const int movido = k < n && arriba > 0 ? _bloques[k]->y + dentro - arriba : 0;
     QAbstractScrollArea *pagina = _paginaDeArriba();
     // A list that follows its end keeps its end in view, whatever grew above it.
-    if (movido == 0 || !pagina || _listaAlFinal())
+    if (_listaAlFinal()) {
+        if (_altoDispuesto != antes)
+            _asentarLaLista();
+        return;
+    }
+    if (movido == 0 || !pagina)
         return;
     // A block measured above the one read grew or shrank: the page follows, so what the user is
     // reading stays where it was.
@@ -1642,6 +1651,24 @@ void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
     const QScopedValueRollback corrigiendo(_corrigiendo, true);
     QScrollBar *barra = pagina->verticalScrollBar();
     barra->setValue(barra->value() + movido);
+}
+
+void TextoDeTavia::_asentarLaLista() {
+    // A long answer's blocks are measured, and its parts made, after the list was laid out and
+    // painted. Its new height reaches the list one level of widgets per turn of the event loop, and
+    // the window paints between turns: a list that follows its end would show, for a frame, what
+    // is below the answer moved by what the answer grew, and then go back to its end. The layouts
+    // are run up to the list now, so that it stands at its end before anything is painted.
+    const ListaDelChat *lista = _listaAlFinal();
+    if (!lista || _corrigiendo)
+        return;
+    const QScopedValueRollback corrigiendo(_corrigiendo, true);
+    // One level a pass: as many passes as widgets stand between the answer and the list.
+    int niveles = 1;
+    for (const QWidget *w = this; w && w != lista; w = w->parentWidget())
+        ++niveles;
+    for (int i = 0; i < niveles; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void TextoDeTavia::showEvent(QShowEvent *e) {

@@ -120,6 +120,7 @@ private:
     void _colocar(size_t g, size_t desde, size_t hasta);
     // A long complete answer lays out only its blocks near the view.
     bool _perezosa() const;
+    void _asentarLaLista();
     // ... and makes only those: the others wait as light records, with a stand-in in the keyboard's
     // path for each run of them, until they come near or the keyboard reaches them. With a screen
     // reader on, every block is made, so that it can read the whole answer.

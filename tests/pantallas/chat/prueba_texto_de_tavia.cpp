@@ -565,6 +565,64 @@ private Q_SLOTS:
         QVERIFY(!t->hecho(0));
     }
 
+    // A long answer put at the end of the chat's list, over what stands below it (sources taller than
+    // the view, so that the answer's end lies just above the view): its blocks there are made and
+    // measured after the list was laid out and painted, and the answer's height changes above what
+    // the list shows. Once the answer is whole, every paint finds what is below it where it ends up:
+    // no frame shows it moved by that change before the list goes back to its end. Made in one turn
+    // or a block a turn, as a fast or a slow machine would.
+    void loDeDebajoNoSeMueveAlAbrir_data() {
+        QTest::addColumn<qint64>("plazo");
+        QTest::newRow("de una vez") << qint64(10'000'000'000);
+        QTest::newRow("bloque a bloque") << qint64(1);
+    }
+    void loDeDebajoNoSeMueveAlAbrir() {
+        QFETCH(qint64, plazo);
+        chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::nanoseconds(plazo));
+        const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
+        ListaDelChat lista;
+        lista.setFocus(Qt::OtherFocusReason);
+        lista.resize(520, 600);
+        auto *burbuja = new QWidget;
+        auto *columna = new QVBoxLayout(burbuja);
+        columna->setContentsMargins(0, 0, 0, 0);
+        auto *t = new TextoDeTavia({.texto = puntos(400)});
+        auto *debajo = new QWidget;
+        debajo->setFixedHeight(900);
+        columna->addWidget(t);
+        columna->addWidget(debajo);
+        lista.burbujas()->addWidget(burbuja);
+        lista.alFinal();
+        // Where what is below stands at each paint, once the answer is whole.
+        struct Donde : QObject {
+            ListaDelChat *lista = nullptr;
+            TextoDeTavia *texto = nullptr;
+            QWidget *debajo = nullptr;
+            QList<int> alturas;
+            bool eventFilter(QObject *o, QEvent *e) override {
+                if (e->type() == QEvent::Paint && o->isWidgetType() &&
+                    lista->isAncestorOf(static_cast<QWidget *>(o)) && texto->bloques() > 0 &&
+                    !texto->pendiente())
+                    alturas.append(debajo->mapTo(lista->viewport(), QPoint(0, 0)).y());
+                return false;
+            }
+        } donde;
+        donde.lista = &lista;
+        donde.texto = t;
+        donde.debajo = debajo;
+        qApp->installEventFilter(&donde);
+        lista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lista));
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente() && t->hecho(t->bloques() - 1); }, 60000));
+        asentar();
+        qApp->removeEventFilter(&donde);
+        QCOMPARE(lista.verticalScrollBar()->value(), lista.verticalScrollBar()->maximum());
+        const int final = debajo->mapTo(lista.viewport(), QPoint(0, 0)).y();
+        QVERIFY(!donde.alturas.isEmpty());
+        for (const int y : std::as_const(donde.alturas))
+            QVERIFY2(y == final, qPrintable(u"painted with what is below at %1, not %2"_s.arg(y).arg(final)));
+    }
+
     // In the chat's list, which follows its end, the keyboard goes back up a long answer link by link:
     // each link it reaches stays in view once the turn has settled, though the blocks made on the
     // way change the answer's height, which would otherwise take the list back to its end.
