@@ -107,6 +107,28 @@ QString conElipsis(const QTextLayout &capa, int n, qreal ancho, const QString &t
     return elegida.isEmpty() ? kElipsis : elegida;
 }
 
+// The advance of a text of one line without breaks; 0 for any other text (empty, or of several).
+qreal anchoDeUnaLinea(const QString &texto, const QFont &fuente) {
+    const bool unaLinea = !texto.isEmpty() && !texto.contains(u'\n') && !texto.contains(u'\r') &&
+                          !texto.contains(QChar::LineSeparator) && !texto.contains(QChar::ParagraphSeparator);
+    return unaLinea ? QFontMetricsF(fuente).horizontalAdvance(texto) : 0;
+}
+
+// Whether a text of one line `natural` wide takes one line at `ancho`, with no layout to know it. The
+// margin covers what a last letter may lean out past its advance, which the line breaker counts.
+bool cabeEnUnaLinea(qreal natural, const QFont &fuente, int ancho) {
+    return natural > 0 && natural + QFontMetricsF(fuente).height() <= ancho;
+}
+
+// The widest of the text's lines, shaped.
+qreal lineaMasAncha(const QString &texto, const QFont &fuente) {
+    const QFontMetricsF fm(fuente);
+    qreal ancho = 0;
+    for (const QString &linea : texto.split(u'\n'))
+        ancho = qMax(ancho, fm.horizontalAdvance(linea));
+    return ancho;
+}
+
 } // namespace
 
 Texto::Texto(const QString &texto, const Estilo &estilo, QWidget *padre)
@@ -292,15 +314,10 @@ int Texto::heightForWidth(int w) const {
     for (const QPoint &a : m.alturas)
         if (a.x() == ancho)
             return a.y();
-    // A one-line text well inside the width takes one line: no layout needed to know it. The margin
-    // covers what a last letter may lean out past its advance, which the line breaker counts.
-    if (m.natural < 0) {
-        const bool unaLinea = !_texto.isEmpty() && !_texto.contains(u'\n') && !_texto.contains(u'\r') &&
-                              !_texto.contains(QChar::LineSeparator) &&
-                              !_texto.contains(QChar::ParagraphSeparator);
-        m.natural = unaLinea ? QFontMetricsF(_estilo.fuente).horizontalAdvance(_texto) : 0;
-    }
-    if (m.natural > 0 && m.natural + QFontMetricsF(_estilo.fuente).height() <= ancho)
+    // A one-line text well inside the width takes one line: no layout needed to know it.
+    if (m.natural < 0)
+        m.natural = anchoDeUnaLinea(_texto, _estilo.fuente);
+    if (cabeEnUnaLinea(m.natural, _estilo.fuente, ancho))
         return qCeil(_estilo.altoDeLinea());
     // Measuring at another width must not disturb the layout being painted: the new layout is
     // kept aside, for when the text is drawn at that width (a long text's only its height: two
@@ -335,8 +352,7 @@ QSize Texto::sizeHint() const {
             }
             ancho = qreal(mas) * fm.averageCharWidth();
         } else {
-            for (const QString &linea : _texto.split(u'\n'))
-                ancho = qMax(ancho, fm.horizontalAdvance(linea));
+            ancho = lineaMasAncha(_texto, _estilo.fuente);
         }
         m.masLarga = qCeil(ancho) + 1;
     }
@@ -401,13 +417,8 @@ void LineasDeTexto::_olvidar() {
 }
 
 QSize LineasDeTexto::sizeHint() const {
-    if (_masLarga < 0) {
-        const QFontMetricsF fm(_estilo.fuente);
-        qreal ancho = 0;
-        for (const QString &linea : _texto.split(u'\n'))
-            ancho = qMax(ancho, fm.horizontalAdvance(linea));
-        _masLarga = qCeil(ancho) + 1;
-    }
+    if (_masLarga < 0)
+        _masLarga = qCeil(lineaMasAncha(_texto, _estilo.fuente)) + 1;
     return QSize(_masLarga, heightForWidth(_masLarga));
 }
 
@@ -421,13 +432,9 @@ int LineasDeTexto::heightForWidth(int w) const {
         return qCeil(_maqueta.alto);
     return _altos.de(ancho, [&](int a) {
         // As Texto: a text of one line well inside the width takes one line, unmeasured.
-        if (_natural < 0) {
-            const bool unaLinea = !_texto.isEmpty() && !_texto.contains(u'\n') && !_texto.contains(u'\r') &&
-                                  !_texto.contains(QChar::LineSeparator) &&
-                                  !_texto.contains(QChar::ParagraphSeparator);
-            _natural = unaLinea ? QFontMetricsF(_estilo.fuente).horizontalAdvance(_texto) : 0;
-        }
-        if (_natural > 0 && _natural + QFontMetricsF(_estilo.fuente).height() <= a)
+        if (_natural < 0)
+            _natural = anchoDeUnaLinea(_texto, _estilo.fuente);
+        if (cabeEnUnaLinea(_natural, _estilo.fuente, a))
             return qCeil(_estilo.altoDeLinea());
         lineas::maquetar(_maqueta, _texto, _estilo, Qt::AlignLeft, _maximo, a);
         return qCeil(_maqueta.alto);
