@@ -252,8 +252,17 @@ QByteArray leerArchivo(const QString &ruta) {
 // The processes that run a program of the folder `carpeta` (a path without links), as their
 // executable or as the script their interpreter reads, found through the kernel's records of each
 // one, also once the files are gone. One that has ended and waits to be collected runs nothing.
-QList<pid_t> procesosEn(const QString &carpeta) {
-    QList<pid_t> r;
+// A copy its parent has just forked, and that has not yet become the command it starts (the
+// script's `sleep` in its waiting loop), runs the same program for a moment: it is counted only when
+// `conCopias`, as whatever must be ended is.
+QList<pid_t> procesosEn(const QString &carpeta, bool conCopias = false) {
+    struct Proceso {
+        pid_t pid;
+        pid_t padre;
+        QString exe;
+        QByteArray linea;
+    };
+    QList<Proceso> hallados;
     const QString dentro = carpeta + u'/';
     for (const QString &d : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
         bool ok = false;
@@ -261,10 +270,22 @@ QList<pid_t> procesosEn(const QString &carpeta) {
         if (!ok)
             continue;
         const QString exe = QFile::symLinkTarget(u"/proc/"_s + d + u"/exe"_s);
-        const QString guion =
-            QString::fromLocal8Bit(leerArchivo(u"/proc/"_s + d + u"/cmdline"_s).split('\0').value(1));
-        if (exe.startsWith(dentro) || guion.startsWith(dentro))
-            r.append(pid);
+        const QByteArray linea = leerArchivo(u"/proc/"_s + d + u"/cmdline"_s);
+        const QString guion = QString::fromLocal8Bit(linea.split('\0').value(1));
+        if (!exe.startsWith(dentro) && !guion.startsWith(dentro))
+            continue;
+        // The parent's number is the second field after the command's name, which may hold spaces.
+        const QByteArray estado = leerArchivo(u"/proc/"_s + d + u"/stat"_s);
+        const QList<QByteArray> campos = estado.mid(estado.lastIndexOf(')') + 2).split(' ');
+        hallados.append({pid, static_cast<pid_t>(campos.value(1).toInt()), exe, linea});
+    }
+    QList<pid_t> r;
+    for (const Proceso &p : hallados) {
+        const bool copia = std::any_of(hallados.begin(), hallados.end(), [&](const Proceso &o) {
+            return o.pid == p.padre && o.exe == p.exe && o.linea == p.linea;
+        });
+        if (conCopias || !copia)
+            r.append(p.pid);
     }
     return r;
 }
@@ -273,7 +294,7 @@ QList<pid_t> procesosEn(const QString &carpeta) {
 auto sinProcesosAlFinal(QStringList carpetas) {
     return qScopeGuard([carpetas = std::move(carpetas)] {
         for (const QString &carpeta : carpetas)
-            for (const pid_t pid : procesosEn(carpeta))
+            for (const pid_t pid : procesosEn(carpeta, true))
                 ::kill(pid, SIGKILL);
     });
 }
