@@ -176,14 +176,19 @@ struct LoComprobado::Lectura {
     QList<std::pair<qsizetype, DestinoCitado>> guardados; // a link's index and where it leads
     Buscador buscador;
     bool buscado = false;
-    // The occurrence number of each occurrence, by where it starts.
-    QHash<qsizetype, int> numeroEn;
+    // Each occurrence, in the order of the text, and its number among those of its citation.
+    struct Ocurrencia {
+        qsizetype inicio;
+        qsizetype largo;
+        int numero;
+    };
+    QList<Ocurrencia> ocurrencias;
     Vistas vistas;
     // The next of the links kept, and of its positions, to be paired with its occurrence.
     qsizetype guardado = 0;
     qsizetype posicion = 0;
     // What becomes LoComprobado::_pares once the whole text is read.
-    QHash<QString, QHash<int, DestinoCitado>> pares;
+    QHash<QString, QList<qint32>> pares;
 };
 
 LoComprobado::LoComprobado(const QString &texto, const QList<EnlaceComprobado> &enlaces)
@@ -203,8 +208,6 @@ LoComprobado::LoComprobado(const QString &texto, const QList<EnlaceComprobado> &
                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
     _lectura = std::make_unique<Lectura>(texto, enlaces, _citas);
     _lectura->guardados = std::move(guardados);
-    for (const QString &cita : std::as_const(_citas))
-        _lectura->pares.insert(cita, {});
 }
 
 LoComprobado::LoComprobado(LoComprobado &&) noexcept = default;
@@ -219,31 +222,41 @@ bool LoComprobado::leer(const std::function<bool()> &agotado) {
     // Every occurrence numbered, in the order of the text.
     while (!l.buscado) {
         const std::optional<Coincidencia> c = l.buscador.siguiente();
-        if (!c)
+        if (!c) {
             l.buscado = true;
-        else
-            l.numeroEn.insert(c->inicio, l.vistas[c->cita]++);
+            for (const QString &cita : std::as_const(_citas))
+                l.pares.insert(cita, QList<qint32>(l.vistas.value(cita), -1));
+        } else {
+            l.ocurrencias.append({c->inicio, c->cita.size(), l.vistas[c->cita]++});
+        }
         if (!l.buscado && basta())
             return false;
     }
     // Then each position a link gives, paired with the occurrence that starts there.
     for (; l.guardado < l.guardados.size(); ++l.guardado, l.posicion = 0) {
-        const auto &[indice, destino] = l.guardados[l.guardado];
-        const EnlaceComprobado &e = l.enlaces[indice];
+        const EnlaceComprobado &e = l.enlaces[l.guardados[l.guardado].first];
         for (; l.posicion < e.posiciones.size();) {
             const PosicionDeLaCita &p = e.posiciones[l.posicion++];
-            const auto it = l.numeroEn.constFind(p.inicio);
-            if (it != l.numeroEn.cend() && p.fin <= l.texto.size() && p.fin >= p.inicio &&
-                QStringView(l.texto).sliced(p.inicio, p.fin - p.inicio) == e.cita) {
+            const auto it = std::lower_bound(
+                l.ocurrencias.cbegin(), l.ocurrencias.cend(), p.inicio,
+                [](const Lectura::Ocurrencia &o, qsizetype inicio) { return o.inicio < inicio; });
+            // An occurrence of this very citation: a longer one that starts there (a shorter
+            // citation's text begins it) counts among its own.
+            if (it != l.ocurrencias.cend() && it->inicio == p.inicio && it->largo == e.cita.size() &&
+                p.fin == p.inicio + it->largo && p.fin <= l.texto.size() &&
+                QStringView(l.texto).sliced(p.inicio, it->largo) == e.cita) {
                 // The first link given for an occurrence is the one it leads to.
-                QHash<int, DestinoCitado> &deLaCita = l.pares[e.cita];
-                if (!deLaCita.contains(*it))
-                    deLaCita.insert(*it, destino);
+                qint32 &deLaOcurrencia = l.pares[e.cita][it->numero];
+                if (deLaOcurrencia < 0)
+                    deLaOcurrencia = qint32(l.guardado);
             }
             if (basta())
                 return false;
         }
     }
+    _destinos.reserve(l.guardados.size());
+    for (auto &guardado : l.guardados)
+        _destinos.append(std::move(guardado.second));
     _pares = std::move(l.pares);
     _lectura.reset();
     return true;
@@ -253,10 +266,10 @@ std::optional<DestinoCitado> LoComprobado::destinoDe(const QString &cita, int k)
     const auto it = _pares.constFind(cita);
     if (it == _pares.cend())
         return std::nullopt;
-    const auto d = it->constFind(k);
-    if (d == it->cend())
+    const qint32 d = it->value(k, -1);
+    if (d < 0)
         return std::nullopt;
-    return *d;
+    return _destinos.at(d);
 }
 
 CuentaDeCitas LoComprobado::cuenta(const Vistas &inicio) const {

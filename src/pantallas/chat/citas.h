@@ -80,9 +80,11 @@ public:
 
 private:
     QStringList _citas;
-    // Per citation, the destination of each occurrence number that has one: a citation may occur
-    // thousands of times, and every occurrence drawn asks for its own.
-    QHash<QString, QHash<int, DestinoCitado>> _pares;
+    // The destinations of the links that lead somewhere, and per citation the index among them of
+    // each occurrence number's destination, -1 for none: a citation may occur thousands of times,
+    // and every occurrence drawn asks for its own, so it is found by its number without a search.
+    QList<DestinoCitado> _destinos;
+    QHash<QString, QList<qint32>> _pares;
     // Where the reading stands, while it goes on.
     struct Lectura;
     std::unique_ptr<Lectura> _lectura;
