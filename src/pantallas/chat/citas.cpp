@@ -178,9 +178,9 @@ struct LoComprobado::Lectura {
     bool buscado = false;
     // Each occurrence, in the order of the text, and its number among those of its citation.
     struct Ocurrencia {
-        qsizetype inicio;
-        qsizetype largo;
-        int numero;
+        qsizetype inicio = 0;
+        qsizetype largo = 0;
+        int numero = 0;
     };
     QList<Ocurrencia> ocurrencias;
     Vistas vistas;
