@@ -9,6 +9,7 @@
 #include "destino_citado.h"
 #include "historial_del_chat.h"
 #include "piezas/tabla_del_chat.h"
+#include "texto_de_tavia.h"
 
 #include "piezas/destinos.h"
 #include "piezas/navegacion.h"
@@ -140,6 +141,9 @@ QWidget *tablaEstrechada() {
     QScrollBar *barra = p->lista()->verticalScrollBar();
     const auto alaTabla = [p, id, barra] {
         ChatRespuesta *r = p->respuesta(id);
+        // A long answer makes only its blocks near the view: its table is found once all are made.
+        if (r)
+            r->texto()->hacerTodo();
         const auto tablas = r ? r->findChildren<TablaComoLaDelChat *>() : QList<TablaComoLaDelChat *>();
         if (!tablas.isEmpty())
             barra->setSliderPosition(tablas.first()->mapTo(p->lista()->widget(), QPoint()).y() - 80);

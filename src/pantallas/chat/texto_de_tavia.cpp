@@ -43,10 +43,11 @@ namespace {
 // about the cost of making it: the share is kept small enough for both to fit a frame.
 constexpr qint64 kPlazoPorVuelta = 400'000; // ns
 qint64 plazoPorVuelta = kPlazoPorVuelta;    // what tests may set
-// A complete text longer than this (in UTF-16 units) is made a few blocks per turn even when it is
-// made hidden (an answer read again with its conversation): at once it would hold up the window for
-// as long as the text is long.
-constexpr qsizetype kLargo = 32 * 1024;
+// A complete text longer than this (in UTF-16 units, a few screens) is made a few blocks per turn
+// even when it is made hidden (an answer read again with its conversation), and makes only its
+// blocks near the view: making all of them at once would hold up the window for more than a frame,
+// and for as long as the text is long.
+constexpr qsizetype kLargo = 8 * 1024;
 // How much of a long complete text is parsed into blocks at a time, up to the next blank line.
 constexpr qsizetype kLeidoPorVuelta = 16 * 1024;
 // Blocks per group of blocks (TextoDeTavia::_grupo).
@@ -1781,7 +1782,7 @@ void TextoDeTavia::_mostrarLosHechos(const std::vector<size_t> &hechos) {
     }
 }
 
-void TextoDeTavia::_hacerTodo() {
+void TextoDeTavia::_hacerTodo(bool medir) {
     if (!_preparado || !_preparado->listo || _preparado->generacion != _generacion)
         return;
     std::vector<size_t> hechos;
@@ -1791,7 +1792,7 @@ void TextoDeTavia::_hacerTodo() {
             hechos.push_back(i);
         }
     // Read, not shown: they keep the heights they were estimated at until they come near the view.
-    _despuesDeHacer(hechos, false);
+    _despuesDeHacer(hechos, medir);
 }
 
 void TextoDeTavia::_ponerSuplentes() {

@@ -72,6 +72,9 @@ public:
     // Whether block i's widget is made; a long complete answer makes only the blocks near the view
     // (bloque(i) is null for the others).
     bool hecho(int i) const;
+    // Makes every block still waiting and places it at its measured height, as if the whole answer
+    // were near the view.
+    void hacerTodo() { _hacerTodo(true); }
     // How many times the passes over the whole complete text (its blocks, where its citations
     // lead, how many of each come before every block) were made since this answer was created.
     int pasadas() const { return _pasadas; }
@@ -129,8 +132,9 @@ private:
                                      std::unique_ptr<Bloque> viejo);
     // Makes block i, waiting, in its place; its widget is placed by the next _disponer.
     void _hacerEn(size_t i);
-    // Makes every block still waiting (what reads the whole answer's blocks).
-    void _hacerTodo();
+    // Makes every block still waiting (what reads the whole answer's blocks); `medir`: placed at
+    // their measured heights, else at those they were estimated at.
+    void _hacerTodo(bool medir = false);
     // Gives each run of waiting blocks one stand-in, where the run stands in the keyboard's path.
     void _ponerSuplentes();
     // ... and after block i was made, for the run it was in.

@@ -322,8 +322,9 @@ private Q_SLOTS:
         TextoDeTavia junto({.texto = texto, .destinos = destinos});
         junto.resize(t.size());
         junto.show();
+        // A long one is made in parts too, the blocks in the window first.
+        QVERIFY(QTest::qWaitFor([&] { return !junto.pendiente(); }, 20000));
         asentar();
-        QVERIFY(!junto.pendiente());
         QVERIFY(junto.enlaces().size() > 120);
         QCOMPARE(t.enlaces(), junto.enlaces());
         QCOMPARE(t.bloques(), junto.bloques());
