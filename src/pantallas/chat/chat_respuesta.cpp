@@ -106,6 +106,16 @@ bool esInformeTerminado(const ChatMensaje &m) {
     return m.estado == EstadoDelTurno::listo && (m.informe || asuntoDelInforme(m.texto));
 }
 
+// Whether the text holds the word "fuentes", in any case. Qt's search without case folds every
+// character of a text a megabyte long; the search for one character, its first letter, does not.
+bool diceFuentes(QStringView texto) {
+    for (const QChar f : {QChar(u'f'), QChar(u'F')})
+        for (qsizetype i = texto.indexOf(f); i >= 0; i = texto.indexOf(f, i + 1))
+            if (texto.sliced(i).startsWith(u"fuentes", Qt::CaseInsensitive))
+                return true;
+    return false;
+}
+
 } // namespace
 
 qsizetype corte(QStringView texto, QStringView pintado, qint64 dtMs) {
@@ -675,8 +685,7 @@ void ChatRespuesta::_fuentes() {
     // cannot be where the word is not: the lines already looked through are not read again.
     if (!m.texto.startsWith(QStringView(_sinFuentes).first(_sinFuentesHasta)))
         _sinFuentesHasta = 0;
-    const bool sinFuentes =
-        !QStringView(m.texto).sliced(_sinFuentesHasta).contains(u"fuentes", Qt::CaseInsensitive);
+    const bool sinFuentes = !diceFuentes(QStringView(m.texto).sliced(_sinFuentesHasta));
     if (sinFuentes) {
         // The last line may still grow into the heading.
         _sinFuentes = m.texto;

@@ -305,6 +305,8 @@ private Q_SLOTS:
             << QStringList{u"Las fuentes del derecho.\n"_s, u"Las fuentes del derecho.\n"_s + prosa,
                            u"Las fuentes del derecho.\n"_s + prosa + fuentes}
             << true;
+        QTest::newRow("el título en mayúsculas")
+            << QStringList{prosa, prosa + u"## FUENTES\n- Art. 188 del Código del Trabajo"_s} << true;
         QTest::newRow("sin fuentes") << QStringList{prosa, prosa + u"Más texto."_s} << false;
         QTest::newRow("otro texto") << QStringList{prosa + u"Nada más.\n"_s, u"Otra cosa.\n"_s,
                                                    u"Otra cosa.\n"_s + fuentes}
