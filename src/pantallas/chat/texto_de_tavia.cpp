@@ -943,7 +943,11 @@ void TextoDeTavia::_construir(bool seguir) {
     plazo.start();
     if (c.escribiendo) {
         _preparado.reset();
-        ts = _trozos.trozosDesde(_sinMarcaAbierta(c.texto), base);
+        // The next part of a step reads what the step read: the text is the same.
+        if (!seguir)
+            _escritos = {_trozos.trozosDesde(_sinMarcaAbierta(c.texto), _escritos.base), _escritos.base};
+        ts = _escritos.trozos;
+        base = _escritos.base;
     } else {
         if (!_preparar(porPartes, plazo)) {
             // The blocks there are stay as they were written until the whole text is read.
@@ -1052,7 +1056,9 @@ void TextoDeTavia::_construir(bool seguir) {
             nuevos.push_back(std::move(viejo));
             continue;
         }
-        if (porPartes && hechos.size() + aplazados > 0 && (!viejo || viejo->w) &&
+        // So is what a step of a text being written brings beyond a block or two: a big piece of
+        // an answer holds as many blocks as a short answer.
+        if ((porPartes || c.escribiendo) && hechos.size() + aplazados > 0 && (!viejo || viejo->w) &&
             plazo.nsecsElapsed() > plazoPorVuelta) {
             if (!_pendiente)
                 _desde = i;

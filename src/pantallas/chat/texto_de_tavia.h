@@ -183,6 +183,12 @@ private:
     std::function<void(const DestinoCitado &)> _alAbrir;
     // A reveal adds a few words at a time: the blocks it closed are not parsed again.
     TrozosQueCrecen _trozos;
+    // What the last step of a text being written read past the blocks closed before it, and how many
+    // those were.
+    struct Escritos {
+        QList<Trozo> trozos;
+        qsizetype base = 0;
+    } _escritos;
     std::vector<std::unique_ptr<Bloque>> _bloques;
     // The groups the blocks' widgets are in, in order; never taken away, since a block kept aside
     // may still be in one.

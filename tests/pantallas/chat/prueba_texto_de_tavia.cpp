@@ -337,6 +337,47 @@ private Q_SLOTS:
         QCOMPARE(t.grab().toImage(), junto.grab().toImage());
     }
 
+    // A step of a text being written that brings many blocks at once (a big piece of the stream, or
+    // what a reconnection catches up with) makes them a few per turn of the event loop; in the end it
+    // draws what the same step made at once draws, with the cursor after its last word.
+    void unPasoGrandeSeHacePorPartes() {
+        QString texto;
+        for (int i = 0; i < 60; ++i)
+            texto += u"Párrafo %1: según el art. 5, el plazo corre desde la terminación.\n\n"_s.arg(i);
+        texto += u"| Norma | Nota |\n|---|---|\n| art. 5 | x |\n\nY sigue"_s;
+        const auto escribir = [&](TextoDeTavia &t) {
+            t.resize(500, 300);
+            t.show();
+            asentar();
+            t.poner({.texto = texto, .escribiendo = true, .cursor = true});
+        };
+        const auto terminar = [](TextoDeTavia &t) {
+            QVERIFY(QTest::qWaitFor([&] { return !t.pendiente(); }, 20000));
+            t.resize(500, t.heightForWidth(500));
+            asentar();
+        };
+        TextoDeTavia porPartes({.texto = u"Según el art. 5,"_s, .escribiendo = true, .cursor = true});
+        escribir(porPartes);
+        QVERIFY(porPartes.pendiente());
+        const int primeros = porPartes.bloques();
+        terminar(porPartes);
+
+        chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::hours(1));
+        const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
+        TextoDeTavia junto({.texto = u"Según el art. 5,"_s, .escribiendo = true, .cursor = true});
+        escribir(junto);
+        QVERIFY(!junto.pendiente());
+        terminar(junto);
+        QVERIFY2(primeros < junto.bloques() / 2, qPrintable(QString::number(primeros)));
+        QCOMPARE(porPartes.bloques(), junto.bloques());
+        for (int i = 0; i < junto.bloques(); ++i)
+            QCOMPARE(porPartes.textoDelBloque(i), junto.textoDelBloque(i));
+        QCOMPARE(porPartes.heightForWidth(500), junto.heightForWidth(500));
+        if (QWidget *foco = QApplication::focusWidget())
+            foco->clearFocus();
+        QCOMPARE(porPartes.grab().toImage(), junto.grab().toImage());
+    }
+
     // The passes over the whole complete text (its blocks, where its verified citations lead, how many
     // come before each block) are made once for each text, not once for each part of its blocks made
     // in a turn of the event loop; a text given again unchanged makes none. A long one is worked
@@ -783,6 +824,8 @@ private Q_SLOTS:
             TextoDeTavia t({.texto = texto, .escribiendo = true, .cursor = true});
             t.resize(500, 400);
             t.show();
+            // A text given whole is made a few blocks per turn.
+            QTest::qWaitFor([&] { return !t.pendiente(); }, 20000);
             asentar();
             const int hechos = t.hechos();
             const int maquetados = t.maquetados();
@@ -790,6 +833,7 @@ private Q_SLOTS:
                      .escribiendo = true,
                      .cursor = true});
             (void)t.heightForWidth(500);
+            QTest::qWaitFor([&] { return !t.pendiente(); }, 20000);
             asentar();
             return std::pair(t.hechos() - hechos, t.maquetados() - maquetados);
         };
