@@ -825,7 +825,8 @@ private Q_SLOTS:
             t.resize(500, 400);
             t.show();
             // A text given whole is made a few blocks per turn.
-            QTest::qWaitFor([&] { return !t.pendiente(); }, 20000);
+            if (!QTest::qWaitFor([&] { return !t.pendiente(); }, 20000))
+                return std::pair(-1, -1);
             asentar();
             const int hechos = t.hechos();
             const int maquetados = t.maquetados();
@@ -833,7 +834,8 @@ private Q_SLOTS:
                      .escribiendo = true,
                      .cursor = true});
             (void)t.heightForWidth(500);
-            QTest::qWaitFor([&] { return !t.pendiente(); }, 20000);
+            if (!QTest::qWaitFor([&] { return !t.pendiente(); }, 20000))
+                return std::pair(-1, -1);
             asentar();
             return std::pair(t.hechos() - hechos, t.maquetados() - maquetados);
         };
