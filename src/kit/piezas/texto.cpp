@@ -129,6 +129,14 @@ qreal lineaMasAncha(const QString &texto, const QFont &fuente) {
     return ancho;
 }
 
+// ... where a text of one line is shaped once for this and for its one line's width, `natural`
+// (-1 until known), which the heights ask for next.
+qreal lineaMasAncha(const QString &texto, const QFont &fuente, qreal &natural) {
+    if (natural < 0)
+        natural = anchoDeUnaLinea(texto, fuente);
+    return natural > 0 ? natural : lineaMasAncha(texto, fuente);
+}
+
 } // namespace
 
 Texto::Texto(const QString &texto, const Estilo &estilo, QWidget *padre)
@@ -352,7 +360,7 @@ QSize Texto::sizeHint() const {
             }
             ancho = qreal(mas) * fm.averageCharWidth();
         } else {
-            ancho = lineaMasAncha(_texto, _estilo.fuente);
+            ancho = lineaMasAncha(_texto, _estilo.fuente, m.natural);
         }
         m.masLarga = qCeil(ancho) + 1;
     }
@@ -418,7 +426,7 @@ void LineasDeTexto::_olvidar() {
 
 QSize LineasDeTexto::sizeHint() const {
     if (_masLarga < 0)
-        _masLarga = qCeil(lineaMasAncha(_texto, _estilo.fuente)) + 1;
+        _masLarga = qCeil(lineaMasAncha(_texto, _estilo.fuente, _natural)) + 1;
     return QSize(_masLarga, heightForWidth(_masLarga));
 }
 
