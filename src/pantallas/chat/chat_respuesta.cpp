@@ -106,13 +106,18 @@ bool esInformeTerminado(const ChatMensaje &m) {
     return m.estado == EstadoDelTurno::listo && (m.informe || asuntoDelInforme(m.texto));
 }
 
-// Whether the text holds the word "fuentes", in any case. Qt's search without case folds every
-// character of a text a megabyte long; the search for one character, its first letter, does not.
-bool diceFuentes(QStringView texto) {
-    for (const QChar f : {QChar(u'f'), QChar(u'F')})
-        for (qsizetype i = texto.indexOf(f); i >= 0; i = texto.indexOf(f, i + 1))
-            if (texto.sliced(i).startsWith(u"fuentes", Qt::CaseInsensitive))
-                return true;
+// Whether a line of the text holds the word "fuentes", in any case, after a "#": where a "Fuentes"
+// heading could be. Qt's search without case folds every character of a text a megabyte long; the
+// search for one character, rare in prose, does not.
+bool puedeTenerFuentes(QStringView texto) {
+    for (qsizetype i = texto.indexOf(u'#'); i >= 0; i = texto.indexOf(u'#', i)) {
+        qsizetype fin = texto.indexOf(u'\n', i);
+        if (fin < 0)
+            fin = texto.size();
+        if (texto.sliced(i, fin - i).contains(u"fuentes", Qt::CaseInsensitive))
+            return true;
+        i = fin;
+    }
     return false;
 }
 
@@ -682,10 +687,11 @@ void ChatRespuesta::_fuentes() {
     const ChatMensaje &m = _config.mensaje;
     ++_calculos;
     // A text comes at every event of its turn, each time a little longer. Its "Fuentes" heading
-    // cannot be where the word is not: the lines already looked through are not read again.
+    // cannot be where no line holds the word after a "#": the lines already looked through are not
+    // read again.
     if (!m.texto.startsWith(QStringView(_sinFuentes).first(_sinFuentesHasta)))
         _sinFuentesHasta = 0;
-    const bool sinFuentes = !diceFuentes(QStringView(m.texto).sliced(_sinFuentesHasta));
+    const bool sinFuentes = !puedeTenerFuentes(QStringView(m.texto).sliced(_sinFuentesHasta));
     if (sinFuentes) {
         // The last line may still grow into the heading.
         _sinFuentes = m.texto;
