@@ -45,6 +45,19 @@ void asentar() {
     }
 }
 
+// Two answers draw the same: their blocks, what each shows, their height at `ancho` and their
+// pixels.
+void dibujanLoMismo(TextoDeTavia &a, TextoDeTavia &b, int ancho) {
+    QCOMPARE(a.bloques(), b.bloques());
+    for (int i = 0; i < a.bloques(); ++i)
+        QCOMPARE(a.textoDelBloque(i), b.textoDelBloque(i));
+    QCOMPARE(a.heightForWidth(ancho), b.heightForWidth(ancho));
+    // Whichever window was shown last may hold the focus, and a focused link draws its ring.
+    if (QWidget *foco = QApplication::focusWidget())
+        foco->clearFocus();
+    QCOMPARE(a.grab().toImage(), b.grab().toImage());
+}
+
 // `t` in a scrolled page of 520×600, shown and drawn; false if it never was.
 bool mostrarEnUnaPagina(QScrollArea &pagina, TextoDeTavia *t) {
     pagina.setWidgetResizable(true);
@@ -327,14 +340,7 @@ private Q_SLOTS:
         asentar();
         QVERIFY(junto.enlaces().size() > 120);
         QCOMPARE(t.enlaces(), junto.enlaces());
-        QCOMPARE(t.bloques(), junto.bloques());
-        for (int i = 0; i < t.bloques(); ++i)
-            QCOMPARE(t.textoDelBloque(i), junto.textoDelBloque(i));
-        QCOMPARE(t.heightForWidth(500), junto.heightForWidth(500));
-        // Whichever window was shown last may hold the focus, and a focused link draws its ring.
-        if (QWidget *foco = QApplication::focusWidget())
-            foco->clearFocus();
-        QCOMPARE(t.grab().toImage(), junto.grab().toImage());
+        dibujanLoMismo(t, junto, 500);
     }
 
     // A step of a text being written that brings many blocks at once (a big piece of the stream, or
@@ -369,13 +375,7 @@ private Q_SLOTS:
         QVERIFY(!junto.pendiente());
         terminar(junto);
         QVERIFY2(primeros < junto.bloques() / 2, qPrintable(QString::number(primeros)));
-        QCOMPARE(porPartes.bloques(), junto.bloques());
-        for (int i = 0; i < junto.bloques(); ++i)
-            QCOMPARE(porPartes.textoDelBloque(i), junto.textoDelBloque(i));
-        QCOMPARE(porPartes.heightForWidth(500), junto.heightForWidth(500));
-        if (QWidget *foco = QApplication::focusWidget())
-            foco->clearFocus();
-        QCOMPARE(porPartes.grab().toImage(), junto.grab().toImage());
+        dibujanLoMismo(porPartes, junto, 500);
     }
 
     // The passes over the whole complete text (its blocks, where its verified citations lead, how many
