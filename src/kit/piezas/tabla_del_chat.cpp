@@ -814,7 +814,15 @@ void TablaComoLaDelChat::_acomodar() {
     _franja->setGeometry(rect());
     _anillo->setGeometry(rect());
     const bool seSale = _lienzo->width() > width();
-    _franja->setFocusPolicy(seSale ? Qt::TabFocus : Qt::NoFocus);
+    _franja->setFocusPolicy(seSale && _conParadas ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TablaComoLaDelChat::setConParadas(bool conParadas) {
+    _conParadas = conParadas;
+    if (!conParadas)
+        _franja->setFocusPolicy(Qt::NoFocus);
+    else
+        _acomodar();
 }
 
 bool TablaComoLaDelChat::eventFilter(QObject *o, QEvent *e) {

@@ -121,6 +121,9 @@ public:
     // The column widths at the current width.
     QList<qreal> anchos() const;
     QScrollArea *franja() const { return _franja; }
+    // Whether the keyboard may stop at the strip when the table is wider than its place: a table
+    // shown in place of one not made yet stays out of the keyboard's path until it is.
+    void setConParadas(bool conParadas);
     LienzoConEnlaces *lienzo() const;
     // A cell as drawn: its text, or a pill's.
     QString textoDeCelda(int fila, int columna) const;
@@ -148,6 +151,7 @@ private:
     Lienzo *_lienzo = nullptr;
     QScrollArea *_franja = nullptr;
     QWidget *_anillo = nullptr;
+    bool _conParadas = true;
 };
 
 } // namespace tavia

@@ -1083,6 +1083,10 @@ void TextoDeTavia::_construir(bool seguir) {
             }
         }
         nuevos.push_back(_hacer(i, trozo, *contexto, inicio, cursor, viejo.get()));
+        // Laid out here, where the turn's share counts it, rather than all at once when placed.
+        if (porPartes || c.escribiendo)
+            if (const int ancho = _ancho(); ancho > 0)
+                (void)nuevos.back()->w->heightForWidth(ancho);
         hechos.push_back(i);
         cambia(i);
     }
@@ -1270,6 +1274,7 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const 
             TablaComoLaDelChat *t = std::exchange(tablaVieja->tabla, nullptr);
             tablaVieja->w = nullptr;
             tablaVieja->lienzo = nullptr;
+            t->setConParadas(true);
             t->cambiarElEscritor(opciones.escribir, opciones.conEnlaces, cambiadas);
             b->w = t;
             b->tabla = t;
@@ -1630,6 +1635,8 @@ void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
                     break;
                 }
                 _hacerEn(i);
+                // Laid out here, where the turn's share counts it, rather than all at once below.
+                (void)_bloques[i]->w->heightForWidth(w);
                 hechos.push_back(i);
             }
     }
@@ -1730,12 +1737,18 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_aplazar(const Trozo &trozo,
             b->anchoMedido = viejo->anchoMedido;
             b->y = viejo->y;
             b->alto = viejo->alto;
-            // The same text as it was written, with no links and so no stop of the keyboard's: it is
-            // shown until the block is made, which makes it again inside.
-            if (viejo->w && viejo->escrito && !viejo->tabla) {
+            // The same text as it was written, with no links: it is shown until the block is made,
+            // which makes it again inside. A table made anew would cost a whole turn's share: the
+            // block made keeps it, pills and all, and writes only its linked cells again. Until then
+            // its strip takes no stop of the keyboard's, as no waiting block does.
+            if (viejo->w && viejo->escrito) {
                 b->w = std::exchange(viejo->w, nullptr);
                 b->lienzo = std::exchange(viejo->lienzo, nullptr);
+                b->tabla = std::exchange(viejo->tabla, nullptr);
+                b->celdas = viejo->celdas;
                 b->escrito = true;
+                if (b->tabla)
+                    b->tabla->setConParadas(false);
             }
         }
     }

@@ -885,6 +885,46 @@ private Q_SLOTS:
         QVERIFY(tabla->lienzo()->enlaces().isEmpty());
     }
 
+    // A long answer at the end of the chat's list makes its blocks only near the view once it
+    // completes, after they were placed: the table written near its end waits, still shown, with its
+    // strip out of the keyboard's path like every waiting block, and is then the same table, pills
+    // and all, with its links.
+    void laTablaEscritaDeUnaRespuestaLargaSeQueda() {
+        QString texto;
+        for (int i = 0; i < 200; ++i)
+            texto += u"Párrafo %1, que hace larga la respuesta antes de la tabla.\n\n"_s.arg(i);
+        texto +=
+            u"| Causa | Norma | Resultado |\n|---|---|---|\n| 17731201801234 | art. 5 | Casa |\n\nFin."_s;
+        ListaDelChat lista;
+        lista.resize(300, 600);
+        lista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lista));
+        auto *t = new TextoDeTavia({.texto = texto, .escribiendo = true, .cursor = true});
+        lista.burbujas()->addWidget(t);
+        lista.alFinal();
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 20000));
+        asentar();
+        const int k = t->bloques() - 2;
+        auto *tabla = qobject_cast<TablaComoLaDelChat *>(t->bloque(k));
+        QVERIFY(tabla);
+        const QList<PildoraDelChat *> pildoras = tabla->findChildren<PildoraDelChat *>();
+        // Wider than its place: the keyboard may scroll it.
+        QCOMPARE(tabla->franja()->focusPolicy(), Qt::TabFocus);
+
+        // Read at once, so that every block waits when poner returns.
+        chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::hours(1));
+        const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
+        t->poner({.texto = texto, .destinos = {destinoDeArticulo(u"ley-x"_s, u"5"_s)}});
+        QVERIFY(!t->hecho(k));
+        QVERIFY(tabla->isVisible());
+        QCOMPARE(tabla->franja()->focusPolicy(), Qt::NoFocus);
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente() && t->hecho(k); }, 20000));
+        QCOMPARE(t->bloque(k), tabla);
+        QCOMPARE(tabla->findChildren<PildoraDelChat *>(), pildoras);
+        QCOMPARE(tabla->franja()->focusPolicy(), Qt::TabFocus);
+        QCOMPARE(tabla->lienzo()->enlaces().size(), 2); // the case and the article
+    }
+
     // A block written on in place while it grows draws what a block made afresh draws: a long
     // paragraph too, whose lines are laid out apart while it grows, when a mark closed late changes
     // lines above the last one, and when the width changes half way.
