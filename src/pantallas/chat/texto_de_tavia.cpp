@@ -944,8 +944,11 @@ void TextoDeTavia::_construir(bool seguir) {
     if (c.escribiendo) {
         _preparado.reset();
         // The next part of a step reads what the step read: the text is the same.
-        if (!seguir)
-            _escritos = {_trozos.trozosDesde(_sinMarcaAbierta(c.texto), _escritos.base), _escritos.base};
+        if (!seguir) {
+            qsizetype cerrados = 0;
+            QList<Trozo> leidos = _trozos.trozosDesde(_sinMarcaAbierta(c.texto), cerrados);
+            _escritos = {std::move(leidos), cerrados};
+        }
         ts = _escritos.trozos;
         base = _escritos.base;
     } else {
