@@ -328,6 +328,9 @@ private Q_SLOTS:
         t.resize(500, t.heightForWidth(500));
         t.show();
         asentar();
+        // A block a turn, however fast the machine makes them.
+        chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::nanoseconds(1));
+        const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
         t.poner({.texto = texto, .destinos = destinos});
         QVERIFY(t.pendiente());
         QVERIFY(QTest::qWaitFor([&] { return !t.pendiente(); }, 20000));
@@ -362,6 +365,9 @@ private Q_SLOTS:
             t.resize(500, t.heightForWidth(500));
             asentar();
         };
+        // A block a turn, however fast the machine makes them.
+        chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::nanoseconds(1));
+        const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
         TextoDeTavia porPartes({.texto = u"Según el art. 5,"_s, .escribiendo = true, .cursor = true});
         escribir(porPartes);
         QVERIFY(porPartes.pendiente());
@@ -369,7 +375,6 @@ private Q_SLOTS:
         terminar(porPartes);
 
         chat::paraPruebas::fijarPlazoPorVuelta(std::chrono::hours(1));
-        const auto restablecer = qScopeGuard([] { chat::paraPruebas::fijarPlazoPorVuelta({}); });
         TextoDeTavia junto({.texto = u"Según el art. 5,"_s, .escribiendo = true, .cursor = true});
         escribir(junto);
         QVERIFY(!junto.pendiente());
