@@ -814,13 +814,21 @@ void TablaComoLaDelChat::_acomodar() {
     _franja->setGeometry(rect());
     _anillo->setGeometry(rect());
     const bool seSale = _lienzo->width() > width();
-    _franja->setFocusPolicy(seSale && _conParadas ? Qt::TabFocus : Qt::NoFocus);
+    _ponerLaParada(seSale && _conParadas);
+}
+
+void TablaComoLaDelChat::_ponerLaParada(bool toma) {
+    const Qt::FocusPolicy nueva = toma ? Qt::TabFocus : Qt::NoFocus;
+    if (_franja->focusPolicy() == nueva)
+        return;
+    _franja->setFocusPolicy(nueva);
+    Q_EMIT paradasCambiadas();
 }
 
 void TablaComoLaDelChat::setConParadas(bool conParadas) {
     _conParadas = conParadas;
     if (!conParadas)
-        _franja->setFocusPolicy(Qt::NoFocus);
+        _ponerLaParada(false);
     else
         _acomodar();
 }

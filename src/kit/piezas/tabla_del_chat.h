@@ -139,6 +139,9 @@ public:
 
 Q_SIGNALS:
     void enlacePulsado(const QString &ancla);
+    // The strip started or stopped taking the keyboard, as the table came to fit its place or not:
+    // a page that puts the table's stops in the keyboard's path puts them again.
+    void paradasCambiadas();
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -147,6 +150,7 @@ protected:
 private:
     class Lienzo;
     void _acomodar();
+    void _ponerLaParada(bool toma);
 
     Lienzo *_lienzo = nullptr;
     QScrollArea *_franja = nullptr;

@@ -1290,6 +1290,19 @@ std::unique_ptr<TextoDeTavia::Bloque> TextoDeTavia::_hacer(size_t indice, const 
         b->lienzo = t->lienzo();
         connect(t, &TablaComoLaDelChat::enlacePulsado, this,
                 [this, t](const QString &ancla) { _alPulsar(t, ancla); });
+        // The strip takes the keyboard once the table no longer fits, after the table's stops were
+        // put in the keyboard's path, and where it stood then, which need not be where the table is
+        // read: its stops are put again after the stop before it. A table still being made (its
+        // block not in place yet) is put in the path once it is.
+        connect(t, &TablaComoLaDelChat::paradasCambiadas, this, [this, t] {
+            if (!tomaElTeclado(t->franja()))
+                return;
+            const auto it =
+                std::find_if(_bloques.begin(), _bloques.end(),
+                             [t](const std::unique_ptr<Bloque> &b) { return b->tabla == t && !b->aplazado; });
+            if (it != _bloques.end())
+                _ordenarElFoco(size_t(it - _bloques.begin()));
+        });
         break;
     }
     }

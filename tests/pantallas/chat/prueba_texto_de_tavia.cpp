@@ -1152,6 +1152,58 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), tabla->franja());
     }
 
+    // A table made far down a long answer, once the view reaches it, fits its place; the window then
+    // narrows and its strip starts to take the keyboard: it does so in reading order, between the
+    // link before the table and the table's own links.
+    void unaTablaQueSeEstrechaDespuesEsUnaParadaEnSuSitio() {
+        ConEnlaces r = parrafosConEnlaces();
+        r.texto += u"Antes de la tabla, el art. 900.\n\n| Norma | Primera columna | Segunda columna |\n"
+                   u"|---|---|---|\n| art. 901 | uno dos tres cuatro | cinco seis siete |\n\n"
+                   u"Y el art. 902."_s;
+        for (const QString &n : {u"900"_s, u"901"_s, u"902"_s})
+            r.destinos.append(destinoDeArticulo(u"ley-x"_s, n));
+        QWidget ventana;
+        auto *capa = new QVBoxLayout(&ventana);
+        auto *pagina = new QScrollArea;
+        pagina->setWidgetResizable(true);
+        pagina->setFocusPolicy(Qt::NoFocus);
+        auto *t = new TextoDeTavia({.texto = r.texto, .destinos = r.destinos});
+        pagina->setWidget(t);
+        capa->addWidget(pagina);
+        capa->addWidget(new QPushButton(u"Después"_s));
+        ventana.resize(900, 600);
+        ventana.show();
+        QApplication::setActiveWindow(&ventana);
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
+        const int n = t->bloques();
+        QVERIFY(!t->hecho(n - 2));
+        pagina->verticalScrollBar()->setValue(pagina->verticalScrollBar()->maximum());
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente() && t->hecho(n - 2); }, 60000));
+        asentar();
+        auto *antes = qobject_cast<LienzoConEnlaces *>(t->bloque(n - 3));
+        auto *tabla = qobject_cast<TablaComoLaDelChat *>(t->bloque(n - 2));
+        auto *despues = qobject_cast<LienzoConEnlaces *>(t->bloque(n - 1));
+        QVERIFY(antes && tabla && despues);
+        QCOMPARE(tabla->franja()->focusPolicy(), Qt::NoFocus);
+        ventana.resize(260, 600);
+        asentar();
+        pagina->verticalScrollBar()->setValue(pagina->verticalScrollBar()->maximum());
+        QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
+        asentar();
+        QVERIFY(tabla->lienzo()->width() > tabla->width());
+        antes->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tabla->franja());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tabla->lienzo());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), despues);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), tabla->franja());
+    }
+
     void unEnlaceAbreSuPagina_data() {
         QTest::addColumn<DestinoCitado>("destino");
         QTest::addColumn<QString>("ruta");
