@@ -662,13 +662,29 @@ bool tomaElTeclado(const QWidget *w) {
 // Puts `w` right after `antes` in the keyboard's path; a widget the keyboard never stops at needs no
 // place in it. Qt moves only between widgets that take the keyboard: `antes` (the answer's head
 // mark, which takes none) is let take it for the move.
+// Before it moves anything, Qt looks back from `w` for the nearest widget that takes any focus, to
+// see whether the order already holds. Behind a block of a long answer stand the widgets of the
+// answer as it was written, thousands of them, none taking any: the widget right behind `w` is let
+// take a click for the move, so that the look ends there. Then `w` is moved even where nothing but
+// such widgets stood between: they come after it, and the keyboard meets the same stops in the same
+// order. Of them only a table's strip may later take the keyboard, and its table then puts its stops
+// again (TablaComoLaDelChat::paradasCambiadas). Not a widget inside `antes`, where Qt looks for its
+// last stop, or inside `w`, nor one that hands its focus to another.
 void ponerTrasDe(QWidget *antes, QWidget *w) {
     if (!tomaElTeclado(w) || antes->nextInFocusChain() == w)
         return;
+    QWidget *detras = w->previousInFocusChain();
+    if (detras == antes || detras->focusPolicy() != Qt::NoFocus || detras->isWindow() ||
+        detras->focusProxy() || antes->isAncestorOf(detras) || w->isAncestorOf(detras))
+        detras = nullptr;
     const Qt::FocusPolicy a = antes->focusPolicy();
     if (a == Qt::NoFocus)
         antes->setFocusPolicy(Qt::TabFocus);
+    if (detras)
+        detras->setFocusPolicy(Qt::ClickFocus);
     QWidget::setTabOrder(antes, w);
+    if (detras)
+        detras->setFocusPolicy(Qt::NoFocus);
     antes->setFocusPolicy(a);
 }
 
@@ -1651,8 +1667,11 @@ void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
                     break;
                 }
                 _hacerEn(i);
-                // Laid out here, where the turn's share counts it, rather than all at once below.
+                // Laid out and put in the keyboard's path here, where the turn's share counts them,
+                // rather than all at once below.
                 (void)_bloques[i]->w->heightForWidth(w);
+                _ordenarElFoco(i);
+                _suplenteTrasHacer(i);
                 hechos.push_back(i);
             }
     }
@@ -1660,7 +1679,7 @@ void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
     _disponer(primero, fin);
     if (_altoDispuesto != antes)
         updateGeometry();
-    _mostrarLosHechos(hechos);
+    _mostrarLosHechos(hechos, true);
     if (quedan) {
         _pendiente = true;
         _seguirDespues();
@@ -1803,12 +1822,15 @@ void TextoDeTavia::_despuesDeHacer(const std::vector<size_t> &hechos, bool medir
     _mostrarLosHechos(hechos);
 }
 
-void TextoDeTavia::_mostrarLosHechos(const std::vector<size_t> &hechos) {
+void TextoDeTavia::_mostrarLosHechos(const std::vector<size_t> &hechos, bool ordenados) {
     for (const size_t i : hechos)
         mostrarSinMedir(_bloques[i]->w);
-    // From the top down, whatever order they were made in (those in the view first): a block's stops
-    // follow the stop before it, which must already stand in its place, not at the end of the
-    // window's chain where a block made in the same turn starts.
+    // Blocks put in the keyboard's path as each was made are in place. Otherwise from the top down,
+    // whatever order they were made in (those in the view first): a block's stops follow the stop
+    // before it, which must already stand in its place, not at the end of the window's chain where a
+    // block made in the same turn starts.
+    if (ordenados)
+        return;
     std::vector<size_t> enOrden = hechos;
     std::sort(enOrden.begin(), enOrden.end());
     for (const size_t i : enOrden) {

@@ -168,8 +168,9 @@ private:
     // After blocks were made in place (_hacerEn): placed, shown, and in the keyboard's path;
     // `medir`: laid out at the answer's width and placed where they stand, wherever that is.
     void _despuesDeHacer(const std::vector<size_t> &hechos, bool medir);
-    // Blocks made in place, placed: shown, and in the keyboard's path with the runs around them.
-    void _mostrarLosHechos(const std::vector<size_t> &hechos);
+    // Blocks made in place, placed: shown, and in the keyboard's path with the runs around them;
+    // `ordenados`: each was put in the path as it was made.
+    void _mostrarLosHechos(const std::vector<size_t> &hechos, bool ordenados = false);
     int _sumar(int ancho) const;
     int _estimar(int ancho) const;
     // The width it was given by its layout; 0 before it was given one.
