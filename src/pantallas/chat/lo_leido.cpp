@@ -554,7 +554,12 @@ void TarjetaDeLoLeido::_buscar() {
         svc::Errores::anotar(std::current_exception());
         return;
     }
-    _buscarLuego(pedido);
+    // So does a lookup that may ask the service: a section's cards are built in one go, and each
+    // request would hold it up. A card put again meanwhile looks up what it shows then.
+    QTimer::singleShot(0, this, [this, pedido] {
+        if (_pedido == pedido)
+            _buscarLuego(pedido);
+    });
 }
 
 QCoro::Task<> TarjetaDeLoLeido::_buscarLuego(quint64 pedido) {
