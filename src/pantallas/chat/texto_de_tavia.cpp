@@ -668,14 +668,16 @@ bool tomaElTeclado(const QWidget *w) {
 // take a click for the move, so that the look ends there. Then `w` is moved even where nothing but
 // such widgets stood between: they come after it, and the keyboard meets the same stops in the same
 // order. Of them only a table's strip may later take the keyboard, and its table then puts its stops
-// again (TablaComoLaDelChat::paradasCambiadas). Not a widget inside `antes`, where Qt looks for its
-// last stop, or inside `w`, nor one that hands its focus to another.
+// again (TablaComoLaDelChat::paradasCambiadas). It may be inside `antes`, as a table's pills stay
+// where the table's cells were written when the table moves: Qt, looking for the last stop inside
+// `antes`, may then put `w` right after it, which is where `w` already stands. Not a widget inside
+// `w`, nor one that hands its focus to another.
 void ponerTrasDe(QWidget *antes, QWidget *w) {
     if (!tomaElTeclado(w) || antes->nextInFocusChain() == w)
         return;
     QWidget *detras = w->previousInFocusChain();
     if (detras == antes || detras->focusPolicy() != Qt::NoFocus || detras->isWindow() ||
-        detras->focusProxy() || antes->isAncestorOf(detras) || w->isAncestorOf(detras))
+        detras->focusProxy() || w->isAncestorOf(detras))
         detras = nullptr;
     const Qt::FocusPolicy a = antes->focusPolicy();
     if (a == Qt::NoFocus)
