@@ -670,14 +670,16 @@ bool tomaElTeclado(const QWidget *w) {
 // order. Of them only a table's strip may later take the keyboard, and its table then puts its stops
 // again (TablaComoLaDelChat::paradasCambiadas). It may be inside `antes`, as a table's pills stay
 // where the table's cells were written when the table moves: Qt, looking for the last stop inside
-// `antes`, may then put `w` right after it, which is where `w` already stands. Not a widget inside
-// `w`, nor one that hands its focus to another.
+// `antes`, may then put `w` right after it, which is where `w` already stands. Not when `w` is inside
+// `antes` too (a table's cells, after its strip), where Qt would find `w` itself as that last stop;
+// nor a widget inside `w`, or one that hands its focus to another.
 void ponerTrasDe(QWidget *antes, QWidget *w) {
     if (!tomaElTeclado(w) || antes->nextInFocusChain() == w)
         return;
     QWidget *detras = w->previousInFocusChain();
     if (detras == antes || detras->focusPolicy() != Qt::NoFocus || detras->isWindow() ||
-        detras->focusProxy() || w->isAncestorOf(detras))
+        detras->focusProxy() || w->isAncestorOf(detras) ||
+        (antes->isAncestorOf(detras) && antes->isAncestorOf(w)))
         detras = nullptr;
     const Qt::FocusPolicy a = antes->focusPolicy();
     if (a == Qt::NoFocus)
