@@ -16,6 +16,7 @@
 #include "plataforma/apariencia.h"
 #include "proxy/normativa.h"
 #include "tema/tema.h"
+#include <functional>
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -186,6 +187,24 @@ const QString kRespuesta =
     u"## Despido\n\nSegún el art. 5 del Código, y el `art. 5` en código, el art. 5 rige.\n\n"
     u"| Norma | Resultado |\n|---|---|\n| art. 5 | Casa |\n| art. 5 y más | |\n\n"
     u"- Primero el art. 5\n- Luego nada\n\n> Una cita del art. 5"_s;
+
+// From the stop before a table wider than its place, Tab meets the table's strip (where `enLaFranja`
+// runs), the table's links and the stop after it; Shift+Tab goes back the same way.
+void recorrerLaTablaAncha(QWidget *antes, TablaComoLaDelChat *tabla, QWidget *despues,
+                          const std::function<void()> &enLaFranja = {}) {
+    antes->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), tabla->franja());
+    if (enLaFranja)
+        enLaFranja();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), tabla->lienzo());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), despues);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), tabla->franja());
+}
 
 } // namespace
 
@@ -1137,19 +1156,11 @@ private Q_SLOTS:
         auto *ultimo = qobject_cast<LienzoConEnlaces *>(e.texto->bloque(2));
         QVERIFY(primero && tabla && ultimo);
         QVERIFY(tabla->lienzo()->width() > tabla->width());
-        primero->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), tabla->franja());
-        QVERIFY(!tabla->franja()->accessibleName().isEmpty());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        QVERIFY(tabla->franja()->horizontalScrollBar()->value() > 0);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), tabla->lienzo());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), ultimo);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), tabla->franja());
+        recorrerLaTablaAncha(primero, tabla, ultimo, [tabla] {
+            QVERIFY(!tabla->franja()->accessibleName().isEmpty());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QVERIFY(tabla->franja()->horizontalScrollBar()->value() > 0);
+        });
     }
 
     // A table made far down a long answer, once the view reaches it, fits its place; the window then
@@ -1192,16 +1203,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !t->pendiente(); }, 60000));
         asentar();
         QVERIFY(tabla->lienzo()->width() > tabla->width());
-        antes->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), tabla->franja());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), tabla->lienzo());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), despues);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), tabla->franja());
+        recorrerLaTablaAncha(antes, tabla, despues);
     }
 
     void unEnlaceAbreSuPagina_data() {
