@@ -1709,10 +1709,10 @@ void TextoDeTavia::_medirLaZonaEn(const QElapsedTimer &plazo) {
 void TextoDeTavia::_asentarLaLista() {
     // The parts of a completed answer, and a long answer's blocks measured near the view, come after
     // the list was laid out and painted. A new height reaches the list one level of widgets per turn
-    // of the event loop, and
-    // the window paints between turns: a list that follows its end would show, for a frame, what
-    // is below the answer moved by what the answer grew, and then go back to its end. The layouts
-    // are run up to the list now, so that it stands at its end before anything is painted.
+    // of the event loop, and the window paints between turns: a list that follows its end would
+    // show, for a frame, what is below the answer moved by what the answer grew, and then go back to
+    // its end. The layouts are run up to the list now, so that it stands at its end before anything
+    // is painted.
     const ListaDelChat *lista = _listaAlFinal();
     if (!lista || _corrigiendo)
         return;
