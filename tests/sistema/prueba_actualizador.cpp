@@ -328,6 +328,51 @@ bool esperaUnCerrojo(qint64 pid) {
     return false;
 }
 
+// Whether nothing is at `ruta`, not even a link.
+bool nadaEn(const QString &ruta) {
+    const QFileInfo f(ruta);
+    return !f.exists() && !f.isSymLink();
+}
+
+// Everything in `carpeta`, links included, without following them, as paths inside it.
+QStringList arbolDe(const QString &carpeta) {
+    QStringList r;
+    QDirIterator it(carpeta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        r.append(QDir(carpeta).relativeFilePath(it.next()));
+    r.sort();
+    return r;
+}
+
+// A folder outside the install, with what the updater must never remove: the whole tree of version
+// 0.2.0, whose program leaves a file beside this folder if it is ever run, and what a download of it
+// leaves.
+struct CarpetaDeFuera {
+    QTemporaryDir carpeta{plantilla(u"fuera"_s)};
+
+    CarpetaDeFuera() {
+        escribir(ruta(u"bin/tavia"_s), guion(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        escribir(ruta(u"share/tavia/version"_s), "0.2.0\n");
+        escribir(ruta(u"0.2.0/nota"_s), "x");
+        escribir(ruta(u"tavia-0.2.0.tar.gz"_s), "x");
+    }
+    QString ruta(const QString &dentro = {}) const {
+        return dentro.isEmpty() ? carpeta.path() : carpeta.filePath(dentro);
+    }
+    QString ejecutado() const { return carpeta.path() + u".ejecutado"_s; }
+    QByteArray guion() const { return "#!/bin/sh\ntouch '" + QFile::encodeName(ejecutado()) + "'\nexit 3\n"; }
+    QStringList arbol() const { return arbolDe(carpeta.path()); }
+    // `enlace`, made a link to what lies at `dentro` here, in place of what was there.
+    void enlazarDesde(const QString &enlace, const QString &dentro = {}) const {
+        QDir(enlace).removeRecursively();
+        QFile::remove(enlace);
+        QDir().mkpath(QFileInfo(enlace).absolutePath());
+        QVERIFY(QFile::link(ruta(dentro), enlace));
+    }
+};
+
 // How a hung version's first trial fails.
 enum class PrimerFallo { plazo, arranqueMatado, liderTerminado, numeroAjeno, grupoAjeno };
 
@@ -340,6 +385,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void listado_data();
     void listado();
+    void loQueSeQuitaNoSeSigue_data();
+    void loQueSeQuitaNoSeSigue();
     void actualizaTrasLaSalida();
     void nadaDudosoSeInstala_data();
     void nadaDudosoSeInstala();
@@ -348,6 +395,10 @@ private Q_SLOTS:
     void unaVersionRechazadaNoSeDescarga_data();
     void unaVersionRechazadaNoSeDescarga();
     void elEnsayoDeUnaVersionBuena();
+    void unaVersionConUnEnlaceNoSeEnsaya_data();
+    void unaVersionConUnEnlaceNoSeEnsaya();
+    void loQueDejoUnaDescargaNoSeSigue_data();
+    void loQueDejoUnaDescargaNoSeSigue();
     void unaVersionQueSaleEnseguidaSeRechaza_data();
     void unaVersionQueSaleEnseguidaSeRechaza();
     void unaVersionQueNuncaSeMarcaSeRechaza();
@@ -408,6 +459,46 @@ void PruebaActualizador::listado() {
         rechazada = true;
     }
     QCOMPARE(!rechazada, aceptada);
+}
+
+void PruebaActualizador::loQueSeQuitaNoSeSigue_data() {
+    QTest::addColumn<QString>("enlace"); // made a link to the folder outside, inside the install
+    QTest::addColumn<QString>("ruta");   // what is removed, inside the install
+    QTest::addColumn<bool>("quitada");
+    QTest::newRow("un enlace") << u"versiones/0.2.0"_s << u"versiones/0.2.0"_s << true;
+    QTest::newRow("un enlace, nombrado con una barra al final")
+        << u"versiones/0.2.0"_s << u"versiones/0.2.0/"_s << true;
+    QTest::newRow("una carpeta que tiene un enlace")
+        << u"versiones/0.1.0/share"_s << u"versiones/0.1.0"_s << true;
+    QTest::newRow("un archivo") << QString() << u"versiones/0.1.0/bin/tavia"_s << true;
+    QTest::newRow("nada") << QString() << u"versiones/0.3.0"_s << true;
+    QTest::newRow("pasando por un enlace") << u"descargas"_s << u"descargas/0.2.0"_s << false;
+    QTest::newRow("fuera de la instalación") << QString() << u"../instalacion/../fuera"_s << false;
+    QTest::newRow("la instalación misma") << QString() << u"versiones/.."_s << false;
+}
+
+void PruebaActualizador::loQueSeQuitaNoSeSigue() {
+    QFETCH(QString, enlace);
+    QFETCH(QString, ruta);
+    QFETCH(bool, quitada);
+    QTemporaryDir base(plantilla(u"quitar"_s));
+    const QString raiz = base.filePath(u"instalacion"_s);
+    escribir(raiz + u"/versiones/0.1.0/bin/tavia"_s, "x");
+    escribir(raiz + u"/versiones/0.1.0/share/tavia/version"_s, "0.1.0\n");
+    escribir(base.filePath(u"fuera/0.2.0/nota"_s), "x");
+    if (!enlace.isEmpty()) {
+        QDir(raiz + u'/' + enlace).removeRecursively();
+        QVERIFY(QFile::link(base.filePath(u"fuera"_s), raiz + u'/' + enlace));
+    }
+    QStringList quedan = arbolDe(base.path());
+
+    QCOMPARE(tavia::plataforma::quitarDentroDe(raiz, raiz + u'/' + ruta), quitada);
+    // What went is what was named, nothing else.
+    const QString quitado = QDir(base.path()).relativeFilePath(QDir::cleanPath(raiz + u'/' + ruta));
+    if (quitada)
+        quedan.removeIf([&](const QString &r) { return r == quitado || r.startsWith(quitado + u'/'); });
+    QCOMPARE(arbolDe(base.path()), quedan);
+    QVERIFY(!quitada || nadaEn(raiz + u'/' + ruta));
 }
 
 void PruebaActualizador::actualizaTrasLaSalida() {
@@ -610,6 +701,82 @@ void PruebaActualizador::elEnsayoDeUnaVersionBuena() {
     QCOMPARE(nueva.size(), 1);
     ::kill(nueva.first(), SIGTERM);
     QTRY_VERIFY_WITH_TIMEOUT(procesosEn(i.instalacion.carpetaDe(u"0.2.0"_s)).isEmpty(), 120'000);
+}
+
+void PruebaActualizador::unaVersionConUnEnlaceNoSeEnsaya_data() {
+    QTest::addColumn<QString>("enlace"); // inside the version's folder: a link to the same outside
+    QTest::newRow("su carpeta") << QString();
+    QTest::newRow("bin") << u"bin"_s;
+    QTest::newRow("share") << u"share"_s;
+    QTest::newRow("share/tavia") << u"share/tavia"_s;
+}
+
+void PruebaActualizador::unaVersionConUnEnlaceNoSeEnsaya() {
+    QFETCH(QString, enlace);
+    InstalacionDePrueba i;
+    const CarpetaDeFuera fuera;
+    const QString carpeta = i.instalacion.carpetaDe(u"0.2.0"_s);
+    // Where only a part of it is a link, the rest is the same version, in the install.
+    if (!enlace.isEmpty())
+        ponerVersion(i.instalacion, u"0.2.0"_s, fuera.guion());
+    fuera.enlazarDesde(enlace.isEmpty() ? carpeta : carpeta + u'/' + enlace, enlace);
+    QVERIFY(!tavia::plataforma::esVersionCompleta(i.instalacion, u"0.2.0"_s));
+    const QStringList loDeFuera = fuera.arbol();
+    tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
+
+    // The start never runs it, removes what is in the install of it, and goes on as the version in use.
+    Programa p(i);
+    QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
+    QVERIFY(!QFileInfo::exists(fuera.ejecutado()));
+    QCOMPARE(fuera.arbol(), loDeFuera);
+    QVERIFY(nadaEn(carpeta));
+    QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
+    QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
+    QCOMPARE(p.terminarCon(SIGTERM), 0);
+    const QStringList lineas = p.lineasCon(u"0.2.0"_s);
+    QCOMPARE(lineas.size(), 1);
+    QVERIFY2(lineas.first().contains(u"no está completa"_s), qPrintable(lineas.first()));
+}
+
+void PruebaActualizador::loQueDejoUnaDescargaNoSeSigue_data() {
+    QTest::addColumn<QString>("enlace"); // in the install, a link to what lies at `adonde` outside
+    QTest::addColumn<QString>("adonde");
+    QTest::addColumn<bool>("descargada");
+    QTest::newRow("lo desempaquetado") << u"descargas/0.2.0"_s << QString() << true;
+    QTest::newRow("el paquete") << u"descargas/tavia-0.2.0.tar.gz"_s << u"tavia-0.2.0.tar.gz"_s << true;
+    QTest::newRow("la carpeta de la versión") << u"versiones/0.2.0"_s << QString() << true;
+    // Whatever went there would be outside: nothing is downloaded.
+    QTest::newRow("la carpeta de las descargas") << u"descargas"_s << QString() << false;
+}
+
+void PruebaActualizador::loQueDejoUnaDescargaNoSeSigue() {
+    QFETCH(QString, enlace);
+    QFETCH(QString, adonde);
+    QFETCH(bool, descargada);
+    pruebas::Entorno entorno(false);
+    InstalacionDePrueba i;
+    const CarpetaDeFuera fuera;
+    fuera.enlazarDesde(i.carpeta.filePath(enlace), adonde);
+    const QStringList loDeFuera = fuera.arbol();
+    prueba::publicarActualizacion(entorno.servicio(), u"buena"_s, u"0.2.0"_s, paqueteTrampa(), clave);
+    ActualizadorDeLinux a(i.instalacion);
+    a.iniciar(entorno.servicio().baseSitio() + u"/actualizaciones/buena"_s);
+
+    QStringList lineas;
+    svc::paraPruebas::capturarErrores([&](const QString &l) { lineas.append(l); });
+    pruebas::esperar(tavia::plataforma::buscarActualizacion(a));
+    svc::paraPruebas::capturarErrores({});
+
+    QCOMPARE(fuera.arbol(), loDeFuera);
+    if (descargada) {
+        QCOMPARE(lineas, QStringList());
+        QVERIFY(tavia::plataforma::esVersionCompleta(i.instalacion, u"0.2.0"_s));
+        QCOMPARE(i.descargas(), QStringList());
+    } else {
+        QCOMPARE(lineas.size(), 1);
+        QVERIFY2(lineas.first().contains(u"descargas"_s), qPrintable(lineas.first()));
+        QCOMPARE(i.versiones(), QStringList{u"0.1.0"_s});
+    }
 }
 
 void PruebaActualizador::unaVersionQueSaleEnseguidaSeRechaza_data() {

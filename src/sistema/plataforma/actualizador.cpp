@@ -222,36 +222,40 @@ QCoro::Task<> ActualizadorDeLinux::descargar(std::function<void(int)> progreso) 
     const InstalacionPorUsuario instalacion = *_instalacion;
     const AnuncioDeVersion anuncio = *_anuncio;
     const QString privada = instalacion.descargas();
-    if (!QDir().mkpath(privada) || !QFile::setPermissions(privada, soloDelUsuario))
+    // A link in its place would take the download, and what is removed there, out of the install.
+    if (!QDir().mkpath(privada) || QFileInfo(privada).isSymLink() ||
+        !QFile::setPermissions(privada, soloDelUsuario))
         throw svc::StateError(u"No se pudo preparar la carpeta de descargas."_s);
     const QString archivo = privada + u"/tavia-"_s + anuncio.version + u".tar.gz"_s;
     const QString desempaque = privada + u'/' + anuncio.version;
+    const auto quitar = [&instalacion](const QString &ruta) {
+        return quitarDentroDe(instalacion.raiz, ruta);
+    };
     // What an earlier run left behind is never trusted.
-    QFile::remove(archivo);
-    QDir(desempaque).removeRecursively();
+    quitar(archivo);
+    quitar(desempaque);
 
     std::exception_ptr error;
     try {
         co_await bajar(anuncio, archivo, progreso);
         verificarPaquete(archivo, anuncio);
         co_await desempaquetar(archivo, desempaque);
-        if (versionDelArbol(desempaque) != anuncio.version ||
-            !QFileInfo(desempaque + u"/bin/tavia"_s).isExecutable())
+        if (!esArbolDeLaVersion(desempaque, anuncio.version))
             throw svc::StateError(u"El paquete de la actualización no trae la versión anunciada."_s);
         const QString carpeta = instalacion.carpetaDe(anuncio.version);
         // It may have come to wait for its trial, or into use, since it was asked for.
         if (yaEsta(instalacion, anuncio.version))
             throw svc::StateError(
                 u"La versión %1 ya está en esta instalación: no se reemplaza."_s.arg(anuncio.version));
-        QDir(carpeta).removeRecursively();
-        if (!QDir().mkpath(instalacion.versiones()) || !QDir().rename(desempaque, carpeta))
+        if (!quitar(carpeta) || !QDir().mkpath(instalacion.versiones()) ||
+            !QDir().rename(desempaque, carpeta))
             throw svc::StateError(u"No se pudo guardar la versión %1."_s.arg(anuncio.version));
     } catch (...) {
         error = std::current_exception();
     }
-    QFile::remove(archivo);
+    quitar(archivo);
     if (error) {
-        QDir(desempaque).removeRecursively();
+        quitar(desempaque);
         std::rethrow_exception(error);
     }
     _descargada = true;

@@ -1,6 +1,7 @@
 #include "plataforma/desempaque.h"
 
 #include "common/excepciones.h"
+#include "plataforma/instalacion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -178,7 +179,7 @@ QCoro::Task<> desempaquetar(QString paquete, QString destino) {
         error = std::current_exception();
     }
     if (error) {
-        QDir(destino).removeRecursively();
+        quitarDentroDe(QFileInfo(destino).absolutePath(), destino);
         std::rethrow_exception(error);
     }
 }

@@ -636,12 +636,8 @@ std::optional<int> ensayarBajoElCerrojo(const InstalacionPorUsuario &instalacion
         quitarPorEnsayar(instalacion);
         return std::nullopt;
     }
-    if (!esVersionCompleta(instalacion, version)) {
-        quitarPorEnsayar(instalacion);
-        svc::Errores::anotar(
-            origen, u"La versión %1 no está completa en la instalación: no se ensaya."_s.arg(version));
-        return std::nullopt;
-    }
+    // What it would run or read is not all its own: it is never run.
+    const bool completa = esVersionCompleta(instalacion, version);
     if (porEnsayar->empezada) {
         if (!terminarLoQueQuedo(instalacion, *porEnsayar)) {
             svc::Errores::anotar(origen, u"El ensayo de la versión %1 que quedó sin terminar no se pudo "
@@ -649,13 +645,21 @@ std::optional<int> ensayarBajoElCerrojo(const InstalacionPorUsuario &instalacion
             return std::nullopt;
         }
         // The start it waited for died during the trial.
-        if (contarUnFallo(instalacion, *porEnsayar, u"su ensayo quedó sin terminar"_s))
+        if (completa && contarUnFallo(instalacion, *porEnsayar, u"su ensayo quedó sin terminar"_s))
             return std::nullopt;
-        if (espero)
+        if (completa && espero)
             svc::Errores::anotar(origen,
                                  u"El ensayo de la versión %1 quedó sin terminar: cuenta como fallido, "
                                  "sigue la %2, y la %1 se ensaya otra vez en el próximo "
                                  "arranque."_s.arg(version, instalacion.version));
+    }
+    // Its folder goes once nothing of a trial of it runs.
+    if (!completa) {
+        quitarPorEnsayar(instalacion);
+        quitarDentroDe(instalacion.raiz, instalacion.carpetaDe(version));
+        svc::Errores::anotar(origen, u"La versión %1 no está completa en la instalación: no se ensaya, y se "
+                                     "borra su carpeta."_s.arg(version));
+        return std::nullopt;
     }
     if (espero)
         return std::nullopt;

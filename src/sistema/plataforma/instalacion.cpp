@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include <unistd.h>
@@ -32,16 +33,63 @@ std::filesystem::path ruta(const QString &s) {
     return std::filesystem::path(s.toStdString());
 }
 
+// Without "." or "..", nor a "/" at the end, which would have the system read a link's target.
+std::filesystem::path normal(const std::filesystem::path &p) {
+    const auto n = p.lexically_normal();
+    return n.has_filename() || n == n.root_path() ? n : n.parent_path();
+}
+
 bool sigueVivo(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
+// A folder itself, not a link to one.
+bool esCarpeta(const std::filesystem::path &p) {
+    std::error_code e;
+    return std::filesystem::symlink_status(p, e).type() == std::filesystem::file_type::directory;
+}
+
 } // namespace
 
-bool esVersionCompleta(const InstalacionPorUsuario &i, const QString &v) {
-    const QFileInfo programa(i.programaDe(v));
+bool quitarDentroDe(const QString &dentroDe, const QString &ruta) {
+    namespace fs = std::filesystem;
+    const fs::path raiz = normal(plataforma::ruta(QFileInfo(dentroDe).absoluteFilePath()));
+    const fs::path camino = normal(plataforma::ruta(QFileInfo(ruta).absoluteFilePath()));
+    const fs::path relativo = camino.lexically_relative(raiz);
+    if (relativo.empty() || *relativo.begin() == "." || *relativo.begin() == "..")
+        return false;
+    // Every step on the way is a folder: past a link lies what is not the install's own.
+    std::error_code e;
+    fs::path paso = raiz;
+    for (auto parte = relativo.begin(); std::next(parte) != relativo.end(); ++parte) {
+        paso /= *parte;
+        const auto tipo = fs::symlink_status(paso, e).type();
+        if (tipo == fs::file_type::not_found)
+            return true;
+        if (tipo != fs::file_type::directory)
+            return false;
+    }
+    const auto tipo = fs::symlink_status(camino, e).type();
+    if (tipo == fs::file_type::not_found)
+        return true;
+    if (tipo == fs::file_type::none)
+        return false;
+    // A link goes itself, and so do the links inside a folder.
+    fs::remove_all(camino, e);
+    return !e;
+}
+
+bool esArbolDeLaVersion(const QString &carpeta, const QString &v) {
+    for (const QString &paso : {QString(), u"/bin"_s, u"/share"_s, u"/share/tavia"_s})
+        if (!esCarpeta(ruta(carpeta + paso)))
+            return false;
+    const QFileInfo programa(carpeta + u"/bin/tavia"_s);
     return programa.isFile() && !programa.isSymLink() && programa.isExecutable() &&
-           versionDelArbol(i.carpetaDe(v)) == v;
+           versionDelArbol(carpeta) == v;
+}
+
+bool esVersionCompleta(const InstalacionPorUsuario &i, const QString &v) {
+    return esArbolDeLaVersion(i.carpetaDe(v), v);
 }
 
 bool esVersionValida(const QString &version) {
@@ -126,7 +174,7 @@ void anotarPorEnsayar(const InstalacionPorUsuario &instalacion, const VersionPor
 }
 
 void quitarPorEnsayar(const InstalacionPorUsuario &instalacion) {
-    QFile::remove(instalacion.porEnsayar());
+    quitarDentroDe(instalacion.raiz, instalacion.porEnsayar());
 }
 
 QStringList versionesRechazadas(const InstalacionPorUsuario &instalacion) {
@@ -148,7 +196,7 @@ void rechazarVersion(const InstalacionPorUsuario &instalacion, const QString &ve
     const QByteArray texto = todas.join(u'\n').toUtf8() + '\n';
     if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit())
         throw svc::StateError(u"No se pudo anotar que la versión %1 no arrancó."_s.arg(version));
-    QDir(instalacion.carpetaDe(version)).removeRecursively();
+    quitarDentroDe(instalacion.raiz, instalacion.carpetaDe(version));
 }
 
 QString versionEnUso(const InstalacionPorUsuario &instalacion) {
@@ -163,18 +211,16 @@ void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &n
         throw svc::StateError(u"La versión %1 no está completa en la instalación."_s.arg(nueva));
 
     std::error_code e;
-    const auto actual = ruta(instalacion.actual());
-    const QString anterior =
-        QString::fromStdString(std::filesystem::read_symlink(actual, e).filename().string());
+    const QString anterior = QString::fromStdString(
+        std::filesystem::read_symlink(ruta(instalacion.actual()), e).filename().string());
 
-    const auto temporal = ruta(instalacion.raiz + u"/.actual-"_s + QString::number(::getpid()));
-    std::filesystem::remove(temporal, e);
-    std::filesystem::create_symlink(ruta(u"versiones/"_s + nueva), temporal, e);
-    if (!e)
-        std::filesystem::rename(temporal, actual, e); // rename(2): atomic over the old link
+    const QString temporal = instalacion.raiz + u"/.actual-"_s + QString::number(::getpid());
+    quitarDentroDe(instalacion.raiz, temporal);
+    std::filesystem::create_symlink(ruta(u"versiones/"_s + nueva), ruta(temporal), e);
+    if (!e) // rename(2): atomic over the old link
+        std::filesystem::rename(ruta(temporal), ruta(instalacion.actual()), e);
     if (e) {
-        std::error_code ignorado;
-        std::filesystem::remove(temporal, ignorado);
+        quitarDentroDe(instalacion.raiz, temporal);
         throw svc::StateError(u"No se pudo cambiar a la versión %1."_s.arg(nueva));
     }
 
@@ -183,7 +229,7 @@ void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &n
     for (const QString &v : versiones.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (v == nueva || v == anterior)
             continue;
-        if (!QDir(versiones.filePath(v)).removeRecursively())
+        if (!quitarDentroDe(instalacion.raiz, versiones.filePath(v)))
             svc::Errores::anotar(u"Actualizador"_s, u"No se pudo borrar la versión %1."_s.arg(v));
     }
 }

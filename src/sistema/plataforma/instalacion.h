@@ -64,7 +64,18 @@ QStringList versionesRechazadas(const InstalacionPorUsuario &instalacion);
 // Adds `version` to them and removes its folder; raises when the list cannot be written.
 void rechazarVersion(const InstalacionPorUsuario &instalacion, const QString &version);
 
-// Whether versiones/<v>/ holds a whole unpacked version: its program and its version file.
+// Removes `ruta`, which lies inside the folder `dentroDe`, whatever it is: a link goes itself, never
+// what it points to, and so does every link inside a folder removed. What lies past a link, or
+// outside `dentroDe`, is never removed: a path that leaves it, or that reaches `ruta` through
+// anything but folders, is refused. Every removal of the updater goes through here. Gives whether
+// nothing is left at `ruta`.
+bool quitarDentroDe(const QString &dentroDe, const QString &ruta);
+
+// Whether `carpeta` holds the whole unpacked tree of version `v`: its program and its version file,
+// each reached through folders only, never through a link, as what the version runs and reads must
+// be its own.
+bool esArbolDeLaVersion(const QString &carpeta, const QString &v);
+// The same for versiones/<v>/, which must be a folder of the install itself.
 bool esVersionCompleta(const InstalacionPorUsuario &instalacion, const QString &v);
 
 // The version "actual" names, the one the desktop starts: empty when it names none.
