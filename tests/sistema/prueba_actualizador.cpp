@@ -397,6 +397,8 @@ private Q_SLOTS:
     void elEnsayoDeUnaVersionBuena();
     void unaVersionConUnEnlaceNoSeEnsaya_data();
     void unaVersionConUnEnlaceNoSeEnsaya();
+    void unCambioGuardaLaVersionQueCorre_data();
+    void unCambioGuardaLaVersionQueCorre();
     void loQueDejoUnaDescargaNoSeSigue_data();
     void loQueDejoUnaDescargaNoSeSigue();
     void unaVersionQueSaleEnseguidaSeRechaza_data();
@@ -736,6 +738,61 @@ void PruebaActualizador::unaVersionConUnEnlaceNoSeEnsaya() {
     const QStringList lineas = p.lineasCon(u"0.2.0"_s);
     QCOMPARE(lineas.size(), 1);
     QVERIFY2(lineas.first().contains(u"no está completa"_s), qPrintable(lineas.first()));
+}
+
+void PruebaActualizador::unCambioGuardaLaVersionQueCorre_data() {
+    QTest::addColumn<QString>("actual");     // the link's text, "<raíz>" standing for the install's folder
+    QTest::addColumn<bool>("archivo");       // a file in its place
+    QTest::addColumn<QString>("enUso");      // the version it names
+    QTest::addColumn<bool>("viejaEnlazada"); // 0.0.9 a link to a folder outside
+    QTest::addColumn<QStringList>("quedan");
+    const QStringList laQueCorre{u"0.1.0"_s, u"0.2.0"_s};
+    const QStringList conLaVieja{u"0.0.9"_s, u"0.1.0"_s, u"0.2.0"_s};
+    QTest::newRow("nombra la que corre")
+        << u"versiones/0.1.0"_s << false << u"0.1.0"_s << false << laQueCorre;
+    QTest::newRow("nombra la que corre, y una más vieja es un enlace")
+        << u"versiones/0.1.0"_s << false << u"0.1.0"_s << true << laQueCorre;
+    QTest::newRow("nombra una más vieja")
+        << u"versiones/0.0.9"_s << false << u"0.0.9"_s << false << conLaVieja;
+    QTest::newRow("nombra una más vieja, por su ruta entera")
+        << u"<raíz>/versiones/0.0.9/"_s << false << u"0.0.9"_s << false << conLaVieja;
+    QTest::newRow("nombra una más vieja que es un enlace")
+        << u"versiones/0.0.9"_s << false << QString() << true << laQueCorre;
+    QTest::newRow("sale de la instalación") << u"../../x"_s << false << QString() << false << laQueCorre;
+    QTest::newRow("sale de versiones/ a algo con nombre de versión")
+        << u"../0.0.9"_s << false << QString() << false << laQueCorre;
+    QTest::newRow("falta") << QString() << false << QString() << false << laQueCorre;
+    QTest::newRow("no es un enlace") << QString() << true << QString() << false << laQueCorre;
+}
+
+void PruebaActualizador::unCambioGuardaLaVersionQueCorre() {
+    QFETCH(QString, actual);
+    QFETCH(bool, archivo);
+    QFETCH(QString, enUso);
+    QFETCH(bool, viejaEnlazada);
+    QFETCH(QStringList, quedan);
+    InstalacionDePrueba i;
+    const CarpetaDeFuera fuera;
+    ponerVersion(i.instalacion, u"0.2.0"_s, "#!/bin/sh\nexit 0\n");
+    if (viejaEnlazada)
+        fuera.enlazarDesde(i.instalacion.carpetaDe(u"0.0.9"_s));
+    else
+        ponerVersion(i.instalacion, u"0.0.9"_s, "#!/bin/sh\nexit 0\n");
+    QFile::remove(i.instalacion.actual());
+    if (archivo)
+        escribir(i.instalacion.actual(), "versiones/0.0.9\n");
+    else if (!actual.isEmpty())
+        QVERIFY(
+            QFile::link(QString(actual).replace(u"<raíz>"_s, i.instalacion.raiz), i.instalacion.actual()));
+    const QStringList loDeFuera = fuera.arbol();
+    QCOMPARE(tavia::plataforma::versionEnUso(i.instalacion), enUso);
+
+    tavia::plataforma::cambiarDeVersion(i.instalacion, u"0.2.0"_s);
+    QCOMPARE(tavia::plataforma::versionEnUso(i.instalacion), u"0.2.0"_s);
+    QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.2.0"_s));
+    QCOMPARE(i.versiones(), quedan);
+    QCOMPARE(fuera.arbol(), loDeFuera);
+    QVERIFY(quedan.contains(u"0.0.9"_s) || nadaEn(i.instalacion.carpetaDe(u"0.0.9"_s)));
 }
 
 void PruebaActualizador::loQueDejoUnaDescargaNoSeSigue_data() {

@@ -200,22 +200,28 @@ void rechazarVersion(const InstalacionPorUsuario &instalacion, const QString &ve
 }
 
 QString versionEnUso(const InstalacionPorUsuario &instalacion) {
+    // Where the system takes a start through it, every link on the way followed.
     std::error_code e;
-    const auto enlace = std::filesystem::read_symlink(ruta(instalacion.actual()), e);
-    const QString v = QString::fromStdString(enlace.filename().string());
-    return !e && esVersionValida(v) ? v : QString();
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(ruta(instalacion.actual()), e)))
+        return {};
+    const auto nombrada = std::filesystem::canonical(ruta(instalacion.actual()), e);
+    const QString v = QString::fromStdString(nombrada.filename().string());
+    if (e || !esVersionValida(v))
+        return {};
+    const auto carpeta =
+        std::filesystem::canonical(ruta(instalacion.raiz), e) / "versiones" / nombrada.filename();
+    return !e && nombrada == carpeta && esCarpeta(carpeta) ? v : QString();
 }
 
 void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &nueva) {
     if (!esVersionValida(nueva) || !esVersionCompleta(instalacion, nueva))
         throw svc::StateError(u"La versión %1 no está completa en la instalación."_s.arg(nueva));
 
-    std::error_code e;
-    const QString anterior = QString::fromStdString(
-        std::filesystem::read_symlink(ruta(instalacion.actual()), e).filename().string());
+    const QString anterior = versionEnUso(instalacion);
 
     const QString temporal = instalacion.raiz + u"/.actual-"_s + QString::number(::getpid());
     quitarDentroDe(instalacion.raiz, temporal);
+    std::error_code e;
     std::filesystem::create_symlink(ruta(u"versiones/"_s + nueva), ruta(temporal), e);
     if (!e) // rename(2): atomic over the old link
         std::filesystem::rename(ruta(temporal), ruta(instalacion.actual()), e);
@@ -224,10 +230,11 @@ void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &n
         throw svc::StateError(u"No se pudo cambiar a la versión %1."_s.arg(nueva));
     }
 
-    // The replaced version stays, to go back to by hand; anything older goes.
+    // The replaced version stays, to go back to by hand, and so does the one this program runs
+    // from, whatever "actual" named; every other goes.
     const QDir versiones(instalacion.versiones());
     for (const QString &v : versiones.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (v == nueva || v == anterior)
+        if (v == nueva || v == anterior || v == instalacion.version)
             continue;
         if (!quitarDentroDe(instalacion.raiz, versiones.filePath(v)))
             svc::Errores::anotar(u"Actualizador"_s, u"No se pudo borrar la versión %1."_s.arg(v));

@@ -78,12 +78,15 @@ bool esArbolDeLaVersion(const QString &carpeta, const QString &v);
 // The same for versiones/<v>/, which must be a folder of the install itself.
 bool esVersionCompleta(const InstalacionPorUsuario &instalacion, const QString &v);
 
-// The version "actual" names, the one the desktop starts: empty when it names none.
+// The version "actual" names, the one the desktop starts: the folder a start through it reaches,
+// every link followed, as the system follows them. Empty when that is no folder of versiones/
+// itself, as where "actual" was edited to lead elsewhere, is missing, or is not a link.
 QString versionEnUso(const InstalacionPorUsuario &instalacion);
 
 // Makes `nueva` the version in use: a new "actual" link renamed over the old one, so that a start
-// at any moment finds one or the other whole. Keeps the version it replaces, removes every other.
-// Raises, leaving "actual" as it was, when `nueva` is not a whole unpacked version.
+// at any moment finds one or the other whole. Keeps the version it replaces and the one this program
+// runs as, removes every other. Raises, leaving "actual" as it was, when `nueva` is not a whole
+// unpacked version.
 void cambiarDeVersion(const InstalacionPorUsuario &instalacion, const QString &nueva);
 
 // The step that applies a downloaded update once the program has exited: the program started
