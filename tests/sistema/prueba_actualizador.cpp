@@ -907,7 +907,9 @@ void PruebaActualizador::unaVersionQueNuncaSeMarcaSeRechaza() {
     QTRY_VERIFY_WITH_TIMEOUT(Programa::escucha(i), 120'000);
     QCOMPARE(tavia::plataforma::versionesRechazadas(i.instalacion), (QStringList{u"0.2.0"_s, u"0.3.0"_s}));
     QCOMPARE(tercero.terminarCon(SIGTERM), 0);
-    QCOMPARE(tercero.lineasCon(u"0.3.0"_s).size(), 1);
+    const QStringList lineas = tercero.lineasCon(u"0.3.0"_s);
+    QCOMPARE(lineas.size(), 2);
+    QVERIFY2(lineas.first().contains(u"otra vez en este arranque"_s), qPrintable(lineas.first()));
 }
 
 void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo_data() {
@@ -1019,7 +1021,15 @@ void PruebaActualizador::unaVersionColgadaSeRechazaAlSegundoEnsayo() {
     QVERIFY(!QFileInfo::exists(i.instalacion.porEnsayar()));
     QCOMPARE(leerEnlace(i.instalacion.actual()), i.instalacion.carpetaDe(u"0.1.0"_s));
     QCOMPARE(segundo.terminarCon(SIGTERM), 0);
-    QCOMPARE(segundo.lineasCon(u"0.2.0"_s).size(), 1);
+    // Each failed trial is logged: a trial found unfinished, which this start counts before it tries
+    // the version again at once, and then the refusal.
+    const QStringList lineas = segundo.lineasCon(u"0.2.0"_s);
+    const bool sinTerminar = PrimerFallo(primerFallo) != PrimerFallo::plazo;
+    QCOMPARE(lineas.size(), sinTerminar ? 2 : 1);
+    QVERIFY2(!sinTerminar || (lineas.first().contains(u"sin terminar"_s) &&
+                              lineas.first().contains(u"otra vez en este arranque"_s)),
+             qPrintable(lineas.first()));
+    QVERIFY2(lineas.last().contains(u"no se vuelve a descargar"_s), qPrintable(lineas.last()));
     if (PrimerFallo(primerFallo) == PrimerFallo::numeroAjeno ||
         PrimerFallo(primerFallo) == PrimerFallo::grupoAjeno) {
         QVERIFY(ajeno.state() == QProcess::Running && !ajeno.waitForFinished(0));
@@ -1214,7 +1224,8 @@ void PruebaActualizador::quienEsperoAUnArranqueMuertoCuentaSuEnsayo() {
     QCOMPARE(segundo.terminarCon(SIGTERM), 0);
     const QStringList lineas = segundo.lineasCon(u"0.2.0"_s);
     QCOMPARE(lineas.size(), 1);
-    QVERIFY2(lineas.first().contains(u"sin terminar"_s), qPrintable(lineas.first()));
+    QVERIFY2(lineas.first().contains(u"sin terminar"_s) && lineas.first().contains(u"próximo arranque"_s),
+             qPrintable(lineas.first()));
 }
 
 void PruebaActualizador::elPasoRespetaLaVersionQueEspera_data() {

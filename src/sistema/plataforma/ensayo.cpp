@@ -460,9 +460,10 @@ void concluido(VersionPorEnsayar &v) {
     v.inicio.clear();
 }
 
-// One more failed trial of `v`, whose processes have ended: the second refuses the version. Gives
-// whether it did.
-bool contarUnFallo(const InstalacionPorUsuario &instalacion, VersionPorEnsayar &v, const QString &como) {
+// One more failed trial of `v`, whose processes have ended: the second refuses the version, and
+// the log says so; before that, it says `siSigue`, what happens next. Gives whether it refused it.
+bool contarUnFallo(const InstalacionPorUsuario &instalacion, VersionPorEnsayar &v, const QString &como,
+                   const QString &siSigue) {
     concluido(v);
     if (++v.fallidos >= fallosQueLaRechazan) {
         rechazar(instalacion, v.version, como);
@@ -473,6 +474,7 @@ bool contarUnFallo(const InstalacionPorUsuario &instalacion, VersionPorEnsayar &
     } catch (const std::exception &e) {
         svc::Errores::anotar(e);
     }
+    svc::Errores::anotar(origen, siSigue);
     return false;
 }
 
@@ -644,14 +646,15 @@ std::optional<int> ensayarBajoElCerrojo(const InstalacionPorUsuario &instalacion
                                          "detener: sigue la %2."_s.arg(version, instalacion.version));
             return std::nullopt;
         }
-        // The start it waited for died during the trial.
-        if (completa && contarUnFallo(instalacion, *porEnsayar, u"su ensayo quedó sin terminar"_s))
+        // The start that ran it died during the trial. One that waited for it leaves the version to the
+        // next start; any other tries it again right away.
+        const QString siSigue =
+            espero ? u"El ensayo de la versión %1 quedó sin terminar: cuenta como fallido, sigue la %2, y la "
+                     "%1 se ensaya otra vez en el próximo arranque."_s.arg(version, instalacion.version)
+                   : u"El ensayo de la versión %1 quedó sin terminar: cuenta como fallido, y la %1 se "
+                     "ensaya otra vez en este arranque."_s.arg(version);
+        if (completa && contarUnFallo(instalacion, *porEnsayar, u"su ensayo quedó sin terminar"_s, siSigue))
             return std::nullopt;
-        if (completa && espero)
-            svc::Errores::anotar(origen,
-                                 u"El ensayo de la versión %1 quedó sin terminar: cuenta como fallido, "
-                                 "sigue la %2, y la %1 se ensaya otra vez en el próximo "
-                                 "arranque."_s.arg(version, instalacion.version));
     }
     // Its folder goes once nothing of a trial of it runs.
     if (!completa) {
@@ -698,10 +701,12 @@ std::optional<int> ensayarBajoElCerrojo(const InstalacionPorUsuario &instalacion
             svc::Errores::anotar(
                 origen, u"La versión %1 no llegó a mostrar su ventana (%2) y sus procesos no "
                         "terminaron: sigue la %3."_s.arg(version, desenlace.como, instalacion.version));
-        else if (!contarUnFallo(instalacion, *porEnsayar, desenlace.como))
-            svc::Errores::anotar(origen, u"La versión %1 no llegó a mostrar su ventana (%2): se detuvo su "
-                                         "ensayo, sigue la %3, y la %1 se ensaya otra vez en el próximo "
-                                         "arranque."_s.arg(version, desenlace.como, instalacion.version));
+        else
+            contarUnFallo(
+                instalacion, *porEnsayar, desenlace.como,
+                u"La versión %1 no llegó a mostrar su ventana (%2): se detuvo su ensayo, sigue la %3, "
+                "y la %1 se ensaya otra vez en el próximo arranque."_s.arg(version, desenlace.como,
+                                                                           instalacion.version));
         return std::nullopt;
     case Desenlace::Fin::palabra:
         break;
