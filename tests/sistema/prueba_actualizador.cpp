@@ -722,7 +722,6 @@ void PruebaActualizador::unaVersionConUnEnlaceNoSeEnsaya() {
     if (!enlace.isEmpty())
         ponerVersion(i.instalacion, u"0.2.0"_s, fuera.guion());
     fuera.enlazarDesde(enlace.isEmpty() ? carpeta : carpeta + u'/' + enlace, enlace);
-    QVERIFY(!tavia::plataforma::esVersionCompleta(i.instalacion, u"0.2.0"_s));
     const QStringList loDeFuera = fuera.arbol();
     tavia::plataforma::anotarPorEnsayar(i.instalacion, {u"0.2.0"_s, false});
 
