@@ -468,7 +468,7 @@ private Q_SLOTS:
             m.pagina->alternarHistorial()->pulsar();
         QVERIFY(h->isVisible());
         h->conversaciones()->enfocar(id);
-        QTest::keyClick(h->conversaciones(), Qt::Key_O);
+        QTest::keyClick(h->conversaciones(), Qt::Key_Menu);
         FilaDeConversacion *f = h->fila(id);
         Pulsable *eliminar = f->entradasDelMenu().at(2);
         eliminar->setFocus(Qt::TabFocusReason);
@@ -501,7 +501,7 @@ private Q_SLOTS:
         QCOMPARE(m.pagina->turno().idConversacion(), std::optional<qint64>(leida.id));
         HistorialDelChat *h = m.pagina->historial();
         h->conversaciones()->enfocar(otra);
-        QTest::keyClick(h->conversaciones(), Qt::Key_R);
+        QTest::keyClick(h->conversaciones(), Qt::Key_F2);
         FilaDeConversacion *f = h->fila(otra);
         QTRY_COMPARE(QApplication::focusWidget(), f->editor());
         const QString nuevo = u"Despido de una trabajadora embarazada"_s;
