@@ -120,7 +120,9 @@ bool dice(QWidget *w, const QString &nombre) {
     return w && nombreAccesible(w) == nombre;
 }
 
-// The stops of one round of Tab from where the focus is, each checked, in the order met.
+// The stops of one round of Tab from where the focus is, each checked, in the order met. A list
+// whose rows have buttons of their own keeps the keyboard while Tab goes through them: it counts
+// once.
 QList<QWidget *> vuelta(int tope = 80) {
     QList<QWidget *> paradas;
     for (int i = 0; i < tope; ++i) {
@@ -130,6 +132,8 @@ QList<QWidget *> vuelta(int tope = 80) {
             qWarning("%s", qPrintable(fallo));
             return {};
         }
+        if (!paradas.isEmpty() && paradas.last() == foco() && qobject_cast<tavia::FilasDeLista *>(foco()))
+            continue;
         if (paradas.contains(foco()))
             break;
         paradas.append(foco());

@@ -11,10 +11,14 @@
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
@@ -365,12 +369,19 @@ void FilasDeLista::_medir() {
     }
 }
 
+void FilasDeLista::setModel(QAbstractItemModel *modelo) {
+    ++_generacion;
+    QListView::setModel(modelo);
+}
+
 void FilasDeLista::rowsInserted(const QModelIndex &padre, int desde, int hasta) {
+    ++_generacion;
     QListView::rowsInserted(padre, desde, hasta);
     QTimer::singleShot(0, this, [this] { _medir(); });
 }
 
 void FilasDeLista::rowsAboutToBeRemoved(const QModelIndex &padre, int desde, int hasta) {
+    ++_generacion;
     QListView::rowsAboutToBeRemoved(padre, desde, hasta);
     QTimer::singleShot(0, this, [this] { _medir(); });
 }
@@ -382,7 +393,11 @@ void FilasDeLista::dataChanged(const QModelIndex &desde, const QModelIndex &hast
 }
 
 void FilasDeLista::reset() {
+    ++_generacion;
     QListView::reset();
+    // Other rows: the keyboard is on none of their buttons.
+    _pieza = 0;
+    _nombrar();
     _medir();
 }
 
@@ -421,16 +436,247 @@ bool FilasDeLista::viewportEvent(QEvent *e) {
 
 void FilasDeLista::currentChanged(const QModelIndex &actual, const QModelIndex &anterior) {
     QListView::currentChanged(actual, anterior);
-    // The page scrolls, not the list: bring the current row into the page's view.
-    if (!actual.isValid())
-        return;
-    const QRect fila = visualRect(actual);
+    if (!_conSuPieza) {
+        // The arrows, a search by the row's first letters or the list itself: the row holds the focus.
+        _pieza = 0;
+        _nombrar();
+    }
+    // The page scrolls, not the list: the current row comes into the page's view, unless the
+    // pointer made it current, which would move the row away from under it.
+    if (actual.isValid() && !_conElPuntero)
+        _mostrar(visualRect(actual));
+}
+
+void FilasDeLista::_mostrar(const QRect &caja) {
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (auto *area = qobject_cast<QScrollArea *>(w)) {
-            const QPoint arriba = viewport()->mapTo(area->widget(), fila.topLeft());
-            area->ensureVisible(arriba.x(), arriba.y() + fila.height() / 2, 0, fila.height() / 2 + 60);
+            const QPoint arriba = viewport()->mapTo(area->widget(), caja.topLeft());
+            area->ensureVisible(arriba.x(), arriba.y() + caja.height() / 2, 0, caja.height() / 2 + 60);
             break;
         }
+}
+
+QList<BlancoDeFila> FilasDeLista::blancos(int fila) const {
+    const QModelIndex i = model() ? model()->index(fila, 0, rootIndex()) : QModelIndex();
+    if (!i.isValid())
+        return {};
+    return {BlancoDeFila{visualRect(i), {}, 8, {}}};
+}
+
+int FilasDeLista::blancoEn(int fila, const QPoint &punto) const {
+    const QList<BlancoDeFila> todos = blancos(fila);
+    for (int k = int(todos.size()) - 1; k >= 0; --k)
+        if (todos[k].caja.contains(punto))
+            return k;
+    return -1;
+}
+
+QVariant FilasDeLista::_idDeFila(int fila) const {
+    return model() ? model()->index(fila, 0, rootIndex()).data(Qt::UserRole) : QVariant();
+}
+
+void FilasDeLista::_pulsarBlanco(int, int) {}
+
+int FilasDeLista::_filaConBlancos(int fila, int paso) const {
+    const int n = model() ? model()->rowCount(rootIndex()) : 0;
+    for (int k = fila; k >= 0 && k < n; k += paso)
+        if (!blancos(k).isEmpty())
+            return k;
+    return -1;
+}
+
+void FilasDeLista::enfocar(int fila, int pieza) {
+    const QModelIndex i = model() ? model()->index(fila, 0, rootIndex()) : QModelIndex();
+    if (!i.isValid())
+        return;
+    const QList<BlancoDeFila> todos = blancos(fila);
+    {
+        const QScopedValueRollback conSuPieza(_conSuPieza, true);
+        setCurrentIndex(i);
+    }
+    _pieza = std::clamp(pieza, 0, int(std::max<qsizetype>(1, todos.size())) - 1);
+    _porElTeclado = true;
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    // The row, and within it the piece when the row is taller than the page shows.
+    _mostrar(visualRect(i));
+    if (_pieza > 0 && _pieza < todos.size())
+        _mostrar(todos[_pieza].anillo.isEmpty() ? todos[_pieza].caja : todos[_pieza].anillo.toAlignedRect());
+    viewport()->update();
+    _nombrar();
+    QAccessibleEvent evento(this, QAccessible::Focus);
+    evento.setChild(fila);
+    QAccessible::updateAccessibility(&evento);
+}
+
+void FilasDeLista::_nombrar() {
+    const QModelIndex i = currentIndex();
+    const QList<BlancoDeFila> todos = i.isValid() && _pieza > 0 ? blancos(i.row()) : QList<BlancoDeFila>{};
+    if (_pieza > 0 && _pieza < todos.size()) {
+        if (!std::exchange(_nombrado, true))
+            _nombrePropio = accessibleName();
+        setAccessibleName(todos[_pieza].etiqueta);
+    } else if (std::exchange(_nombrado, false)) {
+        setAccessibleName(_nombrePropio);
+    }
+}
+
+bool FilasDeLista::pulsar(int fila, int pieza) {
+    if (pieza < 0 || pieza >= blancos(fila).size())
+        return false;
+    _pulsarBlanco(fila, pieza);
+    return true;
+}
+
+void FilasDeLista::tocar(const QPoint &punto) {
+    const QModelIndex i = indexAt(punto);
+    if (!i.isValid())
+        return;
+    if (const int k = blancoEn(i.row(), punto); k >= 0)
+        _pulsarBlanco(i.row(), k);
+}
+
+void FilasDeLista::mousePressEvent(QMouseEvent *e) {
+    _porElTeclado = false;
+    const QScopedValueRollback conElPuntero(_conElPuntero, true);
+    if (e->button() != Qt::LeftButton) {
+        _pulsada.reset();
+        QListView::mousePressEvent(e);
+        viewport()->update();
+        return;
+    }
+    // The view's own press would follow the pointer with the current row while the button is held;
+    // the press is kept here, and the row it fell on becomes the keyboard's place. The row itself,
+    // not the button pressed: a sentence typed next must not press that button again at its first
+    // blank.
+    const QPoint punto = e->position().toPoint();
+    const QModelIndex i = indexAt(punto);
+    const int k = i.isValid() ? blancoEn(i.row(), punto) : -1;
+    _pulsada.reset();
+    if (k >= 0) {
+        _pulsada = Pulsacion{i.row(), k, _idDeFila(i.row()), _generacion};
+        setCurrentIndex(i);
+        _pieza = 0;
+        _nombrar();
+    }
+    viewport()->update();
+    e->accept();
+}
+
+void FilasDeLista::mouseDoubleClickEvent(QMouseEvent *e) {
+    // A second click soon after the first is one more click, as on every tap target.
+    if (e->button() == Qt::LeftButton)
+        mousePressEvent(e);
+    else
+        QListView::mouseDoubleClickEvent(e);
+}
+
+void FilasDeLista::mouseMoveEvent(QMouseEvent *e) {
+    if (_pulsada && (e->buttons() & Qt::LeftButton)) {
+        e->accept();
+        return;
+    }
+    const QScopedValueRollback conElPuntero(_conElPuntero, true);
+    QListView::mouseMoveEvent(e);
+}
+
+void FilasDeLista::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) {
+        const QScopedValueRollback conElPuntero(_conElPuntero, true);
+        QListView::mouseReleaseEvent(e);
+        return;
+    }
+    e->accept();
+    const std::optional<Pulsacion> pulsada = std::exchange(_pulsada, std::nullopt);
+    if (!pulsada)
+        return;
+    const QPoint punto = e->position().toPoint();
+    const QModelIndex i = indexAt(punto);
+    if (!i.isValid() || blancoEn(i.row(), punto) != pulsada->pieza)
+        return;
+    // The same record: the same row while the rows stand as they were, else the row whose id is
+    // the one pressed; a record without an id is lost with the rows it was among.
+    const bool misma = pulsada->generacion == _generacion
+                           ? i.row() == pulsada->fila
+                           : pulsada->id.isValid() && _idDeFila(i.row()) == pulsada->id;
+    if (misma)
+        _pulsarBlanco(i.row(), pulsada->pieza);
+}
+
+void FilasDeLista::hideEvent(QHideEvent *e) {
+    _pulsada.reset();
+    QListView::hideEvent(e);
+}
+
+void FilasDeLista::keyPressEvent(QKeyEvent *e) {
+    const QModelIndex i = currentIndex();
+    const bool sola = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
+    _porElTeclado = true;
+    if (i.isValid() && sola &&
+        (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+        viewport()->update();
+        pulsar(i.row(), _pieza);
+        return;
+    }
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+        e->ignore();
+        return;
+    }
+    // The arrows, Home, End and the page keys move between rows; a letter only looks for a row
+    // that starts with it. No letter acts on a row: a sentence typed on the list changes nothing.
+    QListView::keyPressEvent(e);
+    viewport()->update();
+}
+
+void FilasDeLista::focusInEvent(QFocusEvent *e) {
+    // The view's own makes the first row current on any focus but the pointer's, and the page would
+    // scroll to it; here only Tab and Shift+Tab bring the keyboard to a row, and the pointer's
+    // press puts it on the row pressed.
+    QAbstractScrollArea::focusInEvent(e);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    viewport()->update();
+    const bool adelante = e->reason() == Qt::TabFocusReason;
+    if (!adelante && e->reason() != Qt::BacktabFocusReason)
+        return;
+    const int n = model() ? model()->rowCount(rootIndex()) : 0;
+    if (n == 0)
+        return;
+    int fila = -1;
+    if (_tabPorLasFilas)
+        fila = adelante ? _filaConBlancos(0, 1) : _filaConBlancos(n - 1, -1);
+    else if (currentIndex().isValid() && !blancos(currentIndex().row()).isEmpty())
+        fila = currentIndex().row();
+    else
+        fila = _filaConBlancos(0, 1);
+    if (fila < 0)
+        return;
+    // Tab comes in at the row, Shift+Tab at its last button, as they would reach the buttons of a row
+    // made of widgets.
+    enfocar(fila, adelante ? 0 : int(blancos(fila).size()) - 1);
+}
+
+bool FilasDeLista::focusNextPrevChild(bool siguiente) {
+    const QModelIndex i = currentIndex();
+    if (hasFocus() && i.isValid()) {
+        const int n = int(blancos(i.row()).size());
+        if (siguiente && _pieza + 1 < n) {
+            enfocar(i.row(), _pieza + 1);
+            return true;
+        }
+        if (!siguiente && _pieza > 0) {
+            enfocar(i.row(), _pieza - 1);
+            return true;
+        }
+        if (_tabPorLasFilas) {
+            if (const int fila = _filaConBlancos(i.row() + (siguiente ? 1 : -1), siguiente ? 1 : -1);
+                fila >= 0) {
+                enfocar(fila, siguiente ? 0 : int(blancos(fila).size()) - 1);
+                return true;
+            }
+        }
+    }
+    // Past the first or the last piece the keyboard leaves the list.
+    return QListView::focusNextPrevChild(siguiente);
 }
 
 } // namespace tavia

@@ -10,10 +10,7 @@
 #include "tema/tamano.h"
 #include "tema/tema.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -508,7 +505,9 @@ ListaDeCausas::ListaDeCausas(ModeloDeCausas *modelo, QWidget *padre)
     setSelectionMode(QAbstractItemView::NoSelection);
     setMouseTracking(false);
     setAccessibleName(u"Causas"_s);
-    setAccessibleDescription(u"Intro abre la causa; F la marca o desmarca como favorita."_s);
+    setAccessibleDescription(
+        u"Intro o Espacio abre la causa; Tab lleva a su estrella, que la marca o desmarca "
+        u"como favorita."_s);
     seguirAlTema(this, [this] { viewport()->update(); });
     connect(_modelo, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
     // Other rows under the same numbers: what was measured of the old ones no longer holds.
@@ -538,57 +537,33 @@ void ListaDeCausas::paintEvent(QPaintEvent *e) {
     FilasMedidas::paintEvent(e);
 }
 
-void ListaDeCausas::focusInEvent(QFocusEvent *e) {
-    FilasMedidas::focusInEvent(e);
-    if (!currentIndex().isValid() && _modelo->rowCount() > 0)
-        setCurrentIndex(_modelo->index(0));
-}
-
-void ListaDeCausas::tocar(const QPoint &punto) {
-    const QModelIndex i = indexAt(punto);
+QList<BlancoDeFila> ListaDeCausas::blancos(int fila) const {
+    const QModelIndex i = _modelo->index(fila);
     if (!i.isValid())
-        return;
-    const QRect fila = visualRect(i);
-    if (_modelo->conEstrella())
-        if (const auto estrella = _delegado->cajaDeLaEstrella(i, fila.width())) {
-            // A little room around the 16-px star, so that it is easy to hit.
-            const QRectF blanco = estrella->translated(fila.topLeft()).adjusted(-8, -8, 8, 8);
-            if (blanco.contains(punto)) {
-                if (_modelo->favorita(i.row()) && _alAlternar)
-                    _alAlternar(_modelo->causa(i.row()).causa);
-                return;
-            }
-        }
-    if (_alAbrir)
-        _alAbrir(i.row());
+        return {};
+    const QRect caja = visualRect(i);
+    QList<BlancoDeFila> r{{caja, {}, 13, {}}};
+    if (!_modelo->conEstrella())
+        return r;
+    if (const auto estrella = _delegado->cajaDeLaEstrella(i, caja.width())) {
+        const QRectF donde = estrella->translated(caja.topLeft());
+        const std::optional<bool> favorita = _modelo->favorita(fila);
+        // A little room around the 16-px star, so that it is easy to hit.
+        r.append({donde.adjusted(-8, -8, 8, 8).toAlignedRect(), donde.adjusted(-4, -4, 4, 4), 6,
+                  favorita.value_or(false) ? u"Quitar de favoritos"_s : u"Marcar como favorita"_s});
+    }
+    return r;
 }
 
-void ListaDeCausas::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton)
-        tocar(e->position().toPoint());
-    FilasMedidas::mouseReleaseEvent(e);
-}
-
-void ListaDeCausas::keyPressEvent(QKeyEvent *e) {
-    const QModelIndex i = currentIndex();
-    if (i.isValid()) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
-            if (_alAbrir)
-                _alAbrir(i.row());
-            return;
-        }
-        if (e->key() == Qt::Key_F && e->modifiers() == Qt::NoModifier && _modelo->conEstrella() &&
-            !_delegado->telefono()) {
-            if (_modelo->favorita(i.row()) && _alAlternar)
-                _alAlternar(_modelo->causa(i.row()).causa);
-            return;
-        }
-    }
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-        e->ignore();
+void ListaDeCausas::_pulsarBlanco(int fila, int pieza) {
+    if (pieza == 0) {
+        if (_alAbrir)
+            _alAbrir(fila);
         return;
     }
-    FilasMedidas::keyPressEvent(e);
+    // A star whose state is not known yet does nothing.
+    if (_modelo->favorita(fila) && _alAlternar)
+        _alAlternar(_modelo->causa(fila).causa);
 }
 
 } // namespace tavia

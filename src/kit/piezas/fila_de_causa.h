@@ -103,7 +103,8 @@ private:
 };
 
 // The result list of cases: the rows, the tap that opens a ruling card (`alAbrir`) and the star
-// (`alAlternar`). From the keyboard, Enter or Space opens the current case and F toggles its star.
+// (`alAlternar`). From the keyboard, Enter or Space opens the current case, and Tab goes on from
+// the case to its star.
 class ListaDeCausas : public FilasMedidas {
     Q_OBJECT
 public:
@@ -114,15 +115,13 @@ public:
     void setAlAbrir(std::function<void(int fila)> f) { _alAbrir = std::move(f); }
     void setAlAlternar(std::function<void(const QString &id)> f) { _alAlternar = std::move(f); }
     int heightForWidth(int ancho) const override;
-    // What a tap at `punto` (viewport coordinates) does.
-    void tocar(const QPoint &punto);
+    // The card, then its star where it has one.
+    QList<BlancoDeFila> blancos(int fila) const override;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
+    void _pulsarBlanco(int fila, int pieza) override;
 
 private:
     void _medirClase();

@@ -2,6 +2,7 @@
 
 #include "marca/iconos.h"
 #include "marca/marca.h"
+#include "piezas/busqueda.h"
 #include "piezas/sin_corte.h"
 #include "piezas/trazos.h"
 #include "tema/franjas.h"
@@ -336,11 +337,21 @@ void pintarPiezas(QPainter &p, const QList<Pieza> &piezas, const Colores &c) {
 void pintarAnilloDeFoco(QPainter &p, const QStyleOptionViewItem &opcion, const QRectF &caja, qreal radio) {
     if (!(opcion.state & QStyle::State_HasFocus) || !opcion.widget || !opcion.widget->hasFocus())
         return;
+    QRectF donde = caja;
+    // On one of the row's own buttons, the ring goes round that button instead of the row.
+    if (const auto *lista = qobject_cast<const FilasDeLista *>(opcion.widget); lista && lista->pieza() > 0) {
+        const QList<BlancoDeFila> blancos = lista->blancos(lista->currentIndex().row());
+        if (lista->pieza() < blancos.size()) {
+            const BlancoDeFila &b = blancos[lista->pieza()];
+            donde = b.anillo.isEmpty() ? QRectF(b.caja) : b.anillo;
+            radio = b.radio;
+        }
+    }
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(marca::magenta(), 2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(caja.adjusted(1, 1, -1, -1), radio, radio);
+    p.drawRoundedRect(donde.adjusted(1, 1, -1, -1), radio, radio);
     p.restore();
 }
 

@@ -504,8 +504,7 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
             _cajon = false;
             _disponer();
             if (enElCajon)
-                (_campo->isEnabled() ? static_cast<QWidget *>(_campo) : _alternar)
-                    ->setFocus(Qt::OtherFocusReason);
+                _alCampo();
         }
     });
     _esc =
@@ -744,7 +743,13 @@ void ChatPage::_redibujar() {
     };
     _historial->poner({.conversaciones = _turno->conversaciones(),
                        .actual = _turno->idConversacion(),
-                       .alAbrir = [this](qint64 id) { _turno->abrir(id); },
+                       .alAbrir =
+                           [this](qint64 id) {
+                               _turno->abrir(id);
+                               // The conversation opened is where the user goes on typing: left on
+                               // the history, a question typed to it would be taken as its keys.
+                               _alCampo();
+                           },
                        .alNueva =
                            [this] {
                                _turno->nueva();
@@ -862,6 +867,20 @@ void ChatPage::_rehacerLaLista() {
             ahora[i]->show();
         }
     }
+}
+
+void ChatPage::_alCampo() {
+    if (_campo->isEnabled()) {
+        _campo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget *w = _lista->nextInFocusChain(); w && w != _lista; w = w->nextInFocusChain())
+        if (_lista->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    _alternar->setFocus(Qt::OtherFocusReason);
 }
 
 void ChatPage::_mostrarElCompositor() {

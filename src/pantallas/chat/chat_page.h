@@ -101,6 +101,9 @@ private:
     void _redibujar();
     void _rehacerLaLista();
     void _mostrarElCompositor();
+    // Hands the keyboard to the field where the conversation shown goes on; where the field takes
+    // none, to the conversation's first control, else to the history's toggle.
+    void _alCampo();
     bool _bloqueada() const;
 
     const Chat &_chat;

@@ -15,11 +15,11 @@
 #include "tema/tema.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -526,6 +526,17 @@ bool FilaDeConversacion::cerrarLoAbierto() {
 void FilaDeConversacion::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && cerrarLoAbierto())
         return;
+    // In the menu the arrows go from entry to entry and round from the last to the first, as in
+    // every menu; left to climb, they would reach the list under it.
+    const bool sola = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
+    if (_menuAbierto && sola && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) {
+        const auto k = _entradas.indexOf(qobject_cast<Pulsable *>(QApplication::focusWidget()));
+        if (k >= 0) {
+            const qsizetype n = _entradas.size();
+            _entradas[(k + (e->key() == Qt::Key_Down ? 1 : n - 1)) % n]->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     QWidget::keyPressEvent(e);
 }
 
@@ -663,8 +674,8 @@ QVariant ModeloDelHistorial::data(const QModelIndex &i, int rol) const {
         return texto;
     }
     case Qt::AccessibleDescriptionRole:
-        return QString(u"Intro la abre; O muestra sus opciones; F la "_s +
-                       (c.fijada ? u"desfija"_s : u"fija"_s) + u"; R la renombra; Supr la elimina."_s);
+        return u"Intro la abre; Tab lleva a sus opciones, que la tecla de menú o Mayús+F10 muestran; F2 la "
+               u"renombra; Supr la elimina."_s;
     case Qt::UserRole:
         return c.id;
     default:
@@ -818,8 +829,9 @@ ListaDelHistorial::ListaDelHistorial(ModeloDelHistorial *modelo, QWidget *padre)
     viewport()->setCursor(Qt::PointingHandCursor);
     setAccessibleName(u"Conversaciones"_s);
     setAccessibleDescription(
-        u"Las flechas van de conversación en conversación; Intro abre la conversación, O "
-        u"muestra sus opciones, F la fija o desfija, R la renombra y Supr la elimina."_s);
+        u"Las flechas van de conversación en conversación; Intro o Espacio abre la conversación; Tab "
+        u"lleva a sus opciones, que la tecla de menú o Mayús+F10 muestran; F2 la renombra y Supr la "
+        u"elimina."_s);
     seguirAlTema(this, [this] { viewport()->update(); });
     connect(_modelo, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
     connect(_modelo, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -929,21 +941,55 @@ QModelIndex ListaDelHistorial::moveCursor(CursorAction accion, Qt::KeyboardModif
     return fila >= 0 ? _modelo->index(fila) : currentIndex();
 }
 
+QList<BlancoDeFila> ListaDelHistorial::blancos(int fila) const {
+    const QModelIndex i = _modelo->index(fila);
+    if (!i.isValid() || _modelo->entrada(fila).encabezado)
+        return {};
+    // The line only: under it stand its open parts, which take their own taps.
+    const QRect caja = visualRect(i);
+    const QRect linea(caja.left(), caja.top(), caja.width(), kAltoDeFila);
+    const QRect opciones(linea.right() + 1 - kAnchoDeOpciones, linea.top(), kAnchoDeOpciones, kAltoDeFila);
+    return {{linea.adjusted(0, 0, -(kAnchoDeOpciones + 2), 0), {}, 9, {}},
+            {opciones, {}, 9, u"Opciones de «"_s + _modelo->entrada(fila).conversacion.titulo + u"»"_s}};
+}
+
 std::optional<std::pair<qint64, AccionDeConversacion>>
 ListaDelHistorial::accionEn(const QPoint &punto) const {
     const QModelIndex i = indexAt(punto);
-    if (!i.isValid() || _modelo->entrada(i.row()).encabezado)
+    if (!i.isValid())
         return std::nullopt;
-    const QRect fila = visualRect(i);
-    const int y = punto.y() - fila.top();
-    if (y >= kAltoDeFila)
-        return std::nullopt; // under the line: its open parts, which take their own taps
-    const qint64 id = _modelo->entrada(i.row()).conversacion.id;
-    if (punto.x() >= fila.right() + 1 - kAnchoDeOpciones)
-        return std::pair(id, AccionDeConversacion::opciones);
-    if (punto.x() < fila.right() + 1 - kAnchoDeOpciones - 2)
-        return std::pair(id, AccionDeConversacion::abrir);
-    return std::nullopt;
+    const int k = blancoEn(i.row(), punto);
+    if (k < 0)
+        return std::nullopt;
+    return std::pair(_modelo->entrada(i.row()).conversacion.id,
+                     k == 0 ? AccionDeConversacion::abrir : AccionDeConversacion::opciones);
+}
+
+void ListaDelHistorial::_pulsarBlanco(int fila, int pieza) {
+    if (fila < 0 || fila >= _modelo->rowCount() || _modelo->entrada(fila).encabezado)
+        return;
+    const qint64 id = _modelo->entrada(fila).conversacion.id;
+    if (pieza == 0) {
+        accionar(id, AccionDeConversacion::abrir);
+        return;
+    }
+    // The three dots hide the menu they showed.
+    if (FilaDeConversacion *f = _partes ? _partes(id) : nullptr; f && f->menuAbierto()) {
+        accionar(id, AccionDeConversacion::opciones);
+        return;
+    }
+    _mostrarElMenu(id, porElTeclado() && hasFocus());
+}
+
+void ListaDelHistorial::_mostrarElMenu(qint64 id, bool conElTeclado) {
+    FilaDeConversacion *f = _partes ? _partes(id) : nullptr;
+    if (!f || !f->menuAbierto())
+        accionar(id, AccionDeConversacion::opciones);
+    // A menu opened from the keyboard takes it, as the confirmation does: left on the list, the
+    // arrows would walk the conversations under the open menu.
+    f = _partes ? _partes(id) : nullptr;
+    if (conElTeclado && f && f->menuAbierto())
+        f->entradasDelMenu().constFirst()->setFocus(Qt::OtherFocusReason);
 }
 
 void ListaDelHistorial::accionar(qint64 id, AccionDeConversacion accion) {
@@ -955,19 +1001,8 @@ void ListaDelHistorial::accionar(qint64 id, AccionDeConversacion accion) {
 
 void ListaDelHistorial::enfocar(qint64 id) {
     const int fila = _modelo->filaDe(id);
-    if (fila < 0)
-        return;
-    setCurrentIndex(_modelo->index(fila));
-    setFocus(Qt::OtherFocusReason);
-}
-
-void ListaDelHistorial::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton)
-        if (const auto a = accionEn(e->position().toPoint())) {
-            setCurrentIndex(_modelo->index(_modelo->filaDe(a->first)));
-            accionar(a->first, a->second);
-        }
-    FilasDeLista::mouseReleaseEvent(e);
+    if (fila >= 0)
+        enfocar(fila, 0);
 }
 
 void ListaDelHistorial::keyPressEvent(QKeyEvent *e) {
@@ -979,59 +1014,43 @@ void ListaDelHistorial::keyPressEvent(QKeyEvent *e) {
     }
     const QModelIndex i = currentIndex();
     if (i.isValid() && !_modelo->entrada(i.row()).encabezado) {
+        // Only keys nobody types in a sentence: a letter changes nothing.
         const qint64 id = _modelo->entrada(i.row()).conversacion.id;
-        const bool sin = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
-        std::optional<AccionDeConversacion> accion;
-        if (sin) {
-            switch (e->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Space:
-                accion = AccionDeConversacion::abrir;
-                break;
-            case Qt::Key_O:
-            case Qt::Key_Menu:
-                accion = AccionDeConversacion::opciones;
-                break;
-            case Qt::Key_F:
-                accion = AccionDeConversacion::fijar;
-                break;
-            case Qt::Key_R:
-                accion = AccionDeConversacion::renombrar;
-                break;
-            case Qt::Key_Delete:
-                accion = AccionDeConversacion::eliminar;
-                break;
-            default:
-                break;
-            }
-        } else if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier) {
-            accion = AccionDeConversacion::opciones;
+        const bool sola = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
+        if ((sola && e->key() == Qt::Key_Menu) ||
+            (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+            _mostrarElMenu(id, true);
+            return;
         }
-        if (accion) {
-            accionar(id, *accion);
-            // A menu opened by its key takes the keyboard, as the confirmation does: left on the
-            // list, the arrows would walk the conversations under the open menu.
-            if (*accion == AccionDeConversacion::opciones && hasFocus() && _partes)
-                if (FilaDeConversacion *f = _partes(id); f && f->menuAbierto())
-                    f->entradasDelMenu().constFirst()->setFocus(Qt::OtherFocusReason);
+        // Before the view's own F2, which would try to edit the row in place.
+        if (sola && e->key() == Qt::Key_F2) {
+            accionar(id, AccionDeConversacion::renombrar);
+            return;
+        }
+        if (sola && e->key() == Qt::Key_Delete) {
+            accionar(id, AccionDeConversacion::eliminar);
             return;
         }
     }
-    // Tab leaves the list, and Esc goes to the panel, which closes what is open.
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Escape) {
+    // Esc goes to the panel, which closes what is open.
+    if (e->key() == Qt::Key_Escape) {
         e->ignore();
         return;
     }
     FilasDeLista::keyPressEvent(e);
 }
 
-void ListaDelHistorial::focusInEvent(QFocusEvent *e) {
-    FilasDeLista::focusInEvent(e);
-    if ((!currentIndex().isValid() || _modelo->entrada(currentIndex().row()).encabezado) &&
-        _modelo->rowCount() > 0)
-        if (const int fila = _conversacionDesde(0, 1); fila >= 0)
-            setCurrentIndex(_modelo->index(fila));
+void ListaDelHistorial::contextMenuEvent(QContextMenuEvent *e) {
+    // The menu key (which the system sends as this before the key itself) and a right-click show the
+    // row's own menu; elsewhere the event goes on to what shows a menu around the list.
+    const QModelIndex i = e->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(e->pos());
+    if (!i.isValid() || _modelo->entrada(i.row()).encabezado) {
+        e->ignore();
+        return;
+    }
+    _mostrarElMenu(_modelo->entrada(i.row()).conversacion.id,
+                   e->reason() == QContextMenuEvent::Keyboard && hasFocus());
+    e->accept();
 }
 
 void ListaDelHistorial::updateGeometries() {

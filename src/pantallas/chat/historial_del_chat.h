@@ -47,10 +47,10 @@ QList<ChatConversacion> ordenadas(QList<ChatConversacion> conversaciones, OrdenD
 // What a row of the history does, by a tap or by its key.
 enum class AccionDeConversacion {
     abrir,     // the title, Enter and Space: opens the conversation
-    opciones,  // the three dots, O or the menu key: shows or hides the row's menu
-    fijar,     // F: pins or unpins it
-    renombrar, // R: the title editor
-    eliminar,  // Supr: the delete confirmation
+    opciones,  // the three dots: shows or hides the row's menu (the menu key or Shift+F10 shows it)
+    fijar,     // the menu's first entry: pins or unpins it
+    renombrar, // F2 or the menu: the title editor
+    eliminar,  // Supr or the menu: the delete confirmation
 };
 
 // The parts of one row that open under it: its menu, its title editor and its delete
@@ -175,9 +175,11 @@ private:
     QHash<qint64, int> _filas;
 };
 
-// The list of conversations: painted rows, one Tab stop. The arrows go from conversation to
-// conversation, Enter or Space opens one, and a key runs each action of its menu; each row tells
-// its keys to assistive technology. The parts a row opens stand under it as widgets.
+// The list of conversations: painted rows, one Tab stop, from whose row Tab goes on to the row's
+// options. The arrows go from conversation to conversation, Enter or Space opens one or presses
+// its options, the menu key or Shift+F10 shows its menu, F2 renames it and Delete asks to delete
+// it; each row tells its keys to assistive technology. The parts a row opens stand under it as
+// widgets.
 class ListaDelHistorial : public FilasDeLista {
     Q_OBJECT
 public:
@@ -201,18 +203,24 @@ public:
     void recolocar();
     // Puts the keyboard on a conversation's row.
     void enfocar(qint64 id);
+    using FilasDeLista::enfocar;
 
     int heightForWidth(int ancho) const override;
+    // A conversation's line, then its options; nothing for a group's header.
+    QList<BlancoDeFila> blancos(int fila) const override;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
     QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers modificadores) override;
     void updateGeometries() override;
     void reset() override;
+    void _pulsarBlanco(int fila, int pieza) override;
 
 private:
+    // Shows the menu of a conversation (left open when it is), and from the keyboard puts the
+    // keyboard on its first entry.
+    void _mostrarElMenu(qint64 id, bool conElTeclado);
     void _colocarLasPartes();
     // The nearest conversation from `fila` on in the direction `paso` (+1 or -1); -1 when none.
     int _conversacionDesde(int fila, int paso) const;

@@ -5,8 +5,6 @@
 #include "tema/tema.h"
 
 #include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -50,6 +48,10 @@ QVariant ModeloDeArticulos::data(const QModelIndex &i, int rol) const {
             t += u". "_s + texto;
         return t;
     }
+    // The id names the article while the rows change under a press; one the service gave none
+    // (read as 0) is named by nothing, so that no other article is taken for it.
+    if (rol == Qt::UserRole)
+        return a.id != 0 ? QVariant(a.id) : QVariant();
     return {};
 }
 
@@ -362,36 +364,8 @@ void IndiceDeArticulos::paintEvent(QPaintEvent *e) {
     FilasDeLista::paintEvent(e);
 }
 
-void IndiceDeArticulos::focusInEvent(QFocusEvent *e) {
-    FilasDeLista::focusInEvent(e);
-    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
-        setCurrentIndex(model()->index(0, 0));
-}
-
-void IndiceDeArticulos::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton) {
-        const QModelIndex i = indexAt(e->position().toPoint());
-        if (i.isValid()) {
-            FilasDeLista::mouseReleaseEvent(e);
-            abrir(i.row());
-            return;
-        }
-    }
-    FilasDeLista::mouseReleaseEvent(e);
-}
-
-void IndiceDeArticulos::keyPressEvent(QKeyEvent *e) {
-    const QModelIndex i = currentIndex();
-    if (i.isValid() &&
-        (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-        abrir(i.row());
-        return;
-    }
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-        e->ignore();
-        return;
-    }
-    FilasDeLista::keyPressEvent(e);
+void IndiceDeArticulos::_pulsarBlanco(int fila, int) {
+    abrir(fila);
 }
 
 } // namespace tavia::normativa

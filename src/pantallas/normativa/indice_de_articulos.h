@@ -138,10 +138,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
+    void _pulsarBlanco(int fila, int pieza) override;
 
 private:
     DelegadoDeArticulo *_delegado = nullptr;

@@ -10,10 +10,7 @@
 #include "tema/letra.h"
 #include "tema/tema.h"
 
-#include <QAccessible>
-#include <QFocusEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -38,6 +35,8 @@ QVariant ModeloDeNormativa::data(const QModelIndex &i, int rol) const {
         return {};
     if (rol == Qt::AccessibleDescriptionRole)
         return descripcion(i.row());
+    if (rol == Qt::UserRole)
+        return _sonConsultas ? QVariant(_consultas[i.row()].consulta) : QVariant(_normas[i.row()].norma);
     if (rol != Qt::DisplayRole && rol != Qt::AccessibleTextRole)
         return {};
     if (!_sonConsultas)
@@ -591,6 +590,7 @@ ListaDeNormativa::ListaDeNormativa(QWidget *padre)
     setFocusPolicy(Qt::StrongFocus);
     setSelectionMode(QAbstractItemView::NoSelection);
     setMouseTracking(true);
+    setTabPorLasFilas(true);
     setAccessibleName(u"Resultados"_s);
     setAccessibleDescription(u"Tab pasa por cada fila y cada enlace; Intro o Espacio lo abre."_s);
     seguirAlTema(this, [this] {
@@ -599,7 +599,6 @@ ListaDeNormativa::ListaDeNormativa(QWidget *padre)
     });
     // Other rows under the same numbers: what was measured of the old ones no longer holds.
     connect(_modelo, &QAbstractItemModel::modelAboutToBeReset, _delegado, &DelegadoDeNormativa::olvidar);
-    connect(_modelo, &QAbstractItemModel::modelReset, this, [this] { _pieza = 0; });
 }
 
 QList<PiezaDeFila> ListaDeNormativa::piezas(int fila) const {
@@ -611,162 +610,31 @@ QList<PiezaDeFila> ListaDeNormativa::piezas(int fila) const {
     return r;
 }
 
-void ListaDeNormativa::enfocar(int fila, int pieza) {
-    const QModelIndex i = _modelo->index(fila);
-    if (!i.isValid())
-        return;
-    _moviendo = true;
-    setCurrentIndex(i);
-    _moviendo = false;
+QList<BlancoDeFila> ListaDeNormativa::blancos(int fila) const {
+    QList<BlancoDeFila> r;
     const QList<PiezaDeFila> todas = piezas(fila);
-    _pieza = std::clamp(pieza, 0, int(std::max<qsizetype>(1, todas.size())) - 1);
-    _conAnillo = true;
-    // Not as Tab: coming in by Tab puts the keyboard on the first piece.
-    if (!hasFocus())
-        setFocus(Qt::OtherFocusReason);
-    // The page scrolls, not the list: the piece comes into the page's view.
-    if (_pieza < todas.size()) {
-        const QRect caja = todas[_pieza].caja;
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(w)) {
-                const QPoint arriba = viewport()->mapTo(area->widget(), caja.topLeft());
-                area->ensureVisible(arriba.x(), arriba.y() + caja.height() / 2, 0, caja.height() / 2 + 60);
-                break;
-            }
-    }
-    viewport()->update();
-    _anunciar();
+    r.reserve(todas.size());
+    // Assistive technology hears a row by the list's name, and a link by the name its button had.
+    for (qsizetype k = 0; k < todas.size(); ++k)
+        r.append({todas[k].caja, {}, todas[k].radio, k == 0 ? QString() : todas[k].etiqueta});
+    return r;
 }
 
-bool ListaDeNormativa::pulsar(int fila, int pieza) {
+void ListaDeNormativa::_pulsarBlanco(int fila, int pieza) {
     const QList<PiezaDeFila> todas = piezas(fila);
-    if (pieza < 0 || pieza >= todas.size())
-        return false;
-    if (_alPulsar)
+    if (pieza >= 0 && pieza < todas.size() && _alPulsar)
         _alPulsar(fila, todas[pieza]);
-    return true;
-}
-
-std::optional<std::pair<int, int>> ListaDeNormativa::_bajo(const QPoint &punto) const {
-    const QModelIndex i = indexAt(punto);
-    if (!i.isValid())
-        return std::nullopt;
-    const QList<PiezaDeFila> todas = piezas(i.row());
-    // The links inside the card before the card itself.
-    for (int k = int(todas.size()) - 1; k >= 0; --k)
-        if (todas[k].caja.contains(punto))
-            return std::pair{i.row(), k};
-    return std::nullopt;
-}
-
-void ListaDeNormativa::tocar(const QPoint &punto) {
-    if (const auto bajo = _bajo(punto))
-        pulsar(bajo->first, bajo->second);
-}
-
-void ListaDeNormativa::mousePressEvent(QMouseEvent *e) {
-    // A tap never shows the keyboard's ring.
-    _conAnillo = false;
-    FilasMedidas::mousePressEvent(e);
-    viewport()->update();
-}
-
-void ListaDeNormativa::mouseReleaseEvent(QMouseEvent *e) {
-    const QPoint punto = e->position().toPoint();
-    FilasMedidas::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton)
-        tocar(punto);
 }
 
 void ListaDeNormativa::mouseMoveEvent(QMouseEvent *e) {
     // The hand over what a tap opens, as over every tap target of the program.
-    if (_bajo(e->position().toPoint()))
+    const QPoint punto = e->position().toPoint();
+    const QModelIndex i = indexAt(punto);
+    if (i.isValid() && blancoEn(i.row(), punto) >= 0)
         viewport()->setCursor(Qt::PointingHandCursor);
     else
         viewport()->unsetCursor();
     FilasMedidas::mouseMoveEvent(e);
-}
-
-bool ListaDeNormativa::focusNextPrevChild(bool siguiente) {
-    const QModelIndex i = currentIndex();
-    if (hasFocus() && i.isValid()) {
-        const int n = int(piezas(i.row()).size());
-        if (siguiente && _pieza + 1 < n) {
-            enfocar(i.row(), _pieza + 1);
-            return true;
-        }
-        if (!siguiente && _pieza > 0) {
-            enfocar(i.row(), _pieza - 1);
-            return true;
-        }
-        if (siguiente && i.row() + 1 < _modelo->rowCount()) {
-            enfocar(i.row() + 1, 0);
-            return true;
-        }
-        if (!siguiente && i.row() > 0) {
-            enfocar(i.row() - 1, int(piezas(i.row() - 1).size()) - 1);
-            return true;
-        }
-    }
-    // Past the first or the last piece the focus leaves the list.
-    return QWidget::focusNextPrevChild(siguiente);
-}
-
-void ListaDeNormativa::focusInEvent(QFocusEvent *e) {
-    FilasMedidas::focusInEvent(e);
-    const int n = _modelo->rowCount();
-    if (n == 0)
-        return;
-    // Tab enters at the first piece, Shift+Tab at the last, as they reached the rows' buttons.
-    if (e->reason() == Qt::TabFocusReason) {
-        enfocar(0, 0);
-    } else if (e->reason() == Qt::BacktabFocusReason) {
-        enfocar(n - 1, int(piezas(n - 1).size()) - 1);
-    } else if (!currentIndex().isValid()) {
-        _moviendo = true;
-        setCurrentIndex(_modelo->index(0));
-        _moviendo = false;
-    }
-}
-
-void ListaDeNormativa::currentChanged(const QModelIndex &actual, const QModelIndex &anterior) {
-    FilasMedidas::currentChanged(actual, anterior);
-    if (_moviendo)
-        return;
-    // The arrows move from row to row: the row itself holds the focus.
-    _pieza = 0;
-    if (hasFocus())
-        _anunciar();
-}
-
-void ListaDeNormativa::keyPressEvent(QKeyEvent *e) {
-    const QModelIndex i = currentIndex();
-    if (i.isValid() &&
-        (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-        _conAnillo = true;
-        pulsar(i.row(), _pieza);
-        return;
-    }
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-        e->ignore();
-        return;
-    }
-    _conAnillo = true;
-    FilasMedidas::keyPressEvent(e);
-    viewport()->update();
-}
-
-void ListaDeNormativa::_anunciar() {
-    // Assistive technology hears the piece that holds the focus, a row or a link in it, by the
-    // name its button had.
-    const QModelIndex i = currentIndex();
-    const QList<PiezaDeFila> todas = i.isValid() ? piezas(i.row()) : QList<PiezaDeFila>{};
-    if (_pieza < 0 || _pieza >= todas.size())
-        return;
-    setAccessibleName(_pieza == 0 ? u"Resultados"_s : todas[_pieza].etiqueta);
-    QAccessibleEvent evento(this, QAccessible::Focus);
-    evento.setChild(i.row());
-    QAccessible::updateAccessibility(&evento);
 }
 
 } // namespace tavia::normativa

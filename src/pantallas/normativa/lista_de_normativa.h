@@ -87,37 +87,18 @@ public:
 
     // The pieces of a row as laid out now, in viewport coordinates.
     QList<PiezaDeFila> piezas(int fila) const;
-    // The piece of the current row that holds the focus (0: the row itself).
-    int pieza() const { return _pieza; }
+    QList<BlancoDeFila> blancos(int fila) const override;
     // Whether the focus ring shows: focus that came from the keyboard, never from a tap.
-    bool conAnillo() const { return _conAnillo && hasFocus(); }
-    // Puts the keyboard on a piece of a row, as Tab would.
-    void enfocar(int fila, int pieza);
-    // Runs a piece of a row; false when there is no such piece.
-    bool pulsar(int fila, int pieza);
-    // What a tap at `punto` (viewport coordinates) does.
-    void tocar(const QPoint &punto);
+    bool conAnillo() const { return porElTeclado() && hasFocus(); }
 
 protected:
-    bool focusNextPrevChild(bool siguiente) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void currentChanged(const QModelIndex &actual, const QModelIndex &anterior) override;
+    void _pulsarBlanco(int fila, int pieza) override;
 
 private:
-    // The piece under `punto` (viewport coordinates): its row and its place among the row's pieces.
-    std::optional<std::pair<int, int>> _bajo(const QPoint &punto) const;
-    void _anunciar();
-
     ModeloDeNormativa *_modelo = nullptr;
     DelegadoDeNormativa *_delegado = nullptr;
     std::function<void(int, const PiezaDeFila &)> _alPulsar;
-    int _pieza = 0;
-    bool _conAnillo = false;
-    bool _moviendo = false;
 };
 
 } // namespace tavia::normativa

@@ -9,10 +9,8 @@
 #include "tema/colores.h"
 #include "tema/tema.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -367,13 +365,13 @@ QVariant ModeloDelRadar::data(const QModelIndex &i, int rol) const {
         return texto;
     }
     case Qt::AccessibleDescriptionRole: {
-        QStringList teclas{u"Intro abre la causa"_s,
-                           c.silenciadaDesde ? u"S reactiva su correo"_s : u"S la silencia en el correo"_s,
-                           u"D deja de seguirla"_s};
+        QStringList botones{c.silenciadaDesde ? u"«Reactivar el correo»"_s : u"«Silenciar en el correo»"_s};
         if (c.ultima && !c.ultima->deLaPrimeraCarga)
-            teclas.append(abierto(i.row()) ? u"M acorta el movimiento"_s
-                                           : u"M muestra el movimiento entero"_s);
-        return QString(teclas.join(u"; "_s) + u'.');
+            botones.append(abierto(i.row()) ? u"«Ver menos»"_s : u"«Ver más»"_s);
+        botones.append(u"«Ver actuaciones →»"_s);
+        const QString ultimo = u"«Dejar de seguir»"_s;
+        return QString(u"Intro abre la causa; Tab pasa por "_s + botones.join(u", "_s) + u" y "_s + ultimo +
+                       u"; Supr deja de seguirla."_s);
     }
     case Qt::UserRole:
         return c.idJuicio;
@@ -489,6 +487,27 @@ std::optional<QRectF> DelegadoDelRadar::caja(const QModelIndex &i, int ancho, Ac
     return std::nullopt;
 }
 
+std::optional<QRectF> DelegadoDelRadar::anillo(const QModelIndex &i, int ancho,
+                                               AccionDeTarjeta accion) const {
+    if (!esSuyo(i.model()))
+        return std::nullopt;
+    const auto t = std::static_pointer_cast<const Tarjeta>(_maqueta(i, ancho));
+    // Clear of what the control paints: the tile's border, a link's text.
+    switch (accion) {
+    case AccionDeTarjeta::abrir:
+        return t->ver.texto.caja.adjusted(-5, -4, 5, 4);
+    case AccionDeTarjeta::silenciar:
+        return t->silencio.adjusted(-3, -3, 3, 3);
+    case AccionDeTarjeta::dejar:
+        return t->dejar.texto.caja.adjusted(-5, -4, 5, 4);
+    case AccionDeTarjeta::verMas:
+        if (t->verMas)
+            return t->verMas->adjusted(-5, -1, 5, 1);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 int DelegadoDelRadar::altoDeLaTarjeta(const QModelIndex &i, int ancho) const {
     return esSuyo(i.model()) ? int(std::static_pointer_cast<const Tarjeta>(_maqueta(i, ancho))->alto) : 0;
 }
@@ -533,9 +552,10 @@ ListaDelRadar::ListaDelRadar(ModeloDelRadar *modelo, QWidget *padre)
     setMouseTracking(false);
     viewport()->setCursor(Qt::PointingHandCursor);
     setAccessibleName(u"Causas en seguimiento"_s);
-    setAccessibleDescription(u"Las flechas van de causa en causa; Intro abre la causa, S la silencia o "
-                             u"reactiva en el correo, D deja de seguirla y M abre o cierra el texto de su "
-                             u"movimiento."_s);
+    setAccessibleDescription(
+        u"Las flechas van de causa en causa; Intro o Espacio abre la causa; Tab pasa por "
+        u"su campana del correo, «Ver más», «Ver actuaciones →» y «Dejar de seguir»; "
+        u"Supr deja de seguirla."_s);
     seguirAlTema(this, [this] {
         _delegado->olvidar();
         scheduleDelayedItemsLayout();
@@ -573,21 +593,56 @@ void ListaDelRadar::_alCambiar(const QModelIndex &desde, const QModelIndex &hast
     viewport()->update();
 }
 
+QList<std::pair<AccionDeTarjeta, BlancoDeFila>> ListaDelRadar::_piezas(int fila) const {
+    const QModelIndex i = _modelo->index(fila);
+    if (!i.isValid())
+        return {};
+    const QRect caja = visualRect(i);
+    const int ancho = caja.width();
+    const QPointF origen = caja.topLeft();
+    // The card without the gap under it, which is no card.
+    QList<std::pair<AccionDeTarjeta, BlancoDeFila>> r{
+        {AccionDeTarjeta::abrir,
+         {QRect(caja.left(), caja.top(), ancho, _delegado->altoDeLaTarjeta(i, ancho)), {}, 13, {}}}};
+    const bool silenciada = bool(_modelo->causa(fila).silenciadaDesde);
+    const std::pair<AccionDeTarjeta, QString> controles[] = {
+        {AccionDeTarjeta::silenciar, silenciada ? u"Reactivar el correo"_s : u"Silenciar en el correo"_s},
+        {AccionDeTarjeta::verMas, _modelo->abierto(fila) ? u"Ver menos"_s : u"Ver más"_s},
+        {AccionDeTarjeta::abrir, u"Ver actuaciones →"_s},
+        {AccionDeTarjeta::dejar, u"Dejar de seguir"_s}};
+    for (const auto &[accion, etiqueta] : controles) {
+        const auto donde = _delegado->caja(i, ancho, accion);
+        if (!donde)
+            continue;
+        const QRectF anillo = _delegado->anillo(i, ancho, accion).value_or(*donde);
+        r.append({accion,
+                  {donde->translated(origen).toAlignedRect(), anillo.translated(origen),
+                   accion == AccionDeTarjeta::silenciar ? 12.0 : 6.0, etiqueta}});
+    }
+    return r;
+}
+
+QList<BlancoDeFila> ListaDelRadar::blancos(int fila) const {
+    QList<BlancoDeFila> r;
+    for (auto &[accion, blanco] : _piezas(fila))
+        r.append(std::move(blanco));
+    return r;
+}
+
 std::optional<std::pair<int, AccionDeTarjeta>> ListaDelRadar::accionEn(const QPoint &punto) const {
     const QModelIndex i = indexAt(punto);
     if (!i.isValid())
         return std::nullopt;
-    const QRect fila = visualRect(i);
-    const QPointF dentro = QPointF(punto - fila.topLeft());
-    for (const AccionDeTarjeta a : {AccionDeTarjeta::silenciar, AccionDeTarjeta::dejar,
-                                    AccionDeTarjeta::verMas, AccionDeTarjeta::abrir})
-        if (const auto caja = _delegado->caja(i, fila.width(), a); caja && caja->contains(dentro))
-            return std::pair(i.row(), a);
-    // Anywhere else on the card opens it; the gap under it is no card.
-    const auto ver = _delegado->caja(i, fila.width(), AccionDeTarjeta::abrir);
-    if (ver && dentro.y() > ver->bottom() + 13)
+    const int k = blancoEn(i.row(), punto);
+    if (k < 0)
         return std::nullopt;
-    return std::pair(i.row(), AccionDeTarjeta::abrir);
+    return std::pair(i.row(), _piezas(i.row()).at(k).first);
+}
+
+void ListaDelRadar::_pulsarBlanco(int fila, int pieza) {
+    const auto piezas = _piezas(fila);
+    if (pieza >= 0 && pieza < piezas.size())
+        accionar(fila, piezas[pieza].first);
 }
 
 void ListaDelRadar::accionar(int fila, AccionDeTarjeta accion) {
@@ -606,50 +661,14 @@ void ListaDelRadar::accionar(int fila, AccionDeTarjeta accion) {
         _alAccionar(accion, causa);
 }
 
-void ListaDelRadar::tocar(const QPoint &punto) {
-    if (const auto a = accionEn(punto))
-        accionar(a->first, a->second);
-}
-
-void ListaDelRadar::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton)
-        tocar(e->position().toPoint());
-    FilasMedidas::mouseReleaseEvent(e);
-}
-
 void ListaDelRadar::keyPressEvent(QKeyEvent *e) {
+    // No letter: a sentence typed on the board would unfollow and silence its cases.
     const QModelIndex i = currentIndex();
-    if (i.isValid() && e->modifiers() == Qt::NoModifier) {
-        switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            accionar(i.row(), AccionDeTarjeta::abrir);
-            return;
-        case Qt::Key_S:
-            accionar(i.row(), AccionDeTarjeta::silenciar);
-            return;
-        case Qt::Key_D:
-            accionar(i.row(), AccionDeTarjeta::dejar);
-            return;
-        case Qt::Key_M:
-            accionar(i.row(), AccionDeTarjeta::verMas);
-            return;
-        default:
-            break;
-        }
-    }
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-        e->ignore();
+    if (i.isValid() && e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+        accionar(i.row(), AccionDeTarjeta::dejar);
         return;
     }
     FilasMedidas::keyPressEvent(e);
-}
-
-void ListaDelRadar::focusInEvent(QFocusEvent *e) {
-    FilasMedidas::focusInEvent(e);
-    if (!currentIndex().isValid() && _modelo->rowCount() > 0)
-        setCurrentIndex(_modelo->index(0));
 }
 
 } // namespace tavia::radar

@@ -21,9 +21,9 @@ namespace tavia::radar {
 // What a tap on a card, or its key, does.
 enum class AccionDeTarjeta {
     abrir,     // the card, "Ver actuaciones →", Enter and Space: the case file
-    silenciar, // the bell, S: silences or re-activates the case's daily e-mail
-    dejar,     // "Dejar de seguir", D: unfollows it (inert while a follow or unfollow runs)
-    verMas,    // "Ver más" / "Ver menos", M: the whole movement text or its first four lines
+    silenciar, // the bell: silences or re-activates the case's daily e-mail
+    dejar,     // "Dejar de seguir", Delete: unfollows it (inert while a follow or unfollow runs)
+    verMas,    // "Ver más" / "Ver menos": the whole movement text or its first four lines
 };
 
 // The cases of the group shown, in the service's order.
@@ -70,6 +70,8 @@ public:
     // Where an action's control sits in a row of `ancho`, in the row's coordinates; none when the card
     // has no such control (the whole card opens it).
     std::optional<QRectF> caja(const QModelIndex &i, int ancho, AccionDeTarjeta accion) const;
+    // Where the keyboard's ring goes round that control, in the row's coordinates.
+    std::optional<QRectF> anillo(const QModelIndex &i, int ancho, AccionDeTarjeta accion) const;
     // Whether the card's movement text is cut to its first lines or open: it has "Ver más".
     bool conVerMas(const QModelIndex &i, int ancho) const;
     // The card's own height at `ancho`, without the gap under it.
@@ -87,8 +89,9 @@ private:
 };
 
 // The list of cards of the board. From the keyboard it is one stop: the arrows go from card to
-// card, Enter or Space opens the case, S silences or re-activates its e-mail, D unfollows it and M
-// opens or closes its movement text; each card tells its keys to assistive technology.
+// card, Tab from a card to its bell, its "Ver más", "Ver actuaciones →" and "Dejar de seguir",
+// Enter or Space presses the card or the control the keyboard is on, and Delete unfollows the
+// case; each card tells its keys to assistive technology.
 class ListaDelRadar : public FilasMedidas {
     Q_OBJECT
 public:
@@ -102,18 +105,19 @@ public:
     }
     // Does what the action does on a row, as its tap or key would.
     void accionar(int fila, AccionDeTarjeta accion);
-    // What a tap at `punto` (viewport coordinates) does.
-    void tocar(const QPoint &punto);
     // The action a tap at `punto` would run, and on which row.
     std::optional<std::pair<int, AccionDeTarjeta>> accionEn(const QPoint &punto) const;
+    // The card, then its controls in reading order.
+    QList<BlancoDeFila> blancos(int fila) const override;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
+    void _pulsarBlanco(int fila, int pieza) override;
 
 private:
     void _alCambiar(const QModelIndex &desde, const QModelIndex &hasta, const QList<int> &roles);
+    // The pieces of a card with what each does.
+    QList<std::pair<AccionDeTarjeta, BlancoDeFila>> _piezas(int fila) const;
 
     ModeloDelRadar *_modelo = nullptr;
     DelegadoDelRadar *_delegado = nullptr;

@@ -297,11 +297,23 @@ void PruebaFilaDeCausa::disposicionPorClase() {
     lista->tocar(fila.center());
     QCOMPARE(abiertas, QStringList{u"09332201900123"_s});
 
-    // The keyboard: Enter opens the current case.
+    // The keyboard: Enter opens the current case; a letter presses nothing; Tab goes on from the
+    // case to its star, which Enter presses.
     lista->setFocus();
     lista->setCurrentIndex(modelo.index(1));
     QTest::keyClick(lista, Qt::Key_Return);
     QCOMPARE(abiertas.last(), u"2"_s);
+    QTest::keyClick(lista, Qt::Key_F);
+    QCOMPARE(alternadas.size(), estrella ? 1 : 0);
+    QTest::keyClick(lista, Qt::Key_Tab);
+    QCOMPARE(lista->pieza(), estrella ? 1 : 0);
+    if (estrella) {
+        QCOMPARE(lista->accessibleName(), u"Marcar como favorita"_s);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QCOMPARE(alternadas, (QStringList{u"09332201900123"_s, u"2"_s}));
+        QCOMPARE(abiertas.size(), 2);
+    }
+    QVERIFY(!lista->accessibleDescription().contains(u"; F "_s));
 }
 
 // A long list shows without laying out every card: a row takes an estimate until it comes into

@@ -323,6 +323,36 @@ private Q_SLOTS:
         QCOMPARE(m.pagina->campo()->text(), u"¿Plazo?"_s);
     }
 
+    // A conversation opened from the history beside it, by a click or from the keyboard, leaves the
+    // keyboard in its question field: what is typed next is a question to it, not keys of the list.
+    void abrirDesdeElHistorialDaElCampo_data() {
+        QTest::addColumn<int>("tecla"); // 0: a click
+        QTest::newRow("clic") << 0;
+        QTest::newRow("Intro") << int(Qt::Key_Return);
+        QTest::newRow("Espacio") << int(Qt::Key_Space);
+    }
+    void abrirDesdeElHistorialDaElCampo() {
+        QFETCH(int, tecla);
+        Montaje m;
+        QVERIFY(QTest::qWaitForWindowActive(m.pagina.get()));
+        QVERIFY(m.pagina->dosColumnas());
+        ListaDelHistorial *lista = m.pagina->historial()->conversaciones();
+        const qint64 id = m.pagina->turno().conversaciones().first().id;
+        const int fila = lista->modelo()->filaDe(id);
+        if (tecla == 0) {
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                              lista->blancos(fila).constFirst().caja.center());
+        } else {
+            lista->enfocar(id);
+            QTest::keyClick(lista, Qt::Key(tecla));
+        }
+        QTRY_COMPARE(m.pagina->turno().idConversacion(), std::optional<qint64>(id));
+        QTRY_VERIFY(!m.pagina->turno().abriendo());
+        QCOMPARE(QApplication::focusWidget(), m.pagina->campo());
+        QTest::keyClicks(QApplication::focusWidget(), u"¿Y el plazo?"_s);
+        QCOMPARE(m.pagina->campo()->text(), u"¿Y el plazo?"_s);
+    }
+
     // While the list follows a growing answer, its scroll bar is painted once for each new end, with
     // the range and the value it has then, and the list ends at its bottom.
     void laBarraSePintaUnaVezPorLinea() {
@@ -468,7 +498,7 @@ private Q_SLOTS:
             m.pagina->alternarHistorial()->pulsar();
         QVERIFY(h->isVisible());
         h->conversaciones()->enfocar(id);
-        QTest::keyClick(h->conversaciones(), Qt::Key_O);
+        QTest::keyClick(h->conversaciones(), Qt::Key_Menu);
         FilaDeConversacion *f = h->fila(id);
         Pulsable *eliminar = f->entradasDelMenu().at(2);
         eliminar->setFocus(Qt::TabFocusReason);
@@ -501,7 +531,7 @@ private Q_SLOTS:
         QCOMPARE(m.pagina->turno().idConversacion(), std::optional<qint64>(leida.id));
         HistorialDelChat *h = m.pagina->historial();
         h->conversaciones()->enfocar(otra);
-        QTest::keyClick(h->conversaciones(), Qt::Key_R);
+        QTest::keyClick(h->conversaciones(), Qt::Key_F2);
         FilaDeConversacion *f = h->fila(otra);
         QTRY_COMPARE(QApplication::focusWidget(), f->editor());
         const QString nuevo = u"Despido de una trabajadora embarazada"_s;

@@ -4,11 +4,13 @@
 #include "piezas/ir_arriba.h"
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
+#include "piezas/zona_seleccionable.h"
 #include "pinturas.h"
 #include "plataforma/apariencia.h"
 #include "tema/tema.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QScrollArea>
@@ -16,6 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -280,10 +283,14 @@ private Q_SLOTS:
         const ModeloDelHistorial *m = h.conversaciones()->modelo();
         const QModelIndex zona = m->index(m->filaDe(1));
         QCOMPARE(zona.data(Qt::AccessibleTextRole).toString(), u"Zona franca · respondiendo"_s);
-        QVERIFY(zona.data(Qt::AccessibleDescriptionRole).toString().contains(u"F la fija"_s));
         const QModelIndex fijada = m->index(m->filaDe(5));
         QCOMPARE(fijada.data(Qt::AccessibleTextRole).toString(), u"Fijada · fijada"_s);
-        QVERIFY(fijada.data(Qt::AccessibleDescriptionRole).toString().contains(u"F la desfija"_s));
+        for (const QModelIndex &i : {zona, fijada}) {
+            const QString teclas = i.data(Qt::AccessibleDescriptionRole).toString();
+            for (const QString &dicha :
+                 {u"Intro"_s, u"Tab"_s, u"tecla de menú"_s, u"F2 la renombra"_s, u"Supr"_s})
+                QVERIFY2(teclas.contains(dicha), qPrintable(teclas));
+        }
     }
 
     // Blank sends nothing; 250 pasted characters go cut to 200; a refused rename puts the old title
@@ -376,8 +383,8 @@ private Q_SLOTS:
         QCOMPARE(recargas, acepta ? 0 : 1);
     }
 
-    // A row is one stop of the list; its parts, once open, come right after the list for Tab, in
-    // the rows' order, and Shift+Tab goes back to the list.
+    // A row is one stop of the list, and its options the next; its parts, once open, come right
+    // after the list for Tab, in the rows' order, and Shift+Tab goes back to the list.
     void lasPartesDeUnaFilaSeRecorrenEnOrden() {
         ChatDePrueba api;
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
@@ -389,7 +396,7 @@ private Q_SLOTS:
         };
 
         lista->enfocar(1);
-        QTest::keyClick(lista, Qt::Key_O);
+        QTest::keyClick(lista, Qt::Key_Menu);
         FilaDeConversacion *f = h.fila(1);
         QVERIFY(f->menuAbierto());
         const QList<Pulsable *> entradas = f->entradasDelMenu();
@@ -427,6 +434,10 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), g->cancelar());
         lista->setFocus(Qt::TabFocusReason);
         tab();
+        QCOMPARE(enLaLista(h), 3);
+        QCOMPARE(lista->pieza(), 1);
+        QCOMPARE(lista->accessibleName(), u"Opciones de «"_s + g->conversacion().titulo + u"»"_s);
+        tab();
         QCOMPARE(QApplication::focusWidget(), g->eliminar());
         tab();
         QCOMPARE(QApplication::focusWidget(), g->cancelar());
@@ -439,11 +450,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hace");
         QTest::newRow("Intro") << int(Qt::Key_Return) << u"abre"_s;
         QTest::newRow("Espacio") << int(Qt::Key_Space) << u"abre"_s;
-        QTest::newRow("O") << int(Qt::Key_O) << u"menú"_s;
         QTest::newRow("tecla de menú") << int(Qt::Key_Menu) << u"menú"_s;
-        QTest::newRow("F") << int(Qt::Key_F) << u"fija"_s;
-        QTest::newRow("R") << int(Qt::Key_R) << u"renombra"_s;
+        QTest::newRow("F2") << int(Qt::Key_F2) << u"renombra"_s;
         QTest::newRow("Supr") << int(Qt::Key_Delete) << u"confirma"_s;
+        // Letters are typed in sentences: none acts on the row.
+        for (const int letra : {int(Qt::Key_O), int(Qt::Key_F), int(Qt::Key_R)})
+            QTest::addRow("letra %c", char(letra)) << letra << u"nada"_s;
     }
     void lasTeclasDeUnaFila() {
         QFETCH(int, tecla);
@@ -466,39 +478,80 @@ private Q_SLOTS:
         FilaDeConversacion *f = h.fila(2);
         QCOMPARE(abiertas, hace == u"abre"_s ? QList<qint64>{2} : QList<qint64>{});
         QCOMPARE(f->menuAbierto(), hace == u"menú"_s);
-        QCOMPARE(api.cambios.size(), hace == u"fija"_s ? 1 : 0);
-        if (hace == u"fija"_s)
-            QCOMPARE(api.cambios[0].fijada, std::optional<bool>(true));
+        QVERIFY(api.cambios.isEmpty() && api.borradas.isEmpty());
         QCOMPARE(f->editando(), hace == u"renombra"_s);
         QCOMPARE(f->confirmando(), hace == u"confirma"_s);
     }
 
-    // A row's menu opened by a key takes the keyboard on its first entry, with its ring: left on
-    // the list, the arrows would walk the conversations under the open menu.
-    void elMenuTomaElTeclado_data() {
-        QTest::addColumn<int>("tecla");
-        QTest::addColumn<int>("modificadores");
-        QTest::newRow("Mayús+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
-        QTest::newRow("tecla de menú") << int(Qt::Key_Menu) << int(Qt::NoModifier);
-        QTest::newRow("O") << int(Qt::Key_O) << int(Qt::NoModifier);
+    // A row's menu shows from the keyboard (the menu key, which the system sends first as a
+    // context-menu event and then as the key; Shift+F10; Enter on the row's options) and by a
+    // right-click, never the menu of the text selection around the list. From the keyboard it takes
+    // the keyboard on its first entry, with its ring, and the arrows go round its entries.
+    void elMenuDeLaFila_data() {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("tecla de menú") << u"tecla"_s;
+        QTest::newRow("Mayús+F10") << u"f10"_s;
+        QTest::newRow("Intro en sus opciones") << u"opciones"_s;
+        QTest::newRow("clic derecho") << u"derecho"_s;
     }
-    void elMenuTomaElTeclado() {
-        QFETCH(int, tecla);
-        QFETCH(int, modificadores);
+    void elMenuDeLaFila() {
+        QFETCH(QString, como);
         ChatDePrueba api;
-        HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
-        QVERIFY(enVentanaActiva(h));
-        ListaDelHistorial *lista = h.conversaciones();
+        ZonaSeleccionable zona(new HistorialDelChat(api, {.conversaciones = lasDeSiempre()}));
+        auto *h = zona.findChild<HistorialDelChat *>();
+        zona.resize(320, 900);
+        zona.show();
+        QApplication::setActiveWindow(&zona);
+        QVERIFY(QTest::qWaitForWindowActive(&zona));
+        ListaDelHistorial *lista = h->conversaciones();
         lista->enfocar(2);
-        QTest::keyClick(lista, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
-        FilaDeConversacion *f = h.fila(2);
+        // Any menu that shows is closed at once: a menu shown in its place fails the test instead of
+        // holding it in the menu's own loop.
+        QStringList emergentes;
+        QTimer cerrar;
+        cerrar.setInterval(0);
+        connect(&cerrar, &QTimer::timeout, &zona, [&emergentes] {
+            if (QWidget *m = QApplication::activePopupWidget()) {
+                emergentes.append(QString::fromLatin1(m->metaObject()->className()));
+                m->close();
+            }
+        });
+        cerrar.start();
+        if (como == u"tecla"_s) {
+            QContextMenuEvent evento(QContextMenuEvent::Keyboard, QPoint(), lista->mapToGlobal(QPoint()));
+            QApplication::sendEvent(lista, &evento);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+        } else if (como == u"f10"_s) {
+            QTest::keyClick(lista, Qt::Key_F10, Qt::ShiftModifier);
+        } else if (como == u"opciones"_s) {
+            QTest::keyClick(lista, Qt::Key_Tab);
+            QTest::keyClick(lista, Qt::Key_Return);
+        } else {
+            // The window follows a right press with the context-menu event.
+            const QPoint punto =
+                lista->visualRect(lista->modelo()->index(lista->modelo()->filaDe(2))).center();
+            QTest::mousePress(lista->viewport(), Qt::RightButton, {}, punto);
+            QContextMenuEvent evento(QContextMenuEvent::Mouse, punto, lista->viewport()->mapToGlobal(punto));
+            QApplication::sendEvent(lista->viewport(), &evento);
+            QTest::mouseRelease(lista->viewport(), Qt::RightButton, {}, punto);
+        }
+        QTest::qWait(0);
+        QCOMPARE(emergentes, QStringList());
+        FilaDeConversacion *f = h->fila(2);
         QVERIFY(f->menuAbierto());
-        Pulsable *primera = f->entradasDelMenu().constFirst();
-        QCOMPARE(QApplication::focusWidget(), primera);
-        QVERIFY(primera->conAnillo());
-        QTest::keyClick(primera, Qt::Key_Down);
+        if (como == u"derecho"_s)
+            return;
+        const QList<Pulsable *> entradas = f->entradasDelMenu();
+        QCOMPARE(QApplication::focusWidget(), entradas[0]);
+        QVERIFY(entradas[0]->conAnillo());
+        for (const auto &[tecla, entrada] :
+             {std::pair{Qt::Key_Down, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 2}, {Qt::Key_Down, 0}}) {
+            QTest::keyClick(QApplication::focusWidget(), tecla);
+            QCOMPARE(QApplication::focusWidget(), entradas[entrada]);
+        }
         QCOMPARE(lista->currentIndex().data(Qt::UserRole).toLongLong(), 2);
         QVERIFY(f->menuAbierto());
+        QVERIFY(api.cambios.isEmpty());
     }
 
     // A tap on a row's title opens it, on its three dots shows its menu; the parts that open
@@ -578,7 +631,7 @@ private Q_SLOTS:
         HistorialDelChat h(api, {.conversaciones = lasDeSiempre()});
         QVERIFY(enVentanaActiva(h));
         h.conversaciones()->enfocar(1);
-        QTest::keyClick(h.conversaciones(), Qt::Key_O);
+        QTest::keyClick(h.conversaciones(), Qt::Key_Menu);
         FilaDeConversacion *f = h.fila(1);
         Pulsable *p = f->entradasDelMenu().at(entrada);
         p->setFocus(Qt::TabFocusReason);
@@ -604,7 +657,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("tecla");
         QTest::newRow("Supr en «Renombrar»") << u"menu"_s << int(Qt::Key_Delete);
         QTest::newRow("flecha abajo en el título") << u"edicion"_s << int(Qt::Key_Down);
-        QTest::newRow("F en «Cancelar»") << u"confirmacion"_s << int(Qt::Key_F);
+        QTest::newRow("F2 en «Cancelar»") << u"confirmacion"_s << int(Qt::Key_F2);
     }
     void lasTeclasDeUnaParteNoSonDeLaLista() {
         QFETCH(QString, parte);
@@ -674,8 +727,8 @@ private Q_SLOTS:
 
         FilaDeConversacion *f = h.fila(id);
         if (teclado) {
-            QTest::keyClick(lista, parte == u"menu"_s      ? Qt::Key_O
-                                   : parte == u"edicion"_s ? Qt::Key_R
+            QTest::keyClick(lista, parte == u"menu"_s      ? Qt::Key_Menu
+                                   : parte == u"edicion"_s ? Qt::Key_F2
                                                            : Qt::Key_Delete);
         } else {
             QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
@@ -818,7 +871,7 @@ private Q_SLOTS:
             HistorialDelChat h(api, {.conversaciones = lasDeSiempre(), .alRefrescar = [&] { ++recargas; }});
             QVERIFY(enVentanaActiva(h));
             h.conversaciones()->enfocar(1);
-            QTest::keyClick(h.conversaciones(), Qt::Key_R);
+            QTest::keyClick(h.conversaciones(), Qt::Key_F2);
             QTRY_COMPARE(QApplication::focusWidget(), h.fila(1)->editor());
             h.fila(1)->editor()->setText(u"A medio escribir"_s);
         }

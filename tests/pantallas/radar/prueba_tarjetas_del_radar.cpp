@@ -70,6 +70,12 @@ struct Tablero {
         ventana.show();
         QApplication::setActiveWindow(&ventana);
     }
+    // The keyboard brought to the list as Tab brings it from elsewhere: the window gave it to the
+    // list, its one control, as it came up.
+    void entrarConTab() {
+        lista->clearFocus();
+        lista->setFocus(Qt::TabFocusReason);
+    }
     QRect fila(int i) const { return lista->visualRect(modelo.index(i)); }
     // The centre of an action's control on row `i`, in the list's viewport.
     QPoint en(int i, AccionDeTarjeta a) const {
@@ -134,25 +140,32 @@ private Q_SLOTS:
         QCOMPARE(t.modelo.abierto(fila), donde == u"verMas"_s ? !abierto : abierto);
     }
 
-    // The list is one Tab stop; on it the keys reach what the controls of the current card do, and
-    // its description tells them.
+    // The list is one Tab stop, from whose card Tab goes on to the card's controls; Enter or Space
+    // presses the one the keyboard is on, Delete unfollows, a letter does nothing, and the card's
+    // description tells its keys.
     void lasTeclas_data() {
         QTest::addColumn<int>("fila");
+        QTest::addColumn<int>("tabs");
         QTest::addColumn<int>("tecla");
         QTest::addColumn<bool>("puedeDejar");
         QTest::addColumn<QList<AccionDeTarjeta>>("hechas");
         using A = AccionDeTarjeta;
-        QTest::newRow("intro") << 0 << int(Qt::Key_Return) << true << QList<A>{A::abrir};
-        QTest::newRow("espacio") << 1 << int(Qt::Key_Space) << true << QList<A>{A::abrir};
-        QTest::newRow("s") << 2 << int(Qt::Key_S) << true << QList<A>{A::silenciar};
-        QTest::newRow("d") << 1 << int(Qt::Key_D) << true << QList<A>{A::dejar};
+        QTest::newRow("intro") << 0 << 0 << int(Qt::Key_Return) << true << QList<A>{A::abrir};
+        QTest::newRow("espacio") << 1 << 0 << int(Qt::Key_Space) << true << QList<A>{A::abrir};
+        QTest::newRow("la campana") << 2 << 1 << int(Qt::Key_Return) << true << QList<A>{A::silenciar};
+        QTest::newRow("ver actuaciones") << 0 << 2 << int(Qt::Key_Space) << true << QList<A>{A::abrir};
+        QTest::newRow("dejar de seguir") << 0 << 3 << int(Qt::Key_Return) << true << QList<A>{A::dejar};
+        QTest::newRow("supr") << 1 << 0 << int(Qt::Key_Delete) << true << QList<A>{A::dejar};
         // While a follow or an unfollow runs, "Dejar de seguir" is inert by key as by tap.
-        QTest::newRow("d ocupado") << 1 << int(Qt::Key_D) << false << QList<A>{};
-        // A movement that fits has no "Ver más" to open.
-        QTest::newRow("m corto") << 0 << int(Qt::Key_M) << true << QList<A>{};
+        QTest::newRow("supr ocupado") << 1 << 0 << int(Qt::Key_Delete) << false << QList<A>{};
+        QTest::newRow("dejar de seguir ocupado") << 0 << 3 << int(Qt::Key_Return) << false << QList<A>{};
+        // Letters are typed in sentences: none acts on the card.
+        for (const int letra : {int(Qt::Key_S), int(Qt::Key_D), int(Qt::Key_M)})
+            QTest::addRow("letra %c", char(letra)) << 1 << 0 << letra << true << QList<A>{};
     }
     void lasTeclas() {
         QFETCH(int, fila);
+        QFETCH(int, tabs);
         QFETCH(int, tecla);
         QFETCH(bool, puedeDejar);
         QFETCH(QList<AccionDeTarjeta>, hechas);
@@ -164,10 +177,14 @@ private Q_SLOTS:
                 causas.append(t.modelo.causa(i));
             t.modelo.poner(causas, kHoy, false);
         }
-        t.lista->setFocus(Qt::TabFocusReason);
+        t.entrarConTab();
         QCOMPARE(t.lista->currentIndex().row(), 0);
         for (int i = 0; i < fila; ++i)
             QTest::keyClick(t.lista, Qt::Key_Down);
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(t.lista, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), t.lista);
+        QCOMPARE(t.lista->pieza(), tabs);
         QTest::keyClick(t.lista, Qt::Key(tecla));
         QList<AccionDeTarjeta> r;
         for (const auto &[a, id] : std::as_const(t.hechas)) {
@@ -178,9 +195,11 @@ private Q_SLOTS:
         QVERIFY(!t.modelo.abierto(fila));
 
         const QString teclas = t.modelo.data(t.modelo.index(fila), Qt::AccessibleDescriptionRole).toString();
-        for (const QString &dicha : {u"Intro"_s, u"S "_s, u"D deja de seguirla"_s, u"M "_s})
+        for (const QString &dicha :
+             {u"Intro"_s, u"Tab"_s, u"«Ver actuaciones →»"_s, u"Supr deja de seguirla"_s})
             QVERIFY2(teclas.contains(dicha), qPrintable(teclas));
-        QVERIFY(teclas.contains(fila == 2 ? u"reactiva su correo"_s : u"la silencia en el correo"_s));
+        QVERIFY(teclas.contains(fila == 2 ? u"«Reactivar el correo»"_s : u"«Silenciar en el correo»"_s));
+        QVERIFY(!teclas.contains(u"D deja"_s));
     }
 
     // "Ver más" opens the whole movement, and the cards after it move down; "Ver menos" closes it.
@@ -191,9 +210,13 @@ private Q_SLOTS:
         QVERIFY(!t.lista->delegado()->conVerMas(t.modelo.index(0), t.fila(0).width()));
         const int alto = t.fila(1).height();
         const int siguiente = t.fila(2).top();
-        t.lista->setFocus(Qt::TabFocusReason);
+        t.entrarConTab();
         QTest::keyClick(t.lista, Qt::Key_Down);
-        QTest::keyClick(t.lista, Qt::Key_M);
+        // "Ver más" is the card's control after its bell.
+        QTest::keyClick(t.lista, Qt::Key_Tab);
+        QTest::keyClick(t.lista, Qt::Key_Tab);
+        QCOMPARE(t.lista->accessibleName(), u"Ver más"_s);
+        QTest::keyClick(t.lista, Qt::Key_Return);
         QVERIFY(t.modelo.abierto(1));
         QVERIFY(t.fila(1).height() > alto);
         QCOMPARE(t.fila(2).top() - siguiente, t.fila(1).height() - alto);
@@ -275,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(cambios.size(), 1);
         QCOMPARE(cambios.at(0).at(2).value<QList<int>>(), QList<int>{ModeloDelRadar::kRolDelDibujo});
 
-        t.lista->setFocus(Qt::TabFocusReason);
+        t.entrarConTab();
         t.lista->setCurrentIndex(t.modelo.index(2));
         const QString enfocada = causas[2].idJuicio;
         causas.removeFirst();
