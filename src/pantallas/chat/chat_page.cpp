@@ -10,6 +10,7 @@
 
 #include "marca/marca.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/campo.h"
 #include "piezas/destinos.h"
 #include "piezas/disposicion.h"
@@ -46,6 +47,8 @@ namespace tavia::chat {
 namespace {
 
 constexpr int kEntreBurbujas = 22;
+// The question field's name: the controls that hand it the keyboard name it.
+const QString kConsulta = u"consulta"_s;
 
 const QString &lateral() {
     static const QString s =
@@ -443,12 +446,14 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     _campo->setFrame(false);
     _campo->setFont(Letra::manrope(14.5).fuente);
     _campo->setAccessibleName(u"Consulta"_s);
+    _campo->setObjectName(kConsulta);
     _campo->setMinimumHeight(36);
     _compositor->campo = _campo;
     _dictado = new Dictado([this](const QString &t) { _compositor->poner(t); },
                            [this] { return _campo->text(); }, motor, this);
     _dictar = new BotonDeDictar(*_dictado);
     _dictar->setFocusPolicy(Qt::TabFocus);
+    accesible::pasaA(_dictar, kConsulta);
     _boton = new BotonPrincipal;
     fila->addWidget(_campo, 1, Qt::AlignVCenter);
     fila->addWidget(_dictar, 0, Qt::AlignVCenter);
@@ -473,6 +478,9 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     capaDelLateral->setContentsMargins(0, 0, 1, 0);
     _turno = new TurnoDelChat(_chat, *_permiso, *_dictado, *_compositor, this);
     _historial = new HistorialDelChat(_chat, {});
+    // A new conversation, or one opened from the list, hands the keyboard to the question field.
+    accesible::pasaA(_historial->nueva(), kConsulta);
+    accesible::pasaA(_historial->conversaciones(), kConsulta);
     capaDelLateral->addWidget(_historial);
     _tirador = new Tirador([this](qreal dx) { arrastrarElTirador(dx); }, [this] { soltarElTirador(); },
                            [this] { restablecerElAncho(); });
@@ -873,7 +881,12 @@ void ChatPage::_mostrarElCompositor() {
     _campo->setPlaceholderText(_turno->mensajes().isEmpty()
                                    ? u"Pregunta sobre la ley y la jurisprudencia del Ecuador…"_s
                                    : QString());
-    _dictar->setVisible(_dictado->puedeDictar() && !respondiendo && !bloqueada);
+    // The dictation button, gone while it held the keyboard, hands it to the field, as the send
+    // button below does.
+    const bool dictar = _dictado->puedeDictar() && !respondiendo && !bloqueada;
+    if (!dictar && _dictar->hasFocus() && _campo->isEnabled())
+        _campo->setFocus(Qt::OtherFocusReason);
+    _dictar->setVisible(dictar);
     auto *boton = static_cast<BotonPrincipal *>(_boton);
     if (respondiendo)
         boton->poner(true, puedeDetener, [this] { _turno->detener(); });

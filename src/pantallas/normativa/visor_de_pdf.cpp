@@ -3,6 +3,7 @@
 #include "busqueda_en_pdf.h"
 #include "marca/iconos.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/caja.h"
 #include "piezas/detalle.h"
 #include "piezas/espera.h"
@@ -887,6 +888,7 @@ VisorDePdf::VisorDePdf(QString titulo, Cargar cargar, std::optional<int> pagina,
     _botonBuscar = new Pulsable(
         alCentro(cajaLupa), [this] { abrirBusqueda(); }, u"Buscar en el PDF"_s, 44);
     _botonBuscar->setRadioDelFoco(9);
+    _botonBuscar->setObjectName(u"buscar-en-el-pdf"_s);
     auto *compartir = new QWidget;
     auto *filaCompartir = new QHBoxLayout(compartir);
     filaCompartir->setContentsMargins(0, 0, 0, 0);
@@ -910,8 +912,9 @@ VisorDePdf::VisorDePdf(QString titulo, Cargar cargar, std::optional<int> pagina,
     fila->setAlignment(botones, Qt::AlignBottom);
     columna->addWidget(cabecera);
 
-    // The search bar.
+    // The search bar. Closed, it gives the keyboard back to the button that opened it.
     _barra = new ConLineaAbajo;
+    accesible::pasaA(_barra, u"buscar-en-el-pdf"_s);
     auto *barra = new QHBoxLayout(_barra);
     barra->setContentsMargins(16, 8, 10, 8);
     barra->setSpacing(0);

@@ -291,6 +291,9 @@ PerfilPage::PerfilPage(Sesion *sesion, Clientes clientes, std::function<void()> 
         new FilaDeOpcion(
             u"Eliminar mi cuenta"_s, [this] { _abrir(Fila::baja); }, true),
     };
+    _filaDe(Fila::perfil)->setObjectName(u"editar-perfil"_s);
+    _filaDe(Fila::clave)->setObjectName(u"cambiar-contrasena"_s);
+    _filaDe(Fila::baja)->setObjectName(u"eliminar-cuenta"_s);
     auto *opciones = new QWidget;
     _capaDeOpciones = new QVBoxLayout(opciones);
     _capaDeOpciones->setContentsMargins(0, 0, 0, 0);
@@ -386,8 +389,11 @@ void PerfilPage::_abrir(Fila f) {
     } else {
         _abierta = f;
     }
-    if (_abierta)
+    if (_abierta) {
         _form = _formularioDe(*_abierta);
+        // Its buttons and fields go with it: the keyboard then goes back to the row that opened it.
+        accesible::pasaA(_form, _filaDe(*_abierta)->objectName());
+    }
     _mostrar();
     // The profile's fields take typing once they are filled in.
     if (_abierta && *_abierta != Fila::perfil)
