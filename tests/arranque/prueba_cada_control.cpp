@@ -240,7 +240,7 @@ struct Pulsado {
     QPointer<QWidget> control;
     QString nombre; // as the walk writes it
     QString clave;
-    QString pasaA; // the object name of the control it hands the keyboard to
+    tavia::accesible::Relevo pasaA; // the control it hands the keyboard to
     QSet<QWidget *> campos;
 };
 
@@ -257,7 +257,7 @@ QString otroQueElPulsado(const Pulsado &p) {
         return {};
     if (!p.clave.isEmpty() && clave(w) == p.clave && (!p.control || !p.control->isVisible()))
         return {};
-    if (!p.pasaA.isEmpty() && w->objectName() == p.pasaA)
+    if (p.pasaA.es(w))
         return {};
     if (w->testAttribute(Qt::WA_InputMethodEnabled) && !p.campos.contains(w))
         return {};

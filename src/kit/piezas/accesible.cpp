@@ -100,6 +100,7 @@ const char *const kLeidaAntes = "tavia.leidaAntes";
 const char *const kFranjaFija = "tavia.franjaFija";
 const char *const kFlotante = "tavia.flotante";
 const char *const kPasaA = "tavia.pasaA";
+const char *const kPasaAlControl = "tavia.pasaAlControl";
 
 // The tap target the pointer pressed last, until a key or another press comes (see quienAbre).
 QPointer<QWidget> &tocado() {
@@ -495,11 +496,14 @@ struct Sitio {
     qsizetype lugar = -1;         // in the page's reading order
     qsizetype lugarEnLaZona = -1; // among the zone's controls
     bool enLaZona = false;
-    QString pasaA;
+    Relevo pasaA;
     QPointer<QWidget> irA;
     QPointer<QWidget> primeroDe;
 
-    QVariant guardado() const { return QVariantList{nombre, vez, lugar, lugarEnLaZona, enLaZona, pasaA}; }
+    QVariant guardado() const {
+        return QVariantList{
+            nombre, vez, lugar, lugarEnLaZona, enLaZona, pasaA.objeto, QVariant::fromValue(pasaA.control)};
+    }
     static Sitio leido(const QVariant &v) {
         const QVariantList l = v.toList();
         return {.nombre = l.value(0).toString(),
@@ -507,7 +511,7 @@ struct Sitio {
                 .lugar = l.value(2).toLongLong(),
                 .lugarEnLaZona = l.value(3).toLongLong(),
                 .enLaZona = l.value(4).toBool(),
-                .pasaA = l.value(5).toString(),
+                .pasaA = {l.value(5).toString(), l.value(6).value<QPointer<QWidget>>()},
                 .irA = {},
                 .primeroDe = {}};
     }
@@ -530,9 +534,9 @@ QWidget *controlEn(const Sitio &sitio, QWidget *zona, QWidget *pagina, bool porV
                 return c;
     }
     const QList<QWidget *> deLaPagina = sinFlotantes(enOrden(pagina, porVenir));
-    if (!sitio.pasaA.isEmpty())
+    if (!sitio.pasaA.vacio())
         for (QWidget *c : deLaPagina)
-            if (c->objectName() == sitio.pasaA)
+            if (sitio.pasaA.es(c))
                 return c;
     if (sitio.enLaZona && sitio.lugarEnLaZona >= 0 && !deLaZona.isEmpty())
         return deLaZona[std::min(sitio.lugarEnLaZona, deLaZona.size() - 1)];
@@ -643,12 +647,19 @@ void tocadoPorElPuntero(QWidget *control) {
 
 void pasaA(QWidget *control, const QString &objeto) {
     control->setProperty(kPasaA, objeto);
+    control->setProperty(kPasaAlControl, QVariant());
 }
 
-QString aDondePasa(const QWidget *control) {
+void pasaA(QWidget *control, QWidget *destino) {
+    control->setProperty(kPasaA, QVariant());
+    control->setProperty(kPasaAlControl, QVariant::fromValue(QPointer<QWidget>(destino)));
+}
+
+Relevo aDondePasa(const QWidget *control) {
     for (const QWidget *w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (const QString objeto = w->property(kPasaA).toString(); !objeto.isEmpty())
-            return objeto;
+        if (Relevo r{w->property(kPasaA).toString(), w->property(kPasaAlControl).value<QPointer<QWidget>>()};
+            !r.vacio())
+            return r;
     return {};
 }
 

@@ -73,12 +73,25 @@ void tocadoPorElPuntero(QWidget *control);
 
 // Where the keyboard goes from `control` when its own action moves it on (a new conversation hands
 // it to the question field) or takes the control away with what it changed (a card that goes with
-// the silence it lifts): to the control of the same page whose object name is `objeto`. Set on a
-// zone, it holds for every control in it that names none (a form's buttons and fields, which go
-// with the form, hand it to the control that opened it).
+// the silence it lifts): to the control of the same page whose object name is `objeto`, for one
+// the redraw makes anew, or to `destino` itself, for one that stays. Set on a zone, it holds for
+// every control in it that names none (a form's buttons and fields, which go with the form, hand
+// it to the control that opened it).
 void pasaA(QWidget *control, const QString &objeto);
+void pasaA(QWidget *control, QWidget *destino);
+
+// The control pasaA named: by its object name, or itself.
+struct Relevo {
+    QString objeto;
+    QPointer<QWidget> control;
+
+    bool vacio() const { return objeto.isEmpty() && !control; }
+    bool es(const QWidget *w) const {
+        return w && ((control && w == control) || (!objeto.isEmpty() && w->objectName() == objeto));
+    }
+};
 // What pasaA named for `control` or the nearest zone above it; empty when none did.
-QString aDondePasa(const QWidget *control);
+Relevo aDondePasa(const QWidget *control);
 
 // Where the keyboard goes as a form drawn from its state is drawn anew: to its first field or
 // choice (darElTeclado) when it shows another step than the one the keyboard was last handed in,
@@ -142,7 +155,7 @@ private:
     QPointer<QWidget> _pagina; // the page that holds it, or its window
     QPointer<QWidget> _irA;
     QPointer<QWidget> _primeroDe;
-    QString _pasaA;
+    Relevo _pasaA;
     qsizetype _lugar = -1;         // in the page's reading order
     qsizetype _lugarEnLaZona = -1; // among the controls of `zona`
     bool _enLaZona = false;

@@ -47,8 +47,6 @@ namespace tavia::chat {
 namespace {
 
 constexpr int kEntreBurbujas = 22;
-// The question field's name: the controls that hand it the keyboard name it.
-const QString kConsulta = u"consulta"_s;
 
 const QString &lateral() {
     static const QString s =
@@ -446,14 +444,13 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     _campo->setFrame(false);
     _campo->setFont(Letra::manrope(14.5).fuente);
     _campo->setAccessibleName(u"Consulta"_s);
-    _campo->setObjectName(kConsulta);
     _campo->setMinimumHeight(36);
     _compositor->campo = _campo;
     _dictado = new Dictado([this](const QString &t) { _compositor->poner(t); },
                            [this] { return _campo->text(); }, motor, this);
     _dictar = new BotonDeDictar(*_dictado);
     _dictar->setFocusPolicy(Qt::TabFocus);
-    accesible::pasaA(_dictar, kConsulta);
+    accesible::pasaA(_dictar, _campo);
     _boton = new BotonPrincipal;
     fila->addWidget(_campo, 1, Qt::AlignVCenter);
     fila->addWidget(_dictar, 0, Qt::AlignVCenter);
@@ -479,8 +476,8 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     _turno = new TurnoDelChat(_chat, *_permiso, *_dictado, *_compositor, this);
     _historial = new HistorialDelChat(_chat, {});
     // A new conversation, or one opened from the list, hands the keyboard to the question field.
-    accesible::pasaA(_historial->nueva(), kConsulta);
-    accesible::pasaA(_historial->conversaciones(), kConsulta);
+    accesible::pasaA(_historial->nueva(), _campo);
+    accesible::pasaA(_historial->conversaciones(), _campo);
     capaDelLateral->addWidget(_historial);
     _tirador = new Tirador([this](qreal dx) { arrastrarElTirador(dx); }, [this] { soltarElTirador(); },
                            [this] { restablecerElAncho(); });

@@ -1130,9 +1130,7 @@ HistorialDelChat::HistorialDelChat(const Chat &api, Configuracion c, QWidget *pa
         return b;
     };
     _botonDeOrden = control(ordenar(), _rotuloDeOrden, u"Ordenar por"_s, 1);
-    _botonDeOrden->setObjectName(u"ordenar-por"_s);
     _botonDeAgrupado = control(capas(), _rotuloDeAgrupado, u"Agrupar por"_s, 2);
-    _botonDeAgrupado->setObjectName(u"agrupar-por"_s);
     contenido->agregar(filaDeControles, 16);
 
     _opciones = new QWidget;
@@ -1340,7 +1338,7 @@ void HistorialDelChat::_mostrarControles() {
     // opened the menu.
     if (const QWidget *f = QApplication::focusWidget(); f && _opciones->isAncestorOf(f))
         (_ultimoMenu == 2 ? _botonDeAgrupado : _botonDeOrden)->setFocus(Qt::OtherFocusReason);
-    accesible::pasaA(_opciones, (_ultimoMenu == 2 ? _botonDeAgrupado : _botonDeOrden)->objectName());
+    accesible::pasaA(_opciones, _ultimoMenu == 2 ? _botonDeAgrupado : _botonDeOrden);
     while (QLayoutItem *i = _capaDeOpciones->takeAt(0)) {
         // Hidden at once: until it is deleted, the old menu's entry must not be reached, nor act
         // on the menu shown now.

@@ -134,7 +134,6 @@ CompendioPage::CompendioPage(const compendio::Compendio &compendio, const jurime
     capa->addWidget(_lugarDeEspera);
 
     _lista = new ListaDeCausas(_modelo);
-    _lista->setObjectName(u"causas"_s);
     _lista->setAlAbrir([this](int fila) { _abrir(fila); });
     _lista->setAlAlternar([this](const QString &id) { _controlador->alternarFavorita(id); });
     capa->addWidget(_lista);
@@ -157,7 +156,7 @@ CompendioPage::CompendioPage(const compendio::Compendio &compendio, const jurime
         new BotonDeMas(_textoDelMas), [this] { _controlador->cargarMas(); }, u"Cargar 30 causas más"_s, 44);
     _mas->setRadioDelFoco(11);
     // Gone with the last page, it leaves the keyboard on the first row that page brought.
-    accesible::pasaA(_mas, _lista->objectName());
+    accesible::pasaA(_mas, _lista);
     capa->addWidget(_mas);
     capa->addStretch(1);
 

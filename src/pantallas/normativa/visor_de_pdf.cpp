@@ -888,7 +888,6 @@ VisorDePdf::VisorDePdf(QString titulo, Cargar cargar, std::optional<int> pagina,
     _botonBuscar = new Pulsable(
         alCentro(cajaLupa), [this] { abrirBusqueda(); }, u"Buscar en el PDF"_s, 44);
     _botonBuscar->setRadioDelFoco(9);
-    _botonBuscar->setObjectName(u"buscar-en-el-pdf"_s);
     auto *compartir = new QWidget;
     auto *filaCompartir = new QHBoxLayout(compartir);
     filaCompartir->setContentsMargins(0, 0, 0, 0);
@@ -914,7 +913,7 @@ VisorDePdf::VisorDePdf(QString titulo, Cargar cargar, std::optional<int> pagina,
 
     // The search bar. Closed, it gives the keyboard back to the button that opened it.
     _barra = new ConLineaAbajo;
-    accesible::pasaA(_barra, u"buscar-en-el-pdf"_s);
+    accesible::pasaA(_barra, _botonBuscar);
     auto *barra = new QHBoxLayout(_barra);
     barra->setContentsMargins(16, 8, 10, 8);
     barra->setSpacing(0);

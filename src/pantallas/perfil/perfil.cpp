@@ -291,9 +291,6 @@ PerfilPage::PerfilPage(Sesion *sesion, Clientes clientes, std::function<void()> 
         new FilaDeOpcion(
             u"Eliminar mi cuenta"_s, [this] { _abrir(Fila::baja); }, true),
     };
-    _filaDe(Fila::perfil)->setObjectName(u"editar-perfil"_s);
-    _filaDe(Fila::clave)->setObjectName(u"cambiar-contrasena"_s);
-    _filaDe(Fila::baja)->setObjectName(u"eliminar-cuenta"_s);
     auto *opciones = new QWidget;
     _capaDeOpciones = new QVBoxLayout(opciones);
     _capaDeOpciones->setContentsMargins(0, 0, 0, 0);
@@ -392,7 +389,7 @@ void PerfilPage::_abrir(Fila f) {
     if (_abierta) {
         _form = _formularioDe(*_abierta);
         // Its buttons and fields go with it: the keyboard then goes back to the row that opened it.
-        accesible::pasaA(_form, _filaDe(*_abierta)->objectName());
+        accesible::pasaA(_form, _filaDe(*_abierta));
     }
     _mostrar();
     // The profile's fields take typing once they are filled in.
