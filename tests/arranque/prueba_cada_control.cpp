@@ -406,6 +406,11 @@ public:
         _reabrir = reabrir;
         QSet<QString> hechas;
         aquietar();
+        // Each field has a name of its own as the page first shows: its hint, gone as soon as
+        // something is typed, is none.
+        for (QWidget *c : tavia::accesible::controlesEnOrden(pila->rutaActual()))
+            if (c->testAttribute(Qt::WA_InputMethodEnabled) && c->accessibleName().isEmpty())
+                _fallo(quien(c) + u" no tiene nombre"_s);
         for (int vuelta = 0; vuelta < 12; ++vuelta) {
             bool pulso = false;
             _alPrincipio();
@@ -423,7 +428,7 @@ public:
                 if (hechas.contains(id))
                     continue;
                 hechas.insert(id);
-                // A screen reader says what a stop is by its name (a field by what it asks for).
+                // A screen reader says what a stop is by its name.
                 if (nombreAccesible(w).isEmpty())
                     _fallo(quien(w) + u" no tiene nombre"_s);
                 if (porQueNo(nombreAccesible(w))) {
