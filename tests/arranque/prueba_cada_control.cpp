@@ -56,6 +56,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -411,6 +412,19 @@ public:
         for (QWidget *c : tavia::accesible::controlesEnOrden(pila->rutaActual()))
             if (c->testAttribute(Qt::WA_InputMethodEnabled) && c->accessibleName().isEmpty())
                 _fallo(quien(c) + u" no tiene nombre"_s);
+        // Each round button of the page, shown as to a user who scrolled down far enough.
+        for (auto *conBoton : pila->rutaActual()->findChildren<tavia::ConIrArriba *>()) {
+            QScrollBar *barra = conBoton->vista()->verticalScrollBar();
+            if (!conBoton->isVisible() || barra->maximum() <= conBoton->vista()->viewport()->height())
+                continue;
+            barra->setValue(barra->maximum());
+            if (QTest::qWaitFor([conBoton] { return conBoton->boton()->isVisible(); }, pruebas::kEspera))
+                _revisarElCirculo(conBoton->boton());
+            else
+                _fallo(u"el botón «Volver al inicio» no aparece al final de la página"_s);
+            barra->setValue(0);
+            aquietar();
+        }
         for (int vuelta = 0; vuelta < 12; ++vuelta) {
             bool pulso = false;
             _alPrincipio();
