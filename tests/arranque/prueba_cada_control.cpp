@@ -4,7 +4,11 @@
 // a sheet or a menu must leave the focus in it, a sheet's first choice is made, and Esc goes back
 // to the page walked. After every press, and back from what it opened, the keyboard must be where
 // a user can go on: on a control (not a page, a sheet or a row that holds controls), shown, inside
-// the visible part of its scroll areas, with its ring. A crash or a sanitizer report ends the run.
+// the visible part of its scroll areas, with its ring; and a press that opens nothing leaves it on
+// the control pressed, on the same control made anew, or on the one the pressed control named to
+// take it, never merely on some other control. Every stop has a name for a screen reader. A crash or
+// a sanitizer report ends the run.
+#include "common/para_pruebas.h"
 #include "entorno.h"
 #include "esperar.h"
 #include "foco.h"
@@ -21,6 +25,7 @@
 #include "norma_page.h"
 #include "piezas/accesible.h"
 #include "piezas/capa_de_hoja.h"
+#include "piezas/ir_arriba.h"
 #include "piezas/lienzo_con_enlaces.h"
 #include "piezas/navegacion.h"
 #include "piezas/pulsable.h"
@@ -35,6 +40,7 @@
 #include "proxy/normativa.h"
 #include "proxy/normativa_versiones.h"
 #include "radar_page.h"
+#include "redaccion_page.h"
 #include "security/credentials_service.h"
 #include "sesion/sesion.h"
 #include "utilities/request_timeout.h"
@@ -45,8 +51,12 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -210,6 +220,51 @@ QString malaLlegada(QWidget *w) {
     return {};
 }
 
+// What a control is, to know it made anew: its object name, or else its accessible name.
+QString clave(QWidget *w) {
+    if (!w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_"_s))
+        return u'#' + w->objectName();
+    return nombreAccesible(w);
+}
+
+// The fields shown in `raiz`, to tell one a press brought up (a form, a search that opens).
+QSet<QWidget *> camposALaVista(QWidget *raiz) {
+    QSet<QWidget *> r;
+    for (QWidget *w : raiz->findChildren<QWidget *>())
+        if (w->testAttribute(Qt::WA_InputMethodEnabled) && w->isVisible() && w->isEnabled())
+            r.insert(w);
+    return r;
+}
+
+// The control a press was made on, as it stood before the press.
+struct Pulsado {
+    QPointer<QWidget> control;
+    QString nombre; // as the walk writes it
+    QString clave;
+    tavia::accesible::Relevo pasaA; // the control it hands the keyboard to
+    QSet<QWidget *> campos;
+};
+
+Pulsado antesDePulsar(QWidget *w, QWidget *raiz) {
+    return {w, quien(w), clave(w), tavia::accesible::aDondePasa(w), camposALaVista(raiz)};
+}
+
+// Whether the keyboard stayed with the control pressed: on it, on the same control made anew, on
+// the one it named to take the keyboard, or in a field the press brought up; what is wrong, empty
+// when it did.
+QString otroQueElPulsado(const Pulsado &p) {
+    QWidget *w = foco();
+    if (!w || w == p.control)
+        return {};
+    if (!p.clave.isEmpty() && clave(w) == p.clave && (!p.control || !p.control->isVisible()))
+        return {};
+    if (p.pasaA.es(w))
+        return {};
+    if (w->testAttribute(Qt::WA_InputMethodEnabled) && !p.campos.contains(w))
+        return {};
+    return u"el foco pasó a "_s + quien(w) + u", que no es el control pulsado ni el que nombró"_s;
+}
+
 // What the program has opened, to tell what a press changed.
 struct Estado {
     Destino puesto{};
@@ -257,11 +312,28 @@ struct RutaVista {
     std::function<void(QWidget *)> abrir;
 };
 
+// A followed case, silenced, with more movements than its page shows at first; none when the
+// service follows none.
+std::optional<QString> causaConMasActuaciones() {
+    const auto tablero = pruebas::esperar(tavia::Clientes{}.radar.tablero());
+    for (const auto &c : tablero.data ? tablero.data->causas : QList<tavia::radar::RadarCausa>{})
+        if (c.silenciadaDesde && c.cuantasActuaciones > tavia::radar::CuerpoDelExpediente::kPrimeros)
+            return c.idJuicio;
+    return std::nullopt;
+}
+
 // Pages the walk opens itself as well, with records looked up on the service: a case the service
-// can open (its card and its similar cases) and a wording of an article that has several.
+// can open (its card and its similar cases), a wording of an article that has several, and a
+// followed case, silenced, with more movements than its page shows at first.
 QList<RutaVista> rutasBuscadas() {
     QList<RutaVista> r;
     const tavia::Clientes clientes;
+    if (const auto larga = causaConMasActuaciones()) {
+        const tavia::rutas::Expediente expediente{*larga};
+        r.append({u"Expediente con más actuaciones"_s, Destino::radar, [expediente](QWidget *c) {
+                      (void)tavia::rutas::abrir(c, expediente, {.desde = u"Atrás"_s});
+                  }});
+    }
     const auto causas = pruebas::esperar(clientes.compendio.causas(0, {}, QString(), 30));
     const tavia::compendio::CompendioCausa unaCausa({.soloRevisadas = true});
     for (const auto &fila : causas.data ? causas.data->filas : QList<tavia::compendio::CausaFila>{}) {
@@ -335,6 +407,24 @@ public:
         _reabrir = reabrir;
         QSet<QString> hechas;
         aquietar();
+        // Each field has a name of its own as the page first shows: its hint, gone as soon as
+        // something is typed, is none.
+        for (QWidget *c : tavia::accesible::controlesEnOrden(pila->rutaActual()))
+            if (c->testAttribute(Qt::WA_InputMethodEnabled) && c->accessibleName().isEmpty())
+                _fallo(quien(c) + u" no tiene nombre"_s);
+        // Each round button of the page, shown as to a user who scrolled down far enough.
+        for (auto *conBoton : pila->rutaActual()->findChildren<tavia::ConIrArriba *>()) {
+            QScrollBar *barra = conBoton->vista()->verticalScrollBar();
+            if (!conBoton->isVisible() || barra->maximum() <= conBoton->vista()->viewport()->height())
+                continue;
+            barra->setValue(barra->maximum());
+            if (QTest::qWaitFor([conBoton] { return conBoton->boton()->isVisible(); }, pruebas::kEspera))
+                _revisarElCirculo(conBoton->boton());
+            else
+                _fallo(u"el botón «Volver al inicio» no aparece al final de la página"_s);
+            barra->setValue(0);
+            aquietar();
+        }
         for (int vuelta = 0; vuelta < 12; ++vuelta) {
             bool pulso = false;
             _alPrincipio();
@@ -352,6 +442,9 @@ public:
                 if (hechas.contains(id))
                     continue;
                 hechas.insert(id);
+                // A screen reader says what a stop is by its name.
+                if (nombreAccesible(w).isEmpty())
+                    _fallo(quien(w) + u" no tiene nombre"_s);
                 if (porQueNo(nombreAccesible(w))) {
                     saltados.append(nombreAccesible(w));
                     continue;
@@ -406,8 +499,11 @@ private:
         const QString nombre = quien(w);
         pulsados.append(_donde + u" › "_s + nombre);
         qInfo("pulsa: %s › %s", qPrintable(_donde), qPrintable(nombre));
+        if (auto *boton = qobject_cast<tavia::BotonRedondo *>(w))
+            _revisarElCirculo(boton);
         const Estado antes = _p.estado();
         const qsizetype salidas = fuera.size();
+        const Pulsado pulsado = antesDePulsar(w, _p.raiz.get());
         QPointer<QWidget> control(w);
         tecla(w, qobject_cast<QAbstractButton *>(w) ? Qt::Key_Space : Qt::Key_Return);
         aquietar();
@@ -501,10 +597,32 @@ private:
             return;
         }
 
-        // Nothing opened: the focus stays on the page.
+        // Nothing opened: the focus stays on the page, with the control pressed.
         _revisarLlegada(nombre);
+        if (const QString mal = otroQueElPulsado(pulsado); !mal.isEmpty())
+            _fallo(u"tras "_s + nombre + u", "_s + mal);
         if (control && control->isVisible())
             control->setFocus(Qt::TabFocusReason);
+    }
+
+    // The round button takes the pointer on its circle only: just beside it, on its shadow or in a
+    // corner of its box, a press goes to the page under it.
+    void _revisarElCirculo(tavia::BotonRedondo *boton) {
+        const QRectF circulo = boton->circulo();
+        const QPointF centro = circulo.center();
+        const qreal radio = circulo.width() / 2;
+        const QList<QPointF> fuera{centro + QPointF(0, radio + 3), centro + QPointF(radio + 3, 0),
+                                   circulo.topLeft() + QPointF(2, 2), QPointF(2, boton->height() - 3)};
+        const auto enElPunto = [boton](QPointF punto) {
+            QWidget *ventana = boton->window();
+            return ventana->childAt(boton->mapTo(ventana, punto.toPoint()));
+        };
+        if (enElPunto(centro) != boton)
+            _fallo(quien(boton) + u" no toma una pulsación en el centro de su círculo"_s);
+        for (const QPointF &punto : fuera)
+            if (QWidget *ahi = enElPunto(punto); ahi == boton || boton->isAncestorOf(ahi))
+                _fallo(quien(boton) + u" toma una pulsación fuera de su círculo, en ("_s +
+                       QString::number(punto.x()) + u", "_s + QString::number(punto.y()) + u')');
     }
 
     // Where a press left the keyboard: on a control a user can go on from.
@@ -650,6 +768,53 @@ struct Llegada {
     std::function<QString(Programa &)> mirar;
 };
 
+// "Reactivar el correo" pressed by keyboard on the case `id` gives, once the case is silenced from
+// its menu if it is not yet.
+Llegada reactivarElCorreo(std::function<QString()> id) {
+    return Llegada{
+        [id](Programa &p) -> QString {
+            tavia::Navegador *pila =
+                abrirSobre(p, Destino::radar, tavia::rutas::Expediente{id()}, u"Radar"_s);
+            auto *pagina = qobject_cast<tavia::radar::ExpedientePage *>(pila->actual());
+            if (!pagina ||
+                !QTest::qWaitFor([pagina] { return pagina->ficha().has_value(); }, pruebas::kEspera))
+                return u"la causa no abrió"_s;
+            aquietar();
+            if (!pagina->ficha()->causa.silenciadaDesde)
+                for (const QString &paso : {u"Siguiendo"_s, u"Silenciar en el correo"_s})
+                    if (const QString mal = pulsarConTab(paso); !mal.isEmpty())
+                        return mal;
+            if (!pagina->ficha()->causa.silenciadaDesde)
+                return u"la causa no quedó silenciada"_s;
+            if (!tabularHasta([](QWidget *w) { return dice(w, u"Reactivar el correo"_s); }))
+                return u"Tab no llega a «Reactivar el correo»"_s;
+            tecla(foco(), Qt::Key_Return);
+            aquietar();
+            return pagina->ficha()->causa.silenciadaDesde ? u"la causa sigue silenciada"_s : QString();
+        },
+        [](Programa &p) -> QString {
+            if (!dice(foco(), u"Siguiendo"_s))
+                return u"el foco está en "_s + quien(foco()) + u", no en «Siguiendo»"_s;
+            auto *pagina = qobject_cast<tavia::radar::ExpedientePage *>(p.pila(Destino::radar)->actual());
+            QList<QWidget *> filas;
+            for (QWidget *h : pagina->cuerpo()->hitos())
+                filas.append(h);
+            return piezasQueSeTapan(filas);
+        }};
+}
+
+// A question with a dozen pages of a ruling pasted into it: more than 32,767 characters.
+QString preguntaLarga() {
+    const QString considerando =
+        u"CONSIDERANDO: Que la parte actora demanda el pago de las indemnizaciones por despido "
+        u"intempestivo previstas en el artículo 188 del Código del Trabajo, y que la demandada, en su "
+        u"contestación, niega los fundamentos de hecho y de derecho de la demanda. "_s;
+    QString texto = u"¿Qué criterio sigue la Corte Nacional sobre esta sentencia? "_s;
+    for (int parrafo = 1; texto.size() <= 40000; ++parrafo)
+        texto += u"Párrafo "_s + QString::number(parrafo) + u". "_s + considerando;
+    return texto.trimmed();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Llegada)
@@ -748,7 +913,8 @@ void PruebaCadaControl::cadaControlUnaVez() {
     for (const QString &f : std::as_const(r.fallos))
         qWarning("%s", qPrintable(f));
     QVERIFY2(r.fallos.isEmpty(), qPrintable(QString::number(r.fallos.size()) + u" fallos, arriba"_s));
-    // Every page the program can open was walked.
+    // Every page the program can open was walked, and a case file with more movements than it shows.
+    QVERIFY(recorridas.contains(u"Expediente con más actuaciones"_s));
     const QSet<QString> faltan = r.tiposInstalados - recorridas;
     QVERIFY2(faltan.isEmpty(), qPrintable(QStringList(faltan.cbegin(), faltan.cend()).join(u", "_s)));
     qInfo("%lld controles pulsados", qlonglong(r.pulsados.size()));
@@ -762,42 +928,163 @@ void PruebaCadaControl::llegadas_data() {
     using tavia::Destino;
     namespace radar = tavia::radar;
 
-    // Reactivated by keyboard, the mail's card goes, and no control follows it on this case's page
-    // (its movements' texts fit): the keyboard goes to the button above it, which now says
-    // «Siguiendo», in view, never to a link of the movements made anew that then hides; and the
-    // movements are laid out one under the other.
-    QTest::newRow("causa: Reactivar el correo") << Llegada{
+    // Reactivated by keyboard, the mail's card goes: the keyboard goes to the follow button above it,
+    // which the card names and which now says «Siguiendo», in view; never to the control that comes
+    // after the card, a link of the movements made anew that then hides or, on a case with more
+    // movements than it shows, "Ver 10 más" at the bottom of the page. The movements are laid out
+    // one under the other.
+    QTest::newRow("causa: Reactivar el correo") << reactivarElCorreo([] { return u"09332202500145"_s; });
+    QTest::newRow("causa con más actuaciones: Reactivar el correo")
+        << reactivarElCorreo([] { return causaConMasActuaciones().value_or(QString()); });
+
+    // "Ver 10 más" by keyboard: ten more movements come, none of which takes the keyboard, so it
+    // stays on the link, which they pushed down, brought into view with its ring.
+    QTest::newRow("causa con más actuaciones: Ver 10 más")
+        << Llegada{[](Programa &p) -> QString {
+                       const QString id = causaConMasActuaciones().value_or(QString());
+                       abrirSobre(p, Destino::radar, tavia::rutas::Expediente{id}, u"Radar"_s);
+                       return pulsarConTab(u"Ver 10 más"_s);
+                   },
+                   [](Programa &p) -> QString {
+                       auto *pagina = qobject_cast<radar::ExpedientePage *>(p.pila(Destino::radar)->actual());
+                       if (pagina->cuerpo()->hitos().size() != radar::CuerpoDelExpediente::kPrimeros + 10)
+                           return u"no se mostraron diez actuaciones más"_s;
+                       return foco() && foco() == pagina->cuerpo()->verMas()
+                                  ? QString()
+                                  : u"el foco está en "_s + quien(foco());
+                   }};
+
+    // "Ver el PDF oficial" while the norm's record is on its way: the button, made anew as
+    // "Abriendo…", keeps the keyboard, and a second Enter on it leaves nothing, the norm least of all.
+    QTest::newRow("norma: Ver el PDF oficial mientras se abre") << Llegada{
         [](Programa &p) -> QString {
-            tavia::Navegador *pila =
-                abrirSobre(p, Destino::radar, tavia::rutas::Expediente{u"09332202500145"_s}, u"Radar"_s);
-            auto *pagina = qobject_cast<radar::ExpedientePage *>(pila->actual());
-            if (!pagina ||
-                !QTest::qWaitFor([pagina] { return pagina->ficha().has_value(); }, pruebas::kEspera))
-                return u"la causa no abrió"_s;
+            tavia::Navegador *pila = abrirSobre(p, Destino::normativa,
+                                                tavia::rutas::Norma{u"codigo-del-trabajo"_s}, u"Normativa"_s);
+            // The record never comes; the call gives up soon, which the walk does not wait for.
+            p.e.servicio().fallar(u"/api/normativa/norma/codigo-del-trabajo"_s, {prueba::Falla::colgar});
+            svc::paraPruebas::fijarTopeDeLasLlamadas(2000);
+            if (!tabularHasta([](QWidget *w) { return dice(w, u"Ver el PDF oficial"_s); }))
+                return u"Tab no llega a «Ver el PDF oficial»"_s;
+            const auto enElBoton = [] { return foco() && foco()->objectName() == u"ver-pdf"_s; };
+            for (int vez = 0; vez < 2; ++vez) {
+                tecla(foco(), Qt::Key_Return);
+                if (!QTest::qWaitFor(enElBoton, pruebas::kEspera))
+                    return u"tras Enter, el foco está en "_s + quien(foco());
+                if (!qobject_cast<tavia::normativa::NormaPage *>(pila->actual()))
+                    return u"Enter dejó la norma"_s;
+            }
+            return {};
+        },
+        [](Programa &) -> QString {
+            return foco()->objectName() == u"ver-pdf"_s ? QString() : u"el foco está en "_s + quien(foco());
+        }};
+
+    // A figure's block opened by the pointer, while the keyboard is in the search field, and closed
+    // with Esc: the keyboard goes to the block clicked, as it would to one pressed by key.
+    QTest::newRow("jurimetría: cifra abierta con el puntero y Esc") << Llegada{
+        [](Programa &p) -> QString {
+            p.principal()->ir(Destino::jurimetria);
             aquietar();
-            // Silenced first from its menu.
-            for (const QString &paso : {u"Siguiendo"_s, u"Silenciar en el correo"_s})
-                if (const QString mal = pulsarConTab(paso); !mal.isEmpty())
-                    return mal;
-            if (!pagina->ficha()->causa.silenciadaDesde)
-                return u"la causa no quedó silenciada"_s;
-            if (!tabularHasta([](QWidget *w) { return dice(w, u"Reactivar el correo"_s); }))
-                return u"Tab no llega a «Reactivar el correo»"_s;
-            const QList<QWidget *> orden = tavia::accesible::controlesEnOrden(pagina);
-            if (orden.last() != foco())
-                return u"otro control sigue a «Reactivar el correo»: "_s + quien(orden.last());
+            tavia::Navegador *pila = p.pila(Destino::jurimetria);
+            QWidget *bloque = nullptr;
+            const auto unaCifra = [&] {
+                for (auto *b : pila->raiz()->findChildren<tavia::Pulsable *>())
+                    if (!bloque && b->isVisible() && nombreAccesible(b).startsWith(u"Ver las causas de "_s))
+                        bloque = b;
+                return bloque != nullptr;
+            };
+            if (!QTest::qWaitFor(unaCifra, pruebas::kEspera))
+                return u"no hay una cifra que abra sus causas"_s;
+            // Scrolled to by the wheel, as a user would before clicking.
+            tavia::accesible::aLaVista(bloque, bloque->rect());
+            aquietar();
+            if (const QString fuera = fueraDeLaVista(bloque, bloque->rect()); !fuera.isEmpty())
+                return u"la cifra no se ve: "_s + fuera;
+            if (foco() == bloque)
+                return u"la cifra ya tenía el teclado"_s;
+            bloque->setProperty("clicada", true);
+            QTest::mouseClick(bloque, Qt::LeftButton, {}, bloque->rect().center());
+            aquietar();
+            if (pila->paginas() != 2)
+                return u"el clic no abrió las causas de la cifra"_s;
+            tecla(foco(), Qt::Key_Escape);
+            aquietar();
+            return pila->paginas() == 1 ? QString() : u"Esc no cerró las causas de la cifra"_s;
+        },
+        [](Programa &) -> QString {
+            return foco() && foco()->property("clicada").toBool() ? QString()
+                                                                  : u"el foco está en "_s + quien(foco());
+        }};
+
+    // A question pasted into the chat's field, a dozen pages of a ruling, longer than what Qt's own
+    // field keeps (32,767 characters), is kept and sent whole.
+    QTest::newRow("chat: una consulta pegada de más de 32.767 caracteres") << Llegada{
+        [](Programa &p) -> QString {
+            p.principal()->ir(Destino::chat);
+            aquietar();
+            auto *chat = p.principal()->findChild<tavia::chat::ChatPage *>();
+            const QString pregunta = preguntaLarga();
+            chat->campo()->setFocus(Qt::TabFocusReason);
+            QApplication::clipboard()->setText(pregunta);
+            QTest::keySequence(chat->campo(), QKeySequence::Paste);
+            if (chat->campo()->text() != pregunta)
+                return u"el campo guarda "_s + QString::number(chat->campo()->text().size()) + u" de "_s +
+                       QString::number(pregunta.size()) + u" caracteres"_s;
+            p.e.servicio().limpiarRegistro();
             tecla(foco(), Qt::Key_Return);
             aquietar();
-            return pagina->ficha()->causa.silenciadaDesde ? u"la causa sigue silenciada"_s : QString();
+            const auto enviadas = p.e.servicio().registroDe(u"/api/chat/consultas"_s);
+            if (enviadas.size() != 1)
+                return u"se enviaron "_s + QString::number(enviadas.size()) + u" consultas"_s;
+            const QString enviada =
+                QJsonDocument::fromJson(enviadas.first().cuerpo).object().value(u"Pregunta"_s).toString();
+            return enviada == pregunta
+                       ? QString()
+                       : u"se enviaron "_s + QString::number(enviada.size()) + u" caracteres"_s;
+        },
+        enLaPreguntaDelChat};
+
+    // Another wording chosen to compare with: the chip that shows it is named by it too.
+    QTest::newRow("redacción: Comparar con otra") << Llegada{
+        [](Programa &p) -> QString {
+            const QList<RutaVista> rutas = rutasBuscadas();
+            const auto redaccion = std::find_if(rutas.cbegin(), rutas.cend(),
+                                                [](const RutaVista &r) { return r.tipo == u"Redaccion"_s; });
+            if (redaccion == rutas.cend())
+                return u"no hay un artículo con varias redacciones"_s;
+            p.principal()->ir(Destino::normativa);
+            tavia::Navegador *pila = p.pila(Destino::normativa);
+            pila->rutaActual()->setFocus(Qt::OtherFocusReason);
+            redaccion->abrir(pila->raiz());
+            aquietar();
+            auto *pagina = qobject_cast<tavia::normativa::RedaccionPage *>(pila->actual());
+            if (!pagina || !pagina->comparador() || !pagina->comparador()->chip())
+                return u"la redacción no tiene con qué compararse"_s;
+            tavia::Pulsable *chip = pagina->comparador()->chip()->boton();
+            const QString antes = nombreAccesible(chip);
+            if (!tabularHasta([chip](QWidget *w) { return w == chip; }))
+                return u"Tab no llega al chip de la comparación"_s;
+            tecla(foco(), Qt::Key_Return);
+            aquietar();
+            auto *opciones = qobject_cast<QAbstractItemView *>(foco());
+            if (!opciones)
+                return u"no se abrieron las redacciones que elegir"_s;
+            for (int i = 0;
+                 i < opciones->model()->rowCount() && opciones->currentIndex().data().toString() == antes;
+                 ++i)
+                tecla(opciones, Qt::Key_Down);
+            tecla(opciones, Qt::Key_Return);
+            aquietar();
+            return nombreAccesible(chip) == antes ? u"el chip sigue nombrado «"_s + antes + u'»' : QString();
         },
         [](Programa &p) -> QString {
-            if (!dice(foco(), u"Siguiendo"_s))
-                return u"el foco está en "_s + quien(foco()) + u", no en «Siguiendo»"_s;
-            auto *pagina = qobject_cast<radar::ExpedientePage *>(p.pila(Destino::radar)->actual());
-            QList<QWidget *> filas;
-            for (QWidget *h : pagina->cuerpo()->hitos())
-                filas.append(h);
-            return piezasQueSeTapan(filas);
+            auto *pagina =
+                qobject_cast<tavia::normativa::RedaccionPage *>(p.pila(Destino::normativa)->actual());
+            tavia::normativa::ChipDeRedaccion *chip = pagina->comparador()->chip();
+            return nombreAccesible(chip->boton()) == chip->texto()
+                       ? QString()
+                       : u"el chip muestra «"_s + chip->texto() + u"» y se nombra «"_s +
+                             nombreAccesible(chip->boton()) + u'»';
         }};
 
     // Confirming a trial number by its button: the step that asks shows with the keyboard in it.

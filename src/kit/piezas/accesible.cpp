@@ -5,6 +5,7 @@
 #include "piezas/pulsable.h"
 #include "piezas/texto.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
@@ -98,6 +99,14 @@ const char *const kLeerAntes = "tavia.leerAntes";
 const char *const kLeidaAntes = "tavia.leidaAntes";
 const char *const kFranjaFija = "tavia.franjaFija";
 const char *const kFlotante = "tavia.flotante";
+const char *const kPasaA = "tavia.pasaA";
+const char *const kPasaAlControl = "tavia.pasaAlControl";
+
+// The tap target the pointer pressed last, until a key or another press comes (see quienAbre).
+QPointer<QWidget> &tocado() {
+    static QPointer<QWidget> control;
+    return control;
+}
 
 // Hidden for Tab: hidden by hand, or, unless `porVenir`, not yet shown. A control just made in a
 // shown row is shown by Qt a turn of the loop later; `porVenir` counts it already.
@@ -249,16 +258,6 @@ bool seVeEntero(const QWidget *w, const QWidget *zona) {
     return true;
 }
 
-// Brings `control` into view once the layouts waiting to run have run, if it still has the keyboard.
-void aLaVistaLuego(QWidget *control) {
-    QTimer::singleShot(0, control, [c = QPointer<QWidget>(control)] {
-        if (!c || !c->hasFocus() || !c->isVisible())
-            return;
-        asentar();
-        aLaVista(c, c->rect());
-    });
-}
-
 // Waits for a control just made to show, then brings it into view if it has the keyboard.
 class AlMostrarse : public QObject {
 public:
@@ -290,6 +289,25 @@ void entregar(QWidget *control) {
 }
 
 } // namespace
+
+void aLaVistaLuego(QWidget *control) {
+    QTimer::singleShot(0, control, [c = QPointer<QWidget>(control)] {
+        if (!c || !c->hasFocus() || !c->isVisible())
+            return;
+        asentar();
+        aLaVista(c, c->rect());
+    });
+}
+
+void darLaFila(QAbstractItemView *lista, int fila) {
+    if (!lista->isVisible() || !lista->model() || fila < 0 || fila >= lista->model()->rowCount())
+        return;
+    asentar();
+    const QModelIndex i = lista->model()->index(fila, 0);
+    lista->setCurrentIndex(i);
+    lista->setFocus(Qt::OtherFocusReason);
+    aLaVista(lista->viewport(), lista->visualRect(i));
+}
 
 bool darElTeclado(QWidget *zona) {
     const QList<QWidget *> controles = enOrden(zona, true);
@@ -439,6 +457,15 @@ QString nombreDe(const QWidget *w) {
     return qobject_cast<const Pulsable *>(w) ? textoVisible(w) : QString();
 }
 
+// What a control is, to find it again made anew: its object name, which stays whatever its label
+// says, or else its label. Qt's own names for the parts it makes do not count.
+QString claveDe(const QWidget *w) {
+    const QString objeto = w->objectName();
+    if (!objeto.isEmpty() && !objeto.startsWith(u"qt_"))
+        return u'#' + objeto;
+    return nombreDe(w);
+}
+
 // The page `w` stands on in its navigator, or its window when it is on none.
 QWidget *paginaDe(QWidget *w) {
     for (QWidget *a = w; a; a = a->parentWidget())
@@ -464,14 +491,19 @@ const char *const kTurno = "tavia.focoTurno";
 
 // Where the control that had the keyboard stood as its zone was drawn anew.
 struct Sitio {
-    QString nombre;
-    qsizetype vez = 0;            // how many controls of the zone before it say the same
+    QString nombre;               // what it is (claveDe)
+    qsizetype vez = 0;            // how many controls of the zone before it are the same
     qsizetype lugar = -1;         // in the page's reading order
     qsizetype lugarEnLaZona = -1; // among the zone's controls
     bool enLaZona = false;
+    Relevo pasaA;
     QPointer<QWidget> irA;
+    QPointer<QWidget> primeroDe;
 
-    QVariant guardado() const { return QVariantList{nombre, vez, lugar, lugarEnLaZona, enLaZona}; }
+    QVariant guardado() const {
+        return QVariantList{
+            nombre, vez, lugar, lugarEnLaZona, enLaZona, pasaA.objeto, QVariant::fromValue(pasaA.control)};
+    }
     static Sitio leido(const QVariant &v) {
         const QVariantList l = v.toList();
         return {.nombre = l.value(0).toString(),
@@ -479,25 +511,35 @@ struct Sitio {
                 .lugar = l.value(2).toLongLong(),
                 .lugarEnLaZona = l.value(3).toLongLong(),
                 .enLaZona = l.value(4).toBool(),
-                .irA = {}};
+                .pasaA = {l.value(5).toString(), l.value(6).value<QPointer<QWidget>>()},
+                .irA = {},
+                .primeroDe = {}};
     }
 };
 
 // The control that now stands at `sitio` (see FocoEnSuSitio); none when there is none. With
 // `porVenir`, controls just made count as shown.
 QWidget *controlEn(const Sitio &sitio, QWidget *zona, QWidget *pagina, bool porVenir) {
+    if (sitio.primeroDe)
+        if (const QList<QWidget *> nuevos = sinFlotantes(enOrden(sitio.primeroDe, porVenir));
+            !nuevos.isEmpty())
+            return nuevos.first();
     const QList<QWidget *> deLaZona = sinFlotantes(enOrden(zona, porVenir));
     if (sitio.irA && deLaZona.contains(sitio.irA))
         return sitio.irA;
     if (!sitio.nombre.isEmpty()) {
         qsizetype vez = sitio.vez;
         for (QWidget *c : deLaZona)
-            if (nombreDe(c) == sitio.nombre && vez-- == 0)
+            if (claveDe(c) == sitio.nombre && vez-- == 0)
                 return c;
     }
+    const QList<QWidget *> deLaPagina = sinFlotantes(enOrden(pagina, porVenir));
+    if (!sitio.pasaA.vacio())
+        for (QWidget *c : deLaPagina)
+            if (sitio.pasaA.es(c))
+                return c;
     if (sitio.enLaZona && sitio.lugarEnLaZona >= 0 && !deLaZona.isEmpty())
         return deLaZona[std::min(sitio.lugarEnLaZona, deLaZona.size() - 1)];
-    const QList<QWidget *> deLaPagina = sinFlotantes(enOrden(pagina, porVenir));
     if (sitio.lugar >= 0 && !deLaPagina.isEmpty())
         return deLaPagina[std::min(sitio.lugar, deLaPagina.size() - 1)];
     return nullptr;
@@ -517,6 +559,7 @@ FocoEnSuSitio::FocoEnSuSitio(QWidget *zona, bool enLaZona) : _enLaZona(enLaZona)
         _lugar = espera.lugar;
         _lugarEnLaZona = espera.lugarEnLaZona;
         _enLaZona = espera.enLaZona;
+        _pasaA = espera.pasaA;
         _pagina = paginaDe(zona);
         _zona = zona;
         return;
@@ -528,12 +571,13 @@ FocoEnSuSitio::FocoEnSuSitio(QWidget *zona, bool enLaZona) : _enLaZona(enLaZona)
     _lugar = sinFlotantes(controlesEnOrden(_pagina)).indexOf(foco);
     if (_lugar < 0)
         return;
-    _nombre = nombreDe(foco);
+    _nombre = claveDe(foco);
+    _pasaA = aDondePasa(foco);
     const QList<QWidget *> deLaZona = controlesEnOrden(zona);
     for (QWidget *c : deLaZona) {
         if (c == foco)
             break;
-        if (!_nombre.isEmpty() && nombreDe(c) == _nombre)
+        if (!_nombre.isEmpty() && claveDe(c) == _nombre)
             ++_vez;
     }
     _lugarEnLaZona = deLaZona.indexOf(foco);
@@ -550,8 +594,12 @@ FocoEnSuSitio::~FocoEnSuSitio() {
                       .lugar = _lugar,
                       .lugarEnLaZona = _lugarEnLaZona,
                       .enLaZona = _enLaZona,
-                      .irA = _irA};
-    if (QWidget *control = controlEn(sitio, _zona, _pagina, true); control && control->isVisible()) {
+                      .pasaA = _pasaA,
+                      .irA = _irA,
+                      .primeroDe = _primeroDe};
+    // Rows just added show their controls only once laid out: which of them takes it is known then.
+    if (QWidget *control = _primeroDe ? nullptr : controlEn(sitio, _zona, _pagina, true);
+        control && control->isVisible()) {
         _zona->setProperty(kEnEspera, QVariant());
         _zona->setProperty(kTurno, _zona->property(kTurno).toInt() + 1);
         entregar(control);
@@ -587,16 +635,47 @@ bool tecladoEnUso() {
     return !pulsable || pulsable->conAnillo();
 }
 
+QWidget *quienAbre() {
+    if (QWidget *control = tocado(); control && control->isVisible())
+        return control;
+    return QApplication::focusWidget();
+}
+
+void tocadoPorElPuntero(QWidget *control) {
+    tocado() = control;
+}
+
+void pasaA(QWidget *control, const QString &objeto) {
+    control->setProperty(kPasaA, objeto);
+    control->setProperty(kPasaAlControl, QVariant());
+}
+
+void pasaA(QWidget *control, QWidget *destino) {
+    control->setProperty(kPasaA, QVariant());
+    control->setProperty(kPasaAlControl, QVariant::fromValue(QPointer<QWidget>(destino)));
+}
+
+Relevo aDondePasa(const QWidget *control) {
+    for (const QWidget *w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (Relevo r{w->property(kPasaA).toString(), w->property(kPasaAlControl).value<QPointer<QWidget>>()};
+            !r.vacio())
+            return r;
+    return {};
+}
+
 namespace {
 
 // A control the keyboard is put on comes into view once laid out: the keyboard's place is where the
-// user looks.
+// user looks. And a key or a press of the pointer forgets the tap target pressed before.
 class ALaVistaDelTeclado : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override {
+        // The user goes on by another way: the tap target pressed last no longer opens what comes.
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)
+            tocado() = nullptr;
         if (e->type() == QEvent::FocusIn && o->isWidgetType()) {
             const Qt::FocusReason razon = static_cast<QFocusEvent *>(e)->reason();
             if (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason ||

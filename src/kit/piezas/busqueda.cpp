@@ -116,6 +116,8 @@ CajaDeBusqueda::CajaDeBusqueda(const OpcionesDeBusqueda &o, QWidget *padre)
     fila->addSpacing(12);
     static_cast<EntradaDeCampo *>(_campo)->setFondo(Tinta(&Colores::superficie));
     _campo->setPlaceholderText(o.pista);
+    // Named by what it asks for, until the page names it otherwise.
+    _campo->setAccessibleName(o.pista);
     _campo->setFont(Letra::manrope(14.5).fuente);
     _campo->setTextMargins(0, 9, 0, 9);
     _campo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

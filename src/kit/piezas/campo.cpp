@@ -15,6 +15,8 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace tavia {
@@ -71,6 +73,7 @@ QString pistaQueCabe(const QString &pista, const QFontMetrics &fm, int ancho) {
 }
 
 EntradaDeCampo::EntradaDeCampo(QWidget *padre) : QLineEdit(padre) {
+    setMaxLength(std::numeric_limits<int>::max());
     auto *estilo = new EstiloSinCursor;
     estilo->setParent(this);
     setStyle(estilo);

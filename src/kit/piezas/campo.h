@@ -31,7 +31,9 @@ struct OpcionesDeCampo {
 QString pistaQueCabe(const QString &pista, const QFontMetrics &fm, int ancho);
 
 // The entry of a Campo: Qt's own caret is hidden and a magenta one is drawn in its place, and a
-// hint too long for the field is shortened by whole words (see pistaQueCabe).
+// hint too long for the field is shortened by whole words (see pistaQueCabe). It keeps whatever is
+// typed or pasted, however long, unless a length is set for it: Qt's own field cuts every text at
+// 32,767 characters without a word.
 class EntradaDeCampo : public QLineEdit {
     Q_OBJECT
 public:

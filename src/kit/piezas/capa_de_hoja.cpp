@@ -111,7 +111,8 @@ void CapaDeHoja::terminar(std::optional<QVariant> valor) {
 }
 
 void CapaDeHoja::tomarElTeclado(QWidget *contenido) {
-    _antes = QApplication::focusWidget();
+    // Back, as the sheet goes, to the control that opened it, by key or by the pointer.
+    _antes = accesible::quienAbre();
     // Held on the sheet until its first field or choice takes it: the control under it keeps
     // its ring for the way back.
     setFocus(Qt::PopupFocusReason);

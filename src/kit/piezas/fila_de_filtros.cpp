@@ -361,7 +361,8 @@ void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
     _datos = datos;
     _chips = chipsDeLaFila(datos);
     // The chip that had the keyboard gives it to the same chip made anew, or to the chip of the
-    // filter just chosen, or else to the one at its place in the row.
+    // filter just chosen, or else to the one at its place in the row. A chip is named after its
+    // filter, in force or to be set: a filter taken away leaves it on the chip that sets it again.
     accesible::FocoEnSuSitio foco(this, true);
     while (QLayoutItem *item = _fila->takeAt(0)) {
         // Hidden at once (a target may be the one running this), deleted afterwards.
@@ -390,6 +391,10 @@ void FilaDeFiltros::poner(const DatosDeLaFila &datos) {
             b = new ChipDesplegable(c.texto, accion, true);
             break;
         }
+        if (!c.filtro.isEmpty())
+            b->setObjectName(u"filtro-"_s + c.filtro);
+        else if (c.clase == ChipDeFiltro::Clase::favoritos)
+            b->setObjectName(u"solo-favoritas"_s);
         _fila->addWidget(b);
         alto = std::max(alto, b->sizeHint().height());
     }

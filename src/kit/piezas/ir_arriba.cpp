@@ -50,6 +50,29 @@ QPropertyAnimation *desplazar(QAbstractScrollArea *vista, int destino, QObject *
     return a;
 }
 
+QRectF circuloEn(const QSize &caja) {
+    const qreal m = (caja.width() - BotonRedondo::kDiametro) / 2;
+    return QRectF(m, m, BotonRedondo::kDiametro, BotonRedondo::kDiametro);
+}
+
+// The button's shadow, drawn under it over the page and out of the pointer's way; a sibling that
+// stands, shows and stacks where the button does.
+class SombraDelBoton : public QWidget {
+public:
+    explicit SombraDelBoton(QWidget *padre) : QWidget(padre) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setProperty("tavia.oculto", true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        pintarSombra(p, circuloEn(size()), BotonRedondo::kDiametro / 2, kSombraDelBoton);
+    }
+};
+
 } // namespace
 
 BotonRedondo::BotonRedondo(const QString &etiqueta, const QString &icono, std::function<void()> alPulsar,
@@ -58,19 +81,55 @@ BotonRedondo::BotonRedondo(const QString &etiqueta, const QString &icono, std::f
     const int lado = qCeil(kDiametro) + 2 * margenDeSombra();
     setFixedSize(lado, lado);
     rodearCirculo(circulo());
+    // The circle and its edge's last pixel: what it paints, and all a press may land on.
+    setMask(QRegion(circulo().toAlignedRect().adjusted(-1, -1, 1, 1), QRegion::Ellipse));
     accesible::flotaSobreLaPagina(this);
     setAttribute(Qt::WA_TranslucentBackground);
     seguirAlTema(this);
+    _seguirConLaSombra();
+}
+
+BotonRedondo::~BotonRedondo() {
+    delete _sombra;
 }
 
 QRectF BotonRedondo::circulo() const {
-    const qreal m = margenDeSombra();
-    return QRectF(m, m, kDiametro, kDiametro);
+    return circuloEn(size());
 }
 
 bool BotonRedondo::tocaEn(const QPointF &p) const {
     const QPointF d = p - circulo().center();
     return d.x() * d.x() + d.y() * d.y() <= (kDiametro / 2) * (kDiametro / 2);
+}
+
+bool BotonRedondo::event(QEvent *e) {
+    switch (e->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+        _seguirConLaSombra();
+        break;
+    default:
+        break;
+    }
+    return Pulsable::event(e);
+}
+
+void BotonRedondo::_seguirConLaSombra() {
+    QWidget *padre = parentWidget();
+    if (!padre) {
+        delete _sombra;
+        return;
+    }
+    if (!_sombra)
+        _sombra = new SombraDelBoton(padre);
+    else if (_sombra->parentWidget() != padre)
+        _sombra->setParent(padre);
+    _sombra->setGeometry(geometry());
+    _sombra->setVisible(isVisibleTo(padre));
+    _sombra->stackUnder(this);
 }
 
 void BotonRedondo::wheelEvent(QWheelEvent *e) {
@@ -85,7 +144,6 @@ void BotonRedondo::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const Colores &c = Colores::de();
     const QRectF caja = circulo();
-    pintarSombra(p, caja, kDiametro / 2, kSombraDelBoton);
     p.setPen(QPen(c.borde, 1));
     p.setBrush(c.superficie);
     p.drawEllipse(caja.adjusted(0.5, 0.5, -0.5, -0.5));

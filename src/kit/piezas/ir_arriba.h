@@ -11,7 +11,9 @@
 namespace tavia {
 
 // The round floating button of the scroll helpers: a 39-pixel circle on the card surface with
-// a soft shadow and a chevron.
+// a soft shadow and a chevron. Only the circle takes the pointer: a press beside it, on its shadow
+// or in the corners of its box, goes to what the page shows there. The shadow is a widget of its
+// own under it, which lets every press through.
 class BotonRedondo : public Pulsable {
     Q_OBJECT
 public:
@@ -19,19 +21,25 @@ public:
 
     BotonRedondo(const QString &etiqueta, const QString &icono, std::function<void()> alPulsar,
                  QWidget *padre = nullptr);
+    ~BotonRedondo() override;
     // The circle inside the widget (the rest is room for the shadow).
     QRectF circulo() const;
-    // Wheel turns over the shadow go to this view.
+    // Wheel turns over the circle go to this view.
     void setVista(QAbstractScrollArea *vista) { _vista = vista; }
+    QWidget *sombra() const { return _sombra; }
 
 protected:
     bool tocaEn(const QPointF &p) const override;
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void wheelEvent(QWheelEvent *e) override;
 
 private:
+    void _seguirConLaSombra();
+
     QString _icono;
     QPointer<QAbstractScrollArea> _vista;
+    QPointer<QWidget> _sombra;
 };
 
 // Wraps a scrolling view; once the view has scrolled more than half its height, a round

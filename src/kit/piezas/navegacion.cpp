@@ -175,11 +175,15 @@ QFuture<void> Navegador::abrir(QWidget *pagina, std::optional<QString> desde) {
     // Opened by the keyboard or by the pointer (a press leaves the focus where it was, or
     // nowhere), the page on screen takes it; not one opened while a window over this one has it.
     const bool tomar = isVisible() && (!foco || foco->window() == window());
-    // The way back returns it to the control that had it: on the page under this one, or outside
-    // the stack (the bar); one in a sheet or held by the stack itself leaves the one noted before.
+    // The way back returns it to the control that opened the page, by key or by the pointer: on
+    // the page under this one, or outside the stack (the bar); one in a sheet or held by the stack
+    // itself leaves the one noted before.
+    QWidget *origen = accesible::quienAbre();
     if (DeDonde *debajo = rutaActual();
-        debajo && foco && (debajo->isAncestorOf(foco) || (tomar && foco != this && !isAncestorOf(foco))))
-        debajo->_foco = foco;
+        debajo && origen &&
+        (debajo->isAncestorOf(origen) ||
+         (tomar && origen != this && !isAncestorOf(origen) && origen->window() == window())))
+        debajo->_foco = origen;
     auto *ruta = new DeDonde(pagina, std::move(desde), this);
     _pila.append(ruta);
     if (tomar) {

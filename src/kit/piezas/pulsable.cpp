@@ -424,8 +424,11 @@ void Pulsable::mouseReleaseEvent(QMouseEvent *e) {
     const bool toque = _apretado && tocaEn(e->position());
     _apretar(false);
     e->accept();
-    if (toque)
+    if (toque) {
+        // What it opens gives the keyboard back here, as to a target pressed by key.
+        accesible::tocadoPorElPuntero(this);
         pulsar();
+    }
 }
 
 void Pulsable::hideEvent(QHideEvent *e) {

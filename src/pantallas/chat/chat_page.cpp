@@ -10,6 +10,7 @@
 
 #include "marca/marca.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/campo.h"
 #include "piezas/destinos.h"
 #include "piezas/disposicion.h"
@@ -449,6 +450,7 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
                            [this] { return _campo->text(); }, motor, this);
     _dictar = new BotonDeDictar(*_dictado);
     _dictar->setFocusPolicy(Qt::TabFocus);
+    accesible::pasaA(_dictar, _campo);
     _boton = new BotonPrincipal;
     fila->addWidget(_campo, 1, Qt::AlignVCenter);
     fila->addWidget(_dictar, 0, Qt::AlignVCenter);
@@ -473,6 +475,9 @@ ChatPage::ChatPage(const Chat &chat, PreguntaDelInicio &pregunta, Contador &vuel
     capaDelLateral->setContentsMargins(0, 0, 1, 0);
     _turno = new TurnoDelChat(_chat, *_permiso, *_dictado, *_compositor, this);
     _historial = new HistorialDelChat(_chat, {});
+    // A new conversation, or one opened from the list, hands the keyboard to the question field.
+    accesible::pasaA(_historial->nueva(), _campo);
+    accesible::pasaA(_historial->conversaciones(), _campo);
     capaDelLateral->addWidget(_historial);
     _tirador = new Tirador([this](qreal dx) { arrastrarElTirador(dx); }, [this] { soltarElTirador(); },
                            [this] { restablecerElAncho(); });
@@ -892,7 +897,12 @@ void ChatPage::_mostrarElCompositor() {
     _campo->setPlaceholderText(_turno->mensajes().isEmpty()
                                    ? u"Pregunta sobre la ley y la jurisprudencia del Ecuador…"_s
                                    : QString());
-    _dictar->setVisible(_dictado->puedeDictar() && !respondiendo && !bloqueada);
+    // The dictation button, gone while it held the keyboard, hands it to the field, as the send
+    // button below does.
+    const bool dictar = _dictado->puedeDictar() && !respondiendo && !bloqueada;
+    if (!dictar && _dictar->hasFocus() && _campo->isEnabled())
+        _campo->setFocus(Qt::OtherFocusReason);
+    _dictar->setVisible(dictar);
     auto *boton = static_cast<BotonPrincipal *>(_boton);
     if (respondiendo)
         boton->poner(true, puedeDetener, [this] { _turno->detener(); });

@@ -1357,9 +1357,14 @@ void HistorialDelChat::_mostrarControles() {
     // opened the menu.
     if (const QWidget *f = QApplication::focusWidget(); f && _opciones->isAncestorOf(f))
         (_ultimoMenu == 2 ? _botonDeAgrupado : _botonDeOrden)->setFocus(Qt::OtherFocusReason);
+    accesible::pasaA(_opciones, _ultimoMenu == 2 ? _botonDeAgrupado : _botonDeOrden);
     while (QLayoutItem *i = _capaDeOpciones->takeAt(0)) {
-        if (i->widget())
+        // Hidden at once: until it is deleted, the old menu's entry must not be reached, nor act
+        // on the menu shown now.
+        if (i->widget()) {
+            i->widget()->hide();
             i->widget()->deleteLater();
+        }
         delete i;
     }
     _entradas.clear();

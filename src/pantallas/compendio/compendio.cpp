@@ -2,6 +2,7 @@
 #include "piezas/capas.h"
 
 #include "marca/marca.h"
+#include "piezas/accesible.h"
 #include "piezas/arbol_de_categorias.h"
 #include "piezas/busqueda.h"
 #include "piezas/caja.h"
@@ -154,6 +155,8 @@ CompendioPage::CompendioPage(const compendio::Compendio &compendio, const jurime
     _mas = new Pulsable(
         new BotonDeMas(_textoDelMas), [this] { _controlador->cargarMas(); }, u"Cargar 30 causas más"_s, 44);
     _mas->setRadioDelFoco(11);
+    // Gone with the last page, it leaves the keyboard on the first row that page brought.
+    accesible::pasaA(_mas, _lista);
     capa->addWidget(_mas);
     capa->addStretch(1);
 
@@ -173,6 +176,7 @@ CompendioPage::CompendioPage(const compendio::Compendio &compendio, const jurime
     connect(_controlador, &ControladorDelCompendio::filasAgregadas, this, [this](int desde, int cuantas) {
         const auto &r = *_controlador->lista().resultado;
         _modelo->agregar(r.filas.mid(desde, cuantas), r.rotulosPorMateria);
+        _primeraNueva = desde;
     });
     connect(_controlador, &ControladorDelCompendio::favoritaCambio, this,
             [this] { _modelo->ponerFavoritas(_controlador->favoritas()); });
@@ -298,10 +302,18 @@ void CompendioPage::_mostrar() {
     _vacio->setVisible(vacio);
 
     const bool conMas = !sinNinguna && hayResultado && lista.resultado->siguiente && c.hayMas();
+    // The button keeps the keyboard while it loads (a tap then does nothing), and once the rows it
+    // brought have pushed it down it is brought into view; when it goes with the last page, the
+    // keyboard goes to the first of them.
+    if (const int nueva = std::exchange(_primeraNueva, -1); nueva >= 0 && _mas->hasFocus()) {
+        if (conMas)
+            accesible::aLaVistaLuego(_mas);
+        else
+            accesible::darLaFila(_lista, nueva);
+    }
     _mas->setVisible(conMas);
     _textoDelMas->setTexto(c.ocupada() ? u"Cargando…"_s : u"Cargar 30 causas más"_s);
     _mas->setEtiqueta(_textoDelMas->texto());
-    _mas->setEnabled(!c.ocupada());
 }
 
 void CompendioPage::_abrir(int fila) {

@@ -73,6 +73,7 @@ private:
     Texto *_ningunaFavorita = nullptr;
     Pulsable *_mas = nullptr;
     Texto *_textoDelMas = nullptr;
+    int _primeraNueva = -1; // the first row the last page brought, until it is shown
     bool _vista = false;
 };
 

@@ -3,6 +3,7 @@
 #include "common/intentar.h"
 #include "marca/iconos.h"
 #include "piezas/abrir.h"
+#include "piezas/accesible.h"
 #include "piezas/caja.h"
 #include "piezas/chips.h"
 #include "piezas/detalle.h"
@@ -29,6 +30,8 @@
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <optional>
 
 #include <qcoro/qcorofuture.h>
 
@@ -283,6 +286,7 @@ Acordeon::Acordeon(const Resolucion &r, bool abierta, bool tableta, std::functio
         if (_documento)
             h->addWidget(_documento, 0, Qt::AlignVCenter);
         auto *chevron = new Pulsable(nullptr, alAlternar, etiqueta, 44);
+        chevron->setObjectName(u"chevron"_s);
         dentroDe(chevron, new Chevron(abierta, girar));
         chevron->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         h->addWidget(chevron, 0, Qt::AlignVCenter);
@@ -531,15 +535,15 @@ void FichaPage::alternar(int posicion) {
     const Clave k = claveDe(*_causa, posicion);
     _abiertas.insert(k, !_abiertas.value(k, false));
     _recienAlternada = k;
-    QWidget *foco = QApplication::focusWidget();
-    const bool conFoco = foco && _cuerpo && _cuerpo->isAncestorOf(foco);
-    _redibujar();
+    {
+        // The toggled ruling keeps the keyboard across the rebuild, on the part of it pressed (its
+        // title or its chevron), found by name whichever way it now reads.
+        std::optional<accesible::FocoEnSuSitio> foco;
+        if (_cuerpo)
+            foco.emplace(_cuerpo->parentWidget());
+        _redibujar();
+    }
     _recienAlternada.reset();
-    // The toggled ruling keeps the keyboard focus across the rebuild.
-    if (conFoco)
-        for (Acordeon *a : acordeones())
-            if (a->property("posicion").toInt() == posicion)
-                a->alternador()->setFocus(Qt::TabFocusReason);
 }
 
 QWidget *FichaPage::_acciones_() {
@@ -591,6 +595,8 @@ QList<QWidget *> FichaPage::_vueltas(bool conContenido) {
                 },
                 pdf, conContenido ? contenido : QList<QWidget *>{}, _recienAlternada == claveDe(c, i));
             acordeon->setProperty("posicion", i);
+            // Named by its ruling, whether it opens or closes it: drawn anew, it is the same control.
+            acordeon->alternador()->setObjectName(u"alternar-"_s + QString::number(i));
             items << acordeon;
             if (!conContenido)
                 items << contenido;

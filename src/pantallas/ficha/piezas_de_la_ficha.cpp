@@ -567,6 +567,8 @@ Acciones::Acciones(std::optional<bool> esFavorita, std::function<void()> alFavor
                                   std::pair{es ? u"estrella_llena"_s : u"estrella"_s,
                                             es ? Tinta(&Colores::oro) : Tinta(&Colores::texto)});
     _resumen = new BotonDeAccion(u"Resumen PDF"_s, u"Resumen PDF"_s, alResumen, false, std::nullopt);
+    // Named as what it is, whichever way it reads.
+    _favorito->setObjectName(u"favorito"_s);
     _similares = new BotonDeAccion(u"Similares"_s, u"Similares"_s, alSimilares, true, std::nullopt);
     for (auto *b : {_favorito, _resumen, _similares})
         capa->addWidget(b, 1);

@@ -209,7 +209,7 @@ QCoro::Task<> NormaPage::_masArticulado() {
     const bool conFoco = _mas && _mas->hasFocus();
     _pintarIndice();
     if (conFoco && !_mas)
-        _enLaFila(filas);
+        accesible::darLaFila(_lista, filas);
 }
 
 void NormaPage::_limpiarBusqueda() {
@@ -272,18 +272,7 @@ QCoro::Task<> NormaPage::_buscarDentro(qint64 desde) {
     const bool conFoco = desde > 0 && _mas && _mas->hasFocus();
     _pintarIndice();
     if (conFoco && !_mas)
-        _enLaFila(filas);
-}
-
-void NormaPage::_enLaFila(int fila) {
-    if (!_lista->isVisible() || fila >= _lista->model()->rowCount())
-        return;
-    // The list takes its new height in the page now, so that the row can be brought into view.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QModelIndex i = _lista->model()->index(fila, 0);
-    _lista->setCurrentIndex(i);
-    _lista->setFocus(Qt::OtherFocusReason);
-    accesible::aLaVista(_lista->viewport(), _lista->visualRect(i));
+        accesible::darLaFila(_lista, filas);
 }
 
 void NormaPage::_devolverElFoco(const QString &nombre) {
@@ -343,11 +332,9 @@ QCoro::Task<> NormaPage::_verPdf() {
 // ---- The page -------------------------------------------------------------------------------------
 
 void NormaPage::_pintar() {
-    // The body is made anew: a control of it that had the keyboard (named) gets it back in its new
-    // form, once the new body shows.
-    if (const QWidget *f = QApplication::focusWidget();
-        f && _pantalla->isAncestorOf(f) && !f->objectName().isEmpty() && !f->objectName().startsWith(u"qt_"))
-        _devolverElFoco(f->objectName());
+    // The body is made anew: a control of it that had the keyboard keeps it in its new form, found
+    // by its name ("Ver el PDF oficial" reads "Abriendo…" while the viewer comes).
+    const accesible::FocoEnSuSitio foco(_cuerpo->parentWidget());
     _pantalla->cabecera()->titulo()->setTexto(_titulo());
     // The index card and the declarations keep their state: they leave the old layout first.
     _tarjetaDelIndice->hide();
@@ -370,6 +357,7 @@ void NormaPage::_pintar() {
     const auto botonPdf = [this](const QString &texto, std::optional<Tinta> borde) {
         auto *b = new BotonDeTarjeta(
             _abriendo ? u"Abriendo…"_s : texto, [this] { verPdf(); }, borde);
+        b->setObjectName(u"pdf-original"_s);
         return b;
     };
     if (n.fila.deEscaneo)
@@ -548,8 +536,10 @@ void NormaPage::_pintarIndice() {
             vacio(*indice->vacioEs);
             if (!recortado(indice->documentoUrl).isEmpty()) {
                 pie->addSpacing(11);
-                pie->addWidget(new BotonDeTarjeta(
-                    _abriendo ? u"Abriendo…"_s : u"Abrir el documento original"_s, [this] { verPdf(); }));
+                auto *documento = new BotonDeTarjeta(
+                    _abriendo ? u"Abriendo…"_s : u"Abrir el documento original"_s, [this] { verPdf(); });
+                documento->setObjectName(u"documento-original"_s);
+                pie->addWidget(documento);
             }
         }
     }

@@ -78,7 +78,6 @@ private:
     void _pintarIndice();
     // The last page took away the link that had the keyboard: the keyboard goes to the list, on
     // row `fila`, the first the page brought, in view.
-    void _enLaFila(int fila);
     QWidget *_cabeza();
     QWidget *_datos();
     QString _titulo() const;

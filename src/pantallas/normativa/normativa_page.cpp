@@ -395,11 +395,18 @@ void NormativaPage::_pintarChips() {
             filtrar(nuevo);
         };
     };
-    const auto puesto = [&](const QString &texto, std::function<void(Filtros &)> cambio) {
-        f->addWidget(new ChipPuesto(texto, quitar(std::move(cambio))));
+    // A chip is named after its filter, in force or to be set: a filter taken away leaves the
+    // keyboard on the chip that sets it again.
+    const auto puesto = [&](const QString &filtro, const QString &texto,
+                            std::function<void(Filtros &)> cambio) {
+        auto *chip = new ChipPuesto(texto, quitar(std::move(cambio)));
+        chip->setObjectName(u"filtro-"_s + filtro);
+        f->addWidget(chip);
     };
     const auto desplegable = [&](const QString &texto, std::function<void()> accion, bool sinFlecha = false) {
-        f->addWidget(new ChipDesplegable(texto, std::move(accion), sinFlecha));
+        auto *chip = new ChipDesplegable(texto, std::move(accion), sinFlecha);
+        chip->setObjectName(u"filtro-"_s + texto);
+        f->addWidget(chip);
     };
     using Opciones = QList<std::tuple<QString, QString, std::optional<int>>>;
     if (!_esConsultas()) {
@@ -410,18 +417,19 @@ void NormativaPage::_pintarChips() {
             for (const auto &e : n.entidades)
                 if (e.valor == *_filtros.entidad)
                     texto = e.texto;
-            puesto(texto, [](Filtros &x) { x.entidad.reset(); });
+            puesto(u"Entidad"_s, texto, [](Filtros &x) { x.entidad.reset(); });
         }
         if (_filtros.materia)
-            puesto(etiquetaDeFaceta(n.materias, *_filtros.materia), [](Filtros &x) { x.materia.reset(); });
+            puesto(u"Materia"_s, etiquetaDeFaceta(n.materias, *_filtros.materia),
+                   [](Filtros &x) { x.materia.reset(); });
         if (_filtros.tipo)
-            puesto(etiquetaDeFaceta(n.tipos, *_filtros.tipo), [](Filtros &x) { x.tipo.reset(); });
+            puesto(u"Tipo"_s, etiquetaDeFaceta(n.tipos, *_filtros.tipo), [](Filtros &x) { x.tipo.reset(); });
         if (_filtros.estado) {
             QString texto = etiquetaDeFaceta(n.estados, *_filtros.estado);
             for (const auto &e : n.estados)
                 if (e.valor == *_filtros.estado && e.rotulo)
                     texto = *e.rotulo;
-            puesto(texto, [](Filtros &x) { x.estado.reset(); });
+            puesto(u"Estado"_s, texto, [](Filtros &x) { x.estado.reset(); });
         }
         if (!_filtros.entidad && _division == u"resoluciones" && !n.entidades.isEmpty()) {
             Opciones o;
@@ -452,7 +460,7 @@ void NormativaPage::_pintarChips() {
                [](Filtros &x, QString v) { x.estado = v; });
         const auto marca = [&](const QString &texto, const QString &clave) {
             if (_filtros.marca == clave)
-                puesto(texto, [](Filtros &x) { x.marca.reset(); });
+                puesto(texto, texto, [](Filtros &x) { x.marca.reset(); });
             else
                 desplegable(texto, quitar([clave](Filtros &x) { x.marca = clave; }), true);
         };
@@ -479,12 +487,12 @@ void NormativaPage::_pintarChips() {
             return valor;
         };
         if (_filtros.entidadDeConsultas)
-            puesto(texto(c.entidades, *_filtros.entidadDeConsultas),
+            puesto(u"Entidad"_s, texto(c.entidades, *_filtros.entidadDeConsultas),
                    [](Filtros &x) { x.entidadDeConsultas.reset(); });
         if (_filtros.anio)
-            puesto(*_filtros.anio, [](Filtros &x) { x.anio.reset(); });
+            puesto(u"Año"_s, *_filtros.anio, [](Filtros &x) { x.anio.reset(); });
         if (_filtros.norma)
-            puesto(texto(c.normas, *_filtros.norma), [](Filtros &x) { x.norma.reset(); });
+            puesto(u"Norma citada"_s, texto(c.normas, *_filtros.norma), [](Filtros &x) { x.norma.reset(); });
         const auto opciones = [](const QList<FacetaDeConsultas> &l, bool conCuenta) {
             Opciones o;
             for (const auto &e : l)

@@ -3,6 +3,7 @@
 #include "busqueda_en_pdf.h"
 #include "marca/iconos.h"
 #include "marca/svg.h"
+#include "piezas/accesible.h"
 #include "piezas/caja.h"
 #include "piezas/detalle.h"
 #include "piezas/espera.h"
@@ -910,8 +911,9 @@ VisorDePdf::VisorDePdf(QString titulo, Cargar cargar, std::optional<int> pagina,
     fila->setAlignment(botones, Qt::AlignBottom);
     columna->addWidget(cabecera);
 
-    // The search bar.
+    // The search bar. Closed, it gives the keyboard back to the button that opened it.
     _barra = new ConLineaAbajo;
+    accesible::pasaA(_barra, _botonBuscar);
     auto *barra = new QHBoxLayout(_barra);
     barra->setContentsMargins(16, 8, 10, 8);
     barra->setSpacing(0);

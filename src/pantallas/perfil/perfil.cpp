@@ -386,8 +386,11 @@ void PerfilPage::_abrir(Fila f) {
     } else {
         _abierta = f;
     }
-    if (_abierta)
+    if (_abierta) {
         _form = _formularioDe(*_abierta);
+        // Its buttons and fields go with it: the keyboard then goes back to the row that opened it.
+        accesible::pasaA(_form, _filaDe(*_abierta));
+    }
     _mostrar();
     // The profile's fields take typing once they are filled in.
     if (_abierta && *_abierta != Fila::perfil)

@@ -416,6 +416,8 @@ void AvisosPage::_redibujarHoras() {
     _barraDeHoras->setVisible(bool(_avisos));
     const QStringList horas = _avisos ? _avisos->horas : QStringList();
     const QString elegida = _avisos ? _avisos->hora : QString();
+    // The last silenced case reactivated by keyboard leaves it on the hour chosen.
+    accesible::pasaA(_silenciadas, u"hora-"_s + elegida);
     QStringList clave = horas;
     clave.append(elegida);
     if (clave == _horasMostradas)
@@ -430,13 +432,14 @@ void AvisosPage::_redibujarHoras() {
         }
         delete i;
     }
-    for (const QString &h : horas)
-        _capaDeHoras->addWidget(new Hora(h, h == elegida,
-                                         [this, h] {
-                                             if (_avisos)
-                                                 cambiar(_avisos->con({.hora = h}), true);
-                                         }),
-                                1);
+    for (const QString &h : horas) {
+        auto *hora = new Hora(h, h == elegida, [this, h] {
+            if (_avisos)
+                cambiar(_avisos->con({.hora = h}), true);
+        });
+        hora->setObjectName(u"hora-"_s + h);
+        _capaDeHoras->addWidget(hora, 1);
+    }
 }
 
 void AvisosPage::_redibujarSilenciadas() {
@@ -444,7 +447,8 @@ void AvisosPage::_redibujarSilenciadas() {
     if (_silenciadasMostradas && *_silenciadasMostradas == lista)
         return;
     _silenciadasMostradas = lista;
-    // "Reactivar" pressed by keyboard leaves it on the next case's, or on what follows the list.
+    // "Reactivar" pressed by keyboard leaves it on the next case's; the last case's, on the hour
+    // chosen, in the card just above the list (see _redibujarHoras).
     const accesible::FocoEnSuSitio foco(_silenciadas);
     while (QLayoutItem *i = _capaDeSilenciadas->takeAt(0)) {
         if (QWidget *w = i->widget()) {
@@ -475,10 +479,11 @@ void AvisosPage::_redibujarSilenciadas() {
                                 Letra::manrope(10.5, {.color = &Colores::apagado})));
         f->addWidget(izquierda, 1);
         const QString id = s.idJuicio;
-        f->addWidget(new EnlaceDeTexto(u"Reactivar"_s,
-                                       Letra::manrope(11, {.color = &Colores::magenta, .peso = 600}),
-                                       [this, id] { reactivar(id); }),
-                     0, Qt::AlignVCenter);
+        auto *reactivar =
+            new EnlaceDeTexto(u"Reactivar"_s, Letra::manrope(11, {.color = &Colores::magenta, .peso = 600}),
+                              [this, id] { this->reactivar(id); });
+        reactivar->setObjectName(u"reactivar"_s);
+        f->addWidget(reactivar, 0, Qt::AlignVCenter);
         _capaDeSilenciadas->addWidget(new Caja(
             fila,
             Aspecto{.relleno = Tinta(&Colores::hundido), .borde = Tinta(&Colores::bordeSuave), .radio = 10},

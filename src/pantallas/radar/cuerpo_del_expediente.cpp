@@ -344,14 +344,14 @@ void CuerpoDelExpediente::_mostrarMas() {
     const qsizetype desde = std::min<qsizetype>(_mostrados, _porFecha.size());
     _mostrados += kMas;
     const qsizetype hasta = std::min<qsizetype>(_mostrados, _porFecha.size());
-    // The last of them take the link's place: the keyboard on it goes to the control that comes to
-    // stand there, the first new row's when it has one.
-    std::optional<accesible::FocoEnSuSitio> foco;
-    if (hasta == _porFecha.size())
-        foco.emplace(this);
+    // The keyboard on the link goes to the first new row that takes it (a movement that brings its
+    // own "Ver más"); else it stays on the link, which the rows pushed down, brought into view; and
+    // when the last of them take the link's place, to the control that comes to stand there.
+    accesible::FocoEnSuSitio foco(this);
     if (_ultimoHito)
         _ultimoHito->setUltimo(false);
     QWidget *tramo = _tramo(desde, hasta, hasta, svc::Reloj::hoy());
+    foco.irAlPrimeroDe(tramo);
     _columnaDeHitos->insertWidget(_finDeHitos++, tramo);
     // A child joins its parent after its siblings: put back where a build of the whole timeline has
     // it, before the link, so that Tab and a screen reader meet it where it stands.

@@ -33,6 +33,8 @@ namespace {
 const QString kNoSePudoAbrir = u"No se pudo abrir el expediente en este momento."_s;
 const QString kNoSePudoCambiar = u"No se pudo cambiar el correo de esta causa."_s;
 const QString kNoSePudoDejar = u"No se pudo dejar de seguir la causa en este momento."_s;
+// The follow button's name, whatever it says: it stays when the case is silenced or reactivated.
+const QString kSeguimiento = u"seguimiento"_s;
 
 template <typename T> std::optional<QString> primerMensaje(const svc::ResponseModel<T> &r) {
     for (const auto &m : r.messages)
@@ -239,8 +241,9 @@ void ExpedientePage::_redibujar() {
         _bloques->removeWidget(_cuerpo);
     if (_tarjetaDelCompendio)
         _bloques->removeWidget(_tarjetaDelCompendio);
-    // A button pressed by keyboard leaves it on the same button made anew, or on what now stands in
-    // its place ("Reactivar el correo" goes with its card).
+    // A button pressed by keyboard leaves it on the same button made anew; "Reactivar el correo",
+    // which goes with its card, leaves it on the follow button above it, which now says
+    // «Siguiendo».
     const accesible::FocoEnSuSitio foco(_bloques->parentWidget());
     // A button of the page may be what changed it: what it replaces goes once that tap has ended.
     while (QLayoutItem *i = _bloques->takeAt(0)) {
@@ -308,6 +311,7 @@ void ExpedientePage::_redibujar() {
             QMarginsF(11, 12, 11, 12));
         _boton = new Pulsable(
             caja, [this] { menu(); }, silenciada ? u"Silenciada"_s : u"Siguiendo"_s, 44);
+        _boton->setObjectName(kSeguimiento);
         _boton->setRadioDelFoco(9);
         auto *filaDelBoton = new QWidget;
         filaEn(filaDelBoton)->addWidget(_boton, 0, Qt::AlignLeft);
@@ -344,6 +348,7 @@ void ExpedientePage::_redibujar() {
                          QMarginsF(12, 12, 12, 12)),
                 [this] { alternarSilencio(); }, u"Reactivar el correo"_s, 44);
             reactivar->setRadioDelFoco(9);
+            accesible::pasaA(reactivar, kSeguimiento);
             c->addWidget(reactivar);
             _bloques->addWidget(new Tarjeta(w, Tinta(&Colores::oro), QMarginsF(15, 14, 15, 14)));
         }

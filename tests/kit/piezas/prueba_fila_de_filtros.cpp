@@ -373,9 +373,9 @@ void PruebaFilaDeFiltros::laRuedaLlevaLaFilaDeLado() {
 }
 
 // After a choice in a filter's sheet, "Quitar" or "Limpiar", the keyboard ends on a chip of the row,
-// shown, with its ring: the chip of the filter just chosen, or else the one now at the pressed
-// chip's place in the row (its last when the row got shorter), however the page draws the row anew:
-// at once, when its answer comes, or both.
+// shown, with its ring: the chip of the filter just chosen, or the one that sets again the filter
+// just taken away, or else the one now at the pressed chip's place in the row (its last when the
+// row got shorter), however the page draws the row anew: at once, when its answer comes, or both.
 void PruebaFilaDeFiltros::elTecladoTrasElegir_data() {
     QTest::addColumn<QString>("filtrado"); // the year in force ("" for none)
     QTest::addColumn<QString>("chip");     // the chip pressed
@@ -387,10 +387,9 @@ void PruebaFilaDeFiltros::elTecladoTrasElegir_data() {
     QTest::newRow("Año, dos veces") << QString() << u"Año"_s << u"dos veces"_s << u"Quitar: Año: 2023"_s;
     QTest::newRow("otra materia") << QString() << u"Cambiar: Materia: Laboral"_s << u"dos veces"_s
                                   << u"Cambiar: Materia: Civil"_s;
-    QTest::newRow("Quitar, al momento")
-        << u"2021"_s << u"Quitar: Año: 2021"_s << u"al momento"_s << QString();
+    QTest::newRow("Quitar, al momento") << u"2021"_s << u"Quitar: Año: 2021"_s << u"al momento"_s << u"Año"_s;
     QTest::newRow("Quitar, al responder")
-        << u"2021"_s << u"Quitar: Año: 2021"_s << u"al responder"_s << QString();
+        << u"2021"_s << u"Quitar: Año: 2021"_s << u"al responder"_s << u"Año"_s;
     QTest::newRow("Limpiar") << u"2021"_s << u"Limpiar"_s << u"dos veces"_s << QString();
 }
 

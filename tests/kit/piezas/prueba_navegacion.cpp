@@ -2,6 +2,7 @@
 #include "piezas/abrir.h"
 #include "piezas/detalle.h"
 #include "piezas/disposicion.h"
+#include "piezas/hoja.h"
 #include "piezas/navegacion.h"
 #include "piezas/para_pruebas.h"
 #include "piezas/pulsable.h"
@@ -58,6 +59,12 @@ PantallaDeDetalle *detalle(const QString &titulo = u"Resolución 12"_s,
         OpcionesDeDetalle{
             .titulo = titulo, .seleccionable = true, .anchoMaximo = ancho, .volverA = u"Normativa"_s},
         hijos);
+}
+
+QWidget *bloque(int alto) {
+    auto *b = new QWidget;
+    b->setFixedHeight(alto);
+    return b;
 }
 
 QStringList valoresDeRotulos(QWidget *w) {
@@ -265,6 +272,62 @@ private Q_SLOTS:
             QTRY_COMPARE(QApplication::focusWidget(), boton);
             QVERIFY(boton->conAnillo());
         }
+    }
+
+    // A page or a sheet opened by a click gives the keyboard back, as it goes, to the tap target
+    // clicked, though a click leaves the focus where it was (here, in a field); a key pressed after
+    // the click takes that back: what the key opened gives it back where the key was pressed.
+    void vueltaAlControlClicado_data() {
+        QTest::addColumn<bool>("hoja");
+        QTest::addColumn<bool>("teclaDespues");
+        QTest::newRow("página") << false << false;
+        QTest::newRow("hoja") << true << false;
+        QTest::newRow("página abierta por una tecla tras un clic") << false << true;
+        QTest::newRow("hoja abierta por una tecla tras un clic") << true << true;
+    }
+    void vueltaAlControlClicado() {
+        QFETCH(bool, hoja);
+        QFETCH(bool, teclaDespues);
+        Escena e(QSize(1180, 820));
+        bool abre = !teclaDespues;
+        const auto abrirAlgo = [&e, hoja](QWidget *desde) {
+            if (hoja)
+                (void)explicarEnHoja(desde, u"Cuenta las causas del tribunal."_s, u"Tribunal"_s);
+            else
+                abrir(desde, detalle(u"Causas"_s), u"Normativa"_s);
+        };
+        auto *boton = new Pulsable(
+            bloque(44),
+            [&] {
+                if (abre)
+                    abrirAlgo(e.navegador->raiz());
+            },
+            u"Ver las causas"_s, 44);
+        e.navegador->raiz()->layout()->addWidget(boton);
+        boton->show();
+        QObject::connect(e.campoDeRaiz, &QLineEdit::returnPressed, e.campoDeRaiz,
+                         [&] { abrirAlgo(e.campoDeRaiz); });
+        asentar();
+        e.campoDeRaiz->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(boton, Qt::LeftButton, {}, boton->rect().center());
+        if (teclaDespues) {
+            abre = true;
+            QCOMPARE(QApplication::focusWidget(), e.campoDeRaiz);
+            QTest::keyClick(e.campoDeRaiz, Qt::Key_A);
+            QTest::keyClick(e.campoDeRaiz, Qt::Key_Return);
+        }
+        asentar();
+        // What opened has the keyboard.
+        QCOMPARE(e.navegador->paginas(), hoja ? 1 : 2);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != e.campoDeRaiz &&
+                QApplication::focusWidget() != boton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        asentar();
+        QCOMPARE(e.navegador->paginas(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     teclaDespues ? static_cast<QWidget *>(e.campoDeRaiz) : boton);
+        if (!teclaDespues)
+            QVERIFY(boton->conAnillo());
     }
 
     // Esc in a menu or a dialog opened from a page closes that, never the page under it.

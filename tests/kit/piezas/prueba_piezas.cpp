@@ -2,6 +2,7 @@
 #include "marca/marca.h"
 #include "piezas/accesible.h"
 #include "piezas/boton_magenta.h"
+#include "piezas/busqueda.h"
 #include "piezas/campo.h"
 #include "piezas/capas.h"
 #include "piezas/detalle.h"
@@ -1285,6 +1286,156 @@ private Q_SLOTS:
         QCOMPARE(b->cajaDelFoco(), b->circulo());
         QCOMPARE(b->radioDelFoco(), BotonRedondo::kDiametro / 2);
         plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
+    }
+
+    // The round button takes a press only on its circle: on its shadow, beside the circle, the
+    // control the page shows there takes it, as when the list's last button stands under it.
+    void elBotonRedondoSoloEnSuCirculo_data() {
+        QTest::addColumn<QString>("donde");
+        QTest::addColumn<bool>("alBoton");
+        QTest::newRow("en el círculo") << u"centro"_s << true;
+        QTest::newRow("bajo el círculo") << u"abajo"_s << false;
+        QTest::newRow("al lado del círculo") << u"lado"_s << false;
+        QTest::newRow("en una esquina de su caja") << u"esquina"_s << false;
+    }
+    void elBotonRedondoSoloEnSuCirculo() {
+        QFETCH(QString, donde);
+        QFETCH(bool, alBoton);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(true);
+        int debajo = 0;
+        auto *contenido = new QWidget;
+        auto *columna = new QVBoxLayout(contenido);
+        columna->setContentsMargins(0, 0, 0, 0);
+        columna->setSpacing(0);
+        columna->addWidget(bloque(2000));
+        auto *mas = new Pulsable(
+            bloque(120), [&debajo] { ++debajo; }, u"Cargar más"_s, 120);
+        columna->addWidget(mas);
+        QScrollArea *v = vista(600, 0);
+        v->setWidget(contenido);
+        auto *c = new ConIrArriba(v, 13);
+        Ventana w(c, QSize(400, 600));
+        v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
+        QTRY_VERIFY(c->boton()->isVisible());
+        BotonRedondo *b = c->boton();
+        const QRectF circulo = b->circulo();
+        const qreal r = circulo.width() / 2;
+        const QPointF punto = donde == u"centro"_s  ? circulo.center()
+                              : donde == u"abajo"_s ? circulo.center() + QPointF(0, r + 3)
+                              : donde == u"lado"_s  ? circulo.center() + QPointF(r + 3, 0)
+                                                    : QPointF(3, 3);
+        const QPoint enLaVentana = b->mapTo(&w.w, punto.toPoint());
+        QVERIFY(mas->geometry().contains(mas->parentWidget()->mapFrom(&w.w, enLaVentana)));
+        QWidget *ahi = w.w.childAt(enLaVentana);
+        QVERIFY(ahi);
+        QCOMPARE(ahi == b, alBoton);
+        QTest::mouseClick(ahi, Qt::LeftButton, {}, ahi->mapFrom(&w.w, enLaVentana));
+        QCOMPARE(debajo, alBoton ? 0 : 1);
+        QCOMPARE(v->verticalScrollBar()->value() == 0, alBoton);
+        plataforma::Apariencia::instancia().forzarMenosMovimiento(std::nullopt);
+    }
+
+    // A text pasted into a field of the kit is kept whole, however long: Qt's own field would cut it
+    // at 32,767 characters without a word. A field with a length of its own still keeps to it.
+    void unCampoGuardaLoPegadoEntero_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::newRow("entrada") << u"entrada"_s;
+        QTest::newRow("campo") << u"campo"_s;
+        QTest::newRow("búsqueda") << u"busqueda"_s;
+    }
+    void unCampoGuardaLoPegadoEntero() {
+        QFETCH(QString, campo);
+        QWidget *pieza = nullptr;
+        QLineEdit *entrada = nullptr;
+        if (campo == u"entrada"_s) {
+            entrada = new EntradaDeCampo;
+            pieza = entrada;
+        } else if (campo == u"campo"_s) {
+            auto *c = new Campo(u"Consulta"_s, {});
+            entrada = c->controlador();
+            pieza = c;
+        } else {
+            auto *c = new CajaDeBusqueda({.pista = u"Busque una norma por su nombre…"_s});
+            entrada = c->controlador();
+            pieza = c;
+        }
+        Ventana v(pieza, QSize(600, 200));
+        QString texto;
+        for (int i = 0; texto.size() <= 40000; ++i)
+            texto += u"Considerando "_s + QString::number(i) +
+                     u": la sentencia de instancia aplicó mal la norma. "_s;
+        QApplication::clipboard()->setText(texto);
+        entrada->paste();
+        QCOMPARE(entrada->text().size(), texto.size());
+        QCOMPARE(entrada->text(), texto);
+    }
+
+    // A control of a zone drawn anew keeps the keyboard in its new form: by its object name when its
+    // label changed with its state, on the control it named when it went with what it changed, on
+    // the first control of rows just added; never merely on what now stands at its place.
+    void elTecladoSigueAlControlPorSuNombre_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("llega"); // the object name of the control that must have it
+        QTest::newRow("el mismo, con otro rótulo") << u"rotulo"_s << u"medio"_s;
+        QTest::newRow("el que nombró al irse") << u"se va"_s << u"primero"_s;
+        QTest::newRow("el primero de lo agregado") << u"agregado"_s << u"nuevo"_s;
+        QTest::newRow("el que queda, si lo agregado no lo toma") << u"agregado sin control"_s << u"medio"_s;
+    }
+    void elTecladoSigueAlControlPorSuNombre() {
+        QFETCH(QString, caso);
+        QFETCH(QString, llega);
+        auto *zona = new QWidget;
+        auto *capa = new QVBoxLayout(zona);
+        Ventana v(zona, QSize(400, 400));
+        QApplication::setActiveWindow(&v.w);
+        const auto control = [&](const QString &nombre, const QString &rotulo) {
+            auto *p = new Pulsable(
+                bloque(30), [] {}, rotulo, 30);
+            p->setObjectName(nombre);
+            capa->addWidget(p);
+            return p;
+        };
+        // Drawn anew, a notice may come first: what stands at a control's place is then another.
+        const auto dibujar = [&](bool conMedio, const QString &rotuloDelMedio, bool conAviso) {
+            while (QLayoutItem *i = capa->takeAt(0)) {
+                if (i->widget()) {
+                    i->widget()->hide();
+                    i->widget()->deleteLater();
+                }
+                delete i;
+            }
+            if (conAviso)
+                control(u"aviso"_s, u"Deshacer"_s);
+            control(u"primero"_s, u"Primero"_s);
+            if (conMedio)
+                control(u"medio"_s, rotuloDelMedio);
+            control(u"ultimo"_s, u"Último"_s);
+        };
+        dibujar(true, u"Silenciar"_s, false);
+        QCoreApplication::processEvents();
+        auto *medio = zona->findChild<Pulsable *>(u"medio"_s);
+        accesible::pasaA(medio, u"primero"_s);
+        medio->setFocus(Qt::TabFocusReason);
+        if (caso.startsWith(u"agregado"_s)) {
+            accesible::FocoEnSuSitio foco(zona);
+            auto *nuevas = new QWidget;
+            auto *capaNueva = new QVBoxLayout(nuevas);
+            capaNueva->addWidget(bloque(30));
+            if (caso == u"agregado"_s) {
+                auto *nuevo = new Pulsable(
+                    bloque(30), [] {}, u"Ver más"_s, 30);
+                nuevo->setObjectName(u"nuevo"_s);
+                capaNueva->addWidget(nuevo);
+            }
+            capa->insertWidget(0, nuevas);
+            foco.irAlPrimeroDe(nuevas);
+        } else {
+            const accesible::FocoEnSuSitio foco(zona);
+            dibujar(caso == u"rotulo"_s, u"Reactivar"_s, caso == u"rotulo"_s);
+        }
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != zona);
+        QCOMPARE(QApplication::focusWidget()->objectName(), llega);
+        QVERIFY(static_cast<Pulsable *>(QApplication::focusWidget())->conAnillo());
     }
 
     void pulsableSinAccionSeEncoge() {

@@ -153,8 +153,8 @@ void PruebaAvisos::reactivar() {
 }
 
 // "Reactivar" reached by keyboard on the only silenced case: its ring goes round its word, and once
-// the case has gone the keyboard stays on the page, on the control before it, and not on the round
-// button that floats over the page that far down.
+// the case has gone the keyboard stays on the page, on the hour chosen, in the card just above the
+// list, and not on the round button that floats over the page that far down.
 void PruebaAvisos::reactivarPorTeclado() {
     AvisosPage *pagina = crear();
     QTRY_VERIFY_WITH_TIMEOUT(!pagina->cargando() && pagina->avisos() && pagina->correo() &&
@@ -172,17 +172,17 @@ void PruebaAvisos::reactivarPorTeclado() {
     QApplication::setActiveWindow(_navegador.get());
     const QString mal = pruebas::anilloAlTabular(reactivar);
     QVERIFY2(mal.isEmpty(), qPrintable(mal));
-    // Nothing follows it on the page but the floating button.
+    // Nothing follows it on the page but the floating button; the last hour stands just before it.
     const QList<QWidget *> orden = accesible::controlesEnOrden(_navegador.get());
     const qsizetype i = orden.indexOf(reactivar);
     QCOMPARE(orden.value(i + 1), flotante);
-    QWidget *antes = orden.value(i - 1);
-    QVERIFY(antes);
+    QVERIFY(orden.value(i - 1) && orden.value(i - 1)->accessibleName() != pagina->avisos()->hora);
     QTest::keyClick(reactivar, Qt::Key_Return);
     QTRY_VERIFY(pagina->avisos()->silenciadas.isEmpty());
-    QTRY_COMPARE(QApplication::focusWidget(), antes);
-    auto *control = qobject_cast<Pulsable *>(antes);
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+    auto *control = qobject_cast<Pulsable *>(QApplication::focusWidget());
     QVERIFY(control && control->conAnillo());
+    QCOMPARE(control->accessibleName(), pagina->avisos()->hora);
 }
 
 // The link at the foot of the e-mail's preview scrolls up to the card of the channels; pressed by

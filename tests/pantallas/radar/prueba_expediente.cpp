@@ -121,9 +121,9 @@ void PruebaExpediente::actuacionesDeDiezEnDiez() {
 
 // "Ver 10 más" pressed by keyboard adds ten rows under those shown, which stay the very same
 // widgets; the timeline then reads, draws and takes Tab as a build of it with as many rows shown
-// would. The keyboard stays on the link while there is more to see; the last tap takes the link
-// away, and the keyboard goes to the first new row. Some movements say more than ten lines hold
-// and bring their own "Ver más". The rows shown before a tap, but the last, are not resized by it.
+// would. Some movements say more than ten lines hold and bring their own "Ver más": the keyboard
+// goes to the first new row that has one, shown, with its ring (the case file's own page keeps it
+// on the link when none does). The rows shown before a tap, but the last, are not resized by it.
 void PruebaExpediente::verMasAgregaSinRehacer() {
     RadarFicha ficha;
     ficha.causa.idJuicio = kLarga;
@@ -163,7 +163,9 @@ void PruebaExpediente::verMasAgregaSinRehacer() {
         });
         return controles;
     };
-    for (const int esperados : {15, 23}) {
+    // The first new row with a "Ver más" of its own, for each tap.
+    const QList<std::pair<int, int>> taps{{15, 7}, {23, 15}};
+    for (const auto &[esperados, primeraConEnlace] : taps) {
         asentar();
         QList<QPointer<HitoDelExpediente>> antes;
         pruebas::Redimensiones redimensiones;
@@ -188,11 +190,14 @@ void PruebaExpediente::verMasAgregaSinRehacer() {
         // Tab and a screen reader walk the controls in the order they stand, new ones included.
         QCOMPARE(accesible::controlesEnOrden(cuerpo), dePrimeroAUltimo());
         QCOMPARE(cuerpo->verMas() != nullptr, esperados < 23);
-        if (cuerpo->verMas())
-            QVERIFY(cuerpo->verMas()->hasFocus());
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    cuerpo->hitos().at(primeraConEnlace)->isAncestorOf(QApplication::focusWidget()));
+        auto *enlace = qobject_cast<Pulsable *>(QApplication::focusWidget());
+        QVERIFY(enlace && enlace->conAnillo());
+        QTRY_VERIFY(area->viewport()->rect().contains(
+            QRect(enlace->mapTo(area->viewport(), QPoint()), enlace->size())));
     }
     QWidget *foco = QApplication::focusWidget();
-    QVERIFY(foco && cuerpo->hitos().at(15)->isAncestorOf(foco));
 
     // As a build with all of them shown: a newer read of the same case makes the body anew.
     foco->clearFocus();
@@ -228,8 +233,10 @@ void PruebaExpediente::silencioSinPisarse() {
     QCOMPARE(pagina->aviso(), std::optional(u"No pudimos atender la solicitud."_s));
 }
 
-// "Reactivar el correo" pressed by keyboard takes its card away: the keyboard goes on to the
-// control that followed it on the page, not nowhere, nor to the round button floating over it.
+// "Reactivar el correo" pressed by keyboard takes its card away: the keyboard goes to the follow
+// button above it, which the card names and which now says «Siguiendo», shown, with its ring; not
+// to the control that followed the card ("Ver 10 más", at the bottom of this case's movements),
+// nor nowhere, nor to the round button floating over the page.
 void PruebaExpediente::reactivarPorTeclado() {
     ExpedientePage *pagina = crear(kLarga);
     QTRY_VERIFY(pagina->ficha() && pagina->cuerpo());
@@ -246,18 +253,18 @@ void PruebaExpediente::reactivarPorTeclado() {
     QVERIFY(flotante);
     QApplication::setActiveWindow(_navegador.get());
     reactivar->setFocus(Qt::TabFocusReason);
-    // The body may make its controls anew with the page: the one that follows is known by its name.
-    const QList<QWidget *> orden = accesible::controlesEnOrden(_navegador.get());
-    const QWidget *siguiente = orden.value(orden.indexOf(reactivar) + 1);
-    QVERIFY(siguiente && siguiente != flotante);
-    const QString nombre = siguiente->accessibleName();
     QTest::keyClick(reactivar, Qt::Key_Return);
     QTRY_VERIFY(!pagina->ficha()->causa.silenciadaDesde);
     const auto enElFoco = [] {
         const QWidget *f = QApplication::focusWidget();
         return f ? f->accessibleName() : QString();
     };
-    QTRY_COMPARE(enElFoco(), nombre);
+    QTRY_COMPARE(enElFoco(), u"Siguiendo"_s);
+    auto *boton = qobject_cast<Pulsable *>(QApplication::focusWidget());
+    QVERIFY(boton && boton != flotante && boton->conAnillo());
+    QAbstractScrollArea *vista = pagina->pantalla()->cuerpo()->vista();
+    QTRY_VERIFY(
+        vista->viewport()->rect().contains(QRect(boton->mapTo(vista->viewport(), QPoint()), boton->size())));
 }
 
 // Drawn anew (the mail silenced or reactivated), the page is read as it shows: its header's button
