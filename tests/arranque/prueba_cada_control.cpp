@@ -243,15 +243,26 @@ struct Pulsado {
     QString clave;
     tavia::accesible::Relevo pasaA; // the control it hands the keyboard to
     QSet<QWidget *> campos;
+    QSet<QWidget *> controles; // every control shown
 };
 
+QSet<QWidget *> controlesALaVista(QWidget *raiz) {
+    const QList<QWidget *> todos = tavia::accesible::controlesEnOrden(raiz);
+    return {todos.cbegin(), todos.cend()};
+}
+
 Pulsado antesDePulsar(QWidget *w, QWidget *raiz) {
-    return {w, quien(w), clave(w), tavia::accesible::aDondePasa(w), camposALaVista(raiz)};
+    return {w,
+            quien(w),
+            clave(w),
+            tavia::accesible::aDondePasa(w),
+            camposALaVista(raiz),
+            controlesALaVista(raiz)};
 }
 
 // Whether the keyboard stayed with the control pressed: on it, on the same control made anew, on
-// the one it named to take the keyboard, or in a field the press brought up; what is wrong, empty
-// when it did.
+// the one it named to take the keyboard, in a field the press brought up, or on the first choice of
+// a part it brought up beside itself; what is wrong, empty when it did.
 QString otroQueElPulsado(const Pulsado &p) {
     QWidget *w = foco();
     if (!w || w == p.control)
@@ -261,6 +272,9 @@ QString otroQueElPulsado(const Pulsado &p) {
     if (p.pasaA.es(w))
         return {};
     if (w->testAttribute(Qt::WA_InputMethodEnabled) && !p.campos.contains(w))
+        return {};
+    // A part the press brought up beside the control, which stays (a row's menu): its first choice.
+    if (p.control && p.control->isVisible() && !p.controles.contains(w))
         return {};
     return u"el foco pasó a "_s + quien(w) + u", que no es el control pulsado ni el que nombró"_s;
 }

@@ -1422,6 +1422,9 @@ FilaDeConversacion *HistorialDelChat::fila(qint64 id) {
         return it->second;
     auto *f = new FilaDeConversacion(_api, _modelo->entrada(k).conversacion, _acciones(),
                                      _conversaciones->viewport());
+    // What the row opens (its menu, the title's editor, the confirmation) gives the keyboard back
+    // to the row in the list as it closes.
+    accesible::pasaA(f, _conversaciones);
     connect(f, &FilaDeConversacion::cambio, this, [this] {
         _conversaciones->recolocar();
         _encadenar();
